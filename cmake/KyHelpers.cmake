@@ -1,0 +1,35 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt,
+# so a test or benchmark area is picked up as soon as it exists.
+function(ky_add_existing_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
+           AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# ky_add_test(NAME tst_foo SOURCES a.cpp b.cpp LIBS lib1 lib2 LABELS datatree [TIMEOUT s] [ENV VAR=value ...])
+# One Qt Test executable registered with CTest, labelled by subsystem.
+function(ky_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        KY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        KY_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    if(T_ENV)
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+    endif()
+endfunction()

@@ -29,7 +29,12 @@ function(ky_add_test)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
-    if(T_ENV)
-        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
-    endif()
+    # Headless by default, with the same sanitizer settings whoever runs ctest.
+    set(env
+        "QT_QPA_PLATFORM=offscreen"
+        "QT_QUICK_BACKEND=software"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        ${T_ENV})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
 endfunction()

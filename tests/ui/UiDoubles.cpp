@@ -1,0 +1,1 @@
+#include "UiDoubles.h"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDriver>
+
+struct sqlite3;
+class KySqlCipherResult;
+
+// Qt SQL driver over libsqlcipher. The connection's password is the database key:
+// an empty password opens a plain SQLite file, a non-empty one an encrypted file, and
+// open() fails when the key does not decrypt an existing file. With the connect
+// option "QSQLITE_CREATE_KEY" a missing file is created encrypted and an existing
+// plain file is encrypted in place (exported into a new file that then replaces it).
+class KySqlCipherDriver : public QSqlDriver
+{
+    Q_OBJECT
+
+public:
+    explicit KySqlCipherDriver(QObject *parent = nullptr);
+    ~KySqlCipherDriver() override;
+
+    // Registers the driver under driverName() once per process; safe from any thread.
+    static void registerDriver();
+    static QString driverName();
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
+              const QString &connOpts) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    QStringList tables(QSql::TableType type) const override;
+    QSqlRecord record(const QString &tableName) const override;
+    QSqlIndex primaryIndex(const QString &tableName) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+    QVariant handle() const override;
+
+private:
+    friend class KySqlCipherResult;
+
+    bool openConnection(const QString &path, const QByteArray &key, bool create, QString *error);
+    bool encryptPlainFile(const QString &path, const QByteArray &key, QString *error);
+    bool execSimple(const char *sql, const QString &what);
+    void finalizeResults();
+
+    sqlite3 *m_db = nullptr;
+    mutable QList<KySqlCipherResult *> m_results;
+};

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "KyAbstractListModel_NoTemplate.h"
+#include "KyModelDisplayData.h"
+
+#include "KyLogging.h"
+
+#include <QSharedPointer>
+
+// A list model that owns one row object of type O (a KyAbstractModelObject<T>) per row.
+template<class T, class O>
+class KyAbstractListModel : public KyAbstractListModel_NoTemplate
+{
+public:
+    static constexpr int RecordRole = Qt::UserRole;
+    static constexpr int ObjectRole = Qt::UserRole + 1;
+
+    explicit KyAbstractListModel(QObject *parent = nullptr)
+        : KyAbstractListModel_NoTemplate(parent)
+    {
+        connect(this, &QAbstractItemModel::dataChanged, this,
+                &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged);
+        connect(this, &QAbstractItemModel::modelReset, this,
+                &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged);
+        connect(this, &QAbstractItemModel::rowsInserted, this,
+                &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged);
+        connect(this, &QAbstractItemModel::rowsRemoved, this,
+                &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged);
+    }
+
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return m_objects.size(); }
+
+    int rows() const override { return m_objects.size(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() < 0 || index.row() >= m_objects.size()) {
+            return QVariant();
+        }
+        O *object = m_objects.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return object->displayString();
+        case RecordRole:
+            return QVariant::fromValue(QSharedPointer<const T>(object->data()));
+        case ObjectRole:
+            return QVariant::fromValue(object);
+        default:
+            return dataForOtherRoles(object, role);
+        }
+    }
+
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+        names.insert(ObjectRole, "data");
+        return names;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (role != Qt::EditRole || !index.isValid() || index.row() < 0 || index.row() >= m_objects.size()) {
+            return false;
+        }
+        const int row = index.row();
+        O *object = m_objects.at(row);
+        if (value.userType() == qMetaTypeId<QSharedPointer<T>>()) {
+            object->setData(value.value<QSharedPointer<T>>());
+            object->setIsLoading(false);
+        } else if (value.userType() == qMetaTypeId<KyModelDisplayData>()) {
+            m_objects[row] = new O(value.value<KyModelDisplayData>(), this);
+            delete object;
+        } else if (O *replacement = objectFrom(value)) {
+            // The row's own object must survive being set again.
+            if (replacement != object) {
+                replacement->setParent(this);
+                m_objects[row] = replacement;
+                delete object;
+            }
+        }
+        emit dataChanged(index, index, {});
+        return true;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (count == 0) {
+            return true;
+        }
+        if (row < 0 || row > m_objects.size() || count < 0) {
+            return false;
+        }
+        beginInsertRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i) {
+            m_objects.insert(row + i, new O(this));
+        }
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (row < 0 || count < 1 || row + count > m_objects.size()) {
+            return false;
+        }
+        beginRemoveRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i) {
+            delete m_objects.takeAt(row);
+        }
+        endRemoveRows();
+        return true;
+    }
+
+    bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+                  const QModelIndex &destinationParent, int destinationChild) override
+    {
+        if (sourceRow == destinationChild) {
+            return true;
+        }
+        qCDebug(LOG_CAT_LIBRARY) << sourceRow << destinationChild << count;
+        if (sourceRow < 0 || destinationChild < 0 || count < 1 || sourceRow + count > m_objects.size() ||
+            destinationChild > m_objects.size() ||
+            (sourceRow < destinationChild && destinationChild < sourceRow + count)) {
+            return false;
+        }
+        const bool down = destinationChild > sourceRow;
+        const int announced = down ? destinationChild + 1 : destinationChild;
+        // A block moved down must still fit once it lands.
+        if ((down && destinationChild >= m_objects.size()) ||
+            !beginMoveRows(sourceParent, sourceRow, sourceRow + count - 1, destinationParent, announced)) {
+            qCCritical(LOG_CAT_LIBRARY) << "beginMoveRows failed" << sourceRow << count << destinationChild;
+            return false;
+        }
+        if (down) {
+            for (int i = 0; i < count; ++i) {
+                m_objects.move(sourceRow, destinationChild);
+            }
+        } else {
+            for (int i = 0; i < count; ++i) {
+                m_objects.move(sourceRow + i, destinationChild + i);
+            }
+        }
+        endMoveRows();
+        return true;
+    }
+
+    int nbUpdatesAvailable() override
+    {
+        int count = 0;
+        for (const O *object : qAsConst(m_objects)) {
+            if (object->isUpdatable() || object->isNew() || object->isUpdated()) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    QVariantList getDataForQml(int top, int bottom) override
+    {
+        const int size = m_objects.size();
+        if (top < 0 || bottom < 0 || top >= size || bottom >= size) {
+            qCWarning(LOG_CAT_LIBRARY).nospace()
+                << "Indexes (" << top << "," << bottom << ") out of bounds (0," << size << ")";
+            return {};
+        }
+        QVariantList list;
+        for (int row = top; row <= bottom; ++row) {
+            list.append(QVariant::fromValue(m_objects.at(row)));
+        }
+        return list;
+    }
+
+    int getRowFromIndexModel(QVariant index) override
+    {
+        if (!index.isValid()) {
+            qCWarning(LOG_CAT_LIBRARY) << "Index (QVariant) invalid :" << index;
+            return -1;
+        }
+        if (!index.canConvert<QModelIndex>()) {
+            qCWarning(LOG_CAT_LIBRARY) << "Index can't be converted to QModelIndex :" << index;
+            return -1;
+        }
+        const QModelIndex modelIndex = index.value<QModelIndex>();
+        if (!modelIndex.isValid()) {
+            qCWarning(LOG_CAT_LIBRARY) << "Index (QModelIndex) invalid :" << modelIndex;
+            return -1;
+        }
+        if (modelIndex.row() >= m_objects.size()) {
+            qCWarning(LOG_CAT_LIBRARY).nospace()
+                << "Index (" << modelIndex.row() << ") out of bounds (0," << m_objects.size() << ")";
+            return -1;
+        }
+        return modelIndex.row();
+    }
+
+    O *objectAt(int row) const { return row >= 0 && row < m_objects.size() ? m_objects.at(row) : nullptr; }
+
+protected:
+    virtual QVariant dataForOtherRoles(O *, int) const { return QVariant(); }
+
+    // Replaces every row at once; the old row objects are deleted once the views have
+    // let go of them, so a reset never leaks.
+    void resetObjects(const QList<O *> &objects)
+    {
+        beginResetModel();
+        const QList<O *> old = m_objects;
+        m_objects = objects;
+        for (O *object : objects) {
+            object->setParent(this);
+        }
+        endResetModel();
+        for (O *object : old) {
+            if (!objects.contains(object)) {
+                delete object;
+            }
+        }
+    }
+
+    // Subclasses change the list only between the model's begin and end notifications.
+    QList<O *> m_objects;
+
+private:
+    static O *objectFrom(const QVariant &value)
+    {
+        if (!value.canConvert<QObject *>()) {
+            return nullptr;
+        }
+        return qobject_cast<O *>(value.value<QObject *>());
+    }
+};

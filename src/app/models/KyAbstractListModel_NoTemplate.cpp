@@ -1,0 +1,77 @@
+#include "KyAbstractListModel_NoTemplate.h"
+
+KyAbstractListModel_NoTemplate::KyAbstractListModel_NoTemplate(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    connect(this, &QAbstractItemModel::rowsInserted, this, &KyAbstractListModel_NoTemplate::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &KyAbstractListModel_NoTemplate::rowsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &KyAbstractListModel_NoTemplate::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        QList<int> inserted;
+        for (int row = first; row <= last; ++row) {
+            inserted.append(row);
+        }
+        setSelection(inserted);
+    });
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &KyAbstractListModel_NoTemplate::clearSelection);
+    connect(this, &QAbstractItemModel::modelReset, this, &KyAbstractListModel_NoTemplate::clearSelection);
+    connect(this, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int start, int end, const QModelIndex &, int destination) {
+                remapSelectionAfterMove(start, end, destination);
+            });
+}
+
+void KyAbstractListModel_NoTemplate::setSelection(QList<int> selection)
+{
+    if (m_selection == selection) {
+        return;
+    }
+    m_selection = selection;
+    emit selectionChanged(m_selection);
+}
+
+void KyAbstractListModel_NoTemplate::select(int row)
+{
+    setSelection({row});
+}
+
+void KyAbstractListModel_NoTemplate::addToSelection(int row)
+{
+    if (m_selection.contains(row)) {
+        return;
+    }
+    m_selection.append(row);
+    emit selectionChanged(m_selection);
+}
+
+void KyAbstractListModel_NoTemplate::removeFromSelection(int row)
+{
+    if (m_selection.removeAll(row) > 0) {
+        emit selectionChanged(m_selection);
+    }
+}
+
+void KyAbstractListModel_NoTemplate::clearSelection()
+{
+    setSelection({});
+}
+
+void KyAbstractListModel_NoTemplate::remapSelectionAfterMove(int start, int end, int destination)
+{
+    // destination is where the block was inserted, counted before the move.
+    const int count = end - start + 1;
+    QList<int> remapped;
+    remapped.reserve(m_selection.size());
+    for (int row : qAsConst(m_selection)) {
+        int moved = row;
+        if (row >= start && row <= end) {
+            moved = destination > end ? row + (destination - end - 1) : destination + (row - start);
+        } else if (destination > end && row > end && row < destination) {
+            moved = row - count;
+        } else if (destination < start && row >= destination && row < start) {
+            moved = row + count;
+        }
+        remapped.append(moved);
+    }
+    setSelection(remapped);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Names and retention of the per-start log files.
+class KyLogFiles
+{
+public:
+    static constexpr int kRetentionDays = 7;
+
+    // The log folder: writable application-local data location + "/logs".
+    static QString logsFolder();
+
+    // "log_" + ISO date-time with ':' replaced by '-' + ".txt".
+    static QString fileNameFor(const QDateTime &localTime);
+
+    // A path in folder that no file uses yet: the plain name, or the same name with
+    // "_2", "_3"... before ".txt" when starts fall within one second.
+    static QString freshLogPath(const QString &folder, const QDateTime &localTime);
+
+    // Deletes this program's log files (log_*.txt) created before now minus the retention;
+    // anything else in the folder is left alone. Returns how many were deleted.
+    static int removeOldLogs(const QString &folder, const QDateTime &now);
+};

@@ -1,0 +1,125 @@
+#include "MessageDialog.h"
+
+#include "MessageDialogAnnouncer.h"
+
+#include <QEventLoop>
+
+MessageDialog::MessageDialog(QMessageBox::Icon icon, const QString &title, const QString &text,
+                             const QString &informativeText, const QString &detailsText,
+                             QFlags<QMessageBox::StandardButton> buttons, QObject *parent)
+    : QObject(parent)
+    , m_icon(icon)
+    , m_title(title)
+    , m_text(text)
+    , m_informativeText(informativeText)
+    , m_detailsText(detailsText)
+    , m_buttons(buttons)
+{}
+
+MessageDialog::~MessageDialog()
+{
+    MessageDialogAnnouncer::getInstance()->finished(this);
+}
+
+QMessageBox::ButtonRole MessageDialog::exec()
+{
+    m_resultRole = QMessageBox::InvalidRole;
+    m_clickedButton = 0;
+    QEventLoop loop;
+    connect(this, &MessageDialog::stateChanged, &loop, &QEventLoop::quit);
+    MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
+    if (!announcer->announce(this, int(m_icon), m_title, m_text, m_informativeText, m_detailsText,
+                             int(m_buttons))) {
+        return QMessageBox::InvalidRole;
+    }
+    loop.exec();
+    announcer->finished(this);
+    return QMessageBox::ButtonRole(m_resultRole);
+}
+
+void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
+{
+    m_resultRole = role;
+    m_clickedButton = button;
+    emit stateChanged();
+}
+
+void MessageDialog::cancel()
+{
+    m_resultRole = QMessageBox::InvalidRole;
+    emit stateChanged();
+}
+
+void MessageDialog::accept(int button)
+{
+    answer(QMessageBox::AcceptRole, button);
+}
+
+void MessageDialog::reject(int button)
+{
+    answer(QMessageBox::RejectRole, button);
+}
+
+void MessageDialog::discard(int button)
+{
+    answer(QMessageBox::DestructiveRole, button);
+}
+
+void MessageDialog::help(int button)
+{
+    answer(QMessageBox::HelpRole, button);
+}
+
+void MessageDialog::yes(int button)
+{
+    answer(QMessageBox::YesRole, button);
+}
+
+void MessageDialog::no(int button)
+{
+    answer(QMessageBox::NoRole, button);
+}
+
+void MessageDialog::apply(int button)
+{
+    answer(QMessageBox::ApplyRole, button);
+}
+
+void MessageDialog::reset(int button)
+{
+    answer(QMessageBox::ResetRole, button);
+}
+
+namespace {
+int runBox(QMessageBox::Icon icon, QFlags<QMessageBox::StandardButton> buttons, const QString &title,
+           const QString &text, const QString &informativeText, const QString &detailsText)
+{
+    MessageDialog dialog(icon, title, text, informativeText, detailsText, buttons);
+    return dialog.exec();
+}
+} // namespace
+
+int MessageDialog::critical(const QString &title, const QString &text, const QString &informativeText,
+                            const QString &detailsText)
+{
+    return runBox(QMessageBox::Critical, QMessageBox::Ok, title, text, informativeText, detailsText);
+}
+
+int MessageDialog::warning(const QString &title, const QString &text, const QString &informativeText,
+                           const QString &detailsText)
+{
+    return runBox(QMessageBox::Warning, QMessageBox::Ok, title, text, informativeText, detailsText);
+}
+
+int MessageDialog::information(const QString &title, const QString &text, const QString &informativeText,
+                               const QString &detailsText)
+{
+    return runBox(QMessageBox::Information, QMessageBox::Ok, title, text, informativeText, detailsText);
+}
+
+int MessageDialog::question(const QString &title, const QString &text, const QString &informativeText,
+                            const QString &detailsText)
+{
+    return runBox(QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, title, text, informativeText,
+                  detailsText);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ModalWindow.h"
+
+#include <QList>
+#include <QObject>
+
+// The queue of opened modals; its first element is the one the interface shows.
+// A process-wide singleton on the GUI thread; other threads reach it by calls by name.
+class ModalsHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ModalsHandler *getInstance();
+
+    // The listed modals, current first.
+    QList<ModalWindow *> openedModals() const { return m_opened; }
+    bool isConnectedToGUI() const { return m_connectedToGUI; }
+    // A modal whose close was asked while it was shown: its view is fading out.
+    bool isClosing(const ModalWindow *modal) const { return m_closing.contains(modal); }
+
+    // Shutdown: ends every waiting exec() with ModalWindow::kCancelled and closes those
+    // modals, so no worker stays blocked on a question nobody will answer.
+    void cancelPendingExecs();
+
+    static void registerMetaTypes();
+
+signals:
+    void currentModalChanged(ModalWindow *newModal);
+    void currentModalClosed();
+
+public slots:
+    ModalWindow *registerNewModal(ModalWindow::ModalType type);
+    void openModal(ModalWindow *modal);
+    void popupModal(ModalWindow *modal);
+    void replaceModal(ModalWindow *oldModal, ModalWindow *newModal);
+    void closeModal(ModalWindow *modal);
+    void viewClosed();
+    void setConnectedToGUI();
+
+private:
+    explicit ModalsHandler(QObject *parent = nullptr);
+
+    void show(ModalWindow *modal);
+    void finishClosing(ModalWindow *modal);
+    void forget(QObject *object);
+
+    QList<ModalWindow *> m_opened;
+    QList<const ModalWindow *> m_closing;
+    // The modal whose view the interface was last told to show.
+    ModalWindow *m_shown = nullptr;
+    bool m_connectedToGUI = false;
+    bool m_cancelling = false;
+};

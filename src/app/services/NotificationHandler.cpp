@@ -1,0 +1,72 @@
+#include "NotificationHandler.h"
+
+#include "KyLogging.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+QMutex s_instanceMutex;
+NotificationHandler *s_instance = nullptr;
+} // namespace
+
+NotificationHandler::NotificationHandler(QObject *parent)
+    : QObject(parent)
+{}
+
+NotificationHandler *NotificationHandler::getInstance()
+{
+    QMutexLocker lock(&s_instanceMutex);
+    if (!s_instance) {
+        registerMetaTypes();
+        s_instance = new NotificationHandler();
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            s_instance->moveToThread(app->thread());
+        }
+    }
+    return s_instance;
+}
+
+void NotificationHandler::registerMetaTypes()
+{
+    qRegisterMetaType<Notification::Category>("Notification::Category");
+    qRegisterMetaType<Notification::Type>("Notification::Type");
+    qRegisterMetaType<Notification *>("Notification*");
+}
+
+Notification *NotificationHandler::registerNewNotification(Notification::Category category, QString text,
+                                                           int duration)
+{
+    qCDebug(LOG_CAT_NOTIF) << category << text << duration;
+    auto *notification = new Notification(category, text, duration, this);
+    if (m_cancelling) {
+        notification->cancelExec();
+    }
+    emit newNotificationRegistered(notification);
+    return notification;
+}
+
+void NotificationHandler::setConnectedToGUI()
+{
+    m_connectedToGUI = true;
+    const QList<Notification *> existing =
+        findChildren<Notification *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Notification *notification : existing) {
+        emit newNotificationRegistered(notification);
+    }
+}
+
+void NotificationHandler::cancelPendingExecs()
+{
+    m_cancelling = true;
+    const QList<Notification *> existing =
+        findChildren<Notification *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Notification *notification : existing) {
+        if (notification->isExecuting()) {
+            qCInfo(LOG_CAT_NOTIF) << "Cancelling the question" << notification->getText();
+            notification->close();
+        }
+        notification->cancelExec();
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Notification.h"
+
+#include <QObject>
+
+// Creates the notifications and announces each one to the interface. A process-wide
+// singleton on the GUI thread; any thread registers notifications by a call by name
+// ("registerNewNotification"), blocking when it runs on another thread.
+class NotificationHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static NotificationHandler *getInstance();
+
+    bool isConnectedToGUI() const { return m_connectedToGUI; }
+
+    // Shutdown: ends every waiting exec() with Notification::kCancelled and closes those
+    // notifications, so no worker stays blocked on a question nobody will answer.
+    void cancelPendingExecs();
+
+    // Registers the enumerations and pointer type under the names calls by name use.
+    static void registerMetaTypes();
+
+signals:
+    void newNotificationRegistered(Notification *newNotif);
+
+public slots:
+    Notification *registerNewNotification(Notification::Category category, QString text, int duration);
+    void setConnectedToGUI();
+
+private:
+    explicit NotificationHandler(QObject *parent = nullptr);
+
+    bool m_connectedToGUI = false;
+    bool m_cancelling = false;
+};

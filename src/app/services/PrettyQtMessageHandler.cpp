@@ -1,0 +1,203 @@
+#include "PrettyQtMessageHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTime>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace prettyQtMessageHandler {
+namespace {
+
+constexpr int kTypeWidth = 9;
+
+struct HandlerState
+{
+    QHash<int, QString> labels;
+    QHash<int, FILE *> console;
+    int categoryWidth = 10;
+    int functionWidth = 50;
+    QFile logFile;
+    bool logOpen = false;
+    QMutex mutex;
+};
+
+HandlerState &state()
+{
+    static HandlerState s;
+    return s;
+}
+
+int indentWidth(const HandlerState &s)
+{
+    return s.categoryWidth + s.functionWidth + 26;
+}
+
+QString headerLine(const HandlerState &s)
+{
+    return QStringLiteral("TYPE").leftJustified(kTypeWidth) + QLatin1Char(' ') +
+           QStringLiteral("CATEGORY").leftJustified(s.categoryWidth) + QLatin1Char(' ') +
+           QStringLiteral("FUNCTION").leftJustified(s.functionWidth) + QStringLiteral(" MESSAGE");
+}
+
+// Caller holds the mutex.
+void writeToFile(HandlerState &s, const QString &line)
+{
+    if (!s.logOpen) {
+        return;
+    }
+    QByteArray bytes = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLocal8Bit();
+    bytes += ": ";
+    bytes += line.toLocal8Bit();
+    bytes += '\n';
+    s.logFile.write(bytes);
+    s.logFile.flush();
+}
+
+QString locationOf(const QMessageLogContext &context)
+{
+    QString file = QString::fromUtf8(context.file ? context.file : "");
+    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = file.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        file.truncate(dot);
+    }
+    return file + QStringLiteral("(%1)").arg(context.line);
+}
+
+} // namespace
+
+QString cleanFunctionName(const QString &signature)
+{
+    QString name = signature;
+    name.remove(QLatin1Char('*'));
+    name.remove(QLatin1Char('&'));
+    name.remove(QStringLiteral("class "));
+    name.replace(QStringLiteral("< "), QStringLiteral("<"));
+    name.replace(QStringLiteral(" >"), QStringLiteral(">"));
+    name.replace(QStringLiteral(", "), QStringLiteral(","));
+    const int paren = name.indexOf(QLatin1Char('('));
+    if (paren >= 0) {
+        name.truncate(paren);
+    }
+    QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const QStringList dropped{QStringLiteral("const"), QStringLiteral("virtual"),
+                                     QStringLiteral("static"), QStringLiteral("__cdecl")};
+    for (const QString &word : dropped) {
+        words.removeAll(word);
+    }
+    if (words.size() >= 2) {
+        words.removeFirst();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+void install(bool noConsole)
+{
+    HandlerState &s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        s.labels.insert(QtDebugMsg, QStringLiteral("DEBUG:").leftJustified(kTypeWidth));
+        s.labels.insert(QtWarningMsg, QStringLiteral("WARNING:").leftJustified(kTypeWidth));
+        s.labels.insert(QtCriticalMsg, QStringLiteral("CRITICAL:").leftJustified(kTypeWidth));
+        s.labels.insert(QtFatalMsg, QStringLiteral("FATAL:").leftJustified(kTypeWidth));
+        s.console.clear();
+        if (!noConsole) {
+            s.console.insert(QtDebugMsg, stdout);
+            s.console.insert(QtWarningMsg, stderr);
+            s.console.insert(QtCriticalMsg, stderr);
+            s.console.insert(QtFatalMsg, stderr);
+            const QByteArray header = headerLine(s).toLocal8Bit() + '\n';
+            std::fwrite(header.constData(), 1, size_t(header.size()), stdout);
+            std::fflush(stdout);
+        }
+    }
+    qInstallMessageHandler(messageOutput);
+}
+
+void setFilterRules(const QVector<QPair<QString, bool>> &rules)
+{
+    QString text;
+    for (const auto &rule : rules) {
+        text += rule.first + QStringLiteral(" = ") +
+                (rule.second ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('\n');
+    }
+    QLoggingCategory::setFilterRules(text);
+}
+
+bool setOutputFile(const QString &path)
+{
+    HandlerState &s = state();
+    bool opened = false;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.logOpen) {
+            s.logFile.close();
+            s.logOpen = false;
+        }
+        s.logFile.setFileName(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Appending: a second start that lands on an existing name must not wipe
+        // the earlier run's log.
+        opened = s.logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        if (opened) {
+            s.logOpen = true;
+            writeToFile(s, headerLine(s));
+        }
+    }
+    if (!opened) {
+        qCritical() << "Couldn't open log file" << path;
+    }
+    return opened;
+}
+
+void closeOutputFile()
+{
+    HandlerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.logOpen) {
+        s.logFile.close();
+        s.logOpen = false;
+    }
+}
+
+void messageOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    HandlerState &s = state();
+    QString function = context.function ? cleanFunctionName(QString::fromUtf8(context.function)) : QString();
+    const QString category = QString::fromUtf8(context.category ? context.category : "");
+    if (category == QLatin1String("qml")) {
+        function = locationOf(context) + QStringLiteral("::") + function;
+    }
+
+    QMutexLocker lock(&s.mutex);
+    s.categoryWidth = qMax(s.categoryWidth, category.size() + 1);
+    s.functionWidth = qMax(s.functionWidth, function.size() + 1);
+    const QString indent(indentWidth(s), QLatin1Char(' '));
+
+    const QStringList parts = msg.split(QLatin1Char('\n'));
+    QString text = parts.first();
+    for (int i = 1; i < parts.size(); ++i) {
+        text += QLatin1Char('\n') + indent + parts.at(i);
+    }
+    const QString line = s.labels.value(type) + QLatin1Char(' ') + category.leftJustified(s.categoryWidth) +
+                         QLatin1Char(' ') + function.leftJustified(s.functionWidth) + QLatin1Char(' ') + text;
+
+    if (FILE *stream = s.console.value(type, nullptr)) {
+        const QByteArray bytes = line.toLocal8Bit() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        std::fflush(stream);
+    }
+    writeToFile(s, line);
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
+} // namespace prettyQtMessageHandler

@@ -1,0 +1,182 @@
+#include "RequestHandler.h"
+
+#include "KyLogMask.h"
+#include "KyLogging.h"
+#include "KyServerConfig.h"
+
+#include <QHttpMultiPart>
+#include <QJsonParseError>
+#include <QNetworkReply>
+
+RequestHandler::RequestHandler(RequestType type, int id, QObject *parent)
+    : QObject(parent)
+    , m_type(type)
+    , m_id(id)
+{
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &RequestHandler::handleReply);
+}
+
+RequestHandler::~RequestHandler() = default;
+
+QByteArray RequestHandler::boundary()
+{
+    return QByteArrayLiteral("---------------------------020702738102383");
+}
+
+QNetworkRequest RequestHandler::buildRequest(const QUrl &url, const QByteArray &postData,
+                                             const QString &contentType,
+                                             const QMap<QByteArray, QByteArray> &headers)
+{
+    QNetworkRequest request(url);
+    // Redirections are followed here, by our own rules, never by the network layer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    if (!postData.isEmpty())
+        request.setHeader(QNetworkRequest::ContentLengthHeader, postData.size());
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+
+    if (KyServerConfig::devModeActivated()) {
+        qCDebug(LOG_CAT_NETWORK) << url << url.toEncoded(QUrl::FullyEncoded);
+        const QList<QByteArray> names = request.rawHeaderList();
+        for (const QByteArray &name : names)
+            qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::headerLine(name, request.rawHeader(name));
+    }
+    return request;
+}
+
+bool RequestHandler::redirectionAllowed(const QUrl &from, const QUrl &to, bool resendsBody)
+{
+    const QString scheme = to.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    if (from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https"))
+        return false;
+    if (!resendsBody)
+        return true;
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0 &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+           from.port(from.scheme() == QLatin1String("https") ? 443 : 80) ==
+               to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+void RequestHandler::clear()
+{
+    m_postData.clear();
+    m_contentType.clear();
+    m_parts.clear();
+    m_redirectCount = 0;
+}
+
+void RequestHandler::sendRequest(const QNetworkRequest &request, const QByteArray &postData,
+                                 const QString &contentType)
+{
+    qCDebug(LOG_CAT_NETWORK) << "data" << request.url() << postData.size() << contentType;
+    m_manager.post(request, postData);
+    m_postData = postData;
+    m_contentType = contentType;
+}
+
+void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<QHttpPart> &parts)
+{
+    qCDebug(LOG_CAT_NETWORK) << "multipart" << request.url() << parts.size();
+    postParts(request, parts);
+    m_parts = parts;
+}
+
+void RequestHandler::sendGetRequest(const QNetworkRequest &request)
+{
+    qCDebug(LOG_CAT_NETWORK) << request.url();
+    m_manager.get(request);
+}
+
+void RequestHandler::postParts(const QNetworkRequest &request, const QList<QHttpPart> &parts)
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multiPart->setBoundary(boundary());
+    for (const QHttpPart &part : parts)
+        multiPart->append(part);
+    QNetworkReply *reply = m_manager.post(request, multiPart);
+    multiPart->setParent(reply);
+}
+
+void RequestHandler::fail(const QString &text)
+{
+    emit requestFailed(text);
+    clear();
+}
+
+void RequestHandler::handleReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        if (reply->error() != QNetworkReply::NoError) {
+            qCCritical(LOG_CAT_NETWORK) << reply->errorString();
+            fail(tr("Problem with network (%1). Verify your connection. If the problem remains, please "
+                    "contact support.")
+                     .arg(reply->errorString()));
+        } else {
+            fail(tr("Problem with network. Verify your connection. If the problem remains, please contact "
+                    "support."));
+        }
+        return;
+    }
+    const int status = statusAttribute.toInt();
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    qCDebug(LOG_CAT_NETWORK) << status << reason;
+
+    if (status >= 300 && status <= 399) {
+        if (m_redirectCount >= MaxRedirections) {
+            qCCritical(LOG_CAT_NETWORK) << reply->errorString();
+            fail(tr("Infinite redirection loop (%1: %2). If the problem remains, please contact support.")
+                     .arg(status)
+                     .arg(reason));
+            return;
+        }
+        ++m_redirectCount;
+        const QUrl target =
+            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const bool asGet = status == 303 || reply->operation() == QNetworkAccessManager::GetOperation;
+        if (!redirectionAllowed(reply->url(), target, !asGet)) {
+            qCCritical(LOG_CAT_NETWORK) << "Redirection refused from" << reply->url() << "to" << target;
+            fail(tr("The server redirected the request to an unsafe address. If the problem remains, please "
+                    "contact support."));
+            return;
+        }
+        if (asGet) {
+            m_manager.get(buildRequest(target));
+        } else if (!m_parts.isEmpty()) {
+            postParts(buildRequest(target, m_postData, m_contentType), m_parts);
+        } else {
+            m_manager.post(buildRequest(target, m_postData, m_contentType), m_postData);
+        }
+        return;
+    }
+
+    const QByteArray body = reply->readAll();
+    if (!body.isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << parseError.errorString();
+            fail(tr("The server returned an unexpected result. Please try again. If the problem remains, "
+                    "please contact support."));
+            return;
+        }
+        qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::maskedJson(document);
+        emit replyReady(document);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        qCCritical(LOG_CAT_NETWORK) << reply->errorString();
+        fail(tr("Problem with network (%1: %2). Verify your connection. If the problem remains, please "
+                "contact support.")
+                 .arg(status)
+                 .arg(reason));
+        return;
+    } else {
+        emit replyReady(QJsonDocument());
+    }
+    clear();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHttpPart>
+#include <QJsonDocument>
+#include <QList>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+
+// One exchange with the web service: sends a prepared request, follows redirections itself and
+// ends with exactly one replyReady or requestFailed. One handler per request; never reused.
+class RequestHandler : public QObject
+{
+    Q_OBJECT
+public:
+    enum RequestType {
+        RequestType_Login = 0,
+        RequestType_Logout = 1,
+        RequestType_Register = 2,
+        RequestType_LostPassword = 3,
+        RequestType_GetProfile = 5,
+        RequestType_SetProfile = 6,
+        RequestType_ChangePassword = 7,
+        RequestType_SetWorldUserData = 11,
+        RequestType_ScheduleDissociation = 14,
+        RequestType_SetKyZidurInfos = 15,
+        RequestType_SetKyZidurMemoryMapping = 16,
+        RequestType_FacebookInvitation = 17,
+        RequestType_GetTutorials = 18,
+        RequestType_GetWorldData = 19,
+        RequestType_UpdateProfile = 23
+    };
+    Q_ENUM(RequestType)
+
+    static constexpr int MaxRedirections = 5;
+
+    explicit RequestHandler(RequestType type, int id = -1, QObject *parent = nullptr);
+    ~RequestHandler() override;
+
+    static QNetworkRequest buildRequest(const QUrl &url, const QByteArray &postData = QByteArray(),
+                                        const QString &contentType = QString(),
+                                        const QMap<QByteArray, QByteArray> &headers = {});
+    static QByteArray boundary();
+    // Whether a redirection from one address to another may be followed: never from https to
+    // anything else, only to http or https, and a body only to the same origin.
+    static bool redirectionAllowed(const QUrl &from, const QUrl &to, bool resendsBody);
+
+    RequestType getType() const { return m_type; }
+    int getId() const { return m_id; }
+    void clear();
+
+public slots:
+    void sendRequest(const QNetworkRequest &request, const QByteArray &postData, const QString &contentType);
+    void sendRequest(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void sendGetRequest(const QNetworkRequest &request);
+
+signals:
+    void replyReady(QJsonDocument reply);
+    void requestFailed(QString errorStr);
+
+private slots:
+    void handleReply(QNetworkReply *reply);
+
+private:
+    void postParts(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void fail(const QString &text);
+
+    QNetworkAccessManager m_manager;
+    RequestType m_type;
+    int m_id;
+    QByteArray m_postData;
+    QString m_contentType;
+    QList<QHttpPart> m_parts;
+    int m_redirectCount = 0;
+};

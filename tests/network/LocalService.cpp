@@ -1,0 +1,123 @@
+#include "LocalService.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+LocalService::LocalService()
+{
+    m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+    m_process.setArguments({QStringLiteral(KY_SOURCE_DIR "/tools/local-service/local_service.py"),
+                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                            m_dir.filePath(QStringLiteral("store"))});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    if (!m_process.waitForStarted(5000))
+        return;
+    while (m_process.waitForReadyRead(10000)) {
+        if (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                m_port = line.mid(5).toInt();
+            break;
+        }
+    }
+}
+
+LocalService::~LocalService()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QUrl LocalService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QUrl LocalService::url(const QString &path) const
+{
+    return baseUrl().resolved(QUrl(path));
+}
+
+QJsonValue LocalService::control(const QString &what, const QJsonValue &payload)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url(QStringLiteral("_control/") + what));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body = payload.isArray() ? QJsonDocument(payload.toArray()).toJson()
+                                              : QJsonDocument(payload.toObject()).toJson();
+    QNetworkReply *reply = manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+    delete reply;
+    return answer.isArray() ? QJsonValue(answer.array()) : QJsonValue(answer.object());
+}
+
+QJsonArray LocalService::requests()
+{
+    return control(QStringLiteral("requests")).toArray();
+}
+
+int LocalService::addUser(const QString &name, const QString &password, const QString &email)
+{
+    return control(QStringLiteral("user"),
+                   QJsonObject{{"name", name}, {"password", password}, {"email", email}})
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toInt(-1);
+}
+
+QString LocalService::tokenFor(const QString &name, const QString &password)
+{
+    return control(QStringLiteral("token"), QJsonObject{{"username", name}, {"password", password}})
+        .toObject()
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
+QStringList LocalService::fieldNames(const QJsonObject &request)
+{
+    QStringList names;
+    const QJsonArray parts = request.value(QStringLiteral("parts")).toArray();
+    for (const QJsonValue &part : parts)
+        names << part.toObject().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QString LocalService::field(const QJsonObject &request, const QString &name)
+{
+    const QJsonArray parts = request.value(QStringLiteral("parts")).toArray();
+    for (const QJsonValue &part : parts) {
+        if (part.toObject().value(QStringLiteral("name")).toString() == name)
+            return part.toObject().value(QStringLiteral("value")).toString();
+    }
+    return QString();
+}
+
+QString LocalService::header(const QJsonObject &request, const QString &name)
+{
+    const QJsonArray headers = request.value(QStringLiteral("headers")).toArray();
+    for (const QJsonValue &header : headers) {
+        const QJsonArray pair = header.toArray();
+        if (pair.at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return pair.at(1).toString();
+    }
+    return QString();
+}
+
+bool LocalService::hasHeader(const QJsonObject &request, const QString &name)
+{
+    const QJsonArray headers = request.value(QStringLiteral("headers")).toArray();
+    for (const QJsonValue &header : headers) {
+        if (header.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

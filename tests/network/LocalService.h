@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// Runs the local test web service on a free loopback port for the lifetime of the object and
+// talks to its control endpoints.
+class LocalService
+{
+public:
+    LocalService();
+    ~LocalService();
+
+    bool isRunning() const { return m_port > 0; }
+    int port() const { return m_port; }
+    QUrl baseUrl() const;
+    QUrl url(const QString &path) const;
+
+    QJsonValue control(const QString &what, const QJsonValue &payload = QJsonObject());
+    void reset() { control(QStringLiteral("reset")); }
+    void behave(const QJsonObject &behaviour) { control(QStringLiteral("behave"), behaviour); }
+    QJsonArray requests();
+    // Creates an account and returns its id.
+    int addUser(const QString &name, const QString &password, const QString &email);
+    QString tokenFor(const QString &name, const QString &password);
+
+    // Values of the form fields of a recorded request, in the order they were sent.
+    static QStringList fieldNames(const QJsonObject &request);
+    static QString field(const QJsonObject &request, const QString &name);
+    static QString header(const QJsonObject &request, const QString &name);
+    static bool hasHeader(const QJsonObject &request, const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};

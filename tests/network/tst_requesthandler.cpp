@@ -1,0 +1,258 @@
+#include "LocalService.h"
+#include "RequestHandler.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The transport against the local service: redirections, reply classification and the redirect
+// safety rules.
+class TestRequestHandler : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service;
+    LocalService m_otherService; // another origin (another port)
+
+    static QList<QHttpPart> formParts()
+    {
+        QHttpPart first;
+        first.setRawHeader("Content-Disposition", "form-data; name=\"username\"");
+        first.setBody("bob");
+        QHttpPart second;
+        second.setRawHeader("Content-Disposition", "form-data; name=\"password\"");
+        second.setBody("s3cret");
+        return {first, second};
+    }
+
+    // Runs one exchange; returns "reply" or the failure text, and the reply document.
+    static QString exchange(RequestHandler &handler, const QString &method, const QUrl &url,
+                            QJsonDocument *document = nullptr)
+    {
+        QSignalSpy ready(&handler, &RequestHandler::replyReady);
+        QSignalSpy failed(&handler, &RequestHandler::requestFailed);
+        const QNetworkRequest request =
+            RequestHandler::buildRequest(url, QByteArray(), QString(), {{"Authorization", "Bearer abc"}});
+        if (method == QLatin1String("GET"))
+            handler.sendGetRequest(request);
+        else
+            handler.sendRequest(request, formParts());
+        if (!QTest::qWaitFor([&] { return ready.count() + failed.count() > 0; }, 15000))
+            return QStringLiteral("timeout");
+        QTest::qWait(50); // a second signal would be a fault
+        if (ready.count() + failed.count() != 1)
+            return QStringLiteral("more than one end");
+        if (!ready.isEmpty()) {
+            if (document)
+                *document = ready.first().first().value<QJsonDocument>();
+            return QStringLiteral("reply");
+        }
+        return failed.first().first().toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        QVERIFY(m_otherService.isRunning());
+    }
+
+    void init()
+    {
+        m_service.reset();
+        m_otherService.reset();
+    }
+
+    void redirections_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "moved", "none", "other", "self"
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("methods"); // requests the first service received
+
+        const QStringList postPost{"POST", "POST"};
+        QTest::newRow("POST 301 resent") << "POST" << 301 << "moved" << 1 << "reply" << postPost;
+        QTest::newRow("POST 302 resent") << "POST" << 302 << "moved" << 1 << "reply" << postPost;
+        QTest::newRow("POST 307 resent") << "POST" << 307 << "moved" << 1 << "reply" << postPost;
+        QTest::newRow("POST 308 resent") << "POST" << 308 << "moved" << 1 << "reply" << postPost;
+        QTest::newRow("POST 303 becomes GET")
+            << "POST" << 303 << "moved" << 1 << "reply" << QStringList{"POST", "GET"};
+        QTest::newRow("GET 302") << "GET" << 302 << "moved" << 1 << "reply" << QStringList{"GET", "GET"};
+        QTest::newRow("five redirections followed") << "GET" << 302 << "self" << 5 << "reply"
+                                                    << QStringList{"GET", "GET", "GET", "GET", "GET", "GET"};
+        QTest::newRow("sixth redirection is a loop")
+            << "POST" << 307 << "self" << 6 << "Infinite redirection loop (307: Temporary Redirect)"
+            << QStringList{"POST", "POST", "POST", "POST", "POST", "POST"};
+        QTest::newRow("no Location repeats the request")
+            << "GET" << 302 << "none" << 6 << "Infinite redirection loop (302: Found)"
+            << QStringList{"GET", "GET", "GET", "GET", "GET", "GET"};
+        QTest::newRow("POST body never goes to another origin")
+            << "POST" << 307 << "other" << 1 << "unsafe" << QStringList{"POST"};
+        QTest::newRow("POST 303 to another origin as GET")
+            << "POST" << 303 << "other" << 1 << "reply" << QStringList{"POST"};
+        QTest::newRow("GET to another origin")
+            << "GET" << 302 << "other" << 1 << "reply" << QStringList{"GET"};
+    }
+
+    void redirections()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(int, times);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, methods);
+
+        QJsonObject behaviour{
+            {"path", "api/start"}, {"action", "redirect"}, {"status", status}, {"times", times}};
+        if (location == QLatin1String("moved"))
+            behaviour.insert("location", "/api/moved");
+        else if (location == QLatin1String("self"))
+            behaviour.insert("location", "/api/start");
+        else if (location == QLatin1String("other"))
+            behaviour.insert("location", m_otherService.url("api/elsewhere").toString());
+        m_service.behave(behaviour);
+
+        RequestHandler handler(RequestHandler::RequestType_GetProfile);
+        const QString result = exchange(handler, method, m_service.url("api/start"));
+        if (outcome == QLatin1String("unsafe"))
+            QVERIFY2(result.startsWith("The server redirected the request to an unsafe address"),
+                     qPrintable(result));
+        else if (outcome == QLatin1String("reply"))
+            QCOMPARE(result, outcome);
+        else
+            QVERIFY2(result.startsWith(outcome), qPrintable(result));
+
+        const QJsonArray received = m_service.requests();
+        QStringList receivedMethods;
+        for (const QJsonValue &request : received)
+            receivedMethods << request.toObject().value("method").toString();
+        QCOMPARE(receivedMethods, methods);
+
+        // Every follow-up carries Accept and the body only: never the first request's Authorization.
+        QJsonArray followUps = received;
+        followUps.removeFirst();
+        for (const QJsonValue &other : m_otherService.requests())
+            followUps.append(other);
+        for (const QJsonValue &value : qAsConst(followUps)) {
+            const QJsonObject request = value.toObject();
+            QVERIFY(!LocalService::hasHeader(request, "Authorization"));
+            QCOMPARE(LocalService::header(request, "Accept"), QString("application/json"));
+            if (request.value("method").toString() == QLatin1String("POST"))
+                QCOMPARE(LocalService::fieldNames(request), QStringList({"username", "password"}));
+            else
+                QCOMPARE(request.value("body_size").toInt(), 0);
+        }
+        QVERIFY(LocalService::hasHeader(received.first().toObject(), "Authorization"));
+        if (location == QLatin1String("other"))
+            QCOMPARE(m_otherService.requests().size(), outcome == QLatin1String("unsafe") ? 0 : 1);
+    }
+
+    void redirectionCountRestartsAfterAnExchange()
+    {
+        RequestHandler handler(RequestHandler::RequestType_GetProfile);
+        for (int round = 0; round < 2; ++round) {
+            m_service.behave({{"path", "api/start"},
+                              {"action", "redirect"},
+                              {"status", 302},
+                              {"location", "/api/start"},
+                              {"times", 5}});
+            QCOMPARE(exchange(handler, "GET", m_service.url("api/start")), QString("reply"));
+        }
+    }
+
+    void redirectionPolicy_data()
+    {
+        QTest::addColumn<QUrl>("from");
+        QTest::addColumn<QUrl>("to");
+        QTest::addColumn<bool>("body");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https to http")
+            << QUrl("https://a.example/x") << QUrl("http://a.example/y") << false << false;
+        QTest::newRow("https to https other host without body")
+            << QUrl("https://a.example/x") << QUrl("https://b.example/y") << false << true;
+        QTest::newRow("https to https other host with body")
+            << QUrl("https://a.example/x") << QUrl("https://b.example/y") << true << false;
+        QTest::newRow("same origin with body")
+            << QUrl("https://a.example/x") << QUrl("https://A.example:443/y") << true << true;
+        QTest::newRow("other port with body")
+            << QUrl("http://a.example/x") << QUrl("http://a.example:81/y") << true << false;
+        QTest::newRow("http to https with body")
+            << QUrl("http://a.example/x") << QUrl("https://a.example/y") << true << false;
+        QTest::newRow("http upgrade without body")
+            << QUrl("http://a.example/x") << QUrl("https://a.example/y") << false << true;
+        QTest::newRow("file scheme") << QUrl("http://a.example/x") << QUrl("file:///etc/passwd") << false
+                                     << false;
+    }
+
+    void redirectionPolicy()
+    {
+        QFETCH(QUrl, from);
+        QFETCH(QUrl, to);
+        QFETCH(bool, body);
+        QFETCH(bool, allowed);
+        QCOMPARE(RequestHandler::redirectionAllowed(from, to, body), allowed);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("nullDocument");
+
+        const QJsonObject errors{{"errors", QJsonArray{QJsonObject{{"title", "Unauthenticated."}}}}};
+        const QString errorBody = QString::fromUtf8(QJsonDocument(errors).toJson());
+        QTest::newRow("401 error document is a reply")
+            << QJsonObject{{"action", "status"}, {"status", 401}, {"body", errorBody}} << "reply" << false;
+        QTest::newRow("422 error document is a reply")
+            << QJsonObject{{"action", "status"}, {"status", 422}, {"body", errorBody}} << "reply" << false;
+        QTest::newRow("404 empty") << QJsonObject{{"action", "status"},
+                                                  {"status", 404},
+                                                  {"body", ""},
+                                                  {"reason", "Gone Fishing"}}
+                                   << "Problem with network (404: Gone Fishing). Verify your connection. If "
+                                      "the problem remains, please "
+                                      "contact support."
+                                   << true;
+        QTest::newRow("204 empty") << QJsonObject{{"action", "status"}, {"status", 204}} << "reply" << true;
+        QTest::newRow("200 HTML") << QJsonObject{{"action", "status"},
+                                                 {"status", 200},
+                                                 {"body", "<html><body>hi</body></html>"},
+                                                 {"content_type", "text/html"}}
+                                  << "The server returned an unexpected result. Please try again. If the "
+                                     "problem remains, please contact "
+                                     "support."
+                                  << true;
+    }
+
+    void replies()
+    {
+        QFETCH(QJsonObject, behaviour);
+        QFETCH(QString, outcome);
+        QFETCH(bool, nullDocument);
+        behaviour.insert("path", "api/start");
+        m_service.behave(behaviour);
+        RequestHandler handler(RequestHandler::RequestType_GetProfile);
+        QJsonDocument document;
+        QCOMPARE(exchange(handler, "GET", m_service.url("api/start"), &document), outcome);
+        if (outcome == QLatin1String("reply"))
+            QCOMPARE(document.isNull(), nullDocument);
+    }
+
+    void unreachableHost()
+    {
+        RequestHandler handler(RequestHandler::RequestType_GetProfile);
+        // A port nobody listens on: the exchange fails before any HTTP status.
+        LocalService *gone = new LocalService;
+        const QUrl url = gone->url("api/start");
+        delete gone;
+        const QString result = exchange(handler, "GET", url);
+        QVERIFY2(result.startsWith("Problem with network (") && result.contains("refused"),
+                 qPrintable(result));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestHandler)
+#include "tst_requesthandler.moc"

@@ -1,0 +1,681 @@
+#!/usr/bin/python3
+"""Local stand-in for the web service and the update server, for tests and --local runs.
+
+Listens on 127.0.0.1 only. Start with --port 0 to get a free port; the chosen port is printed as
+"PORT <n>" on the first line of stdout and, with --port-file, written to that file.
+
+It plays the server side of both protocols: the OAuth password grant, the JSON:API operations of
+the web service, the versions query, the "projects" list and the ranged file parts. Accounts and
+data live in a small JSON store (--data-dir). Every request received is recorded so that tests
+can read back exactly what the program sent (GET /_control/requests).
+
+Tests steer it through the control endpoints under /_control/ (POST with a JSON body):
+  reset               forget recorded requests and queued behaviours
+  user                create an account {name, email, password, ...profile fields}
+  behave              queue a misbehaviour for the next request(s) on a path:
+                      {"path": "api/getProfile", "times": 1, "action": ..., ...}
+                      actions: "status" (status, body, headers, reason), "redirect" (status,
+                      location or none), "cut" (after bytes), "stall" (seconds, after bytes),
+                      "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
+                      "delay" (seconds, then the normal answer)
+  releases            set the versions reply of a project {"project": name, "releases": [...]}
+  file                register a downloadable file {"id", "path", "name", "accept_ranges"}
+  projects            set the "projects" reply {"data": [...]}
+  world               set the getWorldData reply (any JSON)
+  tutorials           set the tutorials reply (any JSON)
+"""
+
+import argparse
+import base64
+import hashlib
+import json
+import os
+import secrets
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit, parse_qsl
+
+DEFAULT_CLIENT_ID = "2"
+# The local service's own client secret; the program's "--local" setting defaults to the same.
+DEFAULT_CLIENT_SECRET = "Pn7Rv2Kx9Lq4Wt6Zm1Hc8Fb3Yd5Gs0Ja7Ue2Xo9N"
+
+PROFILE_FIELDS = [
+    "lastname", "firstname", "email", "phone_number", "birthday_year", "country", "region", "zip",
+    "facebookId", "instagramId", "youtubeId", "snapchatId", "twitterId", "linkedInId",
+    "music_level", "aspiration", "seller", "specs", "ads", "want_to_meet",
+]
+
+AUTHENTICATED = {
+    "api/getProfile", "api/setProfile", "api/password/setNewPassword", "api/setWorldUserData",
+    "api/setDissociationScheduled", "api/setKyZidur", "api/setKyZidurMemoryMapping",
+    "api/sendFacebookInvitation", "api/getWorldData",
+}
+
+
+def error_doc(text, status="422"):
+    return {"errors": [{"status": status, "title": text, "detail": text}]}
+
+
+def parse_multipart(content_type, body):
+    """Returns the parts in order: name, filename, content_type, headers, value (text or base64)."""
+    boundary = None
+    for piece in content_type.split(";"):
+        piece = piece.strip()
+        if piece.lower().startswith("boundary="):
+            boundary = piece[len("boundary="):].strip('"')
+    if not boundary:
+        return None
+    delimiter = b"--" + boundary.encode("latin-1")
+    parts = []
+    chunks = body.split(delimiter)
+    for chunk in chunks[1:]:
+        if chunk.startswith(b"--"):
+            break
+        if chunk.startswith(b"\r\n"):
+            chunk = chunk[2:]
+        if chunk.endswith(b"\r\n"):
+            chunk = chunk[:-2]
+        head, sep, value = chunk.partition(b"\r\n\r\n")
+        if not sep:
+            return None
+        headers = []
+        name = filename = ctype = None
+        for line in head.decode("utf-8", "replace").split("\r\n"):
+            key, _, val = line.partition(":")
+            headers.append([key.strip(), val.strip()])
+            if key.strip().lower() == "content-disposition":
+                for param in val.split(";"):
+                    param = param.strip()
+                    if param.startswith("name="):
+                        name = param[5:].strip('"')
+                    elif param.startswith("filename="):
+                        filename = param[9:].strip('"')
+            elif key.strip().lower() == "content-type":
+                ctype = val.strip()
+        try:
+            text = value.decode("utf-8")
+            part = {"name": name, "filename": filename, "content_type": ctype, "headers": headers,
+                    "value": text}
+        except UnicodeDecodeError:
+            part = {"name": name, "filename": filename, "content_type": ctype, "headers": headers,
+                    "value_base64": base64.b64encode(value).decode("ascii")}
+        part["size"] = len(value)
+        parts.append(part)
+    return parts
+
+
+class Store:
+    """Accounts and data, kept in one JSON file written by write-then-rename."""
+
+    def __init__(self, data_dir):
+        self.lock = threading.RLock()
+        self.path = os.path.join(data_dir, "store.json") if data_dir else None
+        self.data = {"users": {}, "tokens": {}, "devices": {}, "next_id": 1}
+        if self.path and os.path.exists(self.path):
+            with open(self.path, encoding="utf-8") as f:
+                self.data = json.load(f)
+
+    def save(self):
+        if not self.path:
+            return
+        tmp = self.path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(self.data, f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, self.path)
+
+    @staticmethod
+    def hash_password(password, salt):
+        return hashlib.pbkdf2_hmac("sha256", password.encode(), salt.encode(), 1000).hex()
+
+    def add_user(self, fields):
+        with self.lock:
+            for user in self.data["users"].values():
+                if user["name"] == fields.get("name") or user["email"] == fields.get("email"):
+                    return None
+            uid = self.data["next_id"]
+            self.data["next_id"] += 1
+            salt = secrets.token_hex(8)
+            user = {"id": uid, "guid": secrets.token_hex(16), "name": fields.get("name", ""),
+                    "email": fields.get("email", ""), "salt": salt,
+                    "password": self.hash_password(fields.get("password", ""), salt),
+                    "role": fields.get("role", 1), "profile": {}, "world": None, "avatar": None}
+            for key in PROFILE_FIELDS:
+                if key in fields and key != "email":
+                    user["profile"][key] = fields[key]
+            self.data["users"][str(uid)] = user
+            self.save()
+            return user
+
+    def find_login(self, username, password):
+        with self.lock:
+            for user in self.data["users"].values():
+                if username in (user["name"], user["email"]):
+                    if self.hash_password(password, user["salt"]) == user["password"]:
+                        return user
+            return None
+
+    def new_token(self, user):
+        with self.lock:
+            token = secrets.token_hex(20)
+            self.data["tokens"][token] = user["id"]
+            self.save()
+            return token
+
+    def user_for_token(self, token):
+        with self.lock:
+            uid = self.data["tokens"].get(token)
+            return self.data["users"].get(str(uid)) if uid is not None else None
+
+
+def user_resource(store, user):
+    attributes = {"name": user["name"], "email": user["email"], "guid": user["guid"],
+                  "role": user["role"]}
+    attributes.update(user["profile"])
+    if user.get("avatar"):
+        attributes["avatar"] = user["avatar"]
+    world = user.get("world")
+    if world is not None:
+        attributes["finished_games"] = world.get("finished_games")
+        attributes["unlocked_games"] = world.get("unlocked_games")
+    devices = [{"type": "kyzidurs", "id": d["id"]} for d in store.data["devices"].values()
+               if d.get("user") == user["id"]]
+    return {"type": "users", "id": user["id"], "attributes": attributes,
+            "relationships": {"kyzidurs": {"data": devices}}}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "LocalService/1.0"
+
+    def log_message(self, fmt, *args):  # noqa: N802 - quiet unless asked
+        if self.server.verbose:
+            sys.stderr.write("local-service: " + (fmt % args) + "\n")
+
+    # ---- plumbing -------------------------------------------------------------------------
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def send(self, status, body=b"", headers=None, reason=None, content_type="application/json"):
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body).encode()
+        elif isinstance(body, str):
+            body = body.encode()
+        self.send_response(status, reason)
+        if body and content_type:
+            self.send_header("Content-Type", content_type)
+        for key, value in (headers or []):
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD" and body:
+            self.wfile.write(body)
+
+    def record(self, path, query, body):
+        entry = {"method": self.command, "path": path, "query": query,
+                 "headers": [[k, v] for k, v in self.headers.items()],
+                 "body_size": len(body), "port": self.server.server_address[1]}
+        ctype = self.headers.get("Content-Type", "")
+        if ctype.startswith("multipart/form-data"):
+            entry["content_type"] = ctype
+            entry["parts"] = parse_multipart(ctype, body)
+        elif body:
+            entry["body"] = body.decode("utf-8", "replace")
+        with self.server.lock:
+            self.server.requests.append(entry)
+
+    def take_behaviour(self, path):
+        with self.server.lock:
+            for i, behaviour in enumerate(self.server.behaviours):
+                method = behaviour.get("method")
+                if behaviour["path"] == path and (method is None or method == self.command):
+                    behaviour["times"] = behaviour.get("times", 1) - 1
+                    if behaviour["times"] <= 0:
+                        del self.server.behaviours[i]
+                    return behaviour
+        return None
+
+    def bearer_user(self):
+        auth = self.headers.get("Authorization", "")
+        if not auth.startswith("Bearer "):
+            return None
+        return self.server.store.user_for_token(auth[len("Bearer "):])
+
+    # ---- entry points ---------------------------------------------------------------------
+
+    def do_GET(self):  # noqa: N802
+        self.dispatch()
+
+    def do_POST(self):  # noqa: N802
+        self.dispatch()
+
+    def do_HEAD(self):  # noqa: N802
+        self.dispatch()
+
+    def dispatch(self):
+        split = urlsplit(self.path)
+        path = split.path.lstrip("/")
+        query = split.query
+        body = self.read_body()
+        if path.startswith("_control/"):
+            self.control(path[len("_control/"):], body)
+            return
+        self.record(path, query, body)
+        behaviour = self.take_behaviour(path)
+        if behaviour and self.misbehave(behaviour, path, query):
+            return
+        try:
+            self.route(path, query, body, behaviour)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def misbehave(self, behaviour, path, query):
+        """Acts out a queued behaviour; returns False when the normal answer must follow."""
+        action = behaviour.get("action")
+        if action == "status":
+            self.send(behaviour.get("status", 500), behaviour.get("body", ""),
+                      behaviour.get("headers"), behaviour.get("reason"),
+                      behaviour.get("content_type", "application/json"))
+            return True
+        if action == "redirect":
+            headers = []
+            location = behaviour.get("location")
+            if location is not None:
+                headers.append(("Location", location))
+            self.send(behaviour.get("status", 302), b"", headers)
+            return True
+        if action == "ratelimit":
+            headers = [("X-RateLimit-Limit", "60"), ("X-RateLimit-Remaining", "0"),
+                       ("Retry-After", str(behaviour.get("retry_after", 1)))]
+            omit = behaviour.get("omit")
+            headers = [h for h in headers if h[0] != omit]
+            self.send(429, behaviour.get("body", {"errors": [{"title": "Too Many Attempts."}]}),
+                      headers, "Too Many Requests")
+            return True
+        if action == "delay":
+            self.stall(behaviour.get("seconds", 1))
+            return False
+        if action == "stall" and behaviour.get("before_headers", True):
+            self.stall(behaviour.get("seconds", 30))
+            self.close_connection = True
+            return True
+        return False  # cut, stall after headers and corrupt shape the normal answer
+
+    def stall(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not self.server.stopping.is_set():
+            time.sleep(0.05)
+
+    # ---- control --------------------------------------------------------------------------
+
+    def control(self, what, body):
+        server = self.server
+        payload = json.loads(body) if body else {}
+        with server.lock:
+            if what == "requests":
+                self.send(200, server.requests)
+                return
+            if what == "reset":
+                server.requests.clear()
+                server.behaviours.clear()
+            elif what == "behave":
+                server.behaviours.append(payload)
+            elif what == "releases":
+                server.releases[payload["project"]] = payload["releases"]
+            elif what == "file":
+                server.files[str(payload["id"])] = payload
+            elif what == "projects":
+                server.projects = payload
+            elif what == "world":
+                server.world = payload
+            elif what == "tutorials":
+                server.tutorials = payload
+            elif what == "user":
+                user = server.store.add_user(payload)
+                if user is None:
+                    self.send(409, error_doc("exists"))
+                    return
+                self.send(200, {"id": user["id"], "guid": user["guid"]})
+                return
+            elif what == "token":
+                user = server.store.find_login(payload.get("username", ""), payload.get("password", ""))
+                self.send(200 if user else 404, {"token": server.store.new_token(user)} if user else {})
+                return
+            else:
+                self.send(404, error_doc("unknown control"))
+                return
+        self.send(200, {"ok": True})
+
+    # ---- the services ---------------------------------------------------------------------
+
+    def route(self, path, query, body, behaviour):
+        store = self.server.store
+        if path.startswith("api/file/filepart/"):
+            self.file_part(path[len("api/file/filepart/"):], behaviour)
+            return
+        user = None
+        if path in AUTHENTICATED:
+            user = self.bearer_user()
+            if user is None:
+                self.send(401, error_doc("Unauthenticated.", "401"), reason="Unauthorized")
+                return
+        fields = {}
+        parts = []
+        if self.command == "POST":
+            ctype = self.headers.get("Content-Type", "")
+            if not ctype.startswith("multipart/form-data"):
+                self.send(400, error_doc("multipart/form-data expected", "400"))
+                return
+            parts = parse_multipart(ctype, body)
+            if parts is None:
+                self.send(400, error_doc("malformed form", "400"))
+                return
+            for part in parts:
+                fields[part["name"]] = part.get("value", "")
+        handler = {
+            ("POST", "api/oauth/token"): self.oauth_token,
+            ("POST", "api/register"): self.register,
+            ("POST", "api/password/forgotPassword"): self.forgot_password,
+            ("POST", "api/password/setNewPassword"): self.set_new_password,
+            ("GET", "api/getProfile"): self.get_profile,
+            ("POST", "api/setProfile"): self.set_profile,
+            ("POST", "api/setWorldUserData"): self.set_world_user_data,
+            ("POST", "api/setDissociationScheduled"): self.set_dissociation,
+            ("POST", "api/setKyZidur"): self.set_kyzidur,
+            ("POST", "api/setKyZidurMemoryMapping"): self.set_memory_mapping,
+            ("POST", "api/sendFacebookInvitation"): self.send_invitation,
+            ("GET", "api/tutorials"): self.get_tutorials,
+            ("GET", "api/getWorldData"): self.get_world_data,
+            ("GET", "api/json/versions"): self.versions,
+            ("GET", "api/projects"): self.list_projects,
+        }.get((self.command, path))
+        if handler is None:
+            self.send(404, error_doc("Not found", "404"), reason="Not Found")
+            return
+        with store.lock:
+            handler(user=user, fields=fields, parts=parts, query=query)
+
+    def oauth_token(self, fields, **_):
+        server = self.server
+        if (fields.get("grant_type") != "password" or fields.get("client_id") != server.client_id
+                or fields.get("client_secret") != server.client_secret):
+            self.send(401, error_doc("Client authentication failed", "401"), reason="Unauthorized")
+            return
+        user = server.store.find_login(fields.get("username", ""), fields.get("password", ""))
+        if user is None:
+            self.send(401, error_doc("The user credentials were incorrect.", "401"),
+                      reason="Unauthorized")
+            return
+        self.send(200, {"token_type": "Bearer", "expires_in": 31536000,
+                        "access_token": server.store.new_token(user),
+                        "refresh_token": secrets.token_hex(20)})
+
+    def register(self, fields, parts, **_):
+        for key in ("name", "email", "password", "password_confirmation"):
+            if not fields.get(key):
+                self.send(422, error_doc("The %s field is required." % key))
+                return
+        if fields["password"] != fields["password_confirmation"]:
+            self.send(422, error_doc("The password confirmation does not match."))
+            return
+        user = self.server.store.add_user(fields)
+        if user is None:
+            self.send(422, error_doc("The name or email has already been taken."))
+            return
+        self.store_avatar(user, parts)
+        self.server.store.save()
+        self.send(201, {"data": [user_resource(self.server.store, user)]})
+
+    def store_avatar(self, user, parts):
+        for part in parts:
+            if part["name"] == "avatar" and part.get("filename"):
+                user["avatar"] = "http://127.0.0.1/avatars/%d/%s" % (user["id"],
+                                                                   os.path.basename(part["filename"]))
+
+    def forgot_password(self, fields, **_):
+        for user in self.server.store.data["users"].values():
+            if user["email"] == fields.get("email"):
+                self.send(200, {"data": []})
+                return
+        self.send(422, error_doc("We can't find a user with that e-mail address."))
+
+    def set_new_password(self, user, fields, **_):
+        store = self.server.store
+        if store.hash_password(fields.get("old_password", ""), user["salt"]) != user["password"]:
+            self.send(422, error_doc("The current password is incorrect."))
+            return
+        if not fields.get("new_password") or fields.get("new_password") != fields.get(
+                "new_password_confirmation"):
+            self.send(422, error_doc("The new password confirmation does not match."))
+            return
+        user["password"] = store.hash_password(fields["new_password"], user["salt"])
+        store.save()
+        self.send(204)
+
+    def get_profile(self, user, **_):
+        self.send(200, {"data": [user_resource(self.server.store, user)]})
+
+    def set_profile(self, user, fields, parts, **_):
+        # A request may only name the token's own account.
+        if fields.get("id") not in (str(user["id"]), user["guid"]):
+            self.send(403, error_doc("You may only change your own profile.", "403"),
+                      reason="Forbidden")
+            return
+        for key in PROFILE_FIELDS:
+            if key in fields:
+                if key == "email":
+                    user["email"] = fields[key]
+                else:
+                    user["profile"][key] = fields[key]
+        self.store_avatar(user, parts)
+        self.server.store.save()
+        self.send(200, {"data": [user_resource(self.server.store, user)]})
+
+    def set_world_user_data(self, user, fields, **_):
+        try:
+            finished = json.loads(fields.get("finished_games", "[]"))
+            unlocked = json.loads(fields.get("unlocked_games", "[]"))
+        except ValueError:
+            self.send(422, error_doc("Invalid games data."))
+            return
+        if not isinstance(finished, list) or not isinstance(unlocked, list):
+            self.send(422, error_doc("Invalid games data."))
+            return
+        user["world"] = {"finished_games": finished, "unlocked_games": unlocked}
+        self.server.store.save()
+        self.send(200, {"data": [user_resource(self.server.store, user)]})
+
+    def own_device(self, user, serial):
+        device = self.server.store.data["devices"].get(serial)
+        return device if device and device.get("user") == user["id"] else None
+
+    def set_dissociation(self, user, fields, **_):
+        device = self.own_device(user, fields.get("serial_number", ""))
+        if device is None:
+            self.send(422, error_doc("This instrument is not associated with your account."))
+            return
+        device["dissociation_scheduled"] = fields.get("value") == "true"
+        self.server.store.save()
+        self.send(200, {"data": []})
+
+    def set_kyzidur(self, user, fields, **_):
+        store = self.server.store
+        serial = fields.get("serial_number", "")
+        try:
+            owner = int(fields.get("user", "0") or 0)
+        except ValueError:
+            self.send(422, error_doc("Invalid user."))
+            return
+        if not serial:
+            self.send(422, error_doc("The serial number field is required."))
+            return
+        device = store.data["devices"].get(serial)
+        # Only the token's own account may be named, and only an instrument that is free or
+        # already the caller's may be written.
+        if (owner > 0 and owner != user["id"]) or (device and device.get("user") not in (None, 0, user["id"])):
+            self.send(403, error_doc("This instrument belongs to another account.", "403"),
+                      reason="Forbidden")
+            return
+        if device is None:
+            device = {"id": len(store.data["devices"]) + 1, "dissociation_scheduled": False}
+            store.data["devices"][serial] = device
+        scheduled = bool(device.get("dissociation_scheduled"))
+        device.update({"serial_number": serial, "name": fields.get("name", ""),
+                       "version": fields.get("version", ""),
+                       "soundbank_version": fields.get("soundbank_version", ""),
+                       "user": owner if owner > 0 else None})
+        if owner <= 0:
+            device["dissociation_scheduled"] = False
+        store.save()
+        self.send(200, {"data": [{"type": "kyzidurs", "id": device["id"],
+                                  "attributes": {"serial_number": serial,
+                                                 "dissociation_scheduled": scheduled and owner > 0}}]})
+
+    def set_memory_mapping(self, user, fields, **_):
+        device = self.own_device(user, fields.get("serial_number", ""))
+        if device is None:
+            self.send(422, error_doc("This instrument is not associated with your account."))
+            return
+        try:
+            mapping = json.loads(fields.get("memory_mapping", ""))
+        except ValueError:
+            self.send(422, error_doc("Invalid memory mapping."))
+            return
+        device["memory_mapping"] = mapping
+        self.server.store.save()
+        self.send(200, {"data": []})
+
+    def send_invitation(self, fields, **_):
+        if not fields.get("email"):
+            self.send(422, error_doc("The email field is required."))
+            return
+        self.send(204)
+
+    def get_tutorials(self, **_):
+        self.send(200, self.server.tutorials)
+
+    def get_world_data(self, **_):
+        self.send(200, self.server.world)
+
+    def list_projects(self, **_):
+        self.send(200, self.server.projects)
+
+    def versions(self, query, **_):
+        args = dict(parse_qsl(query, keep_blank_values=True))
+        releases = self.server.releases.get(args.get("project", ""), [])
+        data = []
+        for index, release in enumerate(releases):
+            data.append({"type": "releases", "id": index + 1, "attributes": release})
+        self.send(200, {"data": data})
+
+    def file_part(self, file_id, behaviour):
+        entry = self.server.files.get(file_id)
+        if entry is None:
+            self.send(404, b"", reason="Not Found")
+            return
+        size = os.path.getsize(entry["path"])
+        first, last = 0, size - 1
+        ranged = False
+        accept = entry.get("accept_ranges", "bytes")
+        header = self.headers.get("Range")
+        if header and accept == "bytes" and header.startswith("bytes="):
+            start, _, end = header[6:].partition("-")
+            try:
+                first = int(start)
+                last = min(int(end), size - 1) if end else size - 1
+            except ValueError:
+                self.send(416, b"", reason="Range Not Satisfiable")
+                return
+            if first > last or first >= size:
+                self.send(416, b"", [("Content-Range", "bytes */%d" % size)],
+                          reason="Range Not Satisfiable")
+                return
+            ranged = True
+        length = last - first + 1
+        headers = [("Content-Disposition", 'attachment; filename="%s"' % entry.get("name", "file.bin"))]
+        if accept is not None:
+            headers.append(("Accept-Ranges", accept))
+        if ranged:
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
+        self.send_response(206 if ranged else 200)
+        self.send_header("Content-Type", "application/octet-stream")
+        for key, value in headers:
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        action = behaviour.get("action") if behaviour else None
+        limit = behaviour.get("after", 0) if action in ("cut", "stall") else length
+        sent = 0
+        with open(entry["path"], "rb") as f:
+            f.seek(first)
+            while sent < min(limit, length):
+                block = f.read(min(65536, min(limit, length) - sent))
+                if not block:
+                    break
+                if action == "corrupt" and sent == 0:
+                    block = bytes([block[0] ^ 0xFF]) + block[1:]
+                self.wfile.write(block)
+                sent += len(block)
+        self.wfile.flush()
+        if action == "stall":
+            self.stall(behaviour.get("seconds", 30))
+        if action in ("cut", "stall"):
+            self.close_connection = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, args):
+        super().__init__(address, Handler)
+        self.lock = threading.RLock()
+        self.stopping = threading.Event()
+        self.verbose = args.verbose
+        self.requests = []
+        self.behaviours = []
+        self.releases = {}
+        self.files = {}
+        self.projects = {"data": []}
+        self.world = {"format": 1, "worlds": []}
+        self.tutorials = {"topVideos": [], "tutorials": {"sections": [], "categories": [], "tutorials": []}}
+        self.client_id = DEFAULT_CLIENT_ID
+        self.client_secret = os.environ.get("KY_LOCAL_CLIENT_SECRET", DEFAULT_CLIENT_SECRET)
+        self.store = Store(args.data_dir)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file")
+    parser.add_argument("--data-dir")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    if args.data_dir:
+        os.makedirs(args.data_dir, mode=0o700, exist_ok=True)
+    server = Server(("127.0.0.1", args.port), args)
+    port = server.server_address[1]
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w", encoding="ascii") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    print("PORT %d" % port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.1)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.stopping.set()
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()

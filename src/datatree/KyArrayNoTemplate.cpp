@@ -1,0 +1,3 @@
+#include "KyArrayNoTemplate.h"
+
+KY_DEFINE_DEBUG_OPERATORS(KyArrayNoTemplate)

@@ -1,0 +1,260 @@
+#include "KyContainer.h"
+
+#include "KyLogging.h"
+
+#include <QHttpMultiPart>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+// Lower bound of key in the sorted children. Keys are nearly always the records'
+// static strings, so the shared-data test settles most probes without comparing.
+int lowerBound(const QVector<KyContainer::Child> &children, const QString &key)
+{
+    int lo = 0;
+    int hi = children.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString &midKey = children.at(mid).key;
+        if (midKey.isSharedWith(key))
+            return mid;
+        if (midKey < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
+
+KyContainer::KyContainer() = default;
+
+KyContainer::KyContainer(const KyContainer &other)
+    : KyObject(other)
+{
+    m_children.reserve(other.m_children.size());
+    for (const Child &child : other.m_children)
+        m_children.append(Child{child.key, child.object ? child.object->clone() : KyObjectPtr()});
+}
+
+KyContainer &KyContainer::operator=(const KyContainer &other)
+{
+    if (this != &other) {
+        KyContainer copy(other);
+        m_children.swap(copy.m_children);
+    }
+    return *this;
+}
+
+KyContainer::~KyContainer() = default;
+
+QSharedPointer<KyObject> KyContainer::clone() const
+{
+    return QSharedPointer<KyContainer>::create(*this);
+}
+
+int KyContainer::indexOf(const QString &key) const
+{
+    const int i = lowerBound(m_children, key);
+    if (i < m_children.size() && m_children.at(i).key == key)
+        return i;
+    return -1;
+}
+
+QByteArray KyContainer::toKyMusicBinary() const
+{
+    const QVector<Child> snapshot = m_children;
+    QByteArray result;
+    for (const Child &child : snapshot) {
+        if (!child.object) {
+            qCWarning(LOG_CAT_KY_OBJECT) << "KyContainer::toKyMusicBinary():\n"
+                                         << "element was null";
+            return QByteArray();
+        }
+        const QByteArray bytes = child.object->toKyMusicBinary();
+        if (bytes.isNull()) {
+            qCWarning(LOG_CAT_KY_OBJECT) << "KyContainer::toKyMusicBinary():\n"
+                                         << "element binary data was null";
+            return QByteArray();
+        }
+        result.append(bytes);
+    }
+    return result;
+}
+
+QJsonValue KyContainer::toJson() const
+{
+    const QVector<Child> snapshot = m_children;
+    QJsonObject object;
+    for (const Child &child : snapshot) {
+        if (!child.object) {
+            qCWarning(LOG_CAT_KY_OBJECT) << "KyContainer::toJson():\n"
+                                         << "element was null";
+            return QJsonValue(QJsonValue::Undefined);
+        }
+        const QJsonValue value = child.object->toJson();
+        if (value.isUndefined()) {
+            qCWarning(LOG_CAT_KY_OBJECT) << "KyContainer::toJson():\n"
+                                         << "element json value was undefined";
+            return QJsonValue(QJsonValue::Undefined);
+        }
+        object.insert(child.key, value);
+    }
+    return object;
+}
+
+bool KyContainer::parseJson(const QJsonValue &value)
+{
+    if (value.isNull()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is null:" << value;
+        return false;
+    }
+    if (value.isUndefined()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is undefined:" << value;
+        return false;
+    }
+    if (!value.isObject()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is not an object:" << value;
+        return false;
+    }
+    const QJsonObject object = value.toObject();
+    const QVector<Child> snapshot = m_children;
+    for (const Child &child : snapshot) {
+        if (!child.object) {
+            qCCritical(LOG_CAT_KY_OBJECT)
+                << "KyObject associated to key" << child.key << "is null:" << child.object;
+            return false;
+        }
+        const QJsonValue property = object.value(child.key);
+        if (!child.object->parseJson(property)) {
+            qCCritical(LOG_CAT_KY_OBJECT)
+                << "KyObject associated to key" << child.key << "failed to parse json value" << property;
+            return false;
+        }
+    }
+    return true;
+}
+
+QDebug KyContainer::debugPrint(QDebug dbg) const
+{
+    const QVector<Child> snapshot = m_children;
+    dbg.nospace() << "KyContainer(";
+    bool first = true;
+    for (const Child &child : snapshot) {
+        if (!first)
+            dbg.nospace() << ", ";
+        first = false;
+        dbg.nospace() << child.key << "=";
+        dbg = kyDebugPrintPointer(dbg, child.object.data(), "KyObject");
+        dbg.nospace();
+    }
+    dbg.nospace() << ")";
+    dbg.space();
+    return dbg;
+}
+
+int KyContainer::size() const
+{
+    int total = 0;
+    for (const Child &child : m_children) {
+        if (!child.object)
+            return -1;
+        const int childSize = child.object->size();
+        if (childSize == -1)
+            return -1;
+        total += childSize;
+    }
+    return total;
+}
+
+bool KyContainer::equals(const KyObject &other) const
+{
+    if (!KyObject::equals(other))
+        return false;
+    const auto &otherChildren = static_cast<const KyContainer &>(other).m_children;
+    if (otherChildren.size() != m_children.size())
+        return false;
+    for (int i = 0; i < m_children.size(); ++i) {
+        const Child &mine = m_children.at(i);
+        const Child &theirs = otherChildren.at(i);
+        if (mine.key != theirs.key)
+            return false;
+        if (!mine.object || !theirs.object) {
+            if (mine.object || theirs.object)
+                return false;
+            continue;
+        }
+        if (mine.object == theirs.object)
+            continue;
+        if (*mine.object != *theirs.object)
+            return false;
+    }
+    return true;
+}
+
+QHttpMultiPart *KyContainer::toHttpMultiPart(const QByteArray &boundary) const
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multiPart->setBoundary(boundary);
+    const QVector<Child> snapshot = m_children;
+    const QHttpPart empty;
+    for (const Child &child : snapshot) {
+        if (!child.object)
+            continue;
+        const QHttpPart part = child.object->toHttpPart(child.key);
+        if (!(part == empty))
+            multiPart->append(part);
+    }
+    return multiPart;
+}
+
+KyObjectPtr KyContainer::getChild(const QString &key)
+{
+    const int i = indexOf(key);
+    return i < 0 ? KyObjectPtr() : m_children.at(i).object;
+}
+
+KyObjectConstPtr KyContainer::getChild(const QString &key) const
+{
+    const int i = indexOf(key);
+    return i < 0 ? KyObjectConstPtr() : KyObjectConstPtr(m_children.at(i).object);
+}
+
+void KyContainer::addChild(const QString &key, const KyObjectPtr &child)
+{
+    const int i = lowerBound(m_children, key);
+    if (i < m_children.size() && m_children.at(i).key == key)
+        m_children[i].object = child;
+    else
+        m_children.insert(i, Child{key, child});
+}
+
+void KyContainer::addChild(const QString &key, KyObject *child)
+{
+    addChild(key, KyObjectPtr(child));
+}
+
+QStringList KyContainer::keys() const
+{
+    QStringList result;
+    result.reserve(m_children.size());
+    for (const Child &child : m_children)
+        result.append(child.key);
+    return result;
+}
+
+KyObjectPtr KyContainer::operator[](const QString &key)
+{
+    const int i = indexOf(key);
+    if (i < 0) {
+        qCWarning(LOG_CAT_KY_OBJECT) << "KyContainer::operator[]:\n"
+                                     << key << "was not contained\n"
+                                     << "default constructed value returned";
+        return KyObjectPtr();
+    }
+    return m_children.at(i).object;
+}
+
+KY_DEFINE_DEBUG_OPERATORS(KyContainer)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one-file-per-item store under the application data folder. Files are named by
+// the MD5 of their content followed by a random number, written whole (a crash never
+// leaves half a file under a stored name) and only ever touched below the data folder.
+class KyStoredFiles
+{
+public:
+    enum Kind { Kind_Music, Kind_Sound, Kind_Game };
+
+    // The writable application-local data location (it also holds the database file).
+    static QString dataFolder();
+    // "/data/ky-musics", "/data/ze-vorods" or "/data/va-rezes".
+    static QString subFolder(Kind kind);
+    static QString folder(Kind kind);
+
+    // Writes the bytes into a new file of the kind's folder and returns its absolute
+    // path; empty on failure (logged). nameSource, when given, replaces the bytes as
+    // the start of the name's digest input (the upgrade adds the old row id to it).
+    static QString store(Kind kind, const QByteArray &bytes, const QByteArray &nameSource = QByteArray());
+    // Replaces the content of a stored file, atomically.
+    static bool rewrite(const QString &path, const QByteArray &bytes);
+    // Reads a stored file whole; false with the logged reason when it is missing,
+    // unreadable or outside the data folder.
+    static bool read(const QString &path, QByteArray *bytes);
+    // Removes a stored file; refuses paths outside the data folder.
+    static bool remove(const QString &path);
+
+    // True when the path, resolved, lies inside the data folder's "data" tree.
+    static bool isInsideDataFolder(const QString &path);
+    // A row whose path no longer exists may point to the old place of a moved data
+    // folder: the same file name under the kind's current folder, when it exists there.
+    static QString relocated(Kind kind, const QString &storedPath);
+};

@@ -1,0 +1,473 @@
+#include "ThreadLocal.h"
+
+#include "KyLibrarySchema.h"
+#include "KyLogging.h"
+#include "KyPasswordHash.h"
+#include "KySchemaUpgrader.h"
+#include "KySqlCipherDriver.h"
+#include "KyStoredFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#ifdef KY_HAVE_APPSERVICES
+#include "MessageDialog.h"
+#endif
+
+namespace {
+
+const QString kKeySetting = QStringLiteral("database/key");
+
+struct OrphanTable
+{
+    const char *select;
+    const char *update;
+    const char *remove;
+    KyStoredFiles::Kind kind;
+};
+
+// Fixed statements of the start-up clean-up; the ids put into them are integers read
+// from the table itself.
+const OrphanTable kOrphanTables[] = {
+    {"SELECT ID, FilePath FROM KyMusics", "UPDATE KyMusics SET FilePath = ? WHERE ID = ?",
+     "DELETE FROM KyMusics WHERE ID IN ( %1 )", KyStoredFiles::Kind_Music},
+    {"SELECT ID, FilePath FROM KySounds", "UPDATE KySounds SET FilePath = ? WHERE ID = ?",
+     "DELETE FROM KySounds WHERE ID IN ( %1 )", KyStoredFiles::Kind_Sound},
+    {"SELECT GameId, FilePath FROM KyGames", "UPDATE KyGames SET FilePath = ? WHERE GameId = ?",
+     "DELETE FROM KyGames WHERE GameId IN ( %1 )", KyStoredFiles::Kind_Game},
+    {"SELECT ID, FilePath FROM KyGameMusics", "UPDATE KyGameMusics SET FilePath = ? WHERE ID = ?",
+     "DELETE FROM KyGameMusics WHERE ID IN ( %1 )", KyStoredFiles::Kind_Music},
+    {"SELECT ID, FilePath FROM KyGameSounds", "UPDATE KyGameSounds SET FilePath = ? WHERE ID = ?",
+     "DELETE FROM KyGameSounds WHERE ID IN ( %1 )", KyStoredFiles::Kind_Sound},
+};
+
+} // namespace
+
+ThreadLocal *ThreadLocal::getInstance()
+{
+    static ThreadLocal *instance = [] {
+        KySqlCipherDriver::registerDriver();
+        qRegisterMetaType<ConflictResolution>("ConflictResolution");
+        qRegisterMetaType<ConflictResolution>("ThreadLocal::ConflictResolution");
+        return new ThreadLocal;
+    }();
+    return instance;
+}
+
+ThreadLocal::ThreadLocal(QObject *parent)
+    : QObject(parent)
+{}
+
+ThreadLocal::~ThreadLocal()
+{
+    const QString name = m_db.connectionName();
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
+
+QString ThreadLocal::databaseKey()
+{
+    QSettings settings;
+    return settings.value(kKeySetting, QStringLiteral(KY_DATABASE_KEY_DEFAULT)).toString();
+}
+
+QString ThreadLocal::databaseFilePath()
+{
+    return KyStoredFiles::dataFolder() + QStringLiteral("/velto.db");
+}
+
+bool ThreadLocal::openDatabase()
+{
+    KySqlCipherDriver::registerDriver();
+    m_db = QSqlDatabase::addDatabase(KySqlCipherDriver::driverName(),
+                                     QLatin1String(QSqlDatabase::defaultConnection));
+    const QString path = databaseFilePath();
+    m_db.setDatabaseName(path);
+    m_db.setPassword(databaseKey());
+    if (!QFile::exists(path))
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_CREATE_KEY"));
+    if (m_db.open())
+        return true;
+    // Libraries of version 7 and below are plain files; the upgrade encrypts them.
+    m_db.setPassword(QString());
+    if (m_db.open())
+        return true;
+    qCDebug(LOG_CAT_DB) << m_db.lastError().text();
+    return false;
+}
+
+void ThreadLocal::enableForeignKeys()
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next() && query.value(0).toInt() == 0)
+        query.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    query.finish();
+}
+
+void ThreadLocal::doWork()
+{
+    QDir().mkpath(KyStoredFiles::dataFolder());
+    if (!openDatabase()) {
+        failStartup(Fatal_Open);
+        return;
+    }
+
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table'")) ||
+            !query.next() || query.value(0).toInt() == 0) {
+            query.clear();
+            qCDebug(LOG_CAT_DB) << "Database empty";
+            if (!createDatabase()) {
+                failStartup(Fatal_Create);
+                return;
+            }
+            enableForeignKeys();
+            emit initFinished();
+            return;
+        }
+    }
+
+    enableForeignKeys();
+    repairForeignKeys();
+
+    int version = 0;
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+            query.clear();
+            failStartup(Fatal_Version);
+            return;
+        }
+        version = query.value(0).toInt();
+        query.finish();
+    }
+    qCDebug(LOG_CAT_DB) << "Database version :" << version << ", current is" << databaseVersion();
+    if (version > databaseVersion()) {
+        failStartup(Fatal_TooRecent);
+        return;
+    }
+    if (version < databaseVersion()) {
+        QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+        stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+        const QString backup =
+            KyStoredFiles::dataFolder() + QStringLiteral("/velto_backup_v%1_%2.db").arg(version).arg(stamp);
+        if (!QFile::copy(databaseFilePath(), backup)) {
+            failStartup(Fatal_Copy);
+            return;
+        }
+        if (!upgradeDatabase(version)) {
+            failStartup(Fatal_Upgrade);
+            return;
+        }
+    }
+    cleanOrphanRows();
+    emit initFinished();
+}
+
+bool ThreadLocal::createDatabase()
+{
+    return KyLibrarySchema::create(m_db);
+}
+
+bool ThreadLocal::upgradeDatabase(int version)
+{
+    // Header columns of stored ze-vorods come from the sound format once it is linked in.
+    KySchemaUpgrader upgrader(m_db, databaseKey(), KySchemaUpgrader::SoundHeaderReader());
+    return upgrader.upgrade(version);
+}
+
+void ThreadLocal::repairForeignKeys()
+{
+    QSet<QPair<QString, qlonglong>> violations;
+    {
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("PRAGMA foreign_key_check"))) {
+            while (query.next())
+                violations.insert({query.value(0).toString(), query.value(1).toLongLong()});
+        }
+        query.finish();
+    }
+    QSqlQuery remove(m_db);
+    for (const auto &violation : qAsConst(violations)) {
+        // The table name comes from SQLite's own report; only the library's tables are touched.
+        if (!KyLibrarySchema::isKnownTable(violation.first)) {
+            qCWarning(LOG_CAT_DB) << "Foreign key violation in unknown table" << violation.first;
+            continue;
+        }
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(violation.first));
+        remove.addBindValue(violation.second);
+        remove.exec();
+    }
+}
+
+void ThreadLocal::cleanOrphanRows()
+{
+    for (const OrphanTable &table : kOrphanTables) {
+        QStringList gone;
+        QVector<QPair<qlonglong, QString>> moved;
+        {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (query.exec(QString::fromLatin1(table.select))) {
+                while (query.next()) {
+                    const qlonglong id = query.value(0).toLongLong();
+                    const QString path = query.value(1).toString();
+                    if (!path.isEmpty() && QFile::exists(path))
+                        continue;
+                    // The data folder may have moved with the user's profile: look for the file
+                    // under the current folder before giving the row up.
+                    const QString relocated = KyStoredFiles::relocated(table.kind, path);
+                    if (!relocated.isEmpty())
+                        moved.append({id, relocated});
+                    else
+                        gone.append(QString::number(id));
+                }
+            }
+            query.finish();
+        }
+        QSqlQuery update(m_db);
+        for (const auto &entry : qAsConst(moved)) {
+            update.prepare(QString::fromLatin1(table.update));
+            update.addBindValue(entry.second);
+            update.addBindValue(entry.first);
+            if (update.exec())
+                qCDebug(LOG_CAT_DB) << "Stored file found at its new place:" << entry.second;
+        }
+        if (!gone.isEmpty())
+            qCDebug(LOG_CAT_DB) << "Removing rows whose file is gone:" << table.select << gone;
+        update.exec(QString::fromLatin1(table.remove).arg(gone.join(QStringLiteral(", "))));
+    }
+}
+
+void ThreadLocal::failStartup(FatalFailure failure)
+{
+    QString title;
+    QString text;
+    switch (failure) {
+    case Fatal_Open:
+        title = tr("Can't open database");
+        text = tr("The local database could not be opened. Try to reinstall di-zorurev.");
+        break;
+    case Fatal_Create:
+        title = tr("Can't create database");
+        text = tr("The local database could not be created. Try to reinstall di-zorurev.");
+        break;
+    case Fatal_Version:
+        title = tr("Can't get the database's version");
+        text = tr("Impossible to get the database's version. Try to reinstall di-zorurev.");
+        break;
+    case Fatal_TooRecent:
+        title = tr("Database's version too recent");
+        text = tr("The database's version is higher than what this version of di-zorurev can support. Try to "
+                  "reinstall di-zorurev.");
+        break;
+    case Fatal_Copy:
+        title = tr("Can't copy database");
+        text = tr("The local database could not be backed up for upgrade. Try to reinstall di-zorurev.");
+        break;
+    case Fatal_Upgrade:
+        title = tr("Can't upgrade database");
+        text = tr("The local database could not be upgraded. Try to reinstall di-zorurev.");
+        break;
+    }
+    QString informative;
+    if (failure != Fatal_Create)
+        informative = tr("If the problem persists, send the file %1 to ").arg(m_db.databaseName()) +
+                      QStringLiteral(KY_SUPPORT_EMAIL) + tr(", so that we can repair the database.");
+
+    qCCritical(LOG_CAT_DB) << title;
+    if (m_db.isOpen())
+        m_db.close();
+#ifdef KY_HAVE_APPSERVICES
+    MessageDialog::critical(title, text, informative, QString());
+#endif
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::AutoConnection);
+}
+
+// ---- Accounts -------------------------------------------------------------------------
+
+bool ThreadLocal::isLoginExisting(const QString &login)
+{
+    qCDebug(LOG_CAT_DB) << login;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT COUNT(guid) FROM UserAccount WHERE login = ?"));
+    query.addBindValue(login);
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+QString ThreadLocal::getPasswordHash(const QString &login)
+{
+    if (!isLoginExisting(login)) {
+        qCCritical(LOG_CAT_DB) << "login doesn't exist : " << login;
+        return QString();
+    }
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT passwordHash FROM UserAccount WHERE login = ?"));
+    query.addBindValue(login);
+    if (query.exec() && query.next())
+        return query.value(0).isNull() ? QString() : query.value(0).toString();
+    qCCritical(LOG_CAT_DB) << "SELECT psw failed";
+    return QString();
+}
+
+bool ThreadLocal::setCurrentUserID(const QString &login)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT guid FROM UserAccount WHERE login = ?"));
+    query.addBindValue(login);
+    if (!query.exec()) {
+        qCCritical(LOG_CAT_DB) << "SELECT failed : " << query.lastError().text();
+        return false;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "No UserAccount with login " << login;
+        return false;
+    }
+    const int guid = query.value(0).toInt();
+    query.finish();
+    m_currentUserId.storeRelease(guid);
+    emit userIdChanged(guid, login);
+    requestAssociatedKyZidurList();
+    return true;
+}
+
+bool ThreadLocal::finishLogin(const QString &login)
+{
+    QSettings().setValue(QStringLiteral("login/lastUser"), login);
+    // A login whose user cannot be made current is a failure, not a success.
+    if (!setCurrentUserID(login)) {
+        emit loginToDBResult(3);
+        return false;
+    }
+    emit loginToDBResult(0);
+    return true;
+}
+
+void ThreadLocal::loginToDB(QString login, QString password)
+{
+    if (!isLoginExisting(login)) {
+        emit loginToDBResult(1);
+        return;
+    }
+    const QString stored = getPasswordHash(login);
+    if (stored.isNull()) {
+        emit loginToDBResult(3);
+        return;
+    }
+    if (stored != password) {
+        emit loginToDBResult(2);
+        return;
+    }
+    finishLogin(login);
+}
+
+void ThreadLocal::loginToDBWithPassword(QString login, QString password)
+{
+    if (!isLoginExisting(login)) {
+        emit loginToDBResult(1);
+        return;
+    }
+    const QString stored = getPasswordHash(login);
+    if (stored.isNull()) {
+        emit loginToDBResult(3);
+        return;
+    }
+    const KyPasswordHash::Match match = KyPasswordHash::match(password, stored);
+    if (match == KyPasswordHash::Match_None) {
+        emit loginToDBResult(2);
+        return;
+    }
+    if (match == KyPasswordHash::Match_Legacy)
+        updatePassword(login, KyPasswordHash::hash(password));
+    finishLogin(login);
+}
+
+bool ThreadLocal::checkPsw(QString psw)
+{
+    const int user = getCurrentUserID();
+    if (user == 0) {
+        qCCritical(LOG_CAT_DB) << "Can't check psw if no user is connected";
+        return false;
+    }
+    QString stored;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT passwordHash FROM UserAccount WHERE guid = ?"));
+    query.addBindValue(user);
+    if (query.exec() && query.next())
+        stored = query.value(0).toString();
+    else
+        qCCritical(LOG_CAT_DB) << "SELECT psw failed";
+    query.finish();
+
+    const KyPasswordHash::Match match = KyPasswordHash::match(psw, stored);
+    if (match == KyPasswordHash::Match_Legacy) {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE guid = ?"));
+        update.addBindValue(KyPasswordHash::hash(psw));
+        update.addBindValue(user);
+        if (!update.exec())
+            qCCritical(LOG_CAT_DB) << "update password failed for user" << user;
+    }
+    return match != KyPasswordHash::Match_None;
+}
+
+void ThreadLocal::checkPswAsync(int requestId, QString psw)
+{
+    emit pswChecked(requestId, checkPsw(psw));
+}
+
+void ThreadLocal::addUserToDb(int guid, QString username, QString passwordHash)
+{
+    qCDebug(LOG_CAT_DB) << guid << username;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO UserAccount (guid, login, passwordHash) VALUES (?, ?, ?)"));
+    query.addBindValue(guid);
+    query.addBindValue(username);
+    query.addBindValue(passwordHash);
+    if (!query.exec())
+        qCCritical(LOG_CAT_DB) << "insert login failed" << username;
+}
+
+void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE login = ?"));
+    query.addBindValue(newPasswordHash);
+    query.addBindValue(username);
+    if (!query.exec())
+        qCCritical(LOG_CAT_DB) << "update password failed for user" << username;
+}
+
+void ThreadLocal::deleteCurrentUserID()
+{
+    if (getCurrentUserID() == 0)
+        return;
+    m_currentUserId.storeRelease(0);
+    emit userIdChanged(0, QString());
+}
+
+void ThreadLocal::requestAssociatedKyZidurList()
+{
+    QStringList names;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT Name FROM KyZidurTable WHERE User_ID = ?"));
+    query.addBindValue(getCurrentUserID());
+    if (query.exec()) {
+        while (query.next())
+            names.append(query.value(0).toString());
+    } else {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+    }
+    emit kyZidurNamesListReady(names);
+}

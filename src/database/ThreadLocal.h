@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The database worker: the one object that touches the library database. It lives on
+// the database thread; managers reach it through queued connections and get their
+// answers as signals. Only the current user id may be read from other threads.
+class ThreadLocal : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ConflictResolution {
+        Conflict_KeepBoth = 0,
+        Conflict_Replace = 1,
+        Conflict_DoNotReplace = 2,
+        Conflict_Ask = 3,
+        No_Conflict = 4
+    };
+    Q_ENUM(ConflictResolution)
+
+    static ThreadLocal *getInstance();
+
+    explicit ThreadLocal(QObject *parent = nullptr);
+    ~ThreadLocal() override;
+
+    int getCurrentUserID() const { return m_currentUserId.loadAcquire(); }
+
+    // The schema version this program writes and reads.
+    static int databaseVersion() { return 10; }
+    // The key of the library file: the setting "database/key", whose default is the
+    // build-time key so that existing libraries keep opening. Never logged.
+    static QString databaseKey();
+    static QString databaseFilePath();
+
+    bool createDatabase();
+    bool upgradeDatabase(int version);
+
+    // Account look-ups used by the login.
+    bool isLoginExisting(const QString &login);
+    QString getPasswordHash(const QString &login);
+    bool setCurrentUserID(const QString &login);
+
+signals:
+    void initFinished();
+    void loginToDBResult(int ans);
+    void userIdChanged(int guid, QString login);
+    void kyZidurNamesListReady(QStringList names);
+    // Answer to checkPswAsync, carrying the caller's request id.
+    void pswChecked(int requestId, bool valid);
+
+public slots:
+    void doWork();
+
+    void loginToDB(QString login, QString password);
+    // Local login from the password in clear: accepts the stored hash of its UTF-8 bytes,
+    // or an older Latin-1 hash for a password that Latin-1 encodes exactly (then
+    // rewritten in the UTF-8 form). Emits loginToDBResult like loginToDB.
+    void loginToDBWithPassword(QString login, QString password);
+    bool checkPsw(QString psw);
+    // Non-blocking form of checkPsw for the GUI thread: the answer comes as pswChecked.
+    void checkPswAsync(int requestId, QString psw);
+    void addUserToDb(int guid, QString username, QString passwordHash);
+    void updatePassword(QString username, QString newPasswordHash);
+    void deleteCurrentUserID();
+
+    void requestAssociatedKyZidurList();
+
+private:
+    enum FatalFailure { Fatal_Open, Fatal_Create, Fatal_Version, Fatal_TooRecent, Fatal_Copy, Fatal_Upgrade };
+
+    bool openDatabase();
+    void failStartup(FatalFailure failure);
+    void repairForeignKeys();
+    void cleanOrphanRows();
+    void enableForeignKeys();
+    bool finishLogin(const QString &login);
+
+    QSqlDatabase m_db;
+    QAtomicInt m_currentUserId{0};
+};

@@ -597,7 +597,10 @@ class Handler(BaseHTTPRequestHandler):
                 return
             ranged = True
         length = last - first + 1
-        headers = [("Content-Disposition", 'attachment; filename="%s"' % entry.get("name", "file.bin"))]
+        headers = []
+        disposition = entry.get("disposition", 'attachment; filename="%s"' % entry.get("name", "file.bin"))
+        if disposition is not None:
+            headers.append(("Content-Disposition", disposition))
         if accept is not None:
             headers.append(("Accept-Ranges", accept))
         if ranged:

@@ -1,0 +1,165 @@
+#include "KySoundInfo.h"
+
+#include "KyLogging.h"
+
+#include <cstring>
+
+KY_CHILD_ACCESSOR_IMPL(KySoundInfo, KyInstrumentInfo, InstrumentInfo)
+KY_NUMERIC_ACCESSOR_IMPL(KySoundInfo, PresetNum)
+KY_CHILD_ACCESSOR_IMPL(KySoundInfo, KyArray<KyPreset>, PresetArray)
+KY_TEXT_ACCESSOR_IMPL(KySoundInfo, Name)
+
+const QString KySoundInfo::KeyNameForDevice = QStringLiteral("NameForDevice");
+const QString KySoundInfo::KeyOctave = QStringLiteral("Octave");
+const QString KySoundInfo::KeyUserID = QStringLiteral("UserID");
+const QString KySoundInfo::KeyID = QStringLiteral("ID");
+const QString KySoundInfo::KeyActiveNoteOff = QStringLiteral("ActiveNoteOff");
+const QString KySoundInfo::KeyCategory = QStringLiteral("Category");
+const QString KySoundInfo::KeyRelativeVolume = QStringLiteral("RelativeVolume");
+const QString KySoundInfo::KeyInstrType = QStringLiteral("InstrType");
+const QString KySoundInfo::KeyInstrVersion = QStringLiteral("InstrVersion");
+const QString KySoundInfo::KeyHardInstrVersion = QStringLiteral("HardInstrVersion");
+const QString KySoundInfo::KeySoftInstrVersion = QStringLiteral("SoftInstrVersion");
+
+namespace {
+constexpr int OffsetPresets = 68;
+constexpr int OffsetName = 1236;
+} // namespace
+
+const KyField KySoundInfo::fields[] = {
+    {&KySoundInfo::KeyPresetNum, 64, 1, false, 0, 0, 3, KyField::Numeric},
+    {&KySoundInfo::KeyName, OffsetName, 32, false, 0, 0, 32, KyField::Text},
+};
+const int KySoundInfo::fieldCount = int(sizeof(fields) / sizeof(fields[0]));
+
+#define KY_FORWARD_INFO(Type, Name, Fallback)                                                                \
+    Type KySoundInfo::get##Name() const                                                                      \
+    {                                                                                                        \
+        const auto info = getInstrumentInfo();                                                               \
+        return info ? info->get##Name() : Fallback;                                                          \
+    }                                                                                                        \
+    bool KySoundInfo::set##Name(const Type &value)                                                           \
+    {                                                                                                        \
+        const auto info = getInstrumentInfo();                                                               \
+        return info ? info->set##Name(value) : false;                                                        \
+    }
+
+KY_FORWARD_INFO(QString, NameForDevice, QString())
+KY_FORWARD_INFO(int, Octave, -1)
+KY_FORWARD_INFO(int, UserID, -1)
+KY_FORWARD_INFO(int, ID, -1)
+KY_FORWARD_INFO(bool, ActiveNoteOff, false)
+KY_FORWARD_INFO(QString, Category, QString())
+KY_FORWARD_INFO(int, RelativeVolume, -1)
+KY_FORWARD_INFO(InstrMapping::INSTRUMENT_TYPE, InstrType, static_cast<InstrMapping::INSTRUMENT_TYPE>(-1))
+KY_FORWARD_INFO(int, InstrVersion, -1)
+KY_FORWARD_INFO(int, HardInstrVersion, -1)
+KY_FORWARD_INFO(int, SoftInstrVersion, -1)
+
+KySoundInfo::KySoundInfo()
+{
+    setInstrumentInfo(QSharedPointer<KyInstrumentInfo>::create());
+    KyFields::addChildren(*this, fields, fieldCount);
+    auto presets = QSharedPointer<KyArray<KyPreset>>::create(PresetCount);
+    for (int i = 0; i < PresetCount; ++i)
+        presets->append(QSharedPointer<KyPreset>::create());
+    setPresetArray(presets);
+}
+
+QSharedPointer<KyObject> KySoundInfo::clone() const
+{
+    return QSharedPointer<KySoundInfo>::create(*this);
+}
+
+bool KySoundInfo::isInfoKey(const QString &key)
+{
+    return key == KeyNameForDevice || key == KeyOctave || key == KeyUserID || key == KeyID ||
+           key == KeyActiveNoteOff || key == KeyCategory || key == KeyRelativeVolume || key == KeyInstrType ||
+           key == KeyInstrVersion || key == KeyHardInstrVersion || key == KeySoftInstrVersion;
+}
+
+QSharedPointer<KyObject> KySoundInfo::getChild(const QString &key)
+{
+    if (isInfoKey(key)) {
+        const auto info = getInstrumentInfo();
+        return info ? info->getChild(key) : QSharedPointer<KyObject>();
+    }
+    return KyContainer::getChild(key);
+}
+
+QSharedPointer<const KyObject> KySoundInfo::getChild(const QString &key) const
+{
+    if (isInfoKey(key)) {
+        const auto info = getInstrumentInfo();
+        return info ? info->getChild(key) : QSharedPointer<const KyObject>();
+    }
+    return KyContainer::getChild(key);
+}
+
+QSharedPointer<KySoundInfo> KySoundInfo::fromBinary(const sound_instr &data)
+{
+    auto soundInfo = QSharedPointer<KySoundInfo>::create();
+    info_instr infoStruct;
+    memcpy(infoStruct.bytes, data.bytes, info_instr::Size);
+    auto info = KyInstrumentInfo::fromKyMusicBinary(infoStruct);
+    if (!info) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to generate ze-vorod info:\n"
+                                      << "M3 infos were not properly generated";
+        return QSharedPointer<KySoundInfo>();
+    }
+    soundInfo->setInstrumentInfo(info);
+
+    if (!KyFields::read(*soundInfo, fields, fieldCount, data.bytes))
+        qCWarning(LOG_CAT_KY_OBJECT) << "KySoundInfo::fromBinary():\n"
+                                     << "An attribute was not properly set";
+
+    auto presets = QSharedPointer<KyArray<KyPreset>>::create(-1);
+    for (int i = 0; i < PresetCount; ++i) {
+        preset_instr presetStruct;
+        memcpy(presetStruct.bytes, data.bytes + OffsetPresets + preset_instr::Size * i, preset_instr::Size);
+        auto preset = KyPreset::fromKyMusicBinary(presetStruct);
+        if (!preset) {
+            qCCritical(LOG_CAT_KY_OBJECT) << "Failed to generate ze-vorod info:\n"
+                                          << "Preset" << i << "was not properly generated";
+            return QSharedPointer<KySoundInfo>();
+        }
+        presets->append(preset);
+    }
+    soundInfo->setPresetArray(presets);
+    return soundInfo;
+}
+
+QByteArray KySoundInfo::toBinary(unsigned char layerCount, int sampleCount, unsigned int sampleDataBytes,
+                                 bool formatFlag) const
+{
+    QByteArray out(sound_instr::Size, '\0');
+    quint8 *b = reinterpret_cast<quint8 *>(out.data());
+    const auto info = getInstrumentInfo();
+    if (!info)
+        return QByteArray();
+    const QByteArray infoBytes = info->toBinary(layerCount, sampleCount, sampleDataBytes, formatFlag);
+    if (infoBytes.isNull())
+        return QByteArray();
+    memcpy(b, infoBytes.constData(), info_instr::Size);
+    if (!KyFields::write(*this, fields, fieldCount, b))
+        return QByteArray();
+
+    const auto presets = getPresetArray();
+    if (!presets)
+        return QByteArray();
+    // The structure has room for exactly four presets.
+    if (presets->count() > PresetCount) {
+        qCCritical(LOG_CAT_KY_OBJECT)
+            << "KySoundInfo::toBinary():\n"
+            << "a sound holds at most" << PresetCount << "presets, not" << presets->count();
+        return QByteArray();
+    }
+    const QByteArray presetBytes = presets->toKyMusicBinary();
+    if (presetBytes.isNull())
+        return QByteArray();
+    memcpy(b + OffsetPresets, presetBytes.constData(),
+           size_t(qMin(presetBytes.size(), preset_instr::Size * PresetCount)));
+    return out;
+}
+
+KY_DEFINE_DEBUG_OPERATORS(KySoundInfo)

@@ -29,6 +29,8 @@ public:
     ~ThreadLocal() override;
 
     int getCurrentUserID() const { return m_currentUserId.loadAcquire(); }
+    // The worker's connection; for use on the database thread only.
+    QSqlDatabase database() const { return m_db; }
 
     // The schema version this program writes and reads.
     static int databaseVersion() { return 10; }

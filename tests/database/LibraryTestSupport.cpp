@@ -1,0 +1,131 @@
+#include "LibraryTestSupport.h"
+
+#include "KySqlCipherDriver.h"
+#include "ThreadLocal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+#ifdef KY_HAVE_APPSERVICES
+#include "MessageDialog.h"
+#include "MessageDialogAnnouncer.h"
+#endif
+
+LibraryTestSupport::LibraryTestSupport()
+    : m_oldData(qgetenv("XDG_DATA_HOME"))
+    , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    QDir().mkpath(dataFolder());
+    KySqlCipherDriver::registerDriver();
+    qApp->installEventFilter(this);
+#ifdef KY_HAVE_APPSERVICES
+    connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
+            [this](MessageDialog *dialog, int, QString title) {
+                m_messageTitles.append(title);
+                dialog->accept(0);
+            });
+#endif
+}
+
+LibraryTestSupport::~LibraryTestSupport()
+{
+    for (const QString &name : qAsConst(m_connections))
+        QSqlDatabase::removeDatabase(name);
+    qApp->removeEventFilter(this);
+    qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QString LibraryTestSupport::dataFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString LibraryTestSupport::databasePath() const
+{
+    return dataFolder() + QStringLiteral("/velto.db");
+}
+
+bool LibraryTestSupport::eventFilter(QObject *watched, QEvent *event)
+{
+    // The worker asks the application to quit after a fatal start-up failure: count it
+    // instead of ending the test run.
+    if (watched == qApp && event->type() == QEvent::MetaCall) {
+        ++m_quitRequests;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool LibraryTestSupport::runStartup(ThreadLocal *worker)
+{
+    QThread thread;
+    std::atomic<bool> initFinished{false};
+    std::atomic<bool> done{false};
+    const QMetaObject::Connection connection = QObject::connect(
+        worker, &ThreadLocal::initFinished, worker, [&] { initFinished = true; }, Qt::DirectConnection);
+    worker->moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(worker, "doWork", Qt::QueuedConnection);
+    QThread *home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        worker,
+        [&] {
+            worker->moveToThread(home);
+            done = true;
+        },
+        Qt::QueuedConnection);
+    // The main loop keeps running: message boxes of the start-up are answered meanwhile.
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread.quit();
+    thread.wait();
+    QObject::disconnect(connection);
+    return done && initFinished;
+}
+
+QJsonObject LibraryTestSupport::writeFixture(int version)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(KY_TEST_SCRIPT_DIR "/make_library_fixture.py"), QString::number(version),
+                   databasePath(), dataFolder(), ThreadLocal::databaseKey()});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning() << "fixture generation failed" << process.readAllStandardError();
+        return QJsonObject();
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QSqlDatabase LibraryTestSupport::inspect(const QString &password)
+{
+    const QString name = QStringLiteral("inspect%1").arg(m_connections.size());
+    m_connections.append(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(KySqlCipherDriver::driverName(), name);
+    db.setDatabaseName(databasePath());
+    db.setPassword(password);
+    db.open();
+    return db;
+}
+
+int LibraryTestSupport::userVersion(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+        return query.value(0).toInt();
+    return -1;
+}

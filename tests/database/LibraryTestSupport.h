@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ThreadLocal;
+
+// A private application data folder and settings for one test, plus the means to run the
+// database worker's start-up on its own thread as the program does.
+class LibraryTestSupport : public QObject
+{
+    Q_OBJECT
+
+public:
+    LibraryTestSupport();
+    ~LibraryTestSupport() override;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString dataFolder() const;
+    QString databasePath() const;
+
+    // Runs doWork on a database thread and waits for it; true when initFinished came.
+    // The worker is handed back to the calling thread afterwards.
+    bool runStartup(ThreadLocal *worker);
+    int quitRequests() const { return m_quitRequests; }
+    QStringList messageTitles() const { return m_messageTitles; }
+
+    // Writes an old library with tests/database/make_library_fixture.py; returns what it
+    // expects to find after the upgrade.
+    QJsonObject writeFixture(int version);
+
+    // A connection of the test's own to the library file, for checks.
+    QSqlDatabase inspect(const QString &password);
+    static int userVersion(QSqlDatabase &db);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData;
+    QByteArray m_oldConfig;
+    int m_quitRequests = 0;
+    QStringList m_messageTitles;
+    QStringList m_connections;
+};

@@ -1,0 +1,338 @@
+#include "KyStoredFiles.h"
+#include "LibraryTestSupport.h"
+#include "ThreadLocal.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+// Start-up of the library: creation, checks and repairs, backups and upgrades.
+class TestLibraryStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsEncryptedLibrary();
+    void upgradesOldLibraries_data();
+    void upgradesOldLibraries();
+    void interruptedUpgradeResumes();
+    void cleansOrphansAndFollowsMovedDataFolder();
+    void repairsForeignKeyViolations();
+    void refusesTooRecentLibrary();
+    void refusesWhenBackupExists();
+};
+
+namespace {
+
+QStringList tables(QSqlDatabase &db)
+{
+    QStringList names = db.tables();
+    names.sort();
+    return names;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+void TestLibraryStartup::createsEncryptedLibrary()
+{
+    LibraryTestSupport support;
+    ThreadLocal worker;
+    QVERIFY(support.runStartup(&worker));
+
+    QSqlDatabase plain = support.inspect(QString());
+    QVERIFY(!plain.isOpen());
+    QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
+    QVERIFY(db.isOpen());
+    QCOMPARE(LibraryTestSupport::userVersion(db), 10);
+    QStringList expected = {"UserAccount",   "KyMusics",        "KySounds",        "KyMusicsLists",
+                            "KySoundsLists", "KyZidurTable",    "KyGames",         "KyGameMusics",
+                            "KyGameSounds",  "KyWorldUserData", "KyMusicsToLists", "KySoundsToLists"};
+    expected.sort();
+    QCOMPARE(tables(db), expected);
+
+    // The outside tool reads it with the key and only with it.
+    QProcess tool;
+    tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), support.databasePath()});
+    tool.write(QStringLiteral("PRAGMA key = '%1';\n.schema KyZidurTable\n")
+                   .arg(ThreadLocal::databaseKey())
+                   .toUtf8());
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(20000));
+    QVERIFY(tool.readAllStandardOutput().contains("PRIMARY KEY (User_ID, SerialNumber)"));
+
+    // Foreign keys are enforced on the worker's connection right after creation.
+    QSqlQuery q(worker.database());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO KyGameSounds (GameId, Name) VALUES (42, 'x')")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'a', NULL)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (6, 'b', NULL)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO KyMusics (Name, FilePath, User_ID) VALUES ('m', '/x', 5)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO KyMusicsLists (Name, User_ID) VALUES ('l', 5)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO KyMusicsToLists VALUES (1, 1)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO KyZidurTable VALUES ('n', 'SN1', 5)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO KyZidurTable VALUES ('n', 'SN1', 6)")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO KyZidurTable VALUES ('n2', 'SN1', 5)")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM UserAccount WHERE guid = 5")));
+    QVERIFY(q.exec(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM KyMusics) + (SELECT COUNT(*) FROM KyMusicsToLists) "
+                "+ (SELECT COUNT(*) FROM KyMusicsLists)")) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestLibraryStartup::upgradesOldLibraries_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 0; v <= 9; ++v)
+        QTest::addRow("v%d", v) << v;
+}
+
+void TestLibraryStartup::upgradesOldLibraries()
+{
+    QFETCH(int, version);
+    LibraryTestSupport support;
+    const QJsonObject expected = support.writeFixture(version);
+    QVERIFY(!expected.isEmpty());
+    const QByteArray original = fileBytes(support.databasePath());
+
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+    }
+    // The backup is the file as it was.
+    const QStringList backups =
+        QDir(support.dataFolder())
+            .entryList({QStringLiteral("velto_backup_v%1_*.db").arg(version)}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^velto_backup_v\\d+_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.db$"))
+                .match(backups.first())
+                .hasMatch());
+    QCOMPARE(fileBytes(support.dataFolder() + QLatin1Char('/') + backups.first()), original);
+
+    QVERIFY(!support.inspect(QString()).isOpen());
+    QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
+    QVERIFY(db.isOpen());
+    QCOMPARE(LibraryTestSupport::userVersion(db), 10);
+    QCOMPARE(tables(db).size(), 12);
+    for (const QString &table : db.tables())
+        QVERIFY2(db.record(table).indexOf(QStringLiteral("File")) < 0, qPrintable(table));
+
+    QSqlQuery q(db);
+    const QJsonObject files = expected.value(QStringLiteral("files")).toObject();
+    for (const QString &kind : {QStringLiteral("musics"), QStringLiteral("sounds")}) {
+        const QString table =
+            kind == QLatin1String("musics") ? QStringLiteral("KyMusics") : QStringLiteral("KySounds");
+        const QJsonArray rows = expected.value(kind).toArray();
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next());
+        QCOMPARE(q.value(0).toInt(), rows.size());
+        QSet<QString> paths;
+        for (const QJsonValue &value : rows) {
+            const QJsonObject row = value.toObject();
+            q.prepare(QStringLiteral("SELECT Name, FilePath, User_ID FROM %1 WHERE ID = ?").arg(table));
+            q.addBindValue(row.value(QStringLiteral("id")).toInt());
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), row.value(QStringLiteral("name")).toString());
+            QCOMPARE(q.value(2).toInt(), 5);
+            const QString path = q.value(1).toString();
+            QVERIFY(KyStoredFiles::isInsideDataFolder(path));
+            QCOMPARE(fileBytes(path).toHex(), row.value(QStringLiteral("bytes")).toString().toLatin1());
+            paths.insert(path);
+            const QString key =
+                (kind == QLatin1String("musics") ? QStringLiteral("music%1") : QStringLiteral("sound%1"))
+                    .arg(row.value(QStringLiteral("id")).toInt());
+            if (files.contains(key))
+                QCOMPARE(path, files.value(key).toString());
+        }
+        QCOMPARE(paths.size(), rows.size()); // equal binaries still get a file each
+    }
+    for (const auto &members :
+         {qMakePair(QStringLiteral("musicMembers"), QStringLiteral("KyMusicsToLists")),
+          qMakePair(QStringLiteral("soundMembers"), QStringLiteral("KySoundsToLists"))}) {
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(members.second)) && q.next());
+        QCOMPARE(q.value(0).toInt(), expected.value(members.first).toArray().size());
+    }
+    if (version >= 4) {
+        QVERIFY(q.exec(QStringLiteral("SELECT Category, InstrUserId FROM KySounds WHERE ID = 3")) &&
+                q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Dr'ums"));
+        QCOMPARE(q.value(1).toInt(), 77);
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT login FROM UserAccount")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("alice"));
+
+    // A second start finds a current library: nothing changes, no new backup.
+    const QByteArray upgraded = fileBytes(support.databasePath());
+    q.clear();
+    db.close();
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+    }
+    QCOMPARE(QDir(support.dataFolder()).entryList({QStringLiteral("velto_backup_*")}, QDir::Files).size(), 1);
+    QCOMPARE(fileBytes(support.databasePath()), upgraded);
+}
+
+void TestLibraryStartup::interruptedUpgradeResumes()
+{
+    LibraryTestSupport support;
+    QVERIFY(!support.writeFixture(0).isEmpty());
+    {
+        QSqlDatabase db = support.inspect(QString());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE FX_Adsr")));
+    }
+    {
+        ThreadLocal worker;
+        QVERIFY(!support.runStartup(&worker));
+    }
+    QVERIFY(support.quitRequests() > 0);
+    {
+        // The finished step is recorded: the file says version 1.
+        QSqlDatabase db = support.inspect(QString());
+        QCOMPARE(LibraryTestSupport::userVersion(db), 1);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE FX_Adsr (ID INTEGER)")));
+    }
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+    }
+    QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
+    QCOMPARE(LibraryTestSupport::userVersion(db), 10);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM KyMusicsToLists")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
+}
+
+void TestLibraryStartup::cleansOrphansAndFollowsMovedDataFolder()
+{
+    LibraryTestSupport support;
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+        const QString kept = KyStoredFiles::store(KyStoredFiles::Kind_Sound, "kept");
+        const QString moved = KyStoredFiles::store(KyStoredFiles::Kind_Sound, "moved");
+        const QString gone = KyStoredFiles::store(KyStoredFiles::Kind_Music, "gone");
+        QVERIFY(QFile::remove(gone));
+        const QString oldPlace =
+            QStringLiteral("/old/profile/it's here/data/ze-vorods/") + QFileInfo(moved).fileName();
+        QSqlQuery q(worker.database());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'a', NULL)")));
+        for (const QString &path : {kept, oldPlace}) {
+            q.prepare(QStringLiteral("INSERT INTO KySounds (Name, FilePath, User_ID) VALUES ('s', ?, 5)"));
+            q.addBindValue(path);
+            QVERIFY(q.exec());
+        }
+        q.prepare(QStringLiteral("INSERT INTO KyMusics (Name, FilePath, User_ID) VALUES ('m', ?, 5)"));
+        q.addBindValue(gone);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO KyGames (GameId, Name, Version, FilePath) VALUES (7, 'g', 1, NULL)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO KyGameMusics (GameId, Name, FilePath) VALUES (7, 'gm', '/nowhere')")));
+    }
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+    }
+    QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT FilePath FROM KySounds ORDER BY ID")));
+    QStringList paths;
+    while (q.next())
+        paths.append(q.value(0).toString());
+    QCOMPARE(paths.size(), 2);
+    QVERIFY(QFile::exists(paths.at(0)));
+    QCOMPARE(QFileInfo(paths.at(1)).absolutePath(), KyStoredFiles::folder(KyStoredFiles::Kind_Sound));
+    QCOMPARE(fileBytes(paths.at(1)), QByteArray("moved"));
+    QVERIFY(q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM KyMusics) + (SELECT COUNT(*) FROM KyGames) + "
+                                  "(SELECT COUNT(*) FROM KyGameMusics)")) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestLibraryStartup::repairsForeignKeyViolations()
+{
+    LibraryTestSupport support;
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+        const QString file = KyStoredFiles::store(KyStoredFiles::Kind_Music, "m");
+        QSqlQuery q(worker.database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = OFF")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'a', NULL)")));
+        q.prepare(QStringLiteral("INSERT INTO KyMusics (ID, Name, FilePath, User_ID) VALUES (1, 'm', ?, 5)"));
+        q.addBindValue(file);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO KyMusicsLists (ID, Name, User_ID) VALUES (1, 'l', 5)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO KyMusicsToLists VALUES (1, 1)")));
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO KyMusicsToLists VALUES (99, 1)"))); // music 99 does not exist
+    }
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+    }
+    QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT group_concat(KyMusic_ID) FROM KyMusicsToLists")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
+}
+
+void TestLibraryStartup::refusesTooRecentLibrary()
+{
+    LibraryTestSupport support;
+    {
+        ThreadLocal worker;
+        QVERIFY(support.runStartup(&worker));
+        QSqlQuery q(worker.database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 11")));
+    }
+    const QByteArray before = fileBytes(support.databasePath());
+    {
+        ThreadLocal worker;
+        QVERIFY(!support.runStartup(&worker));
+    }
+    QCOMPARE(support.quitRequests(), 1);
+    QCOMPARE(fileBytes(support.databasePath()), before);
+#ifdef KY_HAVE_APPSERVICES
+    QCOMPARE(support.messageTitles(), QStringList{QStringLiteral("Database's version too recent")});
+#endif
+}
+
+void TestLibraryStartup::refusesWhenBackupExists()
+{
+    LibraryTestSupport support;
+    QVERIFY(!support.writeFixture(9).isEmpty());
+    const QByteArray before = fileBytes(support.databasePath());
+    // Take the backup names of the next few seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 5; ++s) {
+        QString stamp = now.addSecs(s).toString(Qt::ISODate);
+        stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+        QFile taken(support.dataFolder() + QStringLiteral("/velto_backup_v9_%1.db").arg(stamp));
+        QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("mine") == 4);
+    }
+    {
+        ThreadLocal worker;
+        QVERIFY(!support.runStartup(&worker));
+    }
+    QCOMPARE(support.quitRequests(), 1);
+    QCOMPARE(fileBytes(support.databasePath()), before);
+    for (const QString &name : QDir(support.dataFolder()).entryList({QStringLiteral("velto_backup_*")}))
+        QCOMPARE(fileBytes(support.dataFolder() + QLatin1Char('/') + name), QByteArray("mine"));
+}
+
+QTEST_GUILESS_MAIN(TestLibraryStartup)
+#include "tst_librarystartup.moc"

@@ -4,6 +4,7 @@
 #include "KyLogging.h"
 #include "KyPasswordHash.h"
 #include "KySchemaUpgrader.h"
+#include "KySound.h"
 #include "KySqlCipherDriver.h"
 #include "KyStoredFiles.h"
 
@@ -182,8 +183,18 @@ bool ThreadLocal::createDatabase()
 
 bool ThreadLocal::upgradeDatabase(int version)
 {
-    // Header columns of stored ze-vorods come from the sound format once it is linked in.
-    KySchemaUpgrader upgrader(m_db, databaseKey(), KySchemaUpgrader::SoundHeaderReader());
+    KySchemaUpgrader upgrader(m_db, databaseKey(),
+                              [](const QByteArray &bytes, KySoundHeaderColumns *columns) {
+                                  const KySoundPtr sound = KySound::fromBinary(bytes);
+                                  if (!sound)
+                                      return false;
+                                  columns->instrType = sound->getInstrType();
+                                  columns->category = sound->getCategory();
+                                  columns->userId = sound->getUserID();
+                                  columns->id = sound->getID();
+                                  columns->version = sound->getInstrVersion();
+                                  return true;
+                              });
     return upgrader.upgrade(version);
 }
 

@@ -1,3 +1,4 @@
+#include "KySound.h"
 #include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
 #include "ThreadLocal.h"
@@ -103,6 +104,23 @@ void TestLibraryStartup::upgradesOldLibraries()
     LibraryTestSupport support;
     const QJsonObject expected = support.writeFixture(version);
     QVERIFY(!expected.isEmpty());
+    // Version 2 libraries get their sound header columns from the stored ze-vorods: give
+    // one row a real ze-vorod (the other one does not parse and keeps the defaults).
+    QByteArray realSound;
+    if (version == 2) {
+        KySound sound;
+        QVERIFY(sound.setName(QStringLiteral("Real")) && sound.setCategory(QStringLiteral("strings")) &&
+                sound.setUserID(1234) && sound.setID(56) && sound.setInstrVersion(7));
+        sound.setHasSamplesDownloaded(true);
+        realSound = sound.toBinary(false);
+        QVERIFY(!realSound.isEmpty());
+        QSqlDatabase db = support.inspect(QString());
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE KySounds SET File = ?, Size = ? WHERE ID = 1"));
+        q.addBindValue(realSound + QByteArray("trailing bytes past Size"));
+        q.addBindValue(realSound.size());
+        QVERIFY(q.exec());
+    }
     const QByteArray original = fileBytes(support.databasePath());
 
     {
@@ -146,7 +164,11 @@ void TestLibraryStartup::upgradesOldLibraries()
             QCOMPARE(q.value(2).toInt(), 5);
             const QString path = q.value(1).toString();
             QVERIFY(KyStoredFiles::isInsideDataFolder(path));
-            QCOMPARE(fileBytes(path).toHex(), row.value(QStringLiteral("bytes")).toString().toLatin1());
+            if (!realSound.isEmpty() && table == QLatin1String("KySounds") &&
+                row.value(QStringLiteral("id")).toInt() == 1)
+                QCOMPARE(fileBytes(path), realSound);
+            else
+                QCOMPARE(fileBytes(path).toHex(), row.value(QStringLiteral("bytes")).toString().toLatin1());
             paths.insert(path);
             const QString key =
                 (kind == QLatin1String("musics") ? QStringLiteral("music%1") : QStringLiteral("sound%1"))
@@ -167,6 +189,21 @@ void TestLibraryStartup::upgradesOldLibraries()
                 q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Dr'ums"));
         QCOMPARE(q.value(1).toInt(), 77);
+    }
+    if (version == 2) {
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT ID, InstrType, Category, InstrUserId, InstrId, Version FROM KySounds "
+                           "ORDER BY ID")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).toString(), QStringLiteral("strings"));
+        QCOMPARE(q.value(3).toInt(), 1234);
+        QCOMPARE(q.value(4).toInt(), 56);
+        QCOMPARE(q.value(5).toInt(), 7);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), -1);
+        QCOMPARE(q.value(2).toString(), QString());
+        QCOMPARE(q.value(3).toInt(), -1);
+        QCOMPARE(q.value(5).toInt(), -1);
     }
     QVERIFY(q.exec(QStringLiteral("SELECT login FROM UserAccount")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("alice"));

@@ -1,0 +1,69 @@
+#include "KyChunkFile.h"
+
+#include <QtEndian>
+
+namespace {
+constexpr int HeaderSize = 8;
+constexpr int ChunkOverhead = 10;
+} // namespace
+
+KyChunkFile::KyChunkFile(const QByteArray &magic, qint32 version)
+    : m_bytes(magic.left(4))
+{
+    m_bytes.resize(HeaderSize);
+    qToLittleEndian<qint32>(version, reinterpret_cast<uchar *>(m_bytes.data()) + 4);
+}
+
+quint16 KyChunkFile::checksum(const QByteArray &data)
+{
+    return qChecksum(data.constData(), static_cast<uint>(data.size()), Qt::ChecksumIso3309);
+}
+
+void KyChunkFile::appendChunk(const QByteArray &type, const QByteArray &data)
+{
+    const int at = m_bytes.size();
+    m_bytes.reserve(at + ChunkOverhead + data.size());
+    m_bytes.append(type.left(4));
+    m_bytes.resize(at + HeaderSize);
+    qToLittleEndian<qint32>(data.size(), reinterpret_cast<uchar *>(m_bytes.data()) + at + 4);
+    m_bytes.append(data);
+    const int crcAt = m_bytes.size();
+    m_bytes.resize(crcAt + 2);
+    qToLittleEndian<quint16>(checksum(data), reinterpret_cast<uchar *>(m_bytes.data()) + crcAt);
+}
+
+KyChunkFile::Error KyChunkFile::read(const QByteArray &data, QVector<Chunk> &chunks, QByteArray *errorType)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(data.constData());
+    const qint64 total = data.size();
+    if (total < HeaderSize) {
+        if (errorType)
+            *errorType = QByteArray();
+        return CorruptedChunk;
+    }
+    const bool bigEndian = qFromLittleEndian<qint32>(p + 4) == 0x01000000;
+    auto readI32 = [&](qint64 at) {
+        return bigEndian ? qFromBigEndian<qint32>(p + at) : qFromLittleEndian<qint32>(p + at);
+    };
+    auto readU16 = [&](qint64 at) {
+        return bigEndian ? qFromBigEndian<quint16>(p + at) : qFromLittleEndian<quint16>(p + at);
+    };
+    qint64 offset = HeaderSize;
+    while (offset < total) {
+        const QByteArray type = data.mid(static_cast<int>(offset), 4);
+        if (errorType)
+            *errorType = type;
+        if (total - offset < HeaderSize)
+            return CorruptedChunk;
+        const qint32 length = readI32(offset + 4);
+        if (length < 0 || static_cast<qint64>(length) > total - offset - ChunkOverhead)
+            return CorruptedChunk;
+        const QByteArray body = data.mid(static_cast<int>(offset + HeaderSize), length);
+        const quint16 stored = readU16(offset + HeaderSize + length);
+        if (stored != checksum(body))
+            return CorruptedChunk;
+        chunks.append(Chunk{type, body});
+        offset += ChunkOverhead + static_cast<qint64>(length);
+    }
+    return NoError;
+}

@@ -1,0 +1,237 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
+
+// The base view of every modal dialog: title, icon, body, busy indicator, progress,
+// footer, the two check boxes and the buttons. Views of other kinds replace the body
+// (bodyComponent) and keep the rest. The body's "text" is rich text written by the
+// program, with outside values escaped by the caller; everything else is plain text.
+FocusScope {
+    id: modal
+
+    property QtObject cppObj: null
+    property ShellTheme theme: ShellTheme {}
+
+    readonly property bool busy: cppObj ? cppObj.busy : false
+    readonly property bool hasApplyToAllCheckBox: cppObj ? cppObj.hasApplyToAllCheckBox : false
+    readonly property string dontShowAgainText: cppObj ? cppObj.dontShowAgainText : ""
+    readonly property bool hasDontShowAgainCheckBox: cppObj ? cppObj.hasDontShowAgainCheckBox : false
+    property var buttonTexts: cppObj ? cppObj.buttons : []
+    property int defaultButton: cppObj ? cppObj.defaultButton : -1
+    readonly property string title: cppObj ? cppObj.title : ""
+    readonly property var bodyData: cppObj ? cppObj.bodyData : ({})
+    readonly property var footerData: cppObj ? cppObj.footerData : ({})
+
+    property int bodyMaxWidth: 500
+    property int bodyMinWidth: 0
+    // null: every button enabled; else one boolean per button.
+    property var buttonEnableStates: null
+    readonly property url iconSource: {
+        switch (cppObj ? cppObj.iconType : 0) {
+        case 1:
+            return theme.shareImg
+        case 2:
+            return theme.deviceImg
+        case 3:
+            return theme.soundImg
+        case 4:
+            return theme.musicImg
+        case 5:
+            return theme.communityImg
+        case 6:
+            return theme.worldImg
+        default:
+            return ""
+        }
+    }
+    property bool iconVisible: iconSource.toString() !== ""
+    readonly property alias body: bodyLoader.item
+    property Component bodyComponent: defaultBody
+    property Component footerComponent: defaultFooter
+
+    property bool hadCppObj: false
+
+    function setButtonEnabled(id, value) {
+        var states = []
+        for (var i = 0; i < buttonTexts.length; ++i) {
+            states.push(buttonEnableStates === null || buttonEnableStates[i] === undefined ? true
+                                                                                           : buttonEnableStates[i])
+        }
+        states[id] = value
+        buttonEnableStates = states
+    }
+
+    function isButtonEnabled(index) {
+        return buttonEnableStates === null || buttonEnableStates[index] === undefined || buttonEnableStates[index]
+    }
+
+    function clickButton(index) {
+        if (!cppObj) {
+            return
+        }
+        if (body && body.setOutData) {
+            body.setOutData()
+        }
+        cppObj.setClickedButton(index)
+    }
+
+    function activateDefaultButton() {
+        if (defaultButton !== -1 && defaultButton < buttonTexts.length && isButtonEnabled(defaultButton)) {
+            clickButton(defaultButton)
+        }
+    }
+
+    enabled: cppObj ? cppObj.enabled : true
+
+    onCppObjChanged: {
+        if (cppObj) {
+            hadCppObj = true
+        } else if (hadCppObj) {
+            modal.destroy()
+        }
+    }
+
+    Keys.onReturnPressed: activateDefaultButton()
+    Keys.onEnterPressed: activateDefaultButton()
+
+    Component {
+        id: defaultBody
+        ShellLabel {
+            function setOutData() {}
+            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            textFormat: Text.RichText
+            fontPointSize: 15
+            wrapMode: Text.WordWrap
+            width: Math.min(implicitWidth, modal.bodyMaxWidth)
+            visible: text !== ""
+            horizontalAlignment: modal.bodyData.textAlign === "left"
+                                 ? Text.AlignLeft
+                                 : modal.bodyData.textAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        }
+    }
+
+    Component {
+        id: defaultFooter
+        Column {
+            spacing: 5
+            ShellLabel {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: modal.footerData.status !== undefined ? modal.footerData.status : ""
+                width: Math.min(implicitWidth, modal.bodyMaxWidth)
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                visible: text !== ""
+            }
+            ShellLabel {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: modal.footerData.error !== undefined ? modal.footerData.error : ""
+                color: "red"
+                width: Math.min(implicitWidth, modal.bodyMaxWidth)
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                visible: text !== ""
+            }
+        }
+    }
+
+    // Clicks outside the box do nothing.
+    MouseArea {
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: box
+        anchors.centerIn: parent
+        width: Math.max(content.width + 60, 500)
+        height: content.height + 60
+        color: modal.theme.generalBgColor
+        border.width: 1
+        border.color: modal.theme.generalDarkColor
+
+        Column {
+            id: content
+            anchors.centerIn: parent
+            spacing: 30
+
+            ShellLabel {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: modal.title
+                font.bold: true
+                fontPointSize: 15
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                width: Math.min(implicitWidth, 500)
+                visible: text !== ""
+            }
+
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+
+                ShellIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 90
+                    height: 90
+                    imgSrc: modal.iconSource
+                    color: modal.theme.generalDarkColor
+                    visible: modal.iconVisible
+                }
+                Loader {
+                    id: bodyLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    sourceComponent: modal.bodyComponent
+                    width: item ? Math.max(item.width, modal.bodyMinWidth) : 0
+                    focus: true
+                }
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: modal.busy
+                    visible: modal.busy
+                }
+                ProgressBar {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 300
+                    minimumValue: 0
+                    maximumValue: cppObj ? Math.max(cppObj.maxProgressValue, 0) : 0
+                    value: cppObj ? cppObj.progress : 0
+                    indeterminate: cppObj ? cppObj.maxProgressValue === 0 : false
+                    visible: cppObj ? cppObj.maxProgressValue >= 0 : false
+                }
+                Loader {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    sourceComponent: modal.footerComponent
+                }
+            }
+
+            CheckBox {
+                id: applyToAllCheckBox
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Apply to all")
+                visible: modal.hasApplyToAllCheckBox
+                onCheckedChanged: if (modal.cppObj) modal.cppObj.setApplyToAll(checked)
+            }
+            CheckBox {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: modal.dontShowAgainText
+                visible: modal.hasDontShowAgainCheckBox
+                onCheckedChanged: if (modal.cppObj) modal.cppObj.setDontShowAgain(checked)
+            }
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+                visible: modal.buttonTexts.length > 0
+                Repeater {
+                    model: modal.buttonTexts
+                    ShellButton {
+                        width: 180
+                        text: modelData
+                        isDefaultButton: index === modal.defaultButton
+                        enabled: modal.isButtonEnabled(index)
+                        onClicked: modal.clickButton(index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+
+// A modal that asks for one line of text; outData holds it under "input".
+SimpleModal {
+    id: modal
+
+    buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Ok"), qsTr("Cancel")]
+    defaultButton: 0
+
+    bodyComponent: Column {
+        id: inputBody
+        spacing: 10
+
+        function setOutData() {
+            if (modal.cppObj) {
+                modal.cppObj.setOutData({
+                                            "input": field.text
+                                        })
+            }
+        }
+
+        ShellLabel {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            textFormat: Text.RichText
+            fontPointSize: 15
+            wrapMode: Text.WordWrap
+            width: Math.min(implicitWidth, modal.bodyMaxWidth)
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+        }
+        TextField {
+            id: field
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 200
+            focus: true
+            text: modal.bodyData.defaultInput !== undefined ? modal.bodyData.defaultInput : ""
+            echoMode: modal.bodyData.echoMode === "password" ? TextInput.Password : TextInput.Normal
+            maximumLength: modal.bodyData.maximumLength !== undefined ? modal.bodyData.maximumLength : 32767
+            onEditingFinished: inputBody.setOutData()
+        }
+    }
+}

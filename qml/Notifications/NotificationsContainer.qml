@@ -1,0 +1,54 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
+
+// The column of notifications at the bottom right of the window: the newest on top of
+// the stack, growing upwards, scrolled to the newest end when taller than maxHeight.
+ScrollView {
+    id: container
+
+    readonly property var cppHandler: typeof NotificationHandler !== "undefined" ? NotificationHandler : null
+    property real maxHeight: 0
+
+    width: 320
+    height: Math.min(column.height, maxHeight)
+    opacity: height === 0 ? 0 : 1
+    horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
+    style: ScrollViewStyle {
+        transientScrollBars: true
+    }
+
+    Column {
+        id: column
+        width: 320
+        spacing: 5
+        // Turned over so that the stack grows upwards from the bottom edge.
+        rotation: 180
+    }
+
+    Component {
+        id: boxComponent
+        NotificationBox {}
+    }
+
+    Connections {
+        target: container.cppHandler
+        function onNewNotificationRegistered(newNotif) {
+            // A notification announced again when the interface connects keeps its one box.
+            for (var i = 0; i < column.children.length; ++i) {
+                if (column.children[i].cppObj === newNotif) {
+                    return
+                }
+            }
+            if (boxComponent.status !== Component.Ready) {
+                console.error("Not ready :", boxComponent.errorString())
+                return
+            }
+            boxComponent.createObject(column, {
+                                          "width": column.width,
+                                          "cppObj": newNotif,
+                                          "rotation": 180
+                                      })
+        }
+    }
+}

@@ -1,0 +1,5 @@
+#include "CommunityManager.h"
+
+CommunityManager::CommunityManager(QObject *parent)
+    : QObject(parent)
+{}

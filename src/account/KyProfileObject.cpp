@@ -1,0 +1,5 @@
+#include "KyProfileObject.h"
+
+KyProfileObject::KyProfileObject(QObject *parent)
+    : QObject(parent)
+{}

@@ -1,0 +1,599 @@
+#include "MainManager.h"
+
+#include "KyLogFiles.h"
+#include "MessageDialog.h"
+#include "MessageDialogAnnouncer.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+#include "TranslationHandler.h"
+
+#include "AbstractUpdateDialog.h"
+#include "CommunityManager.h"
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyProfileObject.h"
+#include "KyRarezivUpdateDialog.h"
+#include "LoginManager.h"
+#include "MemoryMapping.h"
+#include "MusicManager.h"
+#include "PlaylistProxyModel.h"
+#include "ProfileManager.h"
+#include "SoundManager.h"
+#include "ThreadKyZidur.h"
+#include "ThreadLocal.h"
+#include "ThreadWeb.h"
+#include "WorldManager.h"
+#include "WorldUserDataManager.h"
+
+#ifdef KY_HAVE_APPKEYBOARD
+#include "KeyboardTypes.h"
+#endif
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QNetworkConfigurationManager>
+#include <QPixmap>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QThread>
+#include <QTimer>
+#include <QtQml>
+
+namespace {
+
+MainManager *s_instance = nullptr;
+
+const char *const kSaveLogsKey = "logs/save";
+const char *const kAutoLoginKey = "login/autoLogin";
+const char *const kLastUserKey = "login/lastUser";
+const char *const kShowScrollBarsKey = "ui/showScrollBars";
+const char *const kKeyboardViewStyleKey = "ui/keyboardViewStyle";
+const char *const kKeyboardTypeKey = "ui/keyboardTypeDefaultHandling";
+
+// Writes the key only when it is missing or differs; true when it wrote.
+template<class V>
+bool writeSettingIfChanged(const char *key, const V &value)
+{
+    QSettings settings;
+    if (settings.contains(key) && settings.value(key).value<V>() == value) {
+        return false;
+    }
+    settings.setValue(key, value);
+    return true;
+}
+
+template<class T>
+QObject *keepCppOwnership(T *object)
+{
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+// Runs a call by name on the modal service, the way any caller does.
+ModalWindow *newModal(ModalWindow::ModalType type)
+{
+    ModalWindow *modal = nullptr;
+    QMetaObject::invokeMethod(ModalsHandler::getInstance(), "registerNewModal", Qt::DirectConnection,
+                              Q_RETURN_ARG(ModalWindow *, modal), Q_ARG(ModalWindow::ModalType, type));
+    return modal;
+}
+
+} // namespace
+
+MainManager *MainManager::getInstance()
+{
+    if (!s_instance) {
+        s_instance = new MainManager();
+    }
+    return s_instance;
+}
+
+MainManager::MainManager(QObject *parent)
+    : QObject(parent)
+{
+    if (!s_instance) {
+        s_instance = this;
+    }
+    m_translationHandler = new TranslationHandler(this);
+    m_loginManager = new LoginManager(this);
+    m_musicManager = new MusicManager(this);
+    m_profileManager = new ProfileManager(this);
+    m_deviceManager = new DeviceManager(this);
+    m_soundManager = new SoundManager(this);
+    m_communityManager = new CommunityManager(this);
+    m_worldManager = new WorldManager(this);
+
+    WorldUserDataManager *userData = m_worldManager->userDataManager();
+    connect(m_loginManager, &LoginManager::loggedOutFromDB, userData,
+            &WorldUserDataManager::handleUserLoggedOutFromDB);
+    connect(m_loginManager, &LoginManager::loggedOutFromNetwork, userData,
+            &WorldUserDataManager::handleUserLoggedOutFromNetwork);
+    connect(userData, &WorldUserDataManager::userDataChanged, m_musicManager->getGameMusicModel(),
+            &QSortFilterProxyModel::invalidate);
+    connect(userData, &WorldUserDataManager::userDataChanged, m_soundManager->getGameSoundModel(),
+            &QSortFilterProxyModel::invalidate);
+
+    // Message boxes asked from any thread reach the window as this object's signal.
+    connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
+            &MainManager::showMessageDialog);
+}
+
+MainManager::~MainManager()
+{
+    qDebug();
+    stopThreads();
+    // The window goes before the engine it was built with.
+    delete m_window;
+    m_window = nullptr;
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+    QCoreApplication::quit();
+}
+
+void MainManager::init(bool devMode, bool useLocalServer)
+{
+    m_devMode = devMode;
+    m_useLocalServer = useLocalServer;
+
+    ThreadLocal *databaseWorker = ThreadLocal::getInstance();
+    m_databaseThread = new QThread(this);
+    m_databaseThread->setObjectName(QStringLiteral("database"));
+    ThreadKyZidur *deviceWorker = ThreadKyZidur::getInstance();
+    m_deviceThread = new QThread(this);
+    m_deviceThread->setObjectName(QStringLiteral("device"));
+    ThreadWeb *webWorker = ThreadWeb::getInstance();
+    m_webThread = new QThread(this);
+    m_webThread->setObjectName(QStringLiteral("web"));
+
+    m_updateDialog = new KyRarezivUpdateDialog(this);
+
+    bool ok = false;
+    m_version = Version::extractVersionFromStr(QCoreApplication::applicationVersion(), &ok);
+    setVersionStr(QCoreApplication::applicationVersion());
+
+    m_engine = new QQmlEngine(this);
+    connect(m_engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+    auto *context = new QQmlContext(m_engine->rootContext(), this);
+    context->setContextProperty(QStringLiteral("MainManager"), this);
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    m_networkConfigurationManager = new QNetworkConfigurationManager(this);
+    m_networkConfigurationManager->updateConfigurations();
+    connect(m_networkConfigurationManager, &QNetworkConfigurationManager::onlineStateChanged, this,
+            &MainManager::onlineStateChanged);
+    QT_WARNING_POP
+    DeviceListModel *devices = m_deviceManager->getDeviceListModel();
+    connect(devices, &QAbstractItemModel::rowsInserted, this, &MainManager::nbDeviceConnectedChanged);
+    connect(devices, &QAbstractItemModel::rowsRemoved, this, &MainManager::nbDeviceConnectedChanged);
+    connect(devices, &QAbstractItemModel::dataChanged, this, &MainManager::nbDeviceConnectedChanged);
+
+    registerQmlTypes();
+    context->setContextProperty(QStringLiteral("tr"), m_translationHandler);
+    context->setContextProperty(QStringLiteral("LoginManager"), m_loginManager);
+    context->setContextProperty(QStringLiteral("MusicManager"), m_musicManager);
+    context->setContextProperty(QStringLiteral("DeviceManager"), m_deviceManager);
+    context->setContextProperty(QStringLiteral("CommunityManager"), m_communityManager);
+    context->setContextProperty(QStringLiteral("WorldManager"), m_worldManager);
+    context->setContextProperty(QStringLiteral("SoundManager"), m_soundManager);
+    context->setContextProperty(QStringLiteral("MusicDefaultListModel"),
+                                m_musicManager->getDefaultListModel());
+    context->setContextProperty(QStringLiteral("MusicListModel"), m_musicManager->getListModel());
+    context->setContextProperty(QStringLiteral("MusicModel"), m_musicManager->getLocalMusicModel());
+    context->setContextProperty(QStringLiteral("GameMusicModel"), m_musicManager->getGameMusicModel());
+    context->setContextProperty(QStringLiteral("SoundDefaultListModel"),
+                                m_soundManager->getDefaultListModel());
+    context->setContextProperty(QStringLiteral("SoundListModel"), m_soundManager->getListModel());
+    context->setContextProperty(QStringLiteral("SoundModel"), m_soundManager->getSoundModel());
+    context->setContextProperty(QStringLiteral("GameSoundModel"), m_soundManager->getGameSoundModel());
+    context->setContextProperty(QStringLiteral("ProfileManager"), m_profileManager);
+    context->setContextProperty(QStringLiteral("DeviceListModel"), devices);
+    context->setContextProperty(QStringLiteral("NotificationHandler"), NotificationHandler::getInstance());
+    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
+    context->setContextProperty(QStringLiteral("MUSIC_SONG_NAME_SIZE"), 32);
+    context->setContextProperty(QStringLiteral("SOUND_NAME_SIZE"), 32);
+    context->setContextProperty(QStringLiteral("SOUND_NAME_FOR_DEVICE_SIZE"), 12);
+    context->setContextProperty(QStringLiteral("NUM_BUTTON_KEYBOARD_L"), 58);
+    context->setContextProperty(QStringLiteral("NUM_BUTTON_KEYBOARD_S"), 26);
+    context->setContextProperty(QStringLiteral("MAX_REF_NOTE_END_NOTE_INTERVAL"), 43);
+    context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"), 16);
+    context->setContextProperty(QStringLiteral("APPLICATION_BUILD_NUMBER"), kApplicationBuildNumber);
+
+    auto *component = new QQmlComponent(m_engine, m_windowUrl, this);
+    if (component->isError()) {
+        qCritical() << "Component error" << component->errors();
+        deleteLater();
+        return;
+    }
+    QObject *root = component->create(context);
+    if (!root) {
+        qCritical() << "create failed" << component->errors();
+        deleteLater();
+        return;
+    }
+    m_window = qobject_cast<QQuickWindow *>(root);
+    if (!m_window) {
+        qCritical() << "create failed: the window file's root is not a window";
+        delete root;
+        deleteLater();
+        return;
+    }
+
+    ModalWindow *busy = newModal(ModalWindow::Modal_Simple);
+    busy->setTitle(tr("Please wait while we get everything ready"));
+    busy->setBusy(true);
+    busy->setOneBodyData(QStringLiteral("text"), tr("Loading local database..."));
+    busy->setDeleteAfterClose(true);
+    busy->open();
+    connect(databaseWorker, &ThreadLocal::initFinished, busy, &ModalWindow::close);
+
+    connect(m_databaseThread, &QThread::started, databaseWorker, &ThreadLocal::doWork);
+    connect(m_databaseThread, &QThread::finished, databaseWorker, &QObject::deleteLater);
+    databaseWorker->moveToThread(m_databaseThread);
+    connect(m_deviceThread, &QThread::started, deviceWorker, &ThreadKyZidur::doWork);
+    connect(m_deviceThread, &QThread::finished, deviceWorker, &QObject::deleteLater);
+    deviceWorker->moveToThread(m_deviceThread);
+    connect(m_webThread, &QThread::started, webWorker, &ThreadWeb::doWork);
+    connect(m_webThread, &QThread::finished, webWorker, &QObject::deleteLater);
+    webWorker->moveToThread(m_webThread);
+
+    connect(deviceWorker, &ThreadKyZidur::errorOccured, this, &MainManager::showErrorDialog);
+    connect(databaseWorker, &ThreadLocal::userIdChanged, this, &MainManager::setCurrentLoggedInUser);
+
+    m_databaseThread->start(QThread::InheritPriority);
+    m_deviceThread->start(QThread::InheritPriority);
+    m_webThread->start(QThread::InheritPriority);
+
+    m_window->showMaximized();
+    NotificationHandler::getInstance()->setConnectedToGUI();
+    ModalsHandler::getInstance()->setConnectedToGUI();
+
+    connect(m_updateDialog, &AbstractUpdateDialog::updateDone, this, &MainManager::handleUpdateDone);
+    checkUpdates(false);
+}
+
+void MainManager::registerQmlTypes()
+{
+    const char *uri = "CppClasses";
+    qmlRegisterUncreatableType<MainManager>(uri, 1, 0, "MainManagerType",
+                                            QStringLiteral("MainManagerType can't be instanciated"));
+    qRegisterMetaType<MainManager::KeyboardViewStyle>("MainManager::KeyboardViewStyle");
+    qRegisterMetaType<MainManager::KeyboardType>("MainManager::KeyboardType");
+    qRegisterMetaType<MainManager::SettingsMenu>("MainManager::SettingsMenu");
+    qRegisterMetaType<MainManager::UserMenu>("MainManager::UserMenu");
+    qRegisterMetaType<MainManager::CommunityMenu>("MainManager::CommunityMenu");
+    qRegisterMetaType<MainManager::QmlInstrType>("MainManager::QmlInstrType");
+
+    qmlRegisterSingletonType<ThreadLocal>(uri, 1, 0, "ThreadLocal", [](QQmlEngine *, QJSEngine *) {
+        return keepCppOwnership(ThreadLocal::getInstance());
+    });
+    qmlRegisterSingletonType<ThreadKyZidur>(uri, 1, 0, "ThreadKyZidur", [](QQmlEngine *, QJSEngine *) {
+        return keepCppOwnership(ThreadKyZidur::getInstance());
+    });
+    qmlRegisterSingletonType<ThreadWeb>(uri, 1, 0, "ThreadWeb", [](QQmlEngine *, QJSEngine *) {
+        return keepCppOwnership(ThreadWeb::getInstance());
+    });
+
+    qmlRegisterUncreatableType<WorldUserDataManager>(
+        uri, 1, 0, "WorldUserDataManager", QStringLiteral("WorldUserDataManager can't be instanciated"));
+    qmlRegisterUncreatableType<PlaylistProxyModel>(
+        uri, 1, 0, "PlaylistProxyModel", QStringLiteral("PlaylistProxyModel can't be instanciated"));
+    qmlRegisterUncreatableType<KyProfileObject>(uri, 1, 0, "KyProfileObject",
+                                                QStringLiteral("KyProfileObject can't be instanciated"));
+    qmlRegisterType<MessageDialog>(uri, 1, 0, "CppMessageDialog");
+    qmlRegisterUncreatableType<Notification>(uri, 1, 0, "Notification",
+                                             QStringLiteral("Notification can't be instanciated"));
+    qmlRegisterUncreatableType<ModalWindow>(uri, 1, 0, "ModalWindow",
+                                            QStringLiteral("ModalWindow can't be instanciated"));
+#ifdef KY_HAVE_APPKEYBOARD
+    registerKeyboardTypes();
+#endif
+    qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
+
+    for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_translationHandler),
+                            static_cast<QObject *>(NotificationHandler::getInstance()),
+                            static_cast<QObject *>(ModalsHandler::getInstance())}) {
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    }
+}
+
+void MainManager::close()
+{
+    if (m_closing) {
+        qDebug() << "Already closing";
+        return;
+    }
+    m_closing = true;
+    qDebug();
+
+    ModalWindow *modal = newModal(ModalWindow::Modal_Simple);
+    modal->setTitle(tr("Closing di-zorurev, please wait"));
+    modal->setOneBodyData(QStringLiteral("text"), tr("Closing USB connections..."));
+    modal->setBusy(true);
+    modal->open();
+
+    // Workers waiting for an answer would never see releaseHandles nor their thread's end.
+    ModalsHandler::getInstance()->cancelPendingExecs();
+    NotificationHandler::getInstance()->cancelPendingExecs();
+    MessageDialogAnnouncer::getInstance()->cancelPending();
+
+    QEventLoop loop;
+    ThreadKyZidur *deviceWorker = ThreadKyZidur::getInstance();
+    connect(this, &MainManager::closing, deviceWorker, &ThreadKyZidur::releaseHandles);
+    connect(deviceWorker, &ThreadKyZidur::handlesHaveBeenReleased, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kShutdownWaitMs, &loop, [&loop]() {
+        qCritical() << "The instrument worker did not release its handles in time";
+        loop.quit();
+    });
+    emit closing();
+    if (m_deviceThread && m_deviceThread->isRunning()) {
+        loop.exec();
+    }
+
+    modal->setOneBodyData(QStringLiteral("text"), tr("Ending processes..."));
+    stopThreads();
+    QCoreApplication::quit();
+}
+
+void MainManager::stopThreads()
+{
+    if (!m_databaseThread || !m_deviceThread || !m_webThread) {
+        return;
+    }
+    for (QThread *thread : {m_webThread, m_deviceThread, m_databaseThread}) {
+        thread->quit();
+    }
+    for (QThread **slot : {&m_webThread, &m_deviceThread, &m_databaseThread}) {
+        QThread *thread = *slot;
+        if (!thread->wait(kShutdownWaitMs)) {
+            // Deleting a running thread would abort the program: leave it to the end of the process.
+            qCritical() << "Thread" << thread->objectName() << "did not stop in time";
+            thread->setParent(nullptr);
+            *slot = nullptr;
+        }
+    }
+}
+
+QString MainManager::operatingSystem() const
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("MAC");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("WINDOWS");
+#else
+    return QStringLiteral("LINUX");
+#endif
+}
+
+void MainManager::setVersionStr(const QString &value)
+{
+    if (m_versionStr != value) {
+        m_versionStr = value;
+        emit versionStrChanged();
+    }
+}
+
+void MainManager::setDevMode(bool value)
+{
+    if (m_devMode != value) {
+        m_devMode = value;
+        emit devModeChanged();
+    }
+}
+
+bool MainManager::isOnline() const
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return m_networkConfigurationManager && m_networkConfigurationManager->isOnline();
+    QT_WARNING_POP
+}
+
+int MainManager::nbDeviceConnected() const
+{
+    return m_deviceManager->getDeviceListModel()->nbPluggedDevices();
+}
+
+bool MainManager::autoLogin() const
+{
+    return QSettings().value(kAutoLoginKey, false).toBool();
+}
+
+void MainManager::setAutoLogin(bool value)
+{
+    qDebug() << (value ? "true" : "false");
+    QSettings().setValue(kAutoLoginKey, value);
+}
+
+void MainManager::changeAutoLogin(bool value)
+{
+    setAutoLogin(value);
+    emit autoLoginChanged();
+}
+
+bool MainManager::saveLogs() const
+{
+    return QSettings().value(kSaveLogsKey, false).toBool();
+}
+
+void MainManager::setSaveLogs(bool value)
+{
+    if (writeSettingIfChanged(kSaveLogsKey, value)) {
+        emit saveLogsChanged(value);
+    }
+}
+
+bool MainManager::showScrollBars() const
+{
+    return QSettings().value(kShowScrollBarsKey, false).toBool();
+}
+
+void MainManager::setShowScrollBars(bool value)
+{
+    if (writeSettingIfChanged(kShowScrollBarsKey, value)) {
+        emit showScrollBarsChanged(value);
+    }
+}
+
+MainManager::KeyboardViewStyle MainManager::keyboardViewStyle() const
+{
+    return KeyboardViewStyle(QSettings().value(kKeyboardViewStyleKey, 0).toInt());
+}
+
+void MainManager::setKeyboardViewStyle(KeyboardViewStyle value)
+{
+    if (writeSettingIfChanged(kKeyboardViewStyleKey, int(value))) {
+        emit keyboardViewStyleChanged(value);
+    }
+}
+
+QString MainManager::logsPath() const
+{
+    return KyLogFiles::logsFolder();
+}
+
+MainManager::KeyboardType MainManager::keyboardTypeDefaultHandling() const
+{
+    return KeyboardType(QSettings().value(kKeyboardTypeKey, 0).toInt());
+}
+
+void MainManager::setKeyboardTypeDefaultHandling(KeyboardType value)
+{
+    if (writeSettingIfChanged(kKeyboardTypeKey, int(value))) {
+        emit keyboardTypeDefaultHandlingChanged(value);
+    }
+}
+
+int MainManager::currentUserID() const
+{
+    return ThreadLocal::getInstance()->getCurrentUserID();
+}
+
+void MainManager::showErrorDialog(QString errorMsg)
+{
+    MessageDialog::critical(tr("ERROR"), errorMsg, QString(), QString());
+}
+
+void MainManager::checkUpdates(bool manual)
+{
+    qDebug() << (manual ? "true" : "false");
+    if (manual) {
+        m_updateDialog->activateManualUpdateMode();
+    }
+    // No update server client in this build: the check ends at once, as an offline one does.
+    if (!m_updateDialog->isManualUpdateMode()) {
+        AbstractUpdateDialog *dialog = m_updateDialog;
+        QTimer::singleShot(0, dialog, [dialog]() { emit dialog->updateDone(); });
+    }
+}
+
+void MainManager::handleUpdateDone()
+{
+    qDebug();
+    if (m_loginManager->isLoggedInToNetwork()) {
+        return;
+    }
+    const QVariant lastUser = QSettings().value(kLastUserKey);
+    if (!lastUser.isValid() || lastUser.isNull()) {
+        ModalWindow *welcome = newModal(ModalWindow::Modal_Simple);
+        welcome->setTitle(tr("Welcome to di-zorurev!"));
+        welcome->setBodyData(
+            {{QStringLiteral("text"), tr("This software is the link between your velto devices "
+                                         "and the ky-community.\n\nFirst, please create your "
+                                         "account.")},
+             {QStringLiteral("textAlign"), QStringLiteral("left")}});
+        welcome->setButtons({tr("Create your account"), tr("I already have an account")});
+        welcome->setDefaultButton(-1);
+        welcome->setCloseOnButtonClicked(true);
+        welcome->setDeleteAfterClose(true);
+        LoginManager *login = m_loginManager;
+        connect(welcome, &ModalWindow::buttonClicked, welcome, [login](int button) {
+            if (button == 0) {
+                login->askRegister();
+            } else if (button == 1) {
+                login->askLogin();
+            }
+        });
+        welcome->open();
+        return;
+    }
+    if (autoLogin()) {
+        m_loginManager->autoLogin();
+    } else {
+        m_loginManager->askLogin();
+    }
+}
+
+void MainManager::setCurrentLoggedInUser(int guid, QString login)
+{
+    qDebug() << guid << login;
+    m_currentGuid = guid;
+    m_currentLogin = login;
+}
+
+void MainManager::showAboutModal()
+{
+    ModalWindow *modal = newModal(ModalWindow::Modal_Simple);
+    modal->setTitle(tr("About di-zorurev"));
+    modal->setIconType(ModalWindow::Modal_KyRareziv);
+    modal->setOneBodyData(QStringLiteral("text"),
+                          tr("di-zorurev is made by velto for the di-radud instruments, version %1, build %2")
+                              .arg(m_versionStr.toHtmlEscaped())
+                              .arg(kApplicationBuildNumber));
+    modal->setButtons({tr("OK")});
+    modal->setDefaultButton(0);
+    modal->setCloseOnButtonClicked(true);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+}
+
+void MainManager::restoreSecurityPrompts()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("dontShow"));
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        settings.setValue(key, false);
+    }
+    settings.endGroup();
+
+    ModalWindow *modal = newModal(ModalWindow::Modal_Simple);
+    modal->setTitle(tr("All security prompts have been restored."));
+    modal->setButtons({tr("Ok")});
+    modal->setDefaultButton(0);
+    modal->setCloseOnButtonClicked(true);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+}
+
+void MainManager::openPath(QString path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainManager::changeCursor(QString cursorImg, int width, int height, int hotX, int hotY)
+{
+    if (cursorImg.isEmpty()) {
+        while (QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+        return;
+    }
+    if (QGuiApplication::overrideCursor()) {
+        return;
+    }
+    const QPixmap pixmap =
+        QPixmap(cursorImg).scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QGuiApplication::setOverrideCursor(QCursor(pixmap, hotX, hotY));
+}

@@ -1,0 +1,98 @@
+#include "KyLogFiles.h"
+#include "MainManager.h"
+#include "PrettyQtMessageHandler.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QNetworkProxyFactory>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtWebEngine>
+
+namespace {
+
+struct Options
+{
+    bool devMode = false;
+    bool localServer = false;
+    bool consoleOutput = false;
+};
+
+Options parseOptions(int argc, char *argv[])
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--dev") {
+            options.devMode = true;
+            options.consoleOutput = true;
+        } else if (arg == "--local") {
+            options.localServer = true;
+        } else if (arg == "--logs") {
+            options.consoleOutput = true;
+        }
+    }
+    return options;
+}
+
+QVector<QPair<QString, bool>> filterRules()
+{
+    QVector<QPair<QString, bool>> rules;
+    for (const char *name :
+         {"usb",    "usb_transfer", "network",  "login", "update",    "fileDl",    "notif",
+          "modal",  "ky-object",    "database", "sound", "music",     "profile",   "library",
+          "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
+        rules.append({QString::fromLatin1(name), true});
+    }
+    return rules;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Options options = parseOptions(argc, argv);
+    prettyQtMessageHandler::install(!options.consoleOutput);
+    prettyQtMessageHandler::setFilterRules(filterRules());
+
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velto.example"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    if (options.devMode) {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    QSettings settings;
+    if (options.devMode || settings.value(QStringLiteral("logs/save"), false).toBool()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString folder = KyLogFiles::logsFolder();
+        prettyQtMessageHandler::setOutputFile(KyLogFiles::freshLogPath(folder, now));
+        KyLogFiles::removeOldLogs(folder, now);
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The web views share OpenGL contexts with the window; Qt 5.15 wants both set up
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+
+    for (const char *font :
+         {":/fonts/Lato/Lato-Regular.ttf", ":/fonts/Lato/Lato-Italic.ttf", ":/fonts/Lato/Lato-Bold.ttf",
+          ":/fonts/Lato/Lato-BoldItalic.ttf", ":/fonts/ExpoSans/ExpoSans.otf",
+          ":/fonts/ExpoSans/ExpoSans_italic.otf", ":/fonts/ExpoSans/ExpoSans_bold.otf",
+          ":/fonts/ExpoSans/ExpoSans_boldItalic.otf", ":/fonts/Lobster/Lobster-Regular.ttf"}) {
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+    }
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    MainManager *mainManager = MainManager::getInstance();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, mainManager, &QObject::deleteLater);
+    mainManager->init(options.devMode, options.localServer);
+
+    const int code = app.exec();
+    prettyQtMessageHandler::closeOutputFile();
+    return code;
+}

@@ -1,0 +1,7 @@
+#include "MemoryMapping.h"
+
+MemoryMapping::MemoryMapping(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{}
+
+void MemoryMapping::paint(QPainter *) {}

@@ -1,0 +1,5 @@
+#include "KyRarezivUpdateDialog.h"
+
+KyRarezivUpdateDialog::KyRarezivUpdateDialog(QObject *parent)
+    : AbstractUpdateDialog(parent)
+{}

@@ -1,0 +1,5 @@
+#include "PlaylistProxyModel.h"
+
+PlaylistProxyModel::PlaylistProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{}

@@ -18,9 +18,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#ifdef KY_HAVE_APPSERVICES
 #include "MessageDialog.h"
-#endif
 
 namespace {
 
@@ -300,9 +298,7 @@ void ThreadLocal::failStartup(FatalFailure failure)
     qCCritical(LOG_CAT_DB) << title;
     if (m_db.isOpen())
         m_db.close();
-#ifdef KY_HAVE_APPSERVICES
     MessageDialog::critical(title, text, informative, QString());
-#endif
     QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::AutoConnection);
 }
 

@@ -14,10 +14,8 @@
 
 #include <atomic>
 
-#ifdef KY_HAVE_APPSERVICES
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
-#endif
 
 LibraryTestSupport::LibraryTestSupport()
     : m_oldData(qgetenv("XDG_DATA_HOME"))
@@ -29,21 +27,19 @@ LibraryTestSupport::LibraryTestSupport()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     QDir().mkpath(dataFolder());
     KySqlCipherDriver::registerDriver();
-    qApp->installEventFilter(this);
-#ifdef KY_HAVE_APPSERVICES
+    QCoreApplication::instance()->installEventFilter(this);
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
             [this](MessageDialog *dialog, int, QString title) {
                 m_messageTitles.append(title);
                 dialog->accept(0);
             });
-#endif
 }
 
 LibraryTestSupport::~LibraryTestSupport()
 {
     for (const QString &name : qAsConst(m_connections))
         QSqlDatabase::removeDatabase(name);
-    qApp->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
@@ -62,7 +58,7 @@ bool LibraryTestSupport::eventFilter(QObject *watched, QEvent *event)
 {
     // The worker asks the application to quit after a fatal start-up failure: count it
     // instead of ending the test run.
-    if (watched == qApp && event->type() == QEvent::MetaCall) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) {
         ++m_quitRequests;
         return true;
     }
@@ -94,6 +90,8 @@ bool LibraryTestSupport::runStartup(ThreadLocal *worker)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     thread.quit();
     thread.wait();
+    // What the worker posted to this thread before it finished (a quit request) is due now.
+    QCoreApplication::sendPostedEvents();
     QObject::disconnect(connection);
     return done && initFinished;
 }

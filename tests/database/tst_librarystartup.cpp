@@ -343,9 +343,7 @@ void TestLibraryStartup::refusesTooRecentLibrary()
     }
     QCOMPARE(support.quitRequests(), 1);
     QCOMPARE(fileBytes(support.databasePath()), before);
-#ifdef KY_HAVE_APPSERVICES
     QCOMPARE(support.messageTitles(), QStringList{QStringLiteral("Database's version too recent")});
-#endif
 }
 
 void TestLibraryStartup::refusesWhenBackupExists()

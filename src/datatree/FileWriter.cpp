@@ -1,0 +1,65 @@
+#include "FileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
+
+FileWriter::FileWriter(const QString &path, const QByteArray &data, QObject *parent)
+    : QThread(parent)
+    , m_path(path)
+    , m_data(data)
+{}
+
+void FileWriter::run()
+{
+    QString errorStr;
+    const QFileInfo info(m_path);
+    // A device (or other special file) cannot be replaced by a rename: write it directly.
+    const bool ok =
+        info.exists() && !info.isFile() && !info.isDir() ? writeDevice(errorStr) : writeFile(errorStr);
+    emit resultReady(ok, errorStr);
+}
+
+bool FileWriter::writeFile(QString &errorStr)
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical() << "Failed to open file :" << m_path;
+        errorStr = file.errorString();
+        return false;
+    }
+    const qint64 written = file.write(m_data);
+    if (written != m_data.size()) {
+        errorStr = file.errorString();
+        qCritical() << "Failed to write file :" << m_path << errorStr;
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        errorStr = file.errorString();
+        qCritical() << "Failed to write file :" << m_path << errorStr;
+        return false;
+    }
+    errorStr = file.errorString();
+    return true;
+}
+
+bool FileWriter::writeDevice(QString &errorStr)
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical() << "Failed to open file :" << m_path;
+        errorStr = file.errorString();
+        return false;
+    }
+    const bool ok = file.write(m_data) == m_data.size() && file.flush();
+    errorStr = file.errorString();
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) {
+        errorStr = file.errorString();
+        qCritical() << "Failed to write file :" << m_path << errorStr;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "Util.h"
+
+#include <QCoreApplication>
+
+QString Util::sizeToString(unsigned long long bytes)
+{
+    constexpr unsigned long long kilo = 1024ULL;
+    constexpr unsigned long long mega = kilo * 1024ULL;
+    constexpr unsigned long long giga = mega * 1024ULL;
+    if (bytes < kilo)
+        return QCoreApplication::translate("QObject", "%1 Bytes").arg(bytes);
+    if (bytes < mega)
+        return QCoreApplication::translate("QObject", "%1 KB").arg(double(bytes) / double(kilo), 0, 'f', 1);
+    if (bytes < giga)
+        return QCoreApplication::translate("QObject", "%1 MB").arg(double(bytes) / double(mega), 0, 'f', 1);
+    return QCoreApplication::translate("QObject", "%1 GB").arg(double(bytes) / double(giga), 0, 'f', 1);
+}
+
+QString Util::timeToString(long long milliseconds)
+{
+    if (milliseconds < 0)
+        return QString();
+    if (milliseconds <= 999)
+        return QCoreApplication::translate("QObject", "%1 ms").arg(milliseconds);
+    const QString seconds = QString::number(double(milliseconds % 60000) / 1000.0, 'f', 1);
+    if (milliseconds <= 59999)
+        return QCoreApplication::translate("QObject", "%1 sec").arg(seconds);
+    const QString minutes = QString::number((milliseconds % 3600000) / 60000);
+    if (milliseconds <= 3599999)
+        return QCoreApplication::translate("QObject", "%1 min %2 sec").arg(minutes, seconds);
+    return QCoreApplication::translate("QObject", "%1 hrs %2 min %3 sec")
+        .arg(QString::number(milliseconds / 3600000), minutes, seconds);
+}

@@ -1,0 +1,153 @@
+#include "FileWriter.h"
+#include "Util.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Runs a writer to its end; gives the (success, errorStr) it reported.
+QList<QVariant> write(const QString &path, const QByteArray &data)
+{
+    QObject owner;
+    auto *writer = new FileWriter(path, data, &owner);
+    QSignalSpy result(writer, &FileWriter::resultReady);
+    QSignalSpy finished(writer, &QThread::finished);
+    writer->start(QThread::InheritPriority);
+    if (!finished.wait(10000))
+        return {};
+    if (result.isEmpty())
+        result.wait(1000);
+    return result.size() == 1 ? result.first() : QList<QVariant>();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TstFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sizes_data();
+    void sizes();
+    void durations_data();
+    void durations();
+
+    void writesAndReplaces();
+    void missingFolder();
+    void fullDevice();
+    void failedWriteKeepsOldFile();
+};
+
+void TstFileWriter::sizes_data()
+{
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0ULL << "0 Bytes";
+    QTest::newRow("1023") << 1023ULL << "1023 Bytes";
+    QTest::newRow("1024") << 1024ULL << "1.0 KB";
+    QTest::newRow("1536") << 1536ULL << "1.5 KB";
+    QTest::newRow("1048575") << 1048575ULL << "1024.0 KB";
+    QTest::newRow("1048576") << 1048576ULL << "1.0 MB";
+    QTest::newRow("1073741824") << 1073741824ULL << "1.0 GB";
+    QTest::newRow("5 TB") << 5ULL * 1024 * 1024 * 1024 * 1024 << "5120.0 GB";
+}
+
+void TstFileWriter::sizes()
+{
+    QFETCH(qulonglong, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Util::sizeToString(bytes), text);
+}
+
+void TstFileWriter::durations_data()
+{
+    QTest::addColumn<qlonglong>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative") << -1LL << QString();
+    QTest::newRow("999") << 999LL << "999 ms";
+    QTest::newRow("1000") << 1000LL << "1.0 sec";
+    QTest::newRow("61.5 s") << 61500LL << "1 min 1.5 sec";
+    QTest::newRow("1 h") << 3600000LL << "1 hrs 0 min 0.0 sec";
+    QTest::newRow("25 h 1 min 1.1 s") << 90061100LL << "25 hrs 1 min 1.1 sec";
+}
+
+void TstFileWriter::durations()
+{
+    QFETCH(qlonglong, ms);
+    QFETCH(QString, text);
+    QCOMPARE(Util::timeToString(ms), text);
+    QCOMPARE(Util::timeToString(ms).isNull(), text.isNull());
+}
+
+void TstFileWriter::writesAndReplaces()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("sound.bin");
+    QByteArray data(300000, 'x');
+    data[12345] = '\0';
+    QCOMPARE(write(path, data).value(0).toBool(), true);
+    QCOMPARE(contents(path), data);
+
+    QCOMPARE(write(path, QByteArray()).value(0).toBool(), true);
+    QCOMPARE(contents(path), QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"sound.bin"});
+}
+
+void TstFileWriter::missingFolder()
+{
+    QTemporaryDir dir;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to open file : \".*/nope/a.bin\""));
+    const QList<QVariant> result = write(dir.filePath("nope/a.bin"), "abc");
+    QCOMPARE(result.value(0).toBool(), false);
+    QVERIFY(!result.value(1).toString().isEmpty());
+}
+
+void TstFileWriter::fullDevice()
+{
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to write file : \"/dev/full\""));
+    const QList<QVariant> result = write("/dev/full", QByteArray(4096, 'a'));
+    QCOMPARE(result.value(0).toBool(), false);
+    QVERIFY(!result.value(1).toString().isEmpty());
+}
+
+void TstFileWriter::failedWriteKeepsOldFile()
+{
+    // A file-size limit makes the disk refuse the write half way, as a full disk would.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("music.bin");
+    QCOMPARE(write(path, "old contents").value(0).toBool(), true);
+
+    struct rlimit previous;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to write file"));
+    const QList<QVariant> result = write(path, QByteArray(1024 * 1024, 'n'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result.value(0).toBool(), false);
+    QVERIFY(!result.value(1).toString().isEmpty());
+    QCOMPARE(contents(path), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"music.bin"});
+}
+
+QTEST_GUILESS_MAIN(TstFileWriter)
+#include "tst_filewriter.moc"

@@ -2,13 +2,14 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 // One device on the simulated bus: what its descriptors say and how it answers bulk
 // transfers. The default answers loop every OUT transfer back on the next IN transfer.
-class KySimUsbDevice
+class KySimUsbDevice : public std::enable_shared_from_this<KySimUsbDevice>
 {
 public:
     struct Endpoint

@@ -1,0 +1,64 @@
+#include "KyZidurProHandler.h"
+
+#include "KyLogging.h"
+
+KyZidurProHandler::KyZidurProHandler(int deviceId, uchar protocol, ushort maxInPacketSize,
+                                     ushort maxOutPacketSize, QObject *parent)
+    : KyZidurHandler(DeviceType, deviceId, protocol, maxInPacketSize, maxOutPacketSize, 58, 58, 116, 116,
+                     2048, parent)
+{}
+
+bool KyZidurProHandler::canReturnState(const Version &) const
+{
+    return false;
+}
+
+bool KyZidurProHandler::canReturnApiVersion() const
+{
+    const Version firmware = getVersion();
+    if (!firmware.isValid()) {
+        qCCritical(LOG_CAT_USB) << "Version format incorrect";
+        return false;
+    }
+    if (getState() == UsbMessages::NUM_STATE) {
+        qCCritical(LOG_CAT_USB) << "State format incorrect";
+        return false;
+    }
+    if (getState() == UsbMessages::STATE_FLASH_ME)
+        return false;
+    return !(firmware < Version(5, 0, 0, QStringLiteral("dev")));
+}
+
+Version KyZidurProHandler::readVersionNumber()
+{
+    return readVersionNumberWithLayout(true);
+}
+
+QString KyZidurProHandler::readVersionSuffix(const Version &)
+{
+    return QString("");
+}
+
+QByteArray KyZidurProHandler::versionToBinary(const Version &version)
+{
+    if (!version.isValid() || uint(version.major) > 1)
+        return KyZidurHandler::versionToBinary(version);
+    QByteArray out(4, '\0');
+    out[0] = char(version.minor & 0xFF);
+    out[1] = char((version.minor >> 8) & 0xFF);
+    out[2] = char(version.major & 0xFF);
+    out[3] = char((version.major >> 8) & 0xFF);
+    return out;
+}
+
+int KyZidurProHandler::convertSoundIdDeviceToSoftware(int id) const
+{
+    if (id >= numVisibleSounds())
+        return id;
+    return id < numButtonKeyboard() ? id + numButtonKeyboard() : id - numButtonKeyboard();
+}
+
+int KyZidurProHandler::convertSoundIdSoftwareToDevice(int id) const
+{
+    return convertSoundIdDeviceToSoftware(id);
+}

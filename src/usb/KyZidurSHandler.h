@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KyZidurHandler.h"
+
+// Handler of USB product 6, which covers both the S and the L models.
+class KyZidurSHandler : public KyZidurHandler
+{
+    Q_OBJECT
+public:
+    static constexpr int ProductId = 6;
+    static constexpr int DeviceType = 2;
+
+    KyZidurSHandler(int deviceId, uchar protocol, ushort maxInPacketSize, ushort maxOutPacketSize,
+                    QObject *parent = nullptr);
+
+    int init() override;
+    bool canReturnState(const Version &firmware) const override;
+    bool canReturnApiVersion() const override;
+    QString readVersionSuffix(const Version &number) override;
+    int convertSoundIdSoftwareToDevice(int id) const override { return id; }
+    int convertSoundIdDeviceToSoftware(int id) const override { return id; }
+
+    bool resetFactoryGeneralSettings();
+};

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "UsbMessages.h"
+#include "Version.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+typedef int ky_usb_device_id;
+
+// The application's object for one plugged instrument: message framing, connection,
+// information registers, maintenance commands and the user-facing transfer errors.
+// Lives on the device thread.
+class USBDeviceHandler : public QObject
+{
+    Q_OBJECT
+public:
+    enum USBTransferError {
+        USB_TRANSFER_NO_ERROR = 0,
+        USB_TRANSFER_DEVICE_TURNED_OFF = 1,
+        USB_TRANSFER_KY_USB_ERROR = 2,
+        USB_TRANSFER_CORRUPTION_ERROR = 3,
+        USB_TRANSFER_INTERNAL_ERROR = 4,
+        USB_TRANSFER_WRONG_ANSWER = 5,
+        USB_TRANSFER_ERROR_MESSAGE = 6
+    };
+    Q_ENUM(USBTransferError)
+
+    enum USBDeviceError {
+        USB_DEVICE_NO_ERROR = 0,
+        USB_DEVICE_TURNED_OFF = 1,
+        USB_DEVICE_CONNECTION_ERROR = 2,
+        USB_DEVICE_SN_GETTING_ERROR = 3,
+        USB_DEVICE_SN_EMPTY_ERROR = 4,
+        USB_DEVICE_VERSION_GETTING_ERROR = 5,
+        USB_DEVICE_SB_VERSION_GETTING_ERROR = 6,
+        USB_DEVICE_NAME_GETTING_ERROR = 7,
+        USB_DEVICE_OWNER_GUID_GETTING_ERROR = 8,
+        USB_DEVICE_OWNER_GETTING_ERROR = 9,
+        USB_DEVICE_STATE_GETTING_ERROR = 10,
+        USB_DEVICE_BAD_DESCRIPTOR_ERROR = 11,
+        USB_DEVICE_API_VERSION_GETTING_ERROR = 12
+    };
+    Q_ENUM(USBDeviceError)
+
+    struct eeprom_entry
+    {
+        quint16 address;
+        quint16 size;
+    };
+    static const eeprom_entry eeprom_map[17];
+    // Size of a register from the table; 0 for a register the table does not hold.
+    static ushort registerSize(UsbMessages::MESSAGE_INFORMATIONS id);
+
+    // Timeout of the disconnect exchange, which the instrument answers slowly.
+    static constexpr int DisconnectTimeoutMs = 20000;
+
+    USBDeviceHandler(int type, int deviceId, uchar protocol, ushort maxInPacketSize, ushort maxOutPacketSize,
+                     QObject *parent = nullptr);
+    ~USBDeviceHandler() override;
+
+    virtual int init();
+    virtual bool canReturnState(const Version &firmware) const = 0;
+    virtual bool canReturnApiVersion() const = 0;
+    virtual Version readVersionNumber() = 0;
+    virtual QString readVersionSuffix(const Version &number) = 0;
+    virtual QByteArray versionToBinary(const Version &version) = 0;
+
+    int type() const { return type_; }
+    ky_usb_device_id getDeviceId() const { return deviceId_; }
+    uchar protocol() const { return protocol_; }
+    void setProtocol(uchar protocol) { protocol_ = protocol; }
+    int maxInPacketSize() const { return maxInPacketSize_; }
+    void setMaxInPacketSize(int size) { maxInPacketSize_ = size; }
+    int maxOutPacketSize() const { return maxOutPacketSize_; }
+    void setMaxOutPacketSize(int size) { maxOutPacketSize_ = size; }
+    int sendTimeout() const { return sendTimeout_; }
+    void setSendTimeout(int ms) { sendTimeout_ = ms; }
+    int receiveTimeout() const { return receiveTimeout_; }
+    void setReceiveTimeout(int ms) { receiveTimeout_ = ms; }
+    Version getApiVersion() const { return apiVersion_; }
+    QString getSerialNumber() const { return serialNumber_; }
+    QString getName() const { return name_; }
+    int getOwnerGUID() const { return ownerGUID_; }
+    QString getOwner() const { return owner_; }
+    Version getVersion() const { return firmwareVersion_; }
+    bool getConnected() const { return connected_; }
+    bool getTurnedOff() const { return turnedOff_; }
+    int getState() const { return state_; }
+    int lastKyUsbResult() const { return lastKyUsbResult_; }
+    int lastDeviceError() const { return lastDeviceError_; }
+    QString getDisplayName() const;
+
+    bool connectDevice();
+    bool disconnectDevice(bool report);
+    bool readSerialNumber();
+    bool readState();
+    bool readVersion();
+    bool readName();
+    bool readOwnerGUID();
+    bool readOwner();
+    bool readApiVersion();
+    QByteArray readInfo(UsbMessages::MESSAGE_INFORMATIONS id, ushort size);
+    bool writeInfo(UsbMessages::MESSAGE_INFORMATIONS id, const QByteArray &data);
+    bool writeName(const QString &name);
+    bool writeOwner(const QString &owner);
+    bool writeOwnerGUID(int id);
+
+    QByteArray execCommand(uchar set, uchar category, uchar id, const QByteArray &payload, int expectedSize,
+                           int timeout = -1);
+    USBTransferError transferProtocol0(uchar set, uchar category, ushort id, const QByteArray &payload,
+                                       QByteArray &reply, int timeout);
+    USBTransferError transferProtocol1(uchar set, uchar category, uchar id, const QByteArray &payload,
+                                       QByteArray &reply, uchar messageType, int timeout);
+    bool handleTransferError(USBTransferError error);
+
+    bool eraseMemory();
+    bool resetFactorySettings();
+    bool erase_all_preset();
+    bool reboot();
+    bool rebootSpecial(UsbMessages::BOOT_OPTION option);
+    bool installUpdates(const QList<QPair<unsigned char, QByteArray>> &files);
+
+    // The user text for an error outcome, without emitting it.
+    QString transferErrorText(USBTransferError error) const;
+
+signals:
+    void errorOccured(QString errorMsg);
+    void deviceTurnedOffDetected();
+    void progressVisiblityChanged(bool visible);
+    void progressMaxValueChanged(int maxValue);
+    void progressTextChanged(QString progressText);
+    void progressValueChanged(int progressValue);
+
+protected:
+    // Pause after commands the instrument needs time to digest; tests shorten it.
+    virtual void settle(int ms);
+
+private:
+    QByteArray readTextRegister(UsbMessages::MESSAGE_INFORMATIONS id, bool *ok);
+    bool sendRaw(uchar id, const QByteArray &payload, const char *failureLog);
+    QByteArray paddedLatin1(const QString &text, int size) const;
+    void logExchange(const char *direction, const QByteArray &bytes, int length) const;
+
+    int type_;
+    ky_usb_device_id deviceId_;
+    uchar protocol_;
+    int maxInPacketSize_;
+    int maxOutPacketSize_;
+    int receiveTimeout_ = -1;
+    int sendTimeout_ = -1;
+    Version apiVersion_;
+    QString serialNumber_;
+    QString name_;
+    QString owner_;
+    int ownerGUID_ = -1;
+    Version firmwareVersion_;
+    bool connected_ = false;
+    bool turnedOff_ = false;
+    int state_ = UsbMessages::NUM_STATE;
+    int lastKyUsbResult_ = 0;
+    int lastDeviceError_ = 0;
+};

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSqlError>
@@ -53,8 +55,6 @@ ThreadLocal *ThreadLocal::getInstance()
 {
     static ThreadLocal *instance = [] {
         KySqlCipherDriver::registerDriver();
-        qRegisterMetaType<ConflictResolution>("ConflictResolution");
-        qRegisterMetaType<ConflictResolution>("ThreadLocal::ConflictResolution");
         return new ThreadLocal;
     }();
     return instance;
@@ -171,7 +171,37 @@ void ThreadLocal::doWork()
         }
     }
     cleanOrphanRows();
+    sweepUnnamedFiles();
     emit initFinished();
+}
+
+void ThreadLocal::sweepUnnamedFiles()
+{
+    // Files are written before their rows: an interrupted insertion leaves a file that no
+    // row names (or the temporary file of an interrupted write). Nothing can ever reach
+    // them, so they go; a failed look-up leaves everything in place.
+    QSet<QString> named;
+    for (const OrphanTable &table : kOrphanTables) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.exec(QString::fromLatin1(table.select)))
+            return;
+        while (query.next())
+            named.insert(QFileInfo(query.value(1).toString()).absoluteFilePath());
+    }
+    static const QRegularExpression storedName(QStringLiteral("^[0-9a-f]{32}(\\..+)?$"));
+    for (KyStoredFiles::Kind kind :
+         {KyStoredFiles::Kind_Music, KyStoredFiles::Kind_Sound, KyStoredFiles::Kind_Game}) {
+        const QDir dir(KyStoredFiles::folder(kind));
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            const QRegularExpressionMatch match = storedName.match(entry.fileName());
+            if (!match.hasMatch() || named.contains(entry.absoluteFilePath()))
+                continue;
+            qCDebug(LOG_CAT_DB) << "Removing a file that no row names:" << entry.absoluteFilePath();
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
 }
 
 bool ThreadLocal::createDatabase()
@@ -358,7 +388,18 @@ bool ThreadLocal::finishLogin(const QString &login)
         return false;
     }
     emit loginToDBResult(0);
+    sendLibrary();
     return true;
+}
+
+void ThreadLocal::sendLibrary()
+{
+    const int user = getCurrentUserID();
+    emit localSoundsReady(
+        getSoundsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("s.User_ID = ?"), {user})),
+        getSoundListsFromDBWhere(KySqlSelection(QStringLiteral("User_ID = ? ORDER BY Position"), {user})));
+    emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());
+    emit localWorldUserDataChanged(getWorldUserDataFromDB());
 }
 
 void ThreadLocal::loginToDB(QString login, QString password)

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "KyList.h"
+#include "KyModelDisplayData.h"
+#include "KySound.h"
+#include "KySqlSelection.h"
+#include "KyWorldUserData.h"
+
 #include <QAtomicInt>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The database worker: the one object that touches the library database. It lives on
 // the database thread; managers reach it through queued connections and get their
@@ -47,11 +56,43 @@ public:
     QString getPasswordHash(const QString &login);
     bool setCurrentUserID(const QString &login);
 
+    // Display data of list rows; they never open a stored file.
+    QList<KyModelDisplayData> getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection);
+    QVector<KyListPtr> getSoundListsFromDBWhere(const KySqlSelection &selection);
+    QStringList getSoundLists(int soundId);
+    QList<KyModelDisplayData> getGameSoundsDisplayDataFromDB();
+
+    // Stored ze-vorods, parsed from their files.
+    QVector<KySoundPtr> getSoundsFromDBWhere(const KySqlSelection &selection);
+    KySoundPtr getSoundFromDBById(int soundId);
+    QVector<KySoundPtr> getSoundsInList(KyListConstPtr list);
+    KyModelDisplayData getSoundDisplayDataFromDBById(int soundId);
+    int getNbSoundsWhere(const KySqlSelection &selection);
+    int getSoundListId(const QString &listName);
+    QString getSoundDataFilePath(int soundId);
+    int insertSoundToDB(KySoundConstPtr sound);
+    int getSoundListsCount();
+    int getSoundListPosition(int listId);
+    void incrementSoundListsPositions(int first, int last, int delta);
+    KySoundPtr getGameSoundFromDBById(int id);
+
+    // ra-razir progress of the current user.
+    KyWorldUserDataPtr getWorldUserDataFromDB();
+    QMap<int, FinishedGameData> getUserFinishedGamesFromDB();
+    QList<int> getUserUnlockedGamesFromDB();
+
 signals:
     void initFinished();
     void loginToDBResult(int ans);
     void userIdChanged(int guid, QString login);
+    void localSoundsReady(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
+    void soundListsHaveChanged(int soundId, QStringList newLists);
+    void soundHasBeenAdded(KySoundPtr sound);
+    void soundHasBeenDeleted(int soundId);
+    void soundDataHasBeenEdited(KySoundPtr sound);
     void kyZidurNamesListReady(QStringList names);
+    void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);
+    void localWorldUserDataChanged(KyWorldUserDataPtr worldUserData);
     // Answer to checkPswAsync, carrying the caller's request id.
     void pswChecked(int requestId, bool valid);
 
@@ -70,6 +111,13 @@ public slots:
     void updatePassword(QString username, QString newPasswordHash);
     void deleteCurrentUserID();
 
+    KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
+    void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+                      ThreadLocal::ConflictResolution confRes = Conflict_Ask);
+    void addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
+    void deleteSound(int soundId);
+    bool addSoundToList(int soundId, QString listName);
+
     void requestAssociatedKyZidurList();
 
 private:
@@ -81,6 +129,11 @@ private:
     void cleanOrphanRows();
     void enableForeignKeys();
     bool finishLogin(const QString &login);
+    void sendLibrary();
+    void sweepUnnamedFiles();
+    QString freeSoundName(const QString &name);
+    QMap<qlonglong, QString> soundListNames();
+    KySoundPtr readSoundRow(class QSqlQuery &query);
 
     QSqlDatabase m_db;
     QAtomicInt m_currentUserId{0};

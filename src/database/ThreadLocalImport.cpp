@@ -1,0 +1,290 @@
+// Adding items to the library with name-conflict resolution.
+#include "ThreadLocal.h"
+
+#include "KyLogging.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+// Services on the GUI thread are called directly from it and with a blocking queued call
+// from any other thread, so that calls to one object arrive in the order made.
+Qt::ConnectionType waitingCall(const QObject *target)
+{
+    return target->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+}
+
+Notification *newNotification(Notification::Category category, const QString &text, int duration)
+{
+    NotificationHandler *handler = NotificationHandler::getInstance();
+    Notification *notification = nullptr;
+    QMetaObject::invokeMethod(
+        handler, "registerNewNotification", waitingCall(handler), Q_RETURN_ARG(Notification *, notification),
+        Q_ARG(Notification::Category, category), Q_ARG(QString, text), Q_ARG(int, duration));
+    return notification;
+}
+
+void post(Notification *n, const char *method, const QString &text)
+{
+    if (n)
+        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(QString, text));
+}
+
+void post(Notification *n, const char *method, int value)
+{
+    if (n)
+        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(int, value));
+}
+
+void postFlag(Notification *n, const char *method, bool value)
+{
+    if (n)
+        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(bool, value));
+}
+
+void wait(QObject *o, const char *method)
+{
+    if (o)
+        QMetaObject::invokeMethod(o, method, waitingCall(o));
+}
+
+void wait(QObject *o, const char *method, int value)
+{
+    if (o)
+        QMetaObject::invokeMethod(o, method, waitingCall(o), Q_ARG(int, value));
+}
+
+void waitFlag(QObject *o, const char *method, bool value)
+{
+    if (o)
+        QMetaObject::invokeMethod(o, method, waitingCall(o), Q_ARG(bool, value));
+}
+
+void waitType(Notification *n, Notification::Type type)
+{
+    if (n)
+        QMetaObject::invokeMethod(n, "setType", waitingCall(n), Q_ARG(Notification::Type, type));
+}
+
+// Asks what to do with one conflicting item; returns the clicked button's index.
+int askConflict(ModalWindow::ModalIconType icon, const QString &text, bool withApplyToAll, bool *applyToAll)
+{
+    ModalsHandler *handler = ModalsHandler::getInstance();
+    ModalWindow *modal = nullptr;
+    QMetaObject::invokeMethod(handler, "registerNewModal", waitingCall(handler),
+                              Q_RETURN_ARG(ModalWindow *, modal),
+                              Q_ARG(ModalWindow::ModalType, ModalWindow::Modal_Simple));
+    if (!modal)
+        return -1;
+    const Qt::ConnectionType call = waitingCall(modal);
+    QMetaObject::invokeMethod(modal, "setIconType", call, Q_ARG(ModalWindow::ModalIconType, icon));
+    QMetaObject::invokeMethod(modal, "setTitle", call, Q_ARG(QString, ThreadLocal::tr("Conflict")));
+    QMetaObject::invokeMethod(modal, "setOneBodyData", call, Q_ARG(QString, QStringLiteral("text")),
+                              Q_ARG(QVariant, text));
+    QMetaObject::invokeMethod(
+        modal, "setButtons", call,
+        Q_ARG(QStringList, QStringList({ThreadLocal::tr("Cancel"), ThreadLocal::tr("Replace"),
+                                        ThreadLocal::tr("Keep both")})));
+    QMetaObject::invokeMethod(modal, "setDefaultButton", call, Q_ARG(int, -1));
+    QMetaObject::invokeMethod(modal, "setDeleteAfterClose", call, Q_ARG(bool, true));
+    if (withApplyToAll)
+        QMetaObject::invokeMethod(modal, "setHasApplyToAllCheckBox", call, Q_ARG(bool, true));
+    QMetaObject::invokeMethod(modal, "open", call);
+    int clicked = -1;
+    QMetaObject::invokeMethod(modal, "exec", call, Q_RETURN_ARG(int, clicked));
+    // exec returned through a waiting call: the box's state is settled and the modal
+    // lives until it is closed.
+    *applyToAll = modal->applyToAll();
+    QMetaObject::invokeMethod(modal, "close", call);
+    return clicked;
+}
+
+// Settles one conflicting item from the user's answer; false when the batch is cancelled.
+bool settleAnswer(int button, bool applyToAll, ThreadLocal::ConflictResolution *itemPolicy,
+                  ThreadLocal::ConflictResolution *running)
+{
+    switch (button) {
+    case 0:
+        *running = ThreadLocal::Conflict_Ask;
+        return false;
+    case 1:
+        *itemPolicy = ThreadLocal::Conflict_Replace;
+        *running = applyToAll ? ThreadLocal::Conflict_Replace : ThreadLocal::Conflict_Ask;
+        return true;
+    case 2:
+        *itemPolicy = ThreadLocal::Conflict_KeepBoth;
+        *running = applyToAll ? ThreadLocal::Conflict_KeepBoth : ThreadLocal::Conflict_Ask;
+        return true;
+    default:
+        qCWarning(LOG_CAT_DB) << "button index not recognized";
+        *itemPolicy = ThreadLocal::No_Conflict;
+        *running = ThreadLocal::Conflict_Ask;
+        return true;
+    }
+}
+
+const QString kSoundNameCondition = QStringLiteral("Name = ? AND InstrUserId != 1 AND User_ID = ?");
+
+QList<int> sameNameSoundIds(QSqlDatabase &db, const QString &name, int user)
+{
+    QList<int> ids;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT ID FROM KySounds WHERE ") + kSoundNameCondition);
+    query.addBindValue(name);
+    query.addBindValue(user);
+    if (!query.exec()) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return ids;
+    }
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+} // namespace
+
+QString ThreadLocal::freeSoundName(const QString &name)
+{
+    QString base = name;
+    qint64 n = 1;
+    static const QRegularExpression numbered(QStringLiteral(" \\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = numbered.match(name);
+    if (match.hasMatch()) {
+        bool ok = false;
+        const int value = match.captured(1).toInt(&ok);
+        n = ok ? value : 0;
+        base = name.left(match.capturedStart());
+        qCDebug(LOG_CAT_DB) << "Name already numbered:" << base << n;
+    }
+    while (true) {
+        const QString number = QString::number(n);
+        const QString candidate =
+            base.left(29 - number.size()) + QStringLiteral(" (") + number + QLatin1Char(')');
+        const int count =
+            getNbSoundsWhere(KySqlSelection(kSoundNameCondition, {candidate, getCurrentUserID()}));
+        ++n;
+        // A failed count ends the search rather than looping for ever.
+        if (count <= 0)
+            return candidate;
+    }
+}
+
+void ThreadLocal::addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+                               ThreadLocal::ConflictResolution confRes)
+{
+    const QString listName = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << sounds.size() << listName;
+    Notification *notification = newNotification(Notification::Sound, tr("Importing ze-vorods"), -1);
+    postFlag(notification, "setProgressVisible", true);
+    wait(notification, "setMaxProgressValue", 0);
+    post(notification, "setDetails", tr("Checking conflicts"));
+    wait(notification, "open");
+
+    QVector<QPair<KySoundConstPtr, ConflictResolution>> resolved;
+    ConflictResolution running = confRes;
+    const int user = getCurrentUserID();
+    for (const KySoundConstPtr &sound : qAsConst(sounds)) {
+        if (!sound) {
+            qCCritical(LOG_CAT_DB) << "ze-vorod null";
+            continue;
+        }
+        if (sound->getUserID() == 1) {
+            qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
+            continue;
+        }
+        const bool conflict =
+            !getSoundsDisplayDataFromDBWhere(
+                 KySqlSelection(QStringLiteral("s.Name = ? AND s.InstrUserId != 1 AND s.User_ID = ?"),
+                                {sound->getName(), user}))
+                 .isEmpty();
+        if (!conflict) {
+            resolved.append({sound, No_Conflict});
+        } else if (running == Conflict_Replace) {
+            resolved.append({sound, Conflict_Replace});
+        } else if (running == Conflict_Ask) {
+            bool applyToAll = false;
+            const int button = askConflict(
+                ModalWindow::Modal_Sound,
+                tr("You already have a ze-vorod named %1. What do you want to do?").arg(sound->getName()),
+                sounds.size() >= 2, &applyToAll);
+            ConflictResolution itemPolicy = No_Conflict;
+            if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
+                // Cancel: nothing of the batch is stored.
+                wait(notification, "close");
+                if (notification)
+                    QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
+                return;
+            }
+            if (itemPolicy != No_Conflict)
+                resolved.append({sound, itemPolicy});
+        } else {
+            resolved.append({sound, Conflict_KeepBoth});
+            running = Conflict_KeepBoth;
+        }
+    }
+
+    wait(notification, "setMaxProgressValue", resolved.size());
+    for (int i = 0; i < resolved.size(); ++i) {
+        post(notification, "setDetails",
+             QStringLiteral("%1/%2 (%3)")
+                 .arg(i + 1)
+                 .arg(resolved.size())
+                 .arg(resolved.at(i).first->getName()));
+        addNewSound(resolved.at(i).first, list, resolved.at(i).second);
+        post(notification, "setProgress", i + 1);
+    }
+    postFlag(notification, "setProgressVisible", false);
+    post(notification, "setDetails", tr("Finished"));
+    waitFlag(notification, "setHasCloseButton", true);
+    wait(notification, "deleteAfterDelay", 5);
+}
+
+void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
+                              ThreadLocal::ConflictResolution nameConfRes)
+{
+    if (!sound)
+        return;
+    if (sound->getUserID() == 1) {
+        qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
+        return;
+    }
+    const QList<int> sameName = sameNameSoundIds(m_db, sound->getName(), getCurrentUserID());
+    KySoundConstPtr toStore = sound;
+    if (!sameName.isEmpty() && (nameConfRes == Conflict_KeepBoth || nameConfRes == No_Conflict)) {
+        const KySoundPtr copy = sound->cloneAs<KySound>();
+        if (copy) {
+            copy->setName(freeSoundName(sound->getName()));
+            toStore = copy;
+        }
+    }
+
+    // The new item is stored before anything it replaces is deleted: a failed store
+    // must not cost the user the item already in the library.
+    const int id = insertSoundToDB(toStore);
+    const QString listName = list ? list->getName() : QString();
+    if (id == -1) {
+        qCCritical(LOG_CAT_DB) << "insert in db failed";
+        Notification *failure =
+            newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound->getName(), listName), 5);
+        post(failure, "setDetails", tr("Failed (can't insert to database)!"));
+        waitType(failure, Notification::Error);
+        waitFlag(failure, "setDeleteAfterClosed", true);
+        waitFlag(failure, "setHasCloseButton", true);
+        wait(failure, "open");
+        return;
+    }
+    if (nameConfRes == Conflict_Replace) {
+        for (int oldId : sameName)
+            deleteSound(oldId);
+    }
+    if (list && list->getType() != KyList::All)
+        addSoundToList(id, listName);
+}

@@ -1,0 +1,574 @@
+// The sound side of the database worker: display data, stored ze-vorods and their
+// files, list membership and the game sounds.
+#include "ThreadLocal.h"
+
+#include "KyLogging.h"
+#include "KyStoredFiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+namespace {
+
+bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+QString joinedText(const KySqlSelection &selection)
+{
+    return selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' ');
+}
+
+} // namespace
+
+QMap<qlonglong, QString> ThreadLocal::soundListNames()
+{
+    QMap<qlonglong, QString> names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT ID, Name FROM KySoundsLists"))) {
+        while (query.next())
+            names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return names;
+}
+
+QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QList<KyModelDisplayData> result;
+    // The lists come back as ids: a list name may hold any character, an id cannot
+    // hold the separator.
+    const QString statement =
+        QStringLiteral(
+            "SELECT s.ID, s.Name, s.InstrType, s.Category, s.InstrUserId, s.InstrId, s.DefaultSlotL, "
+            "s.DefaultSlotS, s.IsInLFactorySndbk, s.IsInSFactorySndbk, s.IsFromCommunity, s.Version, "
+            "s.Size, GROUP_CONCAT(l.ID) AS Lists FROM KySounds s "
+            "LEFT JOIN KySoundsToLists stl ON s.ID = stl.KySound_ID "
+            "LEFT JOIN KySoundsLists l ON l.ID = stl.List_ID %1WHERE %2 GROUP BY s.ID")
+            .arg(joinedText(selection), selection.where);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, statement, selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
+                               << ")";
+        return result;
+    }
+    QMap<qlonglong, QString> listNames;
+    bool listNamesRead = false;
+    while (query.next()) {
+        QStringList lists;
+        const QString ids = query.value(13).toString();
+        if (!ids.isEmpty()) {
+            if (!listNamesRead) {
+                listNames = soundListNames();
+                listNamesRead = true;
+            }
+            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString name = listNames.value(id.toLongLong());
+                if (!name.isEmpty())
+                    lists.append(name);
+            }
+        }
+        QMap<QString, QVariant> other;
+        other.insert(QStringLiteral("size"), query.value(12).toInt());
+        other.insert(QStringLiteral("isFromCommunity"), query.value(10).toBool());
+        other.insert(QStringLiteral("associatedGameId"), 0);
+        other.insert(QStringLiteral("instrType"), query.value(2).toInt());
+        other.insert(QStringLiteral("category"), query.value(3).toString());
+        other.insert(QStringLiteral("userID"), query.value(4).toInt());
+        other.insert(QStringLiteral("id"), query.value(5).toInt());
+        other.insert(QStringLiteral("instrVersion"), query.value(11).toInt());
+        other.insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
+        other.insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
+        other.insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
+        other.insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
+        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
+                                         query.value(0).toInt(), lists, other));
+    }
+    return result;
+}
+
+QVector<KyListPtr> ThreadLocal::getSoundListsFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where;
+    QVector<KyListPtr> lists;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, QStringLiteral("SELECT ID, Name FROM KySoundsLists WHERE %1").arg(selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return lists;
+    }
+    while (query.next())
+        lists.append(KyListPtr::create(query.value(1).toString(), KyList::Custom));
+    return lists;
+}
+
+QStringList ThreadLocal::getSoundLists(int soundId)
+{
+    qCDebug(LOG_CAT_DB) << soundId;
+    QStringList names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query,
+                  QStringLiteral(
+                      "SELECT l.Name FROM KySoundsLists l JOIN KySoundsToLists stl ON l.ID = stl.List_ID "
+                      "JOIN KySounds s ON s.ID = stl.KySound_ID WHERE s.ID = ? AND s.User_ID = ?"),
+                  {soundId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return names;
+    }
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
+QList<KyModelDisplayData> ThreadLocal::getGameSoundsDisplayDataFromDB()
+{
+    QList<KyModelDisplayData> result;
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QStringLiteral("KyGameSounds"));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return result;
+    }
+    while (model.canFetchMore())
+        model.fetchMore();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QSqlRecord record = model.record(row);
+        QMap<QString, QVariant> other;
+        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
+        other.insert(QStringLiteral("isFromCommunity"), false);
+        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
+        other.insert(QStringLiteral("instrType"), record.value(QStringLiteral("InstrType")).toInt());
+        other.insert(QStringLiteral("category"), record.value(QStringLiteral("Category")).toString());
+        other.insert(QStringLiteral("userID"), record.value(QStringLiteral("InstrUserId")).toInt());
+        other.insert(QStringLiteral("id"), record.value(QStringLiteral("InstrId")).toInt());
+        other.insert(QStringLiteral("instrVersion"), record.value(QStringLiteral("Version")).toInt());
+        other.insert(QStringLiteral("defaultSlotL"), 0);
+        other.insert(QStringLiteral("defaultSlotS"), 0);
+        other.insert(QStringLiteral("isInLFactorySndbk"), false);
+        other.insert(QStringLiteral("isInSFactorySndbk"), false);
+        result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),
+                                         record.value(QStringLiteral("ID")).toInt(), QStringList(), other));
+    }
+    return result;
+}
+
+QVector<KySoundPtr> ThreadLocal::getSoundsFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QVector<KySoundPtr> sounds;
+    const QString statement =
+        QStringLiteral("SELECT ID, FilePath, DefaultSlotL, DefaultSlotS, IsInLFactorySndbk, "
+                       "IsInSFactorySndbk, IsFromCommunity FROM KySounds %1WHERE %2")
+            .arg(joinedText(selection), selection.where);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, statement, selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
+                               << ")";
+        return sounds;
+    }
+    struct Row
+    {
+        int id;
+        QString path;
+        int slotL;
+        int slotS;
+        bool inL;
+        bool inS;
+        bool community;
+    };
+    QVector<Row> rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
+                     query.value(3).toInt(), query.value(4).toBool(), query.value(5).toBool(),
+                     query.value(6).toBool()});
+    query.finish();
+    for (const Row &row : qAsConst(rows)) {
+        QByteArray bytes;
+        if (!KyStoredFiles::read(row.path, &bytes))
+            continue;
+        const KySoundPtr sound = KySound::fromBinary(bytes);
+        if (!sound)
+            continue;
+        sound->setDatabaseId(row.id);
+        sound->setDefaultSlotL(row.slotL);
+        sound->setDefaultSlotS(row.slotS);
+        sound->setIsInLFactorySndbk(row.inL);
+        sound->setIsInSFactorySndbk(row.inS);
+        sound->setIsFromCommunity(row.community);
+        sound->setLists(getSoundLists(row.id));
+        sounds.append(sound);
+    }
+    return sounds;
+}
+
+KySoundPtr ThreadLocal::getSoundFromDBById(int soundId)
+{
+    const QVector<KySoundPtr> sounds = getSoundsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {soundId, getCurrentUserID()}));
+    if (sounds.isEmpty()) {
+        qCWarning(LOG_CAT_DB) << "No sound with id" << soundId << "and user" << getCurrentUserID();
+        return KySoundPtr();
+    }
+    return sounds.first();
+}
+
+QVector<KySoundPtr> ThreadLocal::getSoundsInList(KyListConstPtr list)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name;
+    const int listId = getSoundListId(name);
+    if (listId == -1) {
+        qCCritical(LOG_CAT_DB) << "List not found" << name;
+        return QVector<KySoundPtr>();
+    }
+    return getSoundsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = stl2.KySound_ID AND User_ID = ?"), {listId, getCurrentUserID()},
+                       QStringLiteral("JOIN KySoundsToLists stl2 ON stl2.List_ID = ?")));
+}
+
+KyModelDisplayData ThreadLocal::getSoundDisplayDataFromDBById(int soundId)
+{
+    const QList<KyModelDisplayData> data = getSoundsDisplayDataFromDBWhere(
+        KySqlSelection(QStringLiteral("s.ID = ? AND s.User_ID = ?"), {soundId, getCurrentUserID()}));
+    if (data.isEmpty()) {
+        qCWarning(LOG_CAT_DB) << "No sound with id" << soundId << "and user" << getCurrentUserID();
+        return KyModelDisplayData();
+    }
+    return data.first();
+}
+
+int ThreadLocal::getNbSoundsWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("SELECT COUNT(*) FROM KySounds %1WHERE %2")
+                      .arg(joinedText(selection), selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+int ThreadLocal::getSoundListId(const QString &listName)
+{
+    qCDebug(LOG_CAT_DB) << listName;
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?"),
+                 {listName, getCurrentUserID()}) &&
+        query.next())
+        return query.value(0).toInt();
+    qCCritical(LOG_CAT_DB) << "List not found : " << listName;
+    return -1;
+}
+
+QString ThreadLocal::getSoundDataFilePath(int soundId)
+{
+    qCDebug(LOG_CAT_DB) << soundId;
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("SELECT FilePath FROM KySounds WHERE ID = ? AND User_ID = ?"),
+                  {soundId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return QString();
+    }
+    if (!query.next()) {
+        qCCritical(LOG_CAT_DB) << "SELECT FilePath result is empty";
+        return QString();
+    }
+    return query.value(0).toString();
+}
+
+int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
+{
+    if (!sound)
+        return -1;
+    qCDebug(LOG_CAT_DB) << sound->getName() << sound->size();
+    const QByteArray binary = sound->toBinary(false);
+    if (binary.isNull()) {
+        qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
+        return -1;
+    }
+    const QString path = KyStoredFiles::store(KyStoredFiles::Kind_Sound, binary);
+    if (path.isEmpty())
+        return -1;
+
+    QSqlQuery query(m_db);
+    const QString name = sound->getName();
+    const QString category = sound->getCategory();
+    const bool inserted = execWith(
+        query,
+        QStringLiteral(
+            "INSERT INTO KySounds (Name, Size, InstrType, Category, InstrUserId, InstrId, DefaultSlotL, "
+            "DefaultSlotS, IsInLFactorySndbk, IsInSFactorySndbk, IsFromCommunity, Version, FilePath, "
+            "User_ID, FirstInsertDate, LastUpdateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "datetime('now'), datetime('now'))"),
+        {name.isNull() ? QStringLiteral("") : name, sound->size(), int(sound->getInstrType()),
+         category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
+         sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
+         sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0, sound->getInstrVersion(),
+         path, getCurrentUserID()});
+    if (!inserted) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT query didn't work !! (" << query.lastError().text() << ")";
+        // No row names the file: nothing would ever read or remove it.
+        KyStoredFiles::remove(path);
+        return -1;
+    }
+    const QVariant lastId = query.lastInsertId();
+    if (!lastId.isValid()) {
+        qCCritical(LOG_CAT_DB) << "Last inserted id not valid";
+        return -1;
+    }
+    bool ok = false;
+    const int id = lastId.toInt(&ok);
+    if (!ok) {
+        qCCritical(LOG_CAT_DB) << "Can't convert last inserted id to int : " << lastId;
+        return -1;
+    }
+    const QVector<KySoundPtr> stored = getSoundsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()}));
+    if (stored.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "Error while reading inserted ze-vorod from database";
+        return -1;
+    }
+    emit soundHasBeenAdded(stored.first());
+    return id;
+}
+
+void ThreadLocal::deleteSound(int soundId)
+{
+    const QString path = getSoundDataFilePath(soundId);
+    if (path.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "File path is empty";
+        return;
+    }
+    if (!KyStoredFiles::remove(path)) {
+        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("DELETE FROM KySounds WHERE ID = ? AND User_ID = ?"),
+                 {soundId, getCurrentUserID()}))
+        emit soundHasBeenDeleted(soundId);
+    else
+        qCCritical(LOG_CAT_DB) << "Failed to delete ze-vorod " << soundId << " : "
+                               << query.lastError().text();
+}
+
+bool ThreadLocal::addSoundToList(int soundId, QString listName)
+{
+    qCDebug(LOG_CAT_DB) << soundId << "->" << listName;
+    if (soundId == -1) {
+        qCCritical(LOG_CAT_DB) << "invalid sound id";
+        return false;
+    }
+    const int listId = getSoundListId(listName);
+    if (listId < 0) {
+        qCCritical(LOG_CAT_DB) << "list " << listName << " id not found";
+        return false;
+    }
+    // Both the sound and the list must be the current user's.
+    QSqlQuery query(m_db);
+    const int user = getCurrentUserID();
+    const bool ok =
+        execWith(query,
+                 QStringLiteral("INSERT INTO KySoundsToLists (KySound_ID, List_ID) SELECT s.ID, l.ID FROM "
+                                "KySounds s, KySoundsLists l WHERE s.ID = ? AND s.User_ID = ? AND l.ID = ? "
+                                "AND l.User_ID = ?"),
+                 {soundId, user, listId, user});
+    if (!ok || query.numRowsAffected() != 1) {
+        qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
+                               << (ok ? QStringLiteral("no ze-vorod of this user with that id")
+                                      : query.lastError().text())
+                               << ")";
+        return false;
+    }
+    const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
+    emit soundListsHaveChanged(data.databaseId(), data.lists());
+    return true;
+}
+
+int ThreadLocal::getSoundListsCount()
+{
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("SELECT COUNT(*) FROM KySoundsLists WHERE User_ID = ?"),
+                  {getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
+        return -1;
+    }
+    bool ok = false;
+    const int count = query.value(0).toInt(&ok);
+    if (!ok) {
+        qCCritical(LOG_CAT_DB) << "Result error (list count) -->" << query.value(0);
+        return -1;
+    }
+    return count;
+}
+
+int ThreadLocal::getSoundListPosition(int listId)
+{
+    qCDebug(LOG_CAT_DB) << listId;
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("SELECT Position FROM KySoundsLists WHERE ID = ? AND User_ID = ?"),
+                 {listId, getCurrentUserID()}) &&
+        query.next())
+        return query.value(0).toInt();
+    qCCritical(LOG_CAT_DB) << "List not found : " << listId;
+    return -1;
+}
+
+void ThreadLocal::incrementSoundListsPositions(int first, int last, int delta)
+{
+    QSqlQuery query(m_db);
+    const int user = getCurrentUserID();
+    if (!execWith(
+            query,
+            QStringLiteral(
+                "SELECT ID, Position FROM KySoundsLists WHERE User_ID = ? AND Position BETWEEN ? AND ?"),
+            {user, first, last})) {
+        qCCritical(LOG_CAT_DB) << "select query failed :" << query.lastError().text();
+        return;
+    }
+    QVector<QPair<int, int>> rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toInt()});
+    query.finish();
+    for (const auto &row : qAsConst(rows)) {
+        if (!execWith(query,
+                      QStringLiteral("UPDATE KySoundsLists SET Position = ? WHERE ID = ? AND User_ID = ?"),
+                      {row.second + delta, row.first, user}))
+            qCCritical(LOG_CAT_DB) << "Update query failed" << query.lastError().text();
+    }
+}
+
+KySoundPtr ThreadLocal::requestSoundDetails(int soundId, bool isGameSound)
+{
+    if (isGameSound)
+        return getGameSoundFromDBById(soundId);
+    const KySoundPtr sound = getSoundFromDBById(soundId);
+    if (!sound)
+        qCWarning(LOG_CAT_DB) << "Sound with id" << soundId << "seems corrupted";
+    emit soundDataHasBeenEdited(sound);
+    return sound;
+}
+
+KySoundPtr ThreadLocal::getGameSoundFromDBById(int id)
+{
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QStringLiteral("KyGameSounds"));
+    model.setFilter(QStringLiteral("ID = %1").arg(id));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return KySoundPtr();
+    }
+    if (model.rowCount() == 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR: No entry found in table KyGameSounds with id" << id;
+        return KySoundPtr();
+    }
+    const QSqlRecord record = model.record(0);
+    if (record.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "ERROR: Record empty in table KyGameSounds with id" << id;
+        return KySoundPtr();
+    }
+    const QString path = record.value(QStringLiteral("FilePath")).toString();
+    QByteArray bytes;
+    if (!KyStoredFiles::read(path, &bytes))
+        return KySoundPtr();
+    const KySoundPtr sound = KySound::fromBinary(bytes);
+    if (!sound) {
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        return KySoundPtr();
+    }
+    sound->setDatabaseId(record.value(QStringLiteral("ID")).toInt());
+    sound->setIsFromCommunity(false);
+    sound->setAssociatedGameId(record.value(QStringLiteral("GameId")).toInt());
+    return sound;
+}
+
+namespace {
+
+// The progress row of one kind; created empty when the user has none yet.
+QJsonArray progressArray(QSqlDatabase &db, int user, const QString &type)
+{
+    QSqlQuery query(db);
+    if (!execWith(query, QStringLiteral("SELECT Data FROM KyWorldUserData WHERE User_ID = ? AND Type = ?"),
+                  {user, type})) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
+                               << "failed with error:" << query.lastError().text();
+        return QJsonArray();
+    }
+    if (query.next())
+        return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).array();
+    query.finish();
+    if (!execWith(query,
+                  QStringLiteral("INSERT INTO KyWorldUserData (User_ID, Type, Data) VALUES (?, ?, '[]')"),
+                  {user, type}))
+        qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
+                               << "failed with error:" << query.lastError().text();
+    return QJsonArray();
+}
+
+} // namespace
+
+QMap<int, FinishedGameData> ThreadLocal::getUserFinishedGamesFromDB()
+{
+    QMap<int, FinishedGameData> games;
+    const QJsonArray array = progressArray(m_db, getCurrentUserID(), QStringLiteral("FinishedGames"));
+    for (const QJsonValue &value : array) {
+        if (value.isDouble()) {
+            games.insert(value.toInt(), FinishedGameData{1, QTime()});
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            FinishedGameData data;
+            data.nbStars = object.value(QStringLiteral("nbStars")).toInt();
+            data.bestTime =
+                QTime::fromString(object.value(QStringLiteral("bestTime")).toString(), Qt::TextDate);
+            games.insert(object.value(QStringLiteral("id")).toInt(), data);
+        }
+    }
+    return games;
+}
+
+QList<int> ThreadLocal::getUserUnlockedGamesFromDB()
+{
+    QList<int> games;
+    const QJsonArray array = progressArray(m_db, getCurrentUserID(), QStringLiteral("UnlockedGames"));
+    for (const QJsonValue &value : array) {
+        if (value.isDouble())
+            games.append(value.toInt());
+    }
+    return games;
+}
+
+KyWorldUserDataPtr ThreadLocal::getWorldUserDataFromDB()
+{
+    const KyWorldUserDataPtr data = KyWorldUserDataPtr::create();
+    data->setFinishedGames(getUserFinishedGamesFromDB());
+    data->setUnlockedGames(getUserUnlockedGamesFromDB());
+    return data;
+}

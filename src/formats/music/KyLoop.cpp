@@ -27,12 +27,16 @@ constexpr int OffNumSample = 368;
 } // namespace
 
 KyLoop::KyLoop()
+    : KyLoop(true)
+{}
+
+KyLoop::KyLoop(bool withInstrument)
 {
     addChild(KeyState, new KyNumeric(0, 1, 6, 0));
     addChild(KeyDurationModifier, new KyNumeric(0, 1, 127, 0));
     addChild(KeyScoreDisplay, new KyNumeric(0, 1, 6, 0));
     addChild(KeyMidiOutChannel, new KyNumeric(0, 1, 15, 0));
-    addChild(KeyInstrument, new KyMusicInstrument());
+    addChild(KeyInstrument, withInstrument ? new KyMusicInstrument() : nullptr);
     addChild(KeyEvents, new KyArray<KyEvent>(RECORD_SAMPLEBUFFERSIZE));
 }
 
@@ -63,7 +67,7 @@ QSharedPointer<KyLoop> KyLoop::fromKyMusicBinary(const music_loop &l, const musi
 {
     if (l.data[0] == 0)
         return QSharedPointer<KyLoop>::create();
-    auto loop = QSharedPointer<KyLoop>::create();
+    auto loop = QSharedPointer<KyLoop>(new KyLoop(false));
     const auto instrument =
         KyMusicInstrument::fromKyMusicBinary(KyBytes::load<music_instr>(l.data + OffInstrument));
     if (!instrument) {

@@ -71,6 +71,10 @@ public:
     // Null when the tempo track is missing or the loop gives no MIDI track.
     QByteArray toMidiOneLoopBinary(const QSharedPointer<KyMidiTrack> &tempoTrack, int referenceLoopDuration,
                                    int transpose, int trackIndex, int loopIndex) const;
+
+private:
+    // The reader of a non-empty loop sets the snapshot it read: no default one first.
+    explicit KyLoop(bool withInstrument);
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyLoop)

@@ -178,6 +178,10 @@ void logFailure(const char *reason)
 } // namespace
 
 KyMusic::KyMusic()
+    : KyMusic(true)
+{}
+
+KyMusic::KyMusic(bool withTracks)
 {
     for (const HeaderField &field : headerFields) {
         if (field.kind == HeaderField::Text) {
@@ -193,7 +197,7 @@ KyMusic::KyMusic()
     addChild(KeyMixer, new KyMixer());
     addChild(KeyReverb, new KyReverb());
     auto tracks = new KyArray<KyTrack>(MUSIC_NB_TRACKS);
-    for (int i = 0; i < MUSIC_NB_TRACKS; ++i)
+    for (int i = 0; withTracks && i < MUSIC_NB_TRACKS; ++i)
         tracks->append(new KyTrack());
     addChild(KeyTracks, tracks);
     // No "Metadata" key until metadata is set: a null child would make the
@@ -245,7 +249,7 @@ KyMusicPtr KyMusic::fromKyMusicBinary(s_total_buffer &image, int size, const QBy
         return {};
     }
 
-    auto music = KyMusicPtr::create();
+    auto music = KyMusicPtr(new KyMusic(false));
     const auto mixer = KyMixer::fromKyMusicBinary(KyBytes::load<FX_mix>(song + OffMixer));
     if (!mixer) {
         logFailure("the KyMixer was not properly generated");

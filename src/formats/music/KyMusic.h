@@ -144,6 +144,9 @@ public:
     int countAllEvents() const;
 
 private:
+    // The reader sets tracks it read: no seven default ones first.
+    explicit KyMusic(bool withTracks);
+
     int m_databaseId = -1;
     QStringList m_lists;
     int m_indexInDevice = -1;

@@ -15,11 +15,15 @@ constexpr int LoopOffNumSample = 368;
 } // namespace
 
 KyTrack::KyTrack()
+    : KyTrack(true)
+{}
+
+KyTrack::KyTrack(bool withLoops)
 {
     addChild(KeyChannel, new KyNumeric(0, 1, 7, 0));
     addChild(KeyCurrentLoop, new KyNumeric(0, 1, 3, 0));
     auto loops = new KyArray<KyLoop>(MUSIC_NB_LOOPS);
-    for (int j = 0; j < MUSIC_NB_LOOPS; ++j)
+    for (int j = 0; withLoops && j < MUSIC_NB_LOOPS; ++j)
         loops->append(new KyLoop());
     addChild(KeyLoops, loops);
 }
@@ -32,7 +36,7 @@ QSharedPointer<KyObject> KyTrack::clone() const
 QSharedPointer<KyTrack> KyTrack::fromKyMusicBinary(const music_track &t, const music_sample *events,
                                                    quint32 total)
 {
-    auto track = QSharedPointer<KyTrack>::create();
+    auto track = QSharedPointer<KyTrack>(new KyTrack(false));
     bool ok = track->setChannel(t.data[0]);
     ok = track->setCurrentLoop(t.data[1]) && ok;
     if (!ok)

@@ -42,6 +42,11 @@ public:
 
     QVector<QSharedPointer<KyMidiTrack>> toKyMidiTrackArray(int referenceLoopDuration, int transpose,
                                                             int trackIndex) const;
+
+private:
+    // The reader replaces the loops at once: building four default ones first
+    // would double the cost of every read.
+    explicit KyTrack(bool withLoops);
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyTrack)

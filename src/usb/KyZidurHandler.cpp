@@ -1,8 +1,11 @@
 #include "KyZidurHandler.h"
 
 #include "KyLogging.h"
+#include "KyZidur.h"
 
-KyZidurHandler::KyZidurHandler(int type, int deviceId, uchar protocol, ushort maxInPacketSize,
+#include <QFile>
+
+KyZidurHandler::KyZidurHandler(KyDevice::Type type, int deviceId, uchar protocol, ushort maxInPacketSize,
                                ushort maxOutPacketSize, int numButtonKeyboard, int numMusics, int numSounds,
                                int numVisibleSounds, int soundsMemoryMappingSize, QObject *parent)
     : USBDeviceHandler(type, deviceId, protocol, maxInPacketSize, maxOutPacketSize, parent)
@@ -128,5 +131,41 @@ bool KyZidurHandler::readProcessorSerialNumber()
         return false;
     }
     processorSerialNumber_ = QString::fromLatin1(bytes.toHex());
+    return true;
+}
+
+KyDevicePtr KyZidurHandler::toData() const
+{
+    QSharedPointer<KyZidur> device(new KyZidur(type()));
+    device->setSerialNumber(getSerialNumber());
+    device->setName(getName());
+    device->setOwner(getOwner());
+    device->setOwnerId(getOwnerGUID());
+    device->setApiVersion(getApiVersion());
+    device->setVersion(getVersion());
+    device->setPlugged(true);
+    device->setConnected(getConnected());
+    device->setBusy(false);
+    device->setIsInFlashMeState(getState() == UsbMessages::STATE_FLASH_ME);
+    device->setSoundbankVersion(soundbankVersion_);
+    return device;
+}
+
+bool KyZidurHandler::dumpDiagnostic(const QString &folder)
+{
+    if (!USBDeviceHandler::dumpDiagnostic(folder))
+        return false;
+    const QString path = folder + QStringLiteral("/idvectortab.bin");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        return false;
+    }
+    const QByteArray map = readSoundsMemoryMappingData();
+    if (map.isNull() || file.write(map) != map.size()) {
+        file.close();
+        file.remove();
+        return false;
+    }
     return true;
 }

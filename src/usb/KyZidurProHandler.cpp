@@ -62,3 +62,51 @@ int KyZidurProHandler::convertSoundIdSoftwareToDevice(int id) const
 {
     return convertSoundIdDeviceToSoftware(id);
 }
+
+bool KyZidurProHandler::writeSound(KySoundConstPtr sound, int slot)
+{
+    QByteArray image, mapping, metadata;
+    if (!buildSoundImage(sound, false, image, mapping, metadata))
+        return false;
+    return KyZidurHandler::writeSound(image, mapping, metadata, slot);
+}
+
+QList<MemoryMappingChunk> KyZidurProHandler::parseSoundsMemoryMapping(const QByteArray &map)
+{
+    QList<MemoryMappingChunk> chunks;
+    auto emitRun = [&](uchar value, int length) {
+        if (value == 0xAA || value == 0xBB || value == 0xCC || value == 0xD1 || value == 0xD2) {
+            chunks.append(MemoryMappingChunk(MemoryMappingChunk::ReservedId, length, QString()));
+        } else if (value == 0xFF) {
+            chunks.append(MemoryMappingChunk(MemoryMappingChunk::FreeId, length, QString()));
+        } else {
+            const int slot = convertSoundIdDeviceToSoftware(value);
+            QString name;
+            if (slot < numVisibleSounds()) {
+                bool error = false;
+                name = readSoundName(slot, &error);
+                if (error || name.isEmpty())
+                    name = tr("unknown");
+            } else {
+                name = tr("system ze-vorod");
+            }
+            chunks.append(MemoryMappingChunk(slot, length, name));
+        }
+    };
+    if (map.isEmpty()) {
+        chunks.append(MemoryMappingChunk(MemoryMappingChunk::FreeId, 0, QString()));
+        return chunks;
+    }
+    uchar current = uchar(map.at(0));
+    int length = 0;
+    for (char byte : map) {
+        if (uchar(byte) != current) {
+            emitRun(current, length);
+            current = uchar(byte);
+            length = 0;
+        }
+        ++length;
+    }
+    emitRun(current, length);
+    return chunks;
+}

@@ -8,7 +8,7 @@ class KyZidurProHandler : public KyZidurHandler
     Q_OBJECT
 public:
     static constexpr int ProductId = 5;
-    static constexpr int DeviceType = 1;
+    static constexpr KyDevice::Type DeviceType = KyDevice::Type_KyZidurPro;
 
     KyZidurProHandler(int deviceId, uchar protocol, ushort maxInPacketSize, ushort maxOutPacketSize,
                       QObject *parent = nullptr);
@@ -20,4 +20,8 @@ public:
     QByteArray versionToBinary(const Version &version) override;
     int convertSoundIdSoftwareToDevice(int id) const override;
     int convertSoundIdDeviceToSoftware(int id) const override;
+    bool writeSound(KySoundConstPtr sound, int slot) override;
+    QList<MemoryMappingChunk> parseSoundsMemoryMapping(const QByteArray &map) override;
+    // 2048 blocks of 128 KiB
+    quint64 memoryBytes() const override { return 2048ull * 131072ull; }
 };

@@ -2,6 +2,9 @@
 
 #include "KyLogging.h"
 
+#include <QFile>
+#include <QtEndian>
+
 KyZidurSHandler::KyZidurSHandler(int deviceId, uchar protocol, ushort maxInPacketSize,
                                  ushort maxOutPacketSize, QObject *parent)
     : KyZidurHandler(DeviceType, deviceId, protocol, maxInPacketSize, maxOutPacketSize, 26, 69, 511, 147,
@@ -111,6 +114,63 @@ bool KyZidurSHandler::resetFactoryGeneralSettings()
                     QByteArray(4, char(0xFF)), 0, 0)
             .isNull()) {
         qCCritical(LOG_CAT_USB) << "Reset factory general settings error";
+        return false;
+    }
+    return true;
+}
+
+bool KyZidurSHandler::writeSound(KySoundConstPtr sound, int slot)
+{
+    QByteArray image, mapping, metadata;
+    if (!buildSoundImage(sound, true, image, mapping, metadata))
+        return false;
+    return KyZidurHandler::writeSound(image, mapping, metadata, slot);
+}
+
+QList<MemoryMappingChunk> KyZidurSHandler::parseSoundsMemoryMapping(const QByteArray &map)
+{
+    QList<MemoryMappingChunk> chunks;
+    const char *data = map.constData();
+    for (int pos = 0; pos + 4 <= map.size();) {
+        const qint32 id = qFromLittleEndian<qint32>(data + pos);
+        pos += 4;
+        if (quint32(id) == 0xFEFEFEFEu)
+            break;
+        if (pos + 4 > map.size())
+            break;
+        const qint32 size = qFromLittleEndian<qint32>(data + pos);
+        pos += 4;
+        if (size < 0)
+            continue;
+        const int blocks = int(quint32(size) / 128u);
+        if (id == 0xAAAA || id == 0xDDDD) {
+            chunks.append(MemoryMappingChunk(MemoryMappingChunk::ReservedId, blocks, QString()));
+        } else if (id == -1 || id == 0xFFFF) {
+            chunks.append(MemoryMappingChunk(MemoryMappingChunk::FreeId, blocks, QString()));
+        } else {
+            const int slot = convertSoundIdDeviceToSoftware(id);
+            QString name;
+            if (slot >= 0 && slot < numSounds()) {
+                bool error = false;
+                name = readSoundName(slot, &error);
+                if (error)
+                    name = tr("ze-vorod %1").arg(slot);
+            } else {
+                name = tr("system ze-vorod");
+            }
+            chunks.append(MemoryMappingChunk(slot, blocks, name));
+        }
+    }
+    return chunks;
+}
+
+bool KyZidurSHandler::dumpDiagnostic(const QString &folder)
+{
+    if (!KyZidurHandler::dumpDiagnostic(folder))
+        return false;
+    const QString path = folder + QStringLiteral("/m3infos.bin");
+    if (!dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_M3INFOS, QByteArray(), path)) {
+        QFile::remove(path);
         return false;
     }
     return true;

@@ -2,8 +2,11 @@
 
 #include "KyLogging.h"
 #include "USBCom.h"
+#include "Util.h"
 #include "ky_usb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaEnum>
 #include <QThread>
 #include <QtEndian>
@@ -81,7 +84,7 @@ QByteArray connectionPayload(quint32 flag)
 
 } // namespace
 
-USBDeviceHandler::USBDeviceHandler(int type, int deviceId, uchar protocol, ushort maxInPacketSize,
+USBDeviceHandler::USBDeviceHandler(KyDevice::Type type, int deviceId, uchar protocol, ushort maxInPacketSize,
                                    ushort maxOutPacketSize, QObject *parent)
     : QObject(parent)
     , type_(type)
@@ -816,5 +819,185 @@ bool USBDeviceHandler::installUpdates(const QList<QPair<unsigned char, QByteArra
     reboot();
     emit progressVisiblityChanged(false);
     emit progressTextChanged(tr("Update succeeded!"));
+    return true;
+}
+
+KyDevicePtr USBDeviceHandler::toData() const
+{
+    KyDevicePtr device(new KyDevice(type_));
+    device->setSerialNumber(serialNumber_);
+    device->setName(name_);
+    device->setOwner(owner_);
+    device->setOwnerId(ownerGUID_);
+    device->setApiVersion(apiVersion_);
+    device->setVersion(firmwareVersion_);
+    device->setPlugged(true);
+    device->setConnected(connected_);
+    device->setBusy(false);
+    device->setIsInFlashMeState(state_ == UsbMessages::STATE_FLASH_ME);
+    return device;
+}
+
+struct USBDeviceHandler::DumpTexts
+{
+    const char *tooOld;
+    const char *sizing;
+    const char *sizingFailed;
+    const char *sizingDone;
+    const char *dumping;
+    const char *failedAt;
+    const char *done;
+    QString doneText;
+};
+
+bool USBDeviceHandler::dumpUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id,
+                                     const QByteArray &prefix, const QString &path)
+{
+    return dumpWithTexts(
+        category, id, prefix, path,
+        DumpTexts{"Protocol version too old to handle universal dump:", "Getting data size before dumping",
+                  "Getting data size before dumping failed", "Getting data size before dumping successful (",
+                  "Data dumping", "Data dump failed at address", "Data dump successful...",
+                  tr("Data dump succeeded!")});
+}
+
+bool USBDeviceHandler::dumpDspFirmware(const QString &path)
+{
+    return dumpWithTexts(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_FLASHDSP, QByteArray(), path,
+                         DumpTexts{"Protocol version too old to handle Dsp firmware dump:",
+                                   "Getting Dsp firmware size before dumping",
+                                   "Getting Dsp firmware size before dumping failed",
+                                   "Getting Dsp firmware size before dumping successful (",
+                                   "Dsp firmware dumping", "Dsp firmware dump failed at address",
+                                   "Dsp firmware dump successful...", tr("Dsp firmware dump succeeded!")});
+}
+
+bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id,
+                                     const QByteArray &prefix, const QString &path, const DumpTexts &texts)
+{
+    if (protocol_ == 0) {
+        qCWarning(LOG_CAT_USB) << texts.tooOld << protocol_;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        return false;
+    }
+    emit progressVisiblityChanged(true);
+    emit progressMaxValueChanged(1000);
+    qCDebug(LOG_CAT_USB) << texts.sizing;
+    emit progressTextChanged(tr("Initializing..."));
+    const QByteArray sizeReply = execCommand(0, category, id, prefix + QByteArray(4, char(0xFF)), 4, 0);
+    if (sizeReply.size() != 4) {
+        qCCritical(LOG_CAT_USB) << texts.sizingFailed;
+        emit progressTextChanged(tr("Init failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
+    const quint32 length = qFromBigEndian<quint32>(sizeReply.constData());
+    qCDebug(LOG_CAT_USB).nospace() << texts.sizingDone << Util::sizeToString(length) << ")";
+    qCDebug(LOG_CAT_USB) << texts.dumping;
+    // The length comes from the instrument: an area larger than any memory it has is
+    // refused rather than read into an endless file.
+    if (length > MaxDumpBytes) {
+        qCCritical(LOG_CAT_USB) << texts.sizingFailed << "announced length" << length << "too large";
+        emit progressTextChanged(tr("Init failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
+    const QString total = Util::sizeToString(length);
+    QString shown = Util::sizeToString(0);
+    emit progressTextChanged(tr("Dumping (%1/%2)...").arg(shown, total));
+    const int piece = maxInPacketSize_ - 4;
+    int lastValue = 0;
+    for (quint32 offset = 0; offset < length; offset += quint32(piece)) {
+        const int value = int(double(offset) / double(length) * 1000.0);
+        if (value != lastValue) {
+            lastValue = value;
+            emit progressValueChanged(value);
+        }
+        const QString now = Util::sizeToString(offset);
+        if (now != shown) {
+            shown = now;
+            emit progressTextChanged(tr("Dumping (%1/%2)...").arg(shown, total));
+        }
+        const int want = int(qMin<quint32>(quint32(piece), length - offset));
+        const QByteArray reply = execCommand(0, category, id, prefix + USBCom::formatOffset(offset), want);
+        if (reply.size() < want || file.write(reply.left(want)) != want) {
+            qCCritical(LOG_CAT_USB) << texts.failedAt << offset;
+            emit progressTextChanged(tr("Dump failed!"));
+            emit progressVisiblityChanged(false);
+            return false;
+        }
+    }
+    file.close();
+    qCDebug(LOG_CAT_USB) << texts.done;
+    emit progressTextChanged(texts.doneText);
+    emit progressVisiblityChanged(false);
+    return true;
+}
+
+bool USBDeviceHandler::flashUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id,
+                                      const QByteArray &prefix, const QString &path)
+{
+    qCDebug(LOG_CAT_USB) << "Flashing" << path;
+    emit progressVisiblityChanged(true);
+    emit progressMaxValueChanged(100);
+    emit progressTextChanged(tr("Flashing data..."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(LOG_CAT_USB) << "Can't open file:" << path;
+        emit progressVisiblityChanged(false);
+        return false;
+    }
+    const int piece = maxOutPacketSize_ - 8 - prefix.size();
+    const qint64 size = file.size();
+    if (piece <= 0 && size > 0) {
+        qCCritical(LOG_CAT_USB) << "Data flash failed at address" << 0;
+        emit progressTextChanged(tr("Flash failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
+    quint32 offset = 0;
+    int lastValue = 0;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(piece);
+        if (chunk.isEmpty())
+            break;
+        if (execCommand(1, category, id, prefix + USBCom::formatOffset(offset) + chunk, 0).isNull()) {
+            qCCritical(LOG_CAT_USB) << "Data flash failed at address" << offset;
+            emit progressTextChanged(tr("Flash failed!"));
+            emit progressVisiblityChanged(false);
+            return false;
+        }
+        offset += quint32(chunk.size());
+        const int value = int(float(offset) * 100.0f / float(size));
+        if (value != lastValue) {
+            lastValue = value;
+            emit progressValueChanged(value);
+        }
+    }
+    if (execCommand(1, category, id, prefix + QByteArray(4, char(0xFF)), 0).isNull()) {
+        qCCritical(LOG_CAT_USB) << "Data flash failed at ending message";
+        emit progressTextChanged(tr("Flash failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
+    emit progressVisiblityChanged(false);
+    emit progressTextChanged(tr("Flash succeeded!"));
+    return true;
+}
+
+bool USBDeviceHandler::dumpDiagnostic(const QString &folder)
+{
+    if (!QDir(folder).exists())
+        return false;
+    const QString path = folder + QStringLiteral("/sndbkhdr.bin");
+    if (!dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_HEADER_SNDBK, QByteArray(),
+                       path)) {
+        QFile::remove(path);
+        return false;
+    }
     return true;
 }

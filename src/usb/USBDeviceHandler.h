@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KyDevice.h"
 #include "UsbMessages.h"
 #include "Version.h"
 
@@ -55,21 +56,26 @@ public:
     // Size of a register from the table; 0 for a register the table does not hold.
     static ushort registerSize(UsbMessages::MESSAGE_INFORMATIONS id);
 
+    // No area of any model is larger than this; a bigger announced length is refused.
+    static constexpr quint32 MaxDumpBytes = 64u * 1024u * 1024u;
+
     // Timeout of the disconnect exchange, which the instrument answers slowly.
     static constexpr int DisconnectTimeoutMs = 20000;
 
-    USBDeviceHandler(int type, int deviceId, uchar protocol, ushort maxInPacketSize, ushort maxOutPacketSize,
-                     QObject *parent = nullptr);
+    USBDeviceHandler(KyDevice::Type type, int deviceId, uchar protocol, ushort maxInPacketSize,
+                     ushort maxOutPacketSize, QObject *parent = nullptr);
     ~USBDeviceHandler() override;
 
     virtual int init();
+    virtual bool dumpDiagnostic(const QString &folder);
+    virtual KyDevicePtr toData() const;
     virtual bool canReturnState(const Version &firmware) const = 0;
     virtual bool canReturnApiVersion() const = 0;
     virtual Version readVersionNumber() = 0;
     virtual QString readVersionSuffix(const Version &number) = 0;
     virtual QByteArray versionToBinary(const Version &version) = 0;
 
-    int type() const { return type_; }
+    KyDevice::Type type() const { return type_; }
     ky_usb_device_id getDeviceId() const { return deviceId_; }
     uchar protocol() const { return protocol_; }
     void setProtocol(uchar protocol) { protocol_ = protocol; }
@@ -124,6 +130,12 @@ public:
     bool rebootSpecial(UsbMessages::BOOT_OPTION option);
     bool installUpdates(const QList<QPair<unsigned char, QByteArray>> &files);
 
+    bool dumpUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id, const QByteArray &prefix,
+                       const QString &path);
+    bool flashUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id, const QByteArray &prefix,
+                        const QString &path);
+    bool dumpDspFirmware(const QString &path);
+
     // The user text for an error outcome, without emitting it.
     QString transferErrorText(USBTransferError error) const;
 
@@ -140,12 +152,15 @@ protected:
     virtual void settle(int ms);
 
 private:
+    struct DumpTexts;
+    bool dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id, const QByteArray &prefix,
+                       const QString &path, const DumpTexts &texts);
     QByteArray readTextRegister(UsbMessages::MESSAGE_INFORMATIONS id, bool *ok);
     bool sendRaw(uchar id, const QByteArray &payload, const char *failureLog);
     QByteArray paddedLatin1(const QString &text, int size) const;
     void logExchange(const char *direction, const QByteArray &bytes, int length) const;
 
-    int type_;
+    KyDevice::Type type_;
     ky_usb_device_id deviceId_;
     uchar protocol_;
     int maxInPacketSize_;

@@ -225,10 +225,15 @@ KyObjectConstPtr KyContainer::getChild(const QString &key) const
 void KyContainer::addChild(const QString &key, const KyObjectPtr &child)
 {
     const int i = lowerBound(m_children, key);
-    if (i < m_children.size() && m_children.at(i).key == key)
+    if (i < m_children.size() && m_children.at(i).key == key) {
         m_children[i].object = child;
-    else
-        m_children.insert(i, Child{key, child});
+        return;
+    }
+    // Records add their children one by one in their constructor: grow in one step
+    // to a typical record's size rather than through a chain of reallocations.
+    if (m_children.size() == m_children.capacity())
+        m_children.reserve(m_children.isEmpty() ? 8 : 2 * m_children.size());
+    m_children.insert(i, Child{key, child});
 }
 
 void KyContainer::addChild(const QString &key, KyObject *child)

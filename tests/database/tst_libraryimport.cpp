@@ -1,0 +1,273 @@
+#include "LibraryTestSupport.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "NotificationHandler.h"
+#include "ThreadLocal.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+KySoundPtr makeSound(const QString &name, int userId = 500)
+{
+    KySoundPtr sound = KySoundPtr::create();
+    sound->setName(name);
+    sound->setCategory(QStringLiteral("strings"));
+    sound->setUserID(userId);
+    sound->setHasSamplesDownloaded(true);
+    return sound;
+}
+
+struct Answer
+{
+    int button;
+    bool applyToAll;
+};
+
+} // namespace
+
+// Imports with name conflicts, answered the way the modal view would answer them.
+class TestLibraryImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keepBothNames_data();
+    void keepBothNames();
+    void batchAsksPerConflict();
+    void cancelStoresNothing();
+    void applyToAllSettlesTheRest();
+    void replaceNeverLosesTheOldItemOnFailure();
+    void sameNewNameTwiceInOneBatch();
+    void officialSoundsAndListTypes();
+
+private:
+    QStringList names();
+    int store(const QString &name, int userId = 500);
+
+    std::unique_ptr<LibraryTestSupport> m_support;
+    std::unique_ptr<ThreadLocal> m_worker;
+    QList<Answer> m_answers;
+    QStringList m_questions;
+    QList<bool> m_checkBoxes;
+};
+
+void TestLibraryImport::initTestCase()
+{
+    // Stand in for the modal view: answer each question shown, then report the view closed.
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    NotificationHandler::getInstance();
+    connect(modals, &ModalsHandler::currentModalChanged, this, [this](ModalWindow *modal) {
+        m_questions.append(modal->bodyData().value(QStringLiteral("text")).toString());
+        m_checkBoxes.append(modal->hasApplyToAllCheckBox());
+        const Answer answer = m_answers.isEmpty() ? Answer{0, false} : m_answers.takeFirst();
+        // Answered modals stay with the service instead of being deleted: the service's
+        // destroyed() handler downcasts a bare QObject, which the sanitizer stops on.
+        modal->setDeleteAfterClose(false);
+        QTimer::singleShot(0, modal, [modal, answer] {
+            modal->setApplyToAll(answer.applyToAll);
+            modal->setClickedButton(answer.button);
+        });
+    });
+    connect(modals, &ModalsHandler::currentModalClosed, modals, &ModalsHandler::viewClosed,
+            Qt::QueuedConnection);
+}
+
+void TestLibraryImport::init()
+{
+    m_support.reset(new LibraryTestSupport);
+    m_worker.reset(new ThreadLocal);
+    QVERIFY(m_support->runStartup(m_worker.get()));
+    QSqlQuery q(m_worker->database());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'me', 'h')")));
+    QVERIFY(q.exec(
+        QStringLiteral("INSERT INTO KySoundsLists (Position, Name, User_ID) VALUES (0, 'Target', 5)")));
+    QVERIFY(m_worker->setCurrentUserID(QStringLiteral("me")));
+    m_answers.clear();
+    m_questions.clear();
+    m_checkBoxes.clear();
+}
+
+void TestLibraryImport::cleanup()
+{
+    m_worker.reset();
+    m_support.reset();
+}
+
+QStringList TestLibraryImport::names()
+{
+    QStringList result;
+    QSqlQuery q(m_worker->database());
+    q.exec(QStringLiteral("SELECT Name FROM KySounds ORDER BY ID"));
+    while (q.next())
+        result.append(q.value(0).toString());
+    return result;
+}
+
+int TestLibraryImport::store(const QString &name, int userId)
+{
+    return m_worker->insertSoundToDB(makeSound(name, userId));
+}
+
+void TestLibraryImport::keepBothNames_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    const QString long32 = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+    QTest::newRow("first copy") << QStringList{"Song"} << "Song"
+                                << "Song (1)";
+    QTest::newRow("next free number") << QStringList{"Song", "Song (1)"} << "Song"
+                                      << "Song (2)";
+    QTest::newRow("numbered name goes on") << QStringList{"Song (7)"} << "Song (7)"
+                                           << "Song (8)";
+    QTest::newRow("quote in name") << QStringList{"It's"} << "It's"
+                                   << "It's (1)";
+    QTest::newRow("32 characters") << QStringList{long32} << long32 << long32.left(28) + " (1)";
+    QStringList many{long32};
+    for (int i = 1; i <= 9; ++i)
+        many << long32.left(28) + QStringLiteral(" (%1)").arg(i);
+    QTest::newRow("two-digit number") << many << long32 << long32.left(27) + " (10)";
+    QTest::newRow("official same name is no conflict") << QStringList{"official:Song"} << "Song"
+                                                       << "Song";
+    QTest::newRow("no conflict") << QStringList{"Other"} << "Song"
+                                 << "Song";
+}
+
+void TestLibraryImport::keepBothNames()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    for (const QString &entry : existing) {
+        if (entry.startsWith(QLatin1String("official:")))
+            QVERIFY(store(entry.mid(9), 1) > 0);
+        else
+            QVERIFY(store(entry) > 0);
+    }
+    m_worker->addNewSound(makeSound(name), KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom),
+                          ThreadLocal::Conflict_KeepBoth);
+    QCOMPARE(names().last(), stored);
+    QVERIFY(m_questions.isEmpty());
+}
+
+void TestLibraryImport::batchAsksPerConflict()
+{
+    store(QStringLiteral("A"));
+    const int oldB = store(QStringLiteral("B"));
+    m_answers = {{2, false}, {1, false}};
+    QStringList order;
+    connect(m_worker.get(), &ThreadLocal::soundHasBeenAdded, this,
+            [&](KySoundPtr s) { order << QStringLiteral("added ") + s->getName(); });
+    connect(m_worker.get(), &ThreadLocal::soundHasBeenDeleted, this,
+            [&](int id) { order << QStringLiteral("deleted %1").arg(id); });
+    m_worker->addNewSounds(
+        {makeSound(QStringLiteral("A")), makeSound(QStringLiteral("C")), makeSound(QStringLiteral("B"))},
+        KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    QCOMPARE(m_questions,
+             (QStringList{QStringLiteral("You already have a ze-vorod named A. What do you want to do?"),
+                          QStringLiteral("You already have a ze-vorod named B. What do you want to do?")}));
+    QCOMPARE(m_checkBoxes, (QList<bool>{true, true}));
+    QCOMPARE(names(), (QStringList{"A", "A (1)", "C", "B"}));
+    // The replacing item is stored before the old one goes.
+    QCOMPARE(order,
+             (QStringList{"added A (1)", "added C", "added B", QStringLiteral("deleted %1").arg(oldB)}));
+    QCOMPARE(
+        m_worker->getSoundsInList(KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom)).size(),
+        3);
+}
+
+void TestLibraryImport::cancelStoresNothing()
+{
+    store(QStringLiteral("A"));
+    store(QStringLiteral("B"));
+    store(QStringLiteral("D"));
+    m_answers = {{2, false}, {0, false}};
+    m_worker->addNewSounds({makeSound(QStringLiteral("A")), makeSound(QStringLiteral("C")),
+                            makeSound(QStringLiteral("B")), makeSound(QStringLiteral("D"))},
+                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    QCOMPARE(m_questions.size(), 2); // D is never examined
+    QCOMPARE(names(), (QStringList{"A", "B", "D"}));
+}
+
+void TestLibraryImport::applyToAllSettlesTheRest()
+{
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        store(name);
+    m_answers = {{2, true}};
+    m_worker->addNewSounds(
+        {makeSound(QStringLiteral("A")), makeSound(QStringLiteral("B")), makeSound(QStringLiteral("C"))},
+        KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(names(), (QStringList{"A", "B", "C", "A (1)", "B (1)", "C (1)"}));
+
+    // A single conflicting item gets no apply-to-all box; replace with the box ticked
+    // settles the rest the same way.
+    m_answers = {{1, true}};
+    m_worker->addNewSounds({makeSound(QStringLiteral("A"))},
+                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCOMPARE(m_checkBoxes.last(), false);
+    QCOMPARE(names(), (QStringList{"B", "C", "A (1)", "B (1)", "C (1)", "A"}));
+}
+
+void TestLibraryImport::replaceNeverLosesTheOldItemOnFailure()
+{
+    const int old = store(QStringLiteral("Keep"));
+    KySoundPtr broken = makeSound(QStringLiteral("Keep"));
+    broken->setHasSamplesDownloaded(false); // cannot be stored
+    QSignalSpy deleted(m_worker.get(), &ThreadLocal::soundHasBeenDeleted);
+    m_worker->addNewSound(broken, KyListConstPtr::create(QStringLiteral("All"), KyList::All),
+                          ThreadLocal::Conflict_Replace);
+    QCOMPARE(deleted.size(), 0);
+    QVERIFY(m_worker->getSoundFromDBById(old));
+
+    // Two same-named items are both replaced once the new one is stored.
+    const int second = store(QStringLiteral("Keep"));
+    m_worker->addNewSound(makeSound(QStringLiteral("Keep")),
+                          KyListConstPtr::create(QStringLiteral("All"), KyList::All),
+                          ThreadLocal::Conflict_Replace);
+    QCOMPARE(deleted.size(), 2);
+    QCOMPARE(names(), QStringList{"Keep"});
+    QVERIFY(!m_worker->getSoundFromDBById(old) && !m_worker->getSoundFromDBById(second));
+}
+
+void TestLibraryImport::sameNewNameTwiceInOneBatch()
+{
+    m_worker->addNewSounds({makeSound(QStringLiteral("Twin")), makeSound(QStringLiteral("Twin"))},
+                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(names(), (QStringList{"Twin", "Twin (1)"}));
+    // Under a policy that never asks, a single add with the name taken keeps it as it is.
+    m_worker->addNewSound(makeSound(QStringLiteral("Twin")),
+                          KyListConstPtr::create(QStringLiteral("All"), KyList::All),
+                          ThreadLocal::Conflict_Ask);
+    QCOMPARE(names().last(), QStringLiteral("Twin"));
+}
+
+void TestLibraryImport::officialSoundsAndListTypes()
+{
+    QSignalSpy listsChanged(m_worker.get(), &ThreadLocal::soundListsHaveChanged);
+    m_worker->addNewSounds(
+        {makeSound(QStringLiteral("Official"), 1), makeSound(QStringLiteral("Mine")), nullptr},
+        KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCOMPARE(names(), QStringList{"Mine"});
+    QCOMPARE(listsChanged.size(), 0);
+    m_worker->addNewSound(makeSound(QStringLiteral("Official"), 1),
+                          KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom),
+                          ThreadLocal::Conflict_KeepBoth);
+    QCOMPARE(names(), QStringList{"Mine"});
+    m_worker->addNewSound(makeSound(QStringLiteral("Listed")),
+                          KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom),
+                          ThreadLocal::Conflict_KeepBoth);
+    QCOMPARE(listsChanged.size(), 1);
+    QCOMPARE(listsChanged.first().at(1).toStringList(), QStringList{"Target"});
+}
+
+QTEST_GUILESS_MAIN(TestLibraryImport)
+#include "tst_libraryimport.moc"

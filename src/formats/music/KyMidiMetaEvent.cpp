@@ -191,7 +191,9 @@ int KyMidiMetaEvent::getTonality() const
     }
     const int sf = static_cast<qint8>(data[0]);
     const int mi = static_cast<quint8>(data[1]);
-    return (sf + 6 * (sf % 2) - 3 * mi + 13) % 12;
+    // Five flats in minor (B flat minor, tonality 11) comes to -1 before the
+    // wrap: the remainder is brought back into 0..11.
+    return ((sf + 6 * (sf % 2) - 3 * mi + 13) % 12 + 12) % 12;
 }
 
 int KyMidiMetaEvent::getScale() const

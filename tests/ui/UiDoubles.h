@@ -1,1 +1,269 @@
 #pragma once
+
+// Stand-ins for the shell's managers and list models, so the interface can be loaded and
+// driven on its own. They only hold the values the QML reads and record the calls it makes.
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class QQmlContext;
+class QQmlEngine;
+
+#define KY_DOUBLE_PROPERTY(Type, name, Setter)                                                               \
+    Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                        \
+public:                                                                                                      \
+    Type name() const                                                                                        \
+    {                                                                                                        \
+        return m_##name;                                                                                     \
+    }                                                                                                        \
+    void Setter(const Type &value)                                                                           \
+    {                                                                                                        \
+        if (m_##name == value)                                                                               \
+            return;                                                                                          \
+        m_##name = value;                                                                                    \
+        emit name##Changed();                                                                                \
+    }                                                                                                        \
+    Q_SIGNAL void name##Changed();                                                                           \
+                                                                                                             \
+private:                                                                                                     \
+    Type m_##name
+
+// Every double records the calls the interface made, as "name(arguments)".
+class CallRecorder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+public:
+    using QObject::QObject;
+    QStringList calls() const { return m_calls; }
+    Q_INVOKABLE void clearCalls()
+    {
+        m_calls.clear();
+        emit callsChanged();
+    }
+    void record(const QString &call)
+    {
+        m_calls << call;
+        emit callsChanged();
+    }
+signals:
+    void callsChanged();
+
+private:
+    QStringList m_calls;
+};
+
+class FakeMainManager : public CallRecorder
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, devMode, setDevMode) = false;
+    KY_DOUBLE_PROPERTY(QString, operatingSystem, setOperatingSystem) = QStringLiteral("LINUX");
+    KY_DOUBLE_PROPERTY(QString, versionStr, setVersionStr) = QStringLiteral("2.8.0");
+    KY_DOUBLE_PROPERTY(int, nbDeviceConnected, setNbDeviceConnected) = 0;
+    KY_DOUBLE_PROPERTY(bool, autoLogin, setAutoLogin) = false;
+    KY_DOUBLE_PROPERTY(bool, saveLogs, setSaveLogs) = false;
+    KY_DOUBLE_PROPERTY(bool, showScrollBars, setShowScrollBars) = false;
+    KY_DOUBLE_PROPERTY(int, keyboardViewStyle, setKeyboardViewStyle) = 0;
+    KY_DOUBLE_PROPERTY(int, keyboardTypeDefaultHandling, setKeyboardTypeDefaultHandling) = 0;
+    KY_DOUBLE_PROPERTY(QString, logsPath, setLogsPath) = QStringLiteral("/tmp/logs");
+
+public:
+    using CallRecorder::CallRecorder;
+    Q_INVOKABLE void close() { record(QStringLiteral("close()")); }
+    Q_INVOKABLE void showAboutModal() { record(QStringLiteral("showAboutModal()")); }
+    Q_INVOKABLE void restoreSecurityPrompts() { record(QStringLiteral("restoreSecurityPrompts()")); }
+    Q_INVOKABLE void openPath(const QString &path) { record(QStringLiteral("openPath(%1)").arg(path)); }
+    Q_INVOKABLE void checkUpdates(bool asked) { record(QStringLiteral("checkUpdates(%1)").arg(asked)); }
+};
+
+class FakeProfile : public QObject
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(int, role, setRole) = 1;
+    KY_DOUBLE_PROPERTY(QString, guid, setGuid);
+
+public:
+    using QObject::QObject;
+};
+
+class FakeProfileManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *currentProfile READ currentProfile NOTIFY currentProfileChanged)
+public:
+    explicit FakeProfileManager(QObject *parent = nullptr);
+    QObject *currentProfile() const { return m_profile; }
+    FakeProfile *profile() const { return m_profile; }
+signals:
+    void currentProfileChanged();
+
+private:
+    FakeProfile *m_profile;
+};
+
+class FakeLoginManager : public CallRecorder
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, isLoggedInToNetwork, setIsLoggedInToNetwork) = false;
+    KY_DOUBLE_PROPERTY(QString, loggedInUser, setLoggedInUser);
+
+public:
+    using CallRecorder::CallRecorder;
+    Q_INVOKABLE void logOut() { record(QStringLiteral("logOut()")); }
+};
+
+class FakeTranslationHandler : public QObject
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(QString, locale, setLocale) = QStringLiteral("en_US");
+    KY_DOUBLE_PROPERTY(QStringList, availableLocales,
+                       setAvailableLocales) = QStringList{QStringLiteral("en_US"), QStringLiteral("fr_FR")};
+
+public:
+    using QObject::QObject;
+};
+
+class FakeSoundManager : public CallRecorder
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, showAdvancedEditionData, setShowAdvancedEditionData) = false;
+    KY_DOUBLE_PROPERTY(int, nbSoundUpdates, setNbSoundUpdates) = 0;
+
+public:
+    using CallRecorder::CallRecorder;
+};
+
+class FakeWorldManager : public QObject
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, kyWorldDevModeActivated, setKyWorldDevModeActivated) = false;
+    KY_DOUBLE_PROPERTY(int, nbUpdatedGames, setNbUpdatedGames) = 0;
+
+public:
+    using QObject::QObject;
+};
+
+// A row of a library list as the row objects publish it.
+class FakeRow : public QObject
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, isNull, setIsNull) = false;
+    KY_DOUBLE_PROPERTY(bool, isEmpty, setIsEmpty) = false;
+    KY_DOUBLE_PROPERTY(bool, isCompatible, setIsCompatible) = true;
+    KY_DOUBLE_PROPERTY(bool, isLocal, setIsLocal) = true;
+    KY_DOUBLE_PROPERTY(bool, isOnDevice, setIsOnDevice) = false;
+    KY_DOUBLE_PROPERTY(QString, displayString, setDisplayString);
+    KY_DOUBLE_PROPERTY(int, indexInDevice, setIndexInDevice) = -1;
+    KY_DOUBLE_PROPERTY(bool, isLoading, setIsLoading) = false;
+    KY_DOUBLE_PROPERTY(bool, hasData, setHasData) = false;
+    KY_DOUBLE_PROPERTY(bool, isUpdatable, setIsUpdatable) = false;
+    KY_DOUBLE_PROPERTY(bool, isNew, setIsNew) = false;
+    KY_DOUBLE_PROPERTY(bool, isUpdated, setIsUpdated) = false;
+    KY_DOUBLE_PROPERTY(int, associatedGameId, setAssociatedGameId) = 0;
+    // For list rows: the list's type and instrument state.
+    KY_DOUBLE_PROPERTY(int, type, setType) = 0;
+    KY_DOUBLE_PROPERTY(int, deviceType, setDeviceType) = 0;
+    KY_DOUBLE_PROPERTY(bool, deviceConnected, setDeviceConnected) = false;
+    KY_DOUBLE_PROPERTY(bool, deviceBusy, setDeviceBusy) = false;
+    Q_PROPERTY(bool isValid READ isValid NOTIFY isValidChanged)
+
+public:
+    explicit FakeRow(QObject *parent = nullptr);
+    bool isValid() const { return !m_isNull && !m_isEmpty && m_isCompatible; }
+signals:
+    void isValidChanged();
+};
+
+// A list model with the selection and sorting operations of the program's proxies.
+class FakeListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int rows READ rowCount NOTIFY rowsChanged)
+    Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QString lastSortRole READ lastSortRole NOTIFY sorted)
+    Q_PROPERTY(int lastSortOrder READ lastSortOrder NOTIFY sorted)
+    Q_PROPERTY(int sortCount READ sortCount NOTIFY sorted)
+    Q_PROPERTY(QString filteringString READ filteringString NOTIFY filteringStringChanged)
+
+public:
+    explicit FakeListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QList<int> selection() const { return m_selection; }
+    QString lastSortRole() const { return m_lastSortRole; }
+    int lastSortOrder() const { return m_lastSortOrder; }
+    int sortCount() const { return m_sortCount; }
+    QString filteringString() const { return m_filteringString; }
+
+    // Rows are described by property maps ("displayString", "type", ...).
+    Q_INVOKABLE QObject *appendRow(const QVariantMap &properties);
+    Q_INVOKABLE void removeRowsAt(int row, int count);
+    Q_INVOKABLE QObject *rowAt(int row) const;
+    Q_INVOKABLE void clearRows();
+
+    Q_INVOKABLE void select(int row);
+    Q_INVOKABLE void addToSelection(int row);
+    Q_INVOKABLE void removeFromSelection(int row);
+    Q_INVOKABLE void selectContinuous(int row);
+    Q_INVOKABLE void selectAllValid();
+    Q_INVOKABLE bool isSelected(int row) const { return m_selection.contains(row); }
+    Q_INVOKABLE void sortByRole(const QString &role, int order);
+    Q_INVOKABLE void setFilteringString(const QString &text);
+
+signals:
+    void rowsChanged();
+    void selectionChanged();
+    void sorted();
+    void filteringStringChanged();
+
+private:
+    void setSelection(const QList<int> &selection);
+
+    QList<FakeRow *> m_rows;
+    QList<int> m_selection;
+    int m_anchor = -1;
+    QString m_lastSortRole;
+    int m_lastSortOrder = -1;
+    int m_sortCount = 0;
+    QString m_filteringString;
+};
+
+// All doubles of one window, published under the shell's context property names.
+class UiDoubles : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *mainManager MEMBER mainManager CONSTANT)
+    Q_PROPERTY(QObject *loginManager MEMBER loginManager CONSTANT)
+    Q_PROPERTY(QObject *profileManager MEMBER profileManager CONSTANT)
+    Q_PROPERTY(QObject *profile READ profile CONSTANT)
+    Q_PROPERTY(QObject *translations MEMBER translations CONSTANT)
+    Q_PROPERTY(QObject *soundManager MEMBER soundManager CONSTANT)
+    Q_PROPERTY(QObject *worldManager MEMBER worldManager CONSTANT)
+
+public:
+    explicit UiDoubles(QObject *parent = nullptr);
+    void publish(QQmlContext *context);
+    QObject *profile() const { return profileManager->profile(); }
+
+    FakeMainManager *mainManager;
+    FakeLoginManager *loginManager;
+    FakeProfileManager *profileManager;
+    FakeTranslationHandler *translations;
+    FakeSoundManager *soundManager;
+    FakeWorldManager *worldManager;
+    FakeListModel *soundDefaultLists;
+    FakeListModel *soundLists;
+    FakeListModel *sounds;
+    FakeListModel *musicDefaultLists;
+    FakeListModel *musicLists;
+    FakeListModel *musics;
+    FakeListModel *devices;
+};
+
+// Registers the keyboard types and the doubles' types for QML.
+void registerUiTestTypes();

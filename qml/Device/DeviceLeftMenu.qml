@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import "../Util"
+
+// The instruments known to the account and plugged in, in the left column.
+ListLeftMenu {
+    id: root
+
+    readonly property var deviceManager: typeof DeviceManager !== "undefined" ? DeviceManager : null
+    // Instrument types as the records number them.
+    readonly property int typePro: 1
+    readonly property int typeS: 2
+    readonly property int typeL: 3
+
+    defaultListModel: typeof DeviceListModel !== "undefined" ? DeviceListModel : null
+    listModel: null
+    listDelegate: LeftMenuListItem {
+        id: item
+        readonly property var device: model.data ? model.data : null
+        listItem: device
+        isToggled: ListView.isCurrentItem
+        isAvailable: device !== null && device.connected === true
+        isEjectable: device !== null && device.plugged === true
+        isConnected: device !== null && device.connected === true
+        isBusy: device !== null && device.busy === true
+        isEditable: device !== null && device.connected === true
+        italic: device === null || device.plugged !== true
+        ejectTooltip: isConnected ? qsTr("Disconnect") : qsTr("Connect")
+        imgSource: !device ? mainWindow.deviceImg
+                           : device.type === root.typeL ? mainWindow.kyZidurLImg
+                                                        : device.type === root.typeS ? mainWindow.kyZidurSImg : mainWindow.deviceImg
+        onClicked: {
+            console.log("list clicked", text)
+            if (!ListView.isCurrentItem) {
+                ListView.view.currentIndex = index
+                forceActiveFocus(Qt.MouseFocusReason)
+            }
+            if (mouse.button === Qt.RightButton)
+                contextMenu.popup()
+        }
+        onEjectDevice: if (root.deviceManager && device) root.deviceManager.setDeviceConnected(device.serialNumber, !device.connected)
+        onRenameList: {
+            if (root.deviceManager && device && newName !== "" && newName !== device.name)
+                root.deviceManager.renameDevice(device.serialNumber, newName)
+        }
+        Connections {
+            target: item.device
+            ignoreUnknownSignals: true
+            function onConnectedChanged() {
+                if (item.device.connected)
+                    item.ListView.view.currentIndex = index
+            }
+        }
+        Menu {
+            id: contextMenu
+            title: qsTr("Device")
+            enabled: !item.isBusy
+            MenuItem { text: qsTr("Rename"); visible: item.isEditable; onTriggered: item.rename() }
+            MenuItem {
+                text: item.isConnected ? qsTr("Disconnect") : qsTr("Connect")
+                visible: item.isEjectable
+                onTriggered: item.ejectDevice()
+            }
+            MenuItem {
+                text: qsTr("Associate to my account")
+                visible: item.device !== null && item.device.owner === ""
+                onTriggered: root.deviceManager.askRegisterDevice(item.device.serialNumber, item.device.type, true)
+            }
+            MenuItem {
+                text: qsTr("Dissociate from my account")
+                visible: item.device !== null && item.device.owner !== undefined && item.device.owner !== ""
+                onTriggered: root.deviceManager.askUnregisterDevice(item.device.serialNumber, item.device.plugged)
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import CppClasses 1.0
+import "SlotPaging.js" as Paging
+
+// The slots of one instrument on its keyboards, paged on the S and L models. Sounds use both
+// keyboards, musics only the left one.
+Item {
+    id: root
+
+    property int deviceType: Paging.TypeUnknown
+    property bool music: false
+    property int page: 0
+    property var currentList: null
+    property var selectedKeys: []
+    readonly property bool mirror: typeof MainManager !== "undefined" && MainManager !== null && MainManager.keyboardViewStyle === 1
+    readonly property var names: Paging.layoutNames(deviceType, mirror)
+    readonly property bool rightShown: !music
+
+    signal slotClicked(int slot, int button, int modifiers)
+    signal slotDoubleClicked(int slot)
+    signal slotDropped(int slot, var drop)
+
+    function rebuild() {
+        leftView.layout = Paging.applyPaging(KeyboardLayouts[names.left](), deviceType, true, page, music)
+        rightView.layout = rightShown ? Paging.applyPaging(KeyboardLayouts[names.right](), deviceType, false, page, music)
+                                      : KeyboardLayouts.emptyKeyboardLayout()
+    }
+
+    function handleClick(id, button, modifiers) {
+        if (id < 0) {
+            page = Paging.pageOfKeyId(id)
+            return
+        }
+        slotClicked(id, button, modifiers)
+    }
+
+    onDeviceTypeChanged: rebuild()
+    onMusicChanged: rebuild()
+    onPageChanged: rebuild()
+    onMirrorChanged: rebuild()
+    Component.onCompleted: rebuild()
+
+    implicitWidth: row.implicitWidth + 40
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        height: parent.height - 20
+        spacing: 20
+        layoutDirection: root.names.rightFirst ? Qt.LeftToRight : Qt.RightToLeft
+
+        Keyboard {
+            id: rightView
+            visible: root.rightShown
+            height: parent.height
+            width: implicitWidth
+            verticalOffset: -1
+            currentList: root.currentList
+            selectedKeys: root.selectedKeys
+            onKeyClicked: root.handleClick(id, button, modifiers)
+            onKeyDoubleClicked: root.slotDoubleClicked(id)
+            onKeyDropped: root.slotDropped(id, drop)
+        }
+        Keyboard {
+            id: leftView
+            height: parent.height
+            width: implicitWidth
+            verticalOffset: root.rightShown ? 1 : 0
+            currentList: root.currentList
+            selectedKeys: root.selectedKeys
+            onKeyClicked: root.handleClick(id, button, modifiers)
+            onKeyDoubleClicked: if (id >= 0) root.slotDoubleClicked(id)
+            onKeyDropped: if (id >= 0) root.slotDropped(id, drop)
+        }
+    }
+}

@@ -1,0 +1,376 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import QtGraphicalEffects 1.15
+import "KyStyles"
+import "Util"
+import "Modals"
+import "Device"
+import "Sound"
+import "Music"
+import "Preferences"
+import "Community"
+import "World"
+
+ApplicationWindow {
+    id: mainWindow
+
+    // Palette
+    property color generalBgColor: "white"
+    property color generalItemColor: "#333333"
+    property color generalHoverColor: "#3D3635"
+    property color generalInactiveColor: "#999999"
+    property color generalDarkColor: "black"
+    property color generalSeparatorColor: "#B1B1B1"
+    property color generalSeparatorLightColor: "#D1D1D1"
+    property color generalTextColor: "black"
+    property color generalTextNegativeColor: "white"
+    property color playerColor: "#1D1D1B"
+    property color deviceColor: "#926037"
+    property color soundColor: "#009540"
+    property color musicColor: "#E20613"
+    property color communityColor: "#1D71B7"
+    property color worldColor: "#8E8518"
+    property color shopColor: "#26605B"
+    property color lessonColor: "#22203C"
+    property color settingsColor: "#36A8E0"
+    property color profileColor: "#F29100"
+    property color lighterTintColor: "#7FFFFFFF"
+
+    // Font and scale: point sizes are given for a 72 dpi screen.
+    property string kyFontFamily: "Lato"
+    property real kyFontLetterSpacing: 0.3
+    property real macPointSize: 13.0
+    property real macDPI: 72.0
+    property real fontPointSizeFactor: Screen.pixelDensity > 0 ? macDPI / (25.4 * Screen.pixelDensity) : 1.0
+    property real kyFontPointSize: macPointSize * fontPointSizeFactor
+    property real originalWidth: 1920.0
+    property real originalHeight: 1080.0
+    property real globalSmallRatio: Math.min(width / originalWidth, height / originalHeight)
+    property real globalRatio: Math.max(width / originalWidth, height / originalHeight)
+
+    // Icons
+    property url playerImg: "/img/ky-player.svg"
+    property url playerSettingsImg: "/img/ky-player_settings.svg"
+    property url kyRarezivSettingsImg: "/img/ks-settings.svg"
+    property url deviceImg: "/img/device.svg"
+    property url kyZidurSImg: "/img/di-ridev I.svg"
+    property url kyZidurLImg: "/img/ri-diror O.svg"
+    property url soundImg: "/img/sound.svg"
+    property url soundLibraryImg: "/img/ze-vorod_library.svg"
+    property url musicImg: "/img/music.svg"
+    property url musicLibraryImg: "/img/ky-music_library.svg"
+    property url communityImg: "/img/ky-community.svg"
+    property url shopImg: "/img/shop.svg"
+    property url lessonImg: "/img/lesson.svg"
+    property url shareImg: "/img/share.svg"
+    property url worldImg: "/img/lesson2.svg"
+    property url backImg: "/img/back.svg"
+    property url refreshImg: "/img/refresh.svg"
+    property url trashImg: "/img/trash.svg"
+    property url listImg: "/img/list.svg"
+    property url infoImg: "/img/info.png"
+    property url tunningImg: "/img/tunning.svg"
+    property url addImg: "/img/add.svg"
+    property url deleteImg: "/img/delete.svg"
+    property url closeImg: "/img/close.svg"
+    property url ejectImg: "/img/eject.svg"
+    property url editImg: "/img/edit.svg"
+    property url removeImg: "/img/remove.svg"
+    property url playImg: "/img/play.svg"
+    property url stopImg: "/img/stop.svg"
+    property url reuniteWindowsImg: "/img/reunite_windows.svg"
+    property url showInNewWindowImg: "/img/show_in_new_window.svg"
+    property url arrowsImg: "/img/arrows.svg"
+    property url forwardImg: "/img/forward.svg"
+    property url cancelRefreshImg: "/img/cancel_refresh.svg"
+
+    // What the pages and the menu bar read of the shell; absent in a bare test harness.
+    readonly property var mainManager: typeof MainManager !== "undefined" ? MainManager : null
+    readonly property bool devMode: mainManager ? mainManager.devMode : false
+    readonly property bool isMac: mainManager ? mainManager.operatingSystem === "MAC" : Qt.platform.os === "osx"
+    readonly property var loginManager: typeof LoginManager !== "undefined" ? LoginManager : null
+    readonly property bool isOnline: loginManager ? loginManager.isLoggedInToNetwork === true : false
+    readonly property string loggedInUserName: loginManager && loginManager.loggedInUser ? loginManager.loggedInUser : ""
+    readonly property int buildNumber: typeof APPLICATION_BUILD_NUMBER !== "undefined" ? APPLICATION_BUILD_NUMBER : 0
+
+    readonly property alias navigationMenu: navigationMenu
+    readonly property bool worldShown: navigationMenu.currentMenu === navigationMenu.worldButton
+
+    // The pages read and drive the "File" menu entries.
+    readonly property alias importMusicAction: importMusicAction
+    readonly property alias exportMusicAction: exportMusicAction
+    readonly property alias importSoundAction: importSoundAction
+    readonly property alias exportSoundAction: exportSoundAction
+
+    title: "di-zorurev"
+    minimumWidth: 900
+    minimumHeight: 600
+    width: 1440
+    height: 900
+    color: generalBgColor
+
+    function showSettings() {
+        navigationMenu.currentMenu = navigationMenu.settingsButton
+    }
+
+    // Closing ends the program through the main manager, which shuts everything down in order.
+    onClosing: {
+        if (mainManager) {
+            close.accepted = false
+            mainManager.close()
+        }
+    }
+
+    Action { id: importMusicAction; text: qsTr("Import ky-music from file...") }
+    Action { id: exportMusicAction; text: qsTr("Export ky-music to file..."); enabled: false }
+    Action { id: importSoundAction; text: qsTr("Import ze-vorod from file...") }
+    Action { id: exportSoundAction; text: qsTr("Export ze-vorod to file..."); enabled: false }
+
+    menuBar: MenuBar {
+        Menu {
+            title: qsTr("File")
+            visible: !mainWindow.isMac || musicPage.visible || soundPage.visible
+            MenuItem { action: importMusicAction; visible: musicPage.visible }
+            MenuItem { action: exportMusicAction; visible: musicPage.visible }
+            MenuItem { action: importSoundAction; visible: soundPage.visible }
+            MenuItem { action: exportSoundAction; visible: soundPage.visible }
+            MenuItem {
+                // Untranslated on macOS so that the platform moves it into the application menu.
+                text: mainWindow.isMac ? "About" : qsTr("About")
+                onTriggered: if (mainWindow.mainManager) mainWindow.mainManager.showAboutModal()
+            }
+            MenuItem {
+                text: mainWindow.isMac ? "Preferences" : qsTr("Preferences")
+                onTriggered: mainWindow.showSettings()
+            }
+        }
+    }
+
+    statusBar: StatusBar {
+        visible: mainWindow.devMode
+        height: visible ? 25 : 0
+        RowLayout {
+            anchors.fill: parent
+            spacing: 10
+            KyLabel {
+                text: (mainWindow.mainManager ? mainWindow.mainManager.versionStr : "") + "-" + mainWindow.buildNumber
+            }
+            KyLabel { text: qsTr("DEV MODE"); font.bold: true }
+            Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
+            Indicator {
+                readonly property int nbDevices: mainWindow.mainManager ? mainWindow.mainManager.nbDeviceConnected : 0
+                iconSrc: mainWindow.deviceImg
+                bgColor: nbDevices > 0 ? mainWindow.deviceColor : "gray"
+                tooltip: qsTr("%n device(s) connected", "", nbDevices)
+            }
+            Indicator {
+                iconSrc: mainWindow.shareImg
+                bgColor: mainWindow.isOnline ? mainWindow.communityColor : "gray"
+                tooltip: mainWindow.isOnline ? qsTr("Online") : qsTr("Offline")
+            }
+            Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
+            KyLabel {
+                Layout.minimumWidth: 200
+                text: mainWindow.loggedInUserName !== "" ? mainWindow.loggedInUserName : qsTr("No user connected")
+                KyTooltip { anchors.fill: parent; tooltip: qsTr("Connected user") }
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    Connections {
+        target: mainWindow.mainManager
+        ignoreUnknownSignals: true
+        function onShowMessageDialog(dialog, icon, title, text, info, details, buttons) {
+            var component = Qt.createComponent("qrc:/MessageDialogHandler.qml")
+            if (component.status !== Component.Ready) {
+                console.log("Not ready :", component.errorString())
+                return
+            }
+            component.createObject(mainWindow, {
+                                       "cppBox": dialog, "icon": icon, "title": title, "text": text,
+                                       "informativeText": info, "detailedText": details,
+                                       "standardButtons": buttons
+                                   })
+        }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        enabled: !modalsHandler.visible
+        visible: modalsHandler.opacity <= 0
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            NavigationMenu {
+                id: navigationMenu
+                Layout.fillWidth: true
+                Layout.preferredHeight: 100
+                visible: !mainWindow.worldShown
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 5
+                visible: !mainWindow.worldShown
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: mainWindow.generalDarkColor
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Item {
+                    id: leftColumn
+                    objectName: "leftColumn"
+                    Layout.preferredWidth: 225
+                    Layout.fillHeight: true
+                    visible: !mainWindow.worldShown
+
+                    DeviceLeftMenu {
+                        id: deviceLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.deviceButton
+                    }
+                    MusicListLeftMenu {
+                        id: musicLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.musicButton
+                    }
+                    SoundListLeftMenu {
+                        id: soundLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.soundButton
+                    }
+                    SettingsLeftMenu {
+                        id: settingsLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.settingsButton
+                    }
+                    ProfileLeftMenu {
+                        id: profileLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.profileButton
+                    }
+                    CommunityLeftMenu {
+                        id: communityLeftMenu
+                        anchors.fill: parent
+                        visible: navigationMenu.currentMenu === navigationMenu.communityButton
+                    }
+                }
+
+                Rectangle {
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    visible: leftColumn.visible
+                    color: mainWindow.generalDarkColor
+                }
+
+                Item {
+                    id: rightArea
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Item {
+                        id: pageArea
+                        anchors.fill: parent
+
+                        DeviceMenu {
+                            id: devicePage
+                            objectName: "devicePage"
+                            anchors.fill: parent
+                            currentDevice: deviceLeftMenu.currentList
+                            visible: navigationMenu.currentMenu === navigationMenu.deviceButton
+                            focus: visible
+                        }
+                        SoundMenu {
+                            id: soundPage
+                            objectName: "soundPage"
+                            anchors.fill: parent
+                            currentList: soundLeftMenu.currentList
+                            visible: navigationMenu.currentMenu === navigationMenu.soundButton
+                            focus: visible
+                        }
+                        MusicMenu {
+                            id: musicPage
+                            objectName: "musicPage"
+                            anchors.fill: parent
+                            currentList: musicLeftMenu.currentList
+                            visible: navigationMenu.currentMenu === navigationMenu.musicButton
+                            focus: visible
+                        }
+                        KyRarezivPreferences {
+                            id: settingsPage
+                            objectName: "settingsPage"
+                            anchors.fill: parent
+                            currentMenu: settingsLeftMenu.currentMenu
+                            visible: navigationMenu.currentMenu === navigationMenu.settingsButton
+                            focus: visible
+                        }
+                        UserPreferences {
+                            id: profilePage
+                            objectName: "profilePage"
+                            anchors.fill: parent
+                            currentMenu: profileLeftMenu.currentMenu
+                            visible: navigationMenu.currentMenu === navigationMenu.profileButton
+                            focus: visible
+                        }
+                        CommunityMenu {
+                            id: communityPage
+                            objectName: "communityPage"
+                            anchors.fill: parent
+                            currentMenu: communityLeftMenu.currentMenu
+                            visible: navigationMenu.currentMenu === navigationMenu.communityButton
+                            focus: visible
+                        }
+                        WorldMenu {
+                            id: worldPage
+                            objectName: "worldPage"
+                            anchors.fill: parent
+                            visible: mainWindow.worldShown
+                            focus: visible
+                            onBack: navigationMenu.currentMenu = navigationMenu.musicButton
+                        }
+                    }
+
+                    // Loaded apart so that a fault in the notification view never keeps the
+                    // window from showing.
+                    Loader {
+                        id: notificationsContainer
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 5
+                        source: "qrc:/Notifications/NotificationsContainer.qml"
+                        onLoaded: item.maxHeight = Qt.binding(function () { return rightArea.height - 5 })
+                    }
+                }
+            }
+        }
+    }
+
+    // While a modal is shown the page behind it is only seen blurred.
+    GaussianBlur {
+        anchors.fill: content
+        source: content
+        radius: 16 * modalsHandler.opacity
+        samples: 32
+        deviation: 4
+        visible: modalsHandler.opacity > 0
+    }
+
+    ModalsHandler {
+        id: modalsHandler
+        anchors.fill: parent
+    }
+}

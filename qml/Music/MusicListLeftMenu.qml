@@ -1,0 +1,18 @@
+import QtQuick 2.15
+import "../Util"
+
+// The ky-music lists: the library's fixed lists and instruments, then the user's lists.
+ListLeftMenu {
+    id: root
+    readonly property var musicManager: typeof MusicManager !== "undefined" ? MusicManager : null
+
+    defaultListModel: typeof MusicDefaultListModel !== "undefined" ? MusicDefaultListModel : null
+    listModel: typeof MusicListModel !== "undefined" ? MusicListModel : null
+    listDelegate: LibraryListItem {
+        menuColor: mainWindow.musicColor
+        libraryImg: mainWindow.musicLibraryImg
+        manager: root.musicManager
+    }
+    onCreateList: if (musicManager) musicManager.createList()
+    Component.onCompleted: selectDefaultLine()
+}

@@ -1,0 +1,18 @@
+import QtQuick 2.15
+import "../Util"
+
+// The ze-vorod lists: the library's fixed lists and instruments, then the user's lists.
+ListLeftMenu {
+    id: root
+    readonly property var soundManager: typeof SoundManager !== "undefined" ? SoundManager : null
+
+    defaultListModel: typeof SoundDefaultListModel !== "undefined" ? SoundDefaultListModel : null
+    listModel: typeof SoundListModel !== "undefined" ? SoundListModel : null
+    listDelegate: LibraryListItem {
+        menuColor: mainWindow.soundColor
+        libraryImg: mainWindow.soundLibraryImg
+        manager: root.soundManager
+    }
+    onCreateList: if (soundManager) soundManager.createList()
+    Component.onCompleted: selectDefaultLine()
+}

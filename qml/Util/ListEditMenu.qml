@@ -1,0 +1,118 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import "../KyStyles"
+
+// The frame of an info window: the row's details in the body and Apply, Cancel and Ok.
+FocusScope {
+    id: root
+
+    property var model: null
+    property string modelObjectName
+    property Component body
+    property bool editable: true
+    property var applyChanges: function () { return true }
+    property real menuHeight: Screen.height * 4 / 5 * 10 / 11
+    property real menuWidth: Screen.width * 4 / 5 * 10 / 11
+    property real menuMinimumHeight: 550
+    property real menuMinimumWidth: 1000
+
+    readonly property bool hasRow: model !== null && model !== undefined
+    readonly property bool rowNull: hasRow && model.isNull === true
+    readonly property bool rowEmpty: hasRow && model.isEmpty === true
+    readonly property bool loading: hasRow && model.isLoading === true
+    readonly property bool loaded: hasRow && !rowNull && !rowEmpty && !loading && model.hasData === true
+    readonly property bool okShown: !hasRow || rowNull || rowEmpty || !editable || loaded
+    readonly property alias bodyItem: bodyLoader.item
+
+    signal close()
+
+    function pressOk() {
+        if (editable && loaded && !applyChanges())
+            return
+        close()
+    }
+
+    Keys.onReturnPressed: if (okShown) pressOk()
+    Keys.onEnterPressed: if (okShown) pressOk()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: 20
+        spacing: 10
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            KyLabel {
+                anchors.centerIn: parent
+                visible: !root.hasRow
+                text: qsTr("Nothing selected")
+            }
+            KyLabel {
+                anchors.centerIn: parent
+                visible: root.rowNull
+                text: qsTr("An error occured while reading this %1. It might be corrupted.").arg(root.modelObjectName)
+            }
+            KyLabel {
+                anchors.centerIn: parent
+                visible: root.rowEmpty && !root.rowNull
+                text: qsTr("This slot is empty")
+            }
+            Column {
+                anchors.centerIn: parent
+                visible: root.loading && !root.rowNull && !root.rowEmpty
+                spacing: 10
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 30
+                    height: 30
+                    running: parent.visible
+                    style: KyBusyIndicatorStyle {}
+                }
+                KyLabel { text: qsTr("Loading..."); fontPointSize: 16 }
+            }
+            Loader {
+                id: bodyLoader
+                anchors.fill: parent
+                active: root.loaded
+                sourceComponent: root.body
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            spacing: 10
+            Item { Layout.fillWidth: true }
+            Button {
+                id: applyButton
+                Layout.preferredWidth: 100
+                visible: root.editable && root.loaded && root.model.isLocal === true
+                text: qsTr("Apply")
+                style: KyButtonStyle { buttonWidth: 100 }
+                onClicked: root.applyChanges()
+            }
+            Button {
+                id: cancelButton
+                Layout.preferredWidth: 100
+                visible: root.editable && root.hasRow && !root.rowNull && !root.rowEmpty
+                text: qsTr("Cancel")
+                style: KyButtonStyle { buttonWidth: 100 }
+                onClicked: root.close()
+            }
+            Button {
+                id: okButton
+                Layout.preferredWidth: 100
+                visible: root.okShown
+                isDefault: true
+                text: qsTr("Ok")
+                style: KyButtonStyle { buttonWidth: 100; isDefaultButton: true }
+                onClicked: root.pressOk()
+            }
+        }
+    }
+}

@@ -1,0 +1,370 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import QtGraphicalEffects 1.15
+import "../KyStyles"
+
+// The frame of a library page: header, keyboard zone, sortable columns, the list, the info
+// window and the busy overlay. The page supplies the pieces and connects the signals.
+FocusScope {
+    id: root
+
+    // List types, as the lists' records number them.
+    readonly property var listType: ({ "None": 0, "Custom": 1, "All": 2, "Official": 3, "Device": 4, "Shared": 5,
+                                       "Games": 6, "Trash": 7, "Shop": 8, "Official2": 9 })
+
+    property var currentList: null
+    property var currentModel: null
+    property Component listHeader
+    property Component keyboardZone
+    property Component lineDelegate
+    property Component listTopInfoItem
+    property Menu contextMenu: null
+    property Component infoWindowContent
+    property bool infoWindowOpened: false
+    readonly property alias playlistsView: listView
+    property ListModel headerModel: ListModel {}
+    readonly property alias headerRepeater: headerRepeater
+    readonly property alias headerItem: headerLoader.item
+    readonly property alias keyboardItem: keyboardLoader.item
+    property bool listEnabled: true
+    property bool busy: false
+    property string busyText: qsTr("Please wait...")
+
+    readonly property int currentListType: currentList && currentList.type !== undefined ? currentList.type : listType.None
+    // The sort follows the list's kind until the user picks a column.
+    property bool userSorted: false
+    property string userSortRole: "display"
+    property int sortOrder: Qt.AscendingOrder
+    readonly property string sortRole: userSorted ? userSortRole : defaultSortRole(currentListType)
+
+    signal deleteLines(var lines)
+    signal dropped(var drop)
+    signal selectionChanged()
+    signal exportSelection()
+    signal focusSearchBar()
+
+    function defaultSortRole(type) {
+        switch (type) {
+        case listType.Device: return "indexInDevice"
+        case listType.Official: return "id"
+        case listType.Games: return "associatedGameId"
+        default: return "display"
+        }
+    }
+
+    function headerShown(onlyForList) {
+        if (onlyForList === listType.None)
+            return true
+        if (onlyForList === listType.Official)
+            return currentListType === listType.Official || currentListType === listType.Official2
+        return currentListType === onlyForList
+    }
+
+    function headerClicked(index) {
+        var header = headerModel.get(index)
+        if (header.sortRole === sortRole)
+            headerModel.setProperty(index, "sortOrder", header.sortOrder === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder)
+        header = headerModel.get(index)
+        userSortRole = header.sortRole
+        userSorted = true
+        sortOrder = header.sortOrder
+    }
+
+    function sortList() {
+        if (!currentModel || typeof currentModel.sortByRole !== "function")
+            return
+        currentModel.sortByRole(sortRole, sortOrder)
+        listView.positionViewAtBeginning()
+    }
+
+    function openInfoWindow() {
+        infoWindow.show()
+        infoWindow.raise()
+        infoWindowOpened = true
+    }
+    function closeInfoWindow() {
+        infoWindow.close()
+        infoWindowOpened = false
+    }
+
+    onSortRoleChanged: sortList()
+    onSortOrderChanged: sortList()
+    onCurrentModelChanged: sortList()
+    onCurrentListChanged: sortList()
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        context: Qt.WindowShortcut
+        onActivated: root.focusSearchBar()
+    }
+
+    Item {
+        id: page
+        anchors.fill: parent
+        visible: busyOverlay.opacity < 1
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Loader {
+                id: headerLoader
+                Layout.fillWidth: true
+                Layout.preferredHeight: 30
+                sourceComponent: root.listHeader
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: topInfo.implicitHeight + 20 + 1
+                visible: root.listTopInfoItem !== null
+                color: "#f5f5f5"
+                Loader {
+                    id: topInfo
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    anchors.bottomMargin: 11
+                    sourceComponent: root.listTopInfoItem
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: mainWindow.generalSeparatorLightColor
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Loader {
+                    id: keyboardLoader
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: item && item.visible ? item.implicitWidth : 0
+                    sourceComponent: root.keyboardZone
+                }
+                Rectangle {
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    visible: keyboardLoader.item !== null && keyboardLoader.item.visible
+                    color: mainWindow.generalSeparatorColor
+                }
+
+                ColumnLayout {
+                    id: listColumn
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 0
+                    enabled: root.listEnabled
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 24
+                        Row {
+                            id: headerRow
+                            anchors.fill: parent
+                            anchors.topMargin: 2
+                            anchors.bottomMargin: 2
+                            anchors.leftMargin: 30
+                            anchors.rightMargin: 14
+                            Rectangle { width: 1; height: parent.height; color: mainWindow.generalSeparatorLightColor }
+                            Repeater {
+                                id: headerRepeater
+                                model: root.headerModel
+                                ListMenuHeaderItem {
+                                    readonly property real fillShare: {
+                                        var fixed = 0
+                                        var fills = 0
+                                        for (var i = 0; i < root.headerModel.count; ++i) {
+                                            var h = root.headerModel.get(i)
+                                            if (!root.headerShown(h.onlyForList))
+                                                continue
+                                            if (h.fillWidth)
+                                                fills += 1
+                                            else
+                                                fixed += h.minWidth
+                                        }
+                                        return fills > 0 ? Math.max(0, (headerRow.width - 1 - fixed) / fills) : 0
+                                    }
+                                    visible: root.headerShown(model.onlyForList)
+                                    width: visible ? (model.fillWidth ? Math.max(model.minWidth, fillShare) : model.minWidth) : 0
+                                    height: headerRow.height
+                                    name: qsTranslate("ListMenu", model.name)
+                                    sortArrowVisible: model.sortRole === root.sortRole
+                                    currentSortOrder: root.sortOrder
+                                    onClicked: root.headerClicked(index)
+                                }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: mainWindow.generalSeparatorLightColor
+                    }
+
+                    ScrollView {
+                        id: scroll
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        verticalScrollBarPolicy: Qt.ScrollBarAlwaysOn
+                        horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
+                        style: KyScrollViewStyle { transientScrollBars: false }
+
+                        ListView {
+                            id: listView
+                            property int lastClickedRow: -1
+
+                            signal renameLine(int lineIndex)
+                            signal showContextMenu(int lineIndex)
+
+                            function rowClicked(index) {
+                                lastClickedRow = index
+                                forceActiveFocus()
+                                positionViewAtIndex(index, ListView.Contain)
+                            }
+
+                            // The row the keyboard works from: the last clicked row while selected,
+                            // else the nearest selected row above it, then below it.
+                            function referenceRow() {
+                                var model = root.currentModel
+                                if (!model || lastClickedRow < 0)
+                                    return -1
+                                if (model.isSelected(lastClickedRow))
+                                    return lastClickedRow
+                                for (var i = lastClickedRow - 1; i >= 0; --i)
+                                    if (model.isSelected(i))
+                                        return i
+                                for (i = lastClickedRow + 1; i < count; ++i)
+                                    if (model.isSelected(i))
+                                        return i
+                                return -1
+                            }
+
+                            function selectRow(row) {
+                                root.currentModel.select(row)
+                                lastClickedRow = row
+                                positionViewAtIndex(row, ListView.Contain)
+                            }
+
+                            model: root.currentModel
+                            delegate: root.lineDelegate
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            keyNavigationEnabled: false
+
+                            Keys.onPressed: {
+                                var ref = referenceRow()
+                                if (event.key === Qt.Key_Up) {
+                                    if (ref > 0)
+                                        selectRow(ref - 1)
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_Down) {
+                                    if (ref >= 0 && ref < count - 1)
+                                        selectRow(ref + 1)
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_F2) {
+                                    if (ref >= 0) {
+                                        root.currentModel.select(ref)
+                                        renameLine(ref)
+                                    }
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+                                    if (root.currentModel)
+                                        root.currentModel.selectAllValid()
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_Delete
+                                           || (event.key === Qt.Key_Backspace && (event.modifiers & Qt.ControlModifier))) {
+                                    if (root.currentModel)
+                                        root.deleteLines(root.currentModel.selection)
+                                    event.accepted = true
+                                }
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                z: -1
+                                acceptedButtons: Qt.RightButton
+                                onClicked: if (root.contextMenu) root.contextMenu.popup()
+                            }
+                            DropArea {
+                                anchors.fill: parent
+                                z: -1
+                                onDropped: root.dropped(drop)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: root.currentModel
+        ignoreUnknownSignals: true
+        function onSelectionChanged() { root.selectionChanged() }
+    }
+
+    // While busy the page is seen blurred behind a message.
+    GaussianBlur {
+        anchors.fill: page
+        source: page
+        radius: 16 * busyOverlay.opacity
+        samples: 32
+        deviation: 4
+        visible: busyOverlay.opacity > 0
+    }
+    Item {
+        id: busyOverlay
+        anchors.fill: parent
+        opacity: root.busy ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
+        MouseArea { anchors.fill: parent; hoverEnabled: true }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 350
+            height: 100
+            color: mainWindow.generalBgColor
+            border.width: 1
+            border.color: mainWindow.generalDarkColor
+            KyLabel {
+                anchors.fill: parent
+                anchors.margins: 10
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+                text: root.busyText
+            }
+        }
+    }
+
+    Window {
+        id: infoWindow
+        readonly property var content: infoLoader.item
+        modality: Qt.WindowModal
+        transientParent: root.Window.window
+        width: content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000
+        height: content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550
+        minimumWidth: content ? content.menuMinimumWidth : 1000
+        minimumHeight: content ? content.menuMinimumHeight : 550
+        color: mainWindow.generalBgColor
+        onVisibleChanged: if (!visible) root.infoWindowOpened = false
+        Loader {
+            id: infoLoader
+            anchors.fill: parent
+            active: infoWindow.visible
+            sourceComponent: root.infoWindowContent
+        }
+        Connections {
+            target: infoLoader.item
+            ignoreUnknownSignals: true
+            function onClose() { root.closeInfoWindow() }
+        }
+    }
+}

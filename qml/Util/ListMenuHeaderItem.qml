@@ -1,0 +1,54 @@
+import QtQuick 2.15
+
+// One column header of a library list; a click sorts by its column.
+Item {
+    id: root
+    property string name
+    property bool sortArrowVisible: false
+    property int currentSortOrder: Qt.AscendingOrder
+    signal clicked()
+
+    implicitHeight: 20
+    implicitWidth: title.implicitWidth + 10 + (sortArrowVisible ? 10 : 0) + 11
+
+    Row {
+        anchors.fill: parent
+        spacing: 0
+        Item { width: 10; height: 1 }
+        KyLabel {
+            id: title
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.width - 21 - (root.sortArrowVisible ? 10 : 0))
+            elide: Text.ElideRight
+            text: root.name
+            color: mainWindow.generalTextColor
+            fontPointSize: 11
+        }
+        Item {
+            width: root.sortArrowVisible ? 10 : 0
+            height: parent.height
+            Icon {
+                visible: root.sortArrowVisible
+                anchors.left: parent.left
+                anchors.leftMargin: 3
+                anchors.verticalCenter: parent.verticalCenter
+                width: 7
+                height: 4
+                imgSrc: "/img/arrow-down.png"
+                color: mainWindow.generalTextColor
+                rotation: root.currentSortOrder === Qt.DescendingOrder ? 180 : 0
+            }
+        }
+    }
+    Rectangle {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 1
+        color: mainWindow.generalSeparatorLightColor
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.clicked()
+    }
+}

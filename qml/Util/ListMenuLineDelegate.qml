@@ -1,0 +1,292 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import "../KyStyles"
+
+// One row of a library list: selection, renaming, dragging and the context menu.
+Item {
+    id: root
+
+    readonly property var listType: ({ "Custom": 1, "Shared": 5, "Device": 4 })
+
+    property var listModel: null
+    property var currentList: null
+    property bool isSelected: false
+    property int index: -1
+    property bool isCopy: false
+    property bool isOfficial: false
+    property bool isKyGame: false
+    property var beforeNameFieldsModel: []
+    property var otherFieldsModel: []
+    property int nameFieldHeaderId: 0
+    property Repeater headerRepeater: null
+    property int maxTitleLength: 32
+    property Item onDraggedParent: parent
+    property string contextMenuTitle
+    property Component iconItem
+
+    readonly property var listItem: listModel ? listModel.data : null
+    readonly property alias ghost: ghost
+    readonly property alias contextMenu: contextMenu
+    readonly property bool isRenaming: renameField.visible
+
+    readonly property bool hasItem: listItem !== null && listItem !== undefined
+    readonly property bool isNull: !hasItem || listItem.isNull === true
+    readonly property bool isEmpty: hasItem && listItem.isEmpty === true
+    readonly property bool isValid: hasItem && listItem.isValid === true
+    readonly property int currentListType: currentList && currentList.type !== undefined ? currentList.type : 0
+    readonly property bool isAssociatedToGame: hasItem && listItem.associatedGameId !== undefined && listItem.associatedGameId > 0
+    readonly property bool isReadable: isValid && !isCopy
+    readonly property bool isEditable: isReadable && !isOfficial && !isKyGame && !isAssociatedToGame
+    property bool isRenamable: isEditable
+    readonly property bool isAddable: isValid && !isOfficial && !isKyGame && !isAssociatedToGame
+    readonly property bool isDuplicable: isValid && isLocalFile && !isCopy && !isKyGame
+    readonly property bool isRemovable: !isNull && !isEmpty && (currentListType === listType.Custom || currentListType === listType.Shared)
+                                        && !isOfficial && !isAssociatedToGame
+    readonly property bool isDeletable: !isEmpty && !isAssociatedToGame && (!isOfficial || currentListType === listType.Device)
+    readonly property bool isDraggable: isValid
+    readonly property bool isCompatible: hasItem && listItem.isCompatible === true
+    readonly property bool isLocalFile: hasItem && listItem.isLocal === true
+    readonly property bool isNew: hasItem && listItem.isNew === true
+    readonly property bool isUpdated: hasItem && listItem.isUpdated === true
+    readonly property bool isUpdatable: hasItem && listItem.isUpdatable === true
+    readonly property bool isOnDevice: hasItem && listItem.isOnDevice === true
+
+    readonly property string title: {
+        if (!hasItem || listItem.displayString === undefined)
+            return qsTr("error")
+        var name = listItem.displayString === "" ? qsTr("no name") : listItem.displayString
+        if (listItem.isNull)
+            return qsTr("%1 (error)").arg(name)
+        if (!listItem.isCompatible)
+            return qsTr("%1 (not compatible)").arg(name)
+        if (listItem.isEmpty)
+            return isOnDevice ? qsTr("empty") : qsTr("%1 (empty)").arg(name)
+        return name
+    }
+    readonly property color foreground: (isCopy || isSelected) ? "white" : isReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor
+
+    signal select()
+    signal addToSelection()
+    signal removeFromSelection()
+    signal selectContinuous()
+    signal rowClicked()
+    signal renameLine(string newName)
+    signal dragged()
+    signal duplicate()
+    signal addToLibrary()
+    signal addToList()
+    signal removeFromList()
+    signal deleteLine()
+    signal exportFile()
+    signal openLineDetails()
+    signal update()
+
+    function rename() {
+        if (!isRenamable)
+            return
+        renameField.text = title
+        renameField.visible = true
+        renameField.forceActiveFocus()
+        renameField.selectAll()
+    }
+
+    function headerWidth(headerId) {
+        if (!headerRepeater || headerId < 0 || headerId >= headerRepeater.count)
+            return 0
+        var header = headerRepeater.itemAt(headerId)
+        return header && header.visible ? header.width : 0
+    }
+
+    width: ListView.view ? ListView.view.width : 400
+    height: 30
+    opacity: isCopy ? 0.75 : 1
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 3
+        anchors.bottomMargin: 2
+        color: root.isCopy ? mainWindow.generalHoverColor
+                           : root.isSelected ? (root.isReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor) : "transparent"
+        border.width: root.isCopy ? 2 : 0
+        border.color: mainWindow.generalDarkColor
+    }
+
+    MouseArea {
+        id: rowArea
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        enabled: !root.isCopy
+        onClicked: {
+            if (mouse.button === Qt.RightButton) {
+                if (!root.isSelected) {
+                    root.select()
+                    root.rowClicked()
+                }
+                contextMenu.popup()
+                return
+            }
+            if (mouse.modifiers & Qt.ShiftModifier)
+                root.selectContinuous()
+            else if (mouse.modifiers & Qt.ControlModifier) {
+                if (root.isSelected)
+                    root.removeFromSelection()
+                else
+                    root.addToSelection()
+            } else
+                root.select()
+            root.rowClicked()
+        }
+    }
+
+    Row {
+        anchors.fill: parent
+
+        Item {
+            id: iconCell
+            width: 30
+            height: parent.height
+            Loader {
+                anchors.fill: parent
+                sourceComponent: root.iconItem
+                property color iconColor: root.foreground
+            }
+            Rectangle {
+                visible: root.isUpdatable
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: root.height / 7
+                width: 6
+                height: 6
+                radius: 3
+                color: "red"
+                KyTooltip { anchors.fill: parent; anchors.margins: -4; tooltip: qsTr("An update is available!") }
+            }
+        }
+
+        Repeater {
+            model: root.beforeNameFieldsModel
+            KyLabel {
+                readonly property var field: model.modelData !== undefined ? model.modelData : model
+                width: root.headerWidth(field.headerId)
+                visible: width > 0
+                height: root.height
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: root.foreground
+                text: root.hasItem && root.listItem[field.displayRole] !== undefined ? root.listItem[field.displayRole] : ""
+            }
+        }
+
+        Item {
+            id: nameCell
+            width: Math.max(0, root.headerWidth(root.nameFieldHeaderId) - 20)
+            height: root.height
+            x: 10
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                spacing: 6
+                KyLabel {
+                    id: nameLabel
+                    width: Math.min(implicitWidth, nameCell.width - 10 - (tag.visible ? tag.width + 6 : 0))
+                    height: parent.height
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    text: root.title
+                    color: root.foreground
+                    visible: !renameField.visible
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: !root.isCopy
+                        acceptedButtons: Qt.LeftButton
+                        propagateComposedEvents: true
+                        onClicked: mouse.accepted = false
+                        onPressed: mouse.accepted = false
+                        onDoubleClicked: {
+                            if (!root.isReadable)
+                                return
+                            root.select()
+                            root.rowClicked()
+                            root.openLineDetails()
+                        }
+                    }
+                }
+                KyLabel {
+                    id: tag
+                    visible: root.isNew || root.isUpdated
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.isNew ? qsTr("new") : qsTr("updated")
+                    color: "red"
+                    fontPointSize: 10
+                    font.bold: true
+                }
+            }
+            TextField {
+                id: renameField
+                visible: false
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                maximumLength: root.maxTitleLength
+                style: KyTextFieldStyle {}
+                onEditingFinished: {
+                    if (!visible)
+                        return
+                    visible = false
+                    if (text !== "" && text !== root.title)
+                        root.renameLine(text)
+                }
+                Keys.onEscapePressed: visible = false
+            }
+        }
+
+        Repeater {
+            model: root.otherFieldsModel
+            Item {
+                readonly property var field: model.modelData !== undefined ? model.modelData : model
+                width: Math.max(0, root.headerWidth(field.headerId))
+                visible: width > 0
+                height: root.height
+                KyLabel {
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    color: root.foreground
+                    text: root.hasItem && root.listItem[field.displayRole] !== undefined ? root.listItem[field.displayRole] : ""
+                }
+            }
+        }
+    }
+
+    DraggableItem {
+        id: ghost
+        isListItem: true
+        visible: root.isDraggable && !root.isCopy
+        enabled: visible
+        source: ghost
+        originalParent: root
+        onDraggedParent: root.onDraggedParent
+        maxOpacity: 1
+        onStateChanged: if (state === "dragged") root.dragged()
+    }
+
+    Menu {
+        id: contextMenu
+        title: root.contextMenuTitle
+        MenuItem { text: qsTr("Rename"); visible: root.isRenamable; enabled: root.isCompatible; onTriggered: root.rename() }
+        MenuItem { text: qsTr("Delete"); visible: root.isDeletable; onTriggered: root.deleteLine() }
+        MenuSeparator { visible: (!root.isLocalFile && root.isEditable) || root.isAddable || root.isRemovable }
+        MenuItem { text: qsTr("Duplicate"); visible: root.isDuplicable; enabled: root.isCompatible; onTriggered: root.duplicate() }
+        MenuItem { text: qsTr("Copy on di-zorurev"); visible: !root.isLocalFile && root.isEditable; enabled: root.isCompatible; onTriggered: root.addToLibrary() }
+        MenuItem { text: qsTr("Add to list"); visible: root.isAddable; enabled: root.isCompatible; onTriggered: root.addToList() }
+        MenuItem { text: qsTr("Remove from list"); visible: root.isRemovable; enabled: root.isCompatible; onTriggered: root.removeFromList() }
+        MenuSeparator { visible: root.isEditable }
+        MenuItem { text: qsTr("Copy on hard drive..."); visible: root.isEditable; enabled: root.isCompatible; onTriggered: root.exportFile() }
+        MenuSeparator { visible: root.isReadable }
+        MenuItem { text: qsTr("More informations"); visible: root.isReadable; onTriggered: root.openLineDetails() }
+        MenuItem { text: qsTr("Update"); visible: root.isUpdatable; onTriggered: root.update() }
+    }
+}

@@ -1,0 +1,261 @@
+#include "UiDoubles.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+// The real main window over the doubles: it must load without a single warning, host its
+// seven pages and follow the navigation.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void loadsWithoutWarnings();
+    void loadsWithoutContextProperties();
+    void navigation_data();
+    void navigation();
+    void badges_data();
+    void badges();
+    void closeGoesThroughMainManager();
+    void pointSizeFactor();
+
+private:
+    void showWindow();
+    QObject *find(const char *name) const;
+    std::unique_ptr<QObject> load();
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<UiDoubles> m_doubles;
+    std::unique_ptr<QObject> m_window;
+    QStringList m_loadWarnings;
+};
+
+static QStringList g_warnings;
+static QtMessageHandler g_previousHandler = nullptr;
+
+static void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The shell's notification and modal views have their own tests.
+    const bool serviceView = message.contains(QLatin1String("qrc:/Notifications/")) ||
+                             message.contains(QLatin1String("qrc:/Modals/"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !serviceView)
+        g_warnings << message;
+    g_previousHandler(type, context, message);
+}
+
+static QQuickItem *itemOf(QObject *menu, const char *name)
+{
+    return menu->property(name).value<QQuickItem *>();
+}
+
+void TestMainWindow::initTestCase()
+{
+    registerUiTestTypes();
+    g_previousHandler = qInstallMessageHandler(collectWarnings);
+    showWindow();
+}
+
+std::unique_ptr<QObject> TestMainWindow::load()
+{
+    m_engine = std::make_unique<QQmlEngine>();
+    m_doubles = std::make_unique<UiDoubles>();
+    auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+    m_doubles->publish(context);
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+    std::unique_ptr<QObject> window(component.create(context));
+    if (!window)
+        qWarning() << component.errorString();
+    return window;
+}
+
+// One window serves every test: loading it is the slow part under the sanitizers.
+void TestMainWindow::init()
+{
+    g_warnings.clear();
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    // Hidden first so that the render loop releases the window's backing store.
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get()))
+        quickWindow->hide();
+    m_window.reset();
+    m_engine.reset();
+    m_doubles.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestMainWindow::showWindow()
+{
+    m_window = load();
+    QVERIFY(m_window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get());
+    QVERIFY(quickWindow);
+    quickWindow->resize(1400, 900);
+    quickWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(quickWindow));
+    m_loadWarnings = g_warnings;
+}
+
+QObject *TestMainWindow::find(const char *name) const
+{
+    if (QByteArray(name) == "navigationMenu")
+        return m_window->property("navigationMenu").value<QObject *>();
+    return m_window->findChild<QObject *>(QString::fromLatin1(name));
+}
+
+void TestMainWindow::loadsWithoutWarnings()
+{
+    QVERIFY2(m_loadWarnings.isEmpty(), qPrintable(m_loadWarnings.join('\n')));
+    QTest::qWait(100);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QCOMPARE(m_window->property("title").toString(), QStringLiteral("di-zorurev"));
+    // The ky-music page is shown first.
+    QObject *menu = find("navigationMenu");
+    QCOMPARE(menu->property("currentMenu").value<QQuickItem *>(), itemOf(menu, "musicButton"));
+    QVERIFY(itemOf(menu, "musicButton")->property("checked").toBool());
+    QCOMPARE(m_window->property("minimumWidth").toInt(), 900);
+    QCOMPARE(m_window->property("minimumHeight").toInt(), 600);
+}
+
+void TestMainWindow::loadsWithoutContextProperties()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+    std::unique_ptr<QObject> bare(component.create());
+    QVERIFY2(bare, qPrintable(component.errorString()));
+    QTest::qWait(50);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void TestMainWindow::navigation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("leftColumn");
+    QTest::addColumn<bool>("navigationShown");
+    QTest::newRow("di-radud") << "deviceButton" << true << true;
+    QTest::newRow("ze-vorod") << "soundButton" << true << true;
+    QTest::newRow("ky-music") << "musicButton" << true << true;
+    QTest::newRow("settings") << "settingsButton" << true << true;
+    QTest::newRow("profile") << "profileButton" << true << true;
+    QTest::newRow("ky-community") << "communityButton" << true << true;
+    QTest::newRow("va-reze") << "worldButton" << false << false;
+}
+
+void TestMainWindow::navigation()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, leftColumn);
+    QFETCH(bool, navigationShown);
+
+    QObject *menu = find("navigationMenu");
+    QVERIFY(menu);
+
+    QQuickItem *target = itemOf(menu, button.toLatin1().constData());
+    QVERIFY(target);
+    QMetaObject::invokeMethod(target, "clicked");
+    QCOMPARE(menu->property("currentMenu").value<QQuickItem *>(), target);
+    QVERIFY(target->property("checked").toBool());
+    QCOMPARE(qobject_cast<QQuickItem *>(menu)->isVisible(), navigationShown);
+
+    // Exactly one page and at most one left menu are visible, and they belong together.
+    const QStringList pages{"devicePage",  "soundPage",     "musicPage", "settingsPage",
+                            "profilePage", "communityPage", "worldPage"};
+    const QStringList buttons{"deviceButton",  "soundButton",     "musicButton", "settingsButton",
+                              "profileButton", "communityButton", "worldButton"};
+    int visiblePages = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        auto *page = m_window->findChild<QQuickItem *>(pages[i]);
+        QVERIFY2(page, qPrintable(pages[i]));
+        QCOMPARE(page->isVisible(), buttons[i] == button);
+        visiblePages += page->isVisible();
+        if (page->isVisible() && button != "worldButton")
+            QVERIFY(page->mapToScene(QPointF()).x() >= 225);
+    }
+    QCOMPARE(visiblePages, 1);
+
+    auto *column = m_window->findChild<QQuickItem *>(QStringLiteral("leftColumn"));
+    QVERIFY(column);
+    QCOMPARE(column->isVisible(), leftColumn);
+    if (leftColumn)
+        QCOMPARE(column->width(), 225.0);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void TestMainWindow::badges_data()
+{
+    QTest::addColumn<int>("updates");
+    QTest::addColumn<bool>("disc");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<bool>("dot");
+    QTest::newRow("none") << 0 << false << false << false;
+    QTest::newRow("one") << 1 << true << true << false;
+    QTest::newRow("ninety-nine") << 99 << true << true << false;
+    QTest::newRow("a hundred") << 100 << true << false << true;
+}
+
+void TestMainWindow::badges()
+{
+    QFETCH(int, updates);
+    QFETCH(bool, disc);
+    QFETCH(bool, number);
+    QFETCH(bool, dot);
+
+    QObject *menu = find("navigationMenu");
+    QMetaObject::invokeMethod(itemOf(menu, "musicButton"), "clicked");
+    m_doubles->soundManager->setNbSoundUpdates(updates);
+    QQuickItem *button = itemOf(menu, "soundButton");
+    QCOMPARE(button->property("nbUpdates").toInt(), updates);
+    QQuickItem *badge = nullptr;
+    for (QQuickItem *item : button->findChildren<QQuickItem *>())
+        if (item->metaObject()->indexOfProperty("diameter") >= 0)
+            badge = item;
+    QVERIFY(badge);
+    QCOMPARE(badge->isVisible(), disc);
+    QCOMPARE(badge->width(), 18.0);
+    bool numberShown = false;
+    bool dotShown = false;
+    for (QQuickItem *child : badge->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->property("text").isValid())
+            numberShown = child->property("text").toString() == QString::number(updates);
+        else if (child->property("radius").isValid())
+            dotShown = true;
+    }
+    QCOMPARE(numberShown && disc, number);
+    QCOMPARE(dotShown && disc, dot);
+
+    m_doubles->worldManager->setNbUpdatedGames(updates);
+    QCOMPARE(itemOf(menu, "worldButton")->property("nbUpdates").toInt(), updates);
+}
+
+void TestMainWindow::closeGoesThroughMainManager()
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get());
+    m_doubles->mainManager->clearCalls();
+    QVERIFY(!quickWindow->close());
+    QVERIFY(quickWindow->isVisible());
+    QCOMPARE(m_doubles->mainManager->calls(), QStringList{QStringLiteral("close()")});
+}
+
+void TestMainWindow::pointSizeFactor()
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get());
+    const qreal dpi = quickWindow->screen()->logicalDotsPerInch();
+    QVERIFY(qAbs(m_window->property("fontPointSizeFactor").toReal() - 72.0 / dpi) < 1e-3);
+    QVERIFY(qAbs(m_window->property("kyFontPointSize").toReal() - 13.0 * 72.0 / dpi) < 1e-3);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -583,7 +583,7 @@ class Handler(BaseHTTPRequestHandler):
         ranged = False
         accept = entry.get("accept_ranges", "bytes")
         header = self.headers.get("Range")
-        if header and accept == "bytes" and header.startswith("bytes="):
+        if header and accept is not None and accept.lower() == "bytes" and header.startswith("bytes="):
             start, _, end = header[6:].partition("-")
             try:
                 first = int(start)
@@ -671,6 +671,16 @@ def main():
             f.write("%d\n" % port)
         os.replace(tmp, args.port_file)
     print("PORT %d" % port, flush=True)
+    parent = os.getppid()
+
+    def watch_parent():
+        # Ends with the program that started it, so no service outlives a crashed test.
+        while not server.stopping.wait(0.5):
+            if os.getppid() != parent:
+                server.shutdown()
+                return
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     try:
         server.serve_forever(poll_interval=0.1)
     except KeyboardInterrupt:

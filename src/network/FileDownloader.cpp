@@ -1,0 +1,580 @@
+#include "FileDownloader.h"
+
+#include "KyLogMask.h"
+#include "KyLogging.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int MaxDelayMs = 60000;
+}
+
+FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+{
+    m_inactivityTimer.setSingleShot(true);
+    m_inactivityTimer.setInterval(timeoutMs);
+    connect(&m_inactivityTimer, &QTimer::timeout, this, &FileDownloader::timeout);
+}
+
+FileDownloader::~FileDownloader()
+{
+    if (m_waitLoop)
+        m_waitLoop->quit();
+    releaseReply(true);
+    if (m_partFile) {
+        const QString name = m_partFile->fileName();
+        m_partFile->close();
+        if (name.endsWith(QLatin1String(".part")))
+            QFile::remove(name);
+    }
+}
+
+void FileDownloader::setRetryPolicy(int maxRetries, int baseDelayMs)
+{
+    m_maxRetries = qMax(0, maxRetries);
+    m_baseDelayMs = qMax(1, baseDelayMs);
+}
+
+QString FileDownloader::downloadFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+#ifdef Q_OS_UNIX
+    // A folder of our own, never one planted by somebody else: made 0700, and refused when it
+    // is a link, not ours, or open to others.
+    const QString folder = base + QStringLiteral("/di-zorurev-") + QString::number(getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't create download folder" << folder;
+        return QString();
+    }
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Download folder is not private:" << folder;
+        return QString();
+    }
+    return folder;
+#else
+    const QString folder = base + QStringLiteral("/di-zorurev");
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
+#endif
+}
+
+QString FileDownloader::fileNameFromDisposition(const QByteArray &value)
+{
+    const int at = value.indexOf("filename=");
+    if (at < 0)
+        return QString();
+    QString name = QString::fromUtf8(value.mid(at + 9));
+    const int end = name.indexOf(QLatin1Char(';'));
+    if (end >= 0)
+        name.truncate(end);
+    name.remove(QLatin1Char('"'));
+    name = name.trimmed();
+    // Only a plain name: no folder part, no parent, nothing hidden, no control characters.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return QString();
+    for (const QChar c : qAsConst(name)) {
+        if (c.category() == QChar::Other_Control)
+            return QString();
+    }
+    return name;
+}
+
+void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const
+{
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Header :";
+    for (const auto &pair : headers)
+        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "    " + KyLogMask::headerLine(pair.first, pair.second);
+}
+
+void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange)
+{
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange;
+    if (m_state == DownloadState_Downloading || m_state == DownloadState_Paused) {
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
+        return;
+    }
+    ++m_generation;
+    releasePartFile();
+    m_request = QNetworkRequest(url);
+    m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                           QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_minRange = minRange;
+    m_maxRange = maxRange;
+    m_hash = hash;
+    m_acceptRanges = false;
+    m_total = 0;
+    m_received = 0;
+    m_startOffset = 0;
+    m_lastChunk = 0;
+    m_retries = 0;
+    if (minRange != -1 && maxRange != -1)
+        m_request.setRawHeader("Range",
+                               "bytes=" + QByteArray::number(minRange) + '-' + QByteArray::number(maxRange));
+    sendHead();
+}
+
+void FileDownloader::sendHead()
+{
+    m_reply = m_manager->head(m_request);
+    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::finishedHead);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &FileDownloader::handleHeadError);
+    m_inactivityTimer.start();
+    m_state = DownloadState_Downloading;
+    emit progress(-1, -1);
+}
+
+void FileDownloader::fail(DownloadError result)
+{
+    m_state = DownloadState_Failed;
+    emit downloadFinished(result);
+}
+
+void FileDownloader::releaseReply(bool abortIt)
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    if (abortIt && reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
+    reply->deleteLater();
+}
+
+void FileDownloader::releasePartFile()
+{
+    if (!m_partFile)
+        return;
+    m_partFile->flush();
+    m_partFile->close();
+    m_partFile->deleteLater();
+    m_partFile = nullptr;
+}
+
+void FileDownloader::finishedHead()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "An error occured during head request :" << reply->errorString();
+        return;
+    }
+    m_inactivityTimer.stop();
+    m_acceptRanges = false;
+    logHeaders(reply->rawHeaderPairs());
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    if (reply->hasRawHeader("Accept-Ranges")) {
+        const QByteArray value = reply->rawHeader("Accept-Ranges");
+        m_acceptRanges = value.compare("bytes", Qt::CaseInsensitive) == 0;
+        qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Accept-Ranges = " + value << m_acceptRanges;
+    }
+
+    if (!reply->hasRawHeader("Content-Disposition")) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Missing Content-Disposition header";
+        fail(DownloadError_Network);
+        return;
+    }
+    QString fileName = fileNameFromDisposition(reply->rawHeader("Content-Disposition"));
+    if (fileName.isEmpty()) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Content-Disposition without a plain file name:" << reply->rawHeader("Content-Disposition");
+        fail(DownloadError_Network);
+        return;
+    }
+
+    if (m_acceptRanges && reply->hasRawHeader("Content-Range")) {
+        const QByteArray header = reply->rawHeader("Content-Range");
+        const QByteArray rangeText = QByteArray(header).replace("bytes ", "").split('/').first();
+        fileName += QLatin1Char('_') + QString::fromLatin1(rangeText);
+        const QList<QByteArray> bounds = rangeText.split('-');
+        bool firstOk = false;
+        bool lastOk = false;
+        const qint64 first = bounds.size() >= 2 ? bounds.at(0).toLongLong(&firstOk) : 0;
+        const qint64 last = bounds.size() >= 2 ? bounds.at(1).toLongLong(&lastOk) : 0;
+        if (bounds.size() != 2 || !firstOk || !lastOk || first < 0 || last < first) {
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content-Range header format invalid:" << header;
+            fail(DownloadError_Network);
+            return;
+        }
+        m_total = last - first + 1;
+    } else {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid()) {
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Missing Content-Length header";
+            fail(DownloadError_Network);
+            return;
+        }
+        if (length.toLongLong() <= 0) {
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content length invalid :" << length.toLongLong();
+            fail(DownloadError_Network);
+            return;
+        }
+        m_total = length.toLongLong();
+    }
+
+    const QString folder = downloadFolder();
+    if (folder.isEmpty()) {
+        fail(DownloadError_Network);
+        return;
+    }
+    const QString finalPath = folder + QLatin1Char('/') + fileName;
+
+    if (!m_hash.isEmpty() && QFile::exists(finalPath)) {
+        QFile finishedFile(finalPath);
+        if (!finishedFile.open(QIODevice::ReadOnly)) {
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
+        } else {
+            const QByteArray content = finishedFile.readAll();
+            if (QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) ==
+                m_hash) {
+                m_state = DownloadState_Completed;
+                emit downloadFinished(DownloadError_NoError, content);
+                return;
+            }
+            finishedFile.close();
+            finishedFile.remove();
+        }
+    }
+
+    m_request.setRawHeader("Connection", "Keep-Alive");
+    m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+
+    m_partFile = new QFile(finalPath + QStringLiteral(".part"), this);
+    if (!m_acceptRanges)
+        m_partFile->remove();
+    if (!m_partFile->open(QIODevice::ReadWrite)) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partFile->fileName();
+        releasePartFile();
+        fail(DownloadError_Network);
+        return;
+    }
+    m_startOffset = m_partFile->size();
+    // A part file longer than the range comes from another transfer: start again.
+    if (m_startOffset > m_total) {
+        m_partFile->resize(0);
+        m_startOffset = 0;
+    }
+    m_partFile->seek(m_startOffset);
+    downloadFile();
+}
+
+void FileDownloader::downloadFile()
+{
+    if (m_acceptRanges) {
+        const qint64 base = m_minRange != -1 ? m_minRange : 0;
+        QByteArray range = "bytes=" + QByteArray::number(m_startOffset + base) + '-';
+        if (m_total > 0)
+            range += QByteArray::number(base + m_total - 1);
+        m_request.setRawHeader("Range", range);
+    }
+    m_received = m_startOffset;
+    m_lastChunk = 0;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_request.url() << "Header :";
+    const QList<QByteArray> names = m_request.rawHeaderList();
+    for (const QByteArray &name : names)
+        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote()
+            << "    " + KyLogMask::headerLine(name, m_request.rawHeader(name));
+
+    // Nothing left to fetch (a complete part file from an earlier attempt).
+    if (m_acceptRanges && m_total > 0 && m_startOffset >= m_total) {
+        m_state = DownloadState_Downloading;
+        finished();
+        return;
+    }
+    m_reply = m_manager->get(m_request);
+    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::finished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::readAvailableBytes);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &FileDownloader::handleError);
+    m_inactivityTimer.start();
+    m_state = DownloadState_Downloading;
+}
+
+void FileDownloader::readAvailableBytes()
+{
+    if (!m_reply || !m_partFile)
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "An error occured during get request :" << m_reply->errorString();
+        return;
+    }
+    m_inactivityTimer.stop();
+    if (m_received == m_startOffset && m_startOffset > 0 &&
+        m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+        // The server sent the whole file instead of the rest: start the part file again, or,
+        // for a range of a file, give up rather than keep the wrong bytes.
+        if (m_minRange != -1) {
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "The server ignored the requested range";
+            releaseReply(true);
+            releasePartFile();
+            fail(DownloadError_Network);
+            return;
+        }
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "The server ignored the requested range: starting again";
+        m_partFile->resize(0);
+        m_partFile->seek(0);
+        m_startOffset = 0;
+        m_received = 0;
+    }
+    const QByteArray block = m_reply->readAll();
+    m_lastChunk = block.size();
+    if (m_partFile->write(block) != block.size()) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
+        releaseReply(true);
+        releasePartFile();
+        fail(DownloadError_Network);
+        return;
+    }
+    m_received += m_lastChunk;
+    if (m_lastChunk > 0)
+        m_retries = 0;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Download Progress: Received=" << m_lastChunk
+                                   << "| Total Received=" << m_received << "| Total=" << m_total;
+    emit progress(m_received, m_total);
+    m_inactivityTimer.start();
+}
+
+void FileDownloader::finished()
+{
+    QNetworkReply *reply = m_reply;
+    if (reply) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD)
+            << "Result :" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        qCDebug(LOG_CAT_FILE_DOWNLOAD)
+            << "Reason :" << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        logHeaders(reply->rawHeaderPairs());
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(LOG_CAT_FILE_DOWNLOAD)
+                << "An error occured during get request :" << reply->errorString();
+            return;
+        }
+        // Bytes still buffered when the reply ends are part of the file.
+        if (reply->bytesAvailable() > 0)
+            readAvailableBytes();
+        if (m_state != DownloadState_Downloading)
+            return;
+        // A connection closed early can end a reply without an error: that is a cut, not the end.
+        if (m_total > 0 && m_received < m_total) {
+            qCWarning(LOG_CAT_FILE_DOWNLOAD)
+                << "Transfer ended after" << m_received << "of" << m_total << "bytes";
+            m_inactivityTimer.stop();
+            transferFailed(reply, QNetworkReply::RemoteHostClosedError, tr("Connection closed"));
+            return;
+        }
+        releaseReply(false);
+    }
+    m_inactivityTimer.stop();
+    if (!m_partFile) {
+        fail(DownloadError_Network);
+        return;
+    }
+    m_partFile->flush();
+    const qint64 written = m_partFile->size();
+    m_partFile->close();
+
+    QString partName = m_partFile->fileName();
+    const QString finalPath = partName.left(partName.size() - 5);
+    QFile::remove(finalPath);
+    QByteArray content;
+    bool readable = m_partFile->rename(finalPath) && m_partFile->open(QIODevice::ReadOnly);
+    if (readable) {
+        content = m_partFile->readAll();
+        readable = content.size() == written;
+    }
+    m_partFile->close();
+    m_partFile->deleteLater();
+    m_partFile = nullptr;
+
+    // A download that cannot be read back has not succeeded, whatever the transfer said.
+    if (!readable) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
+        fail(DownloadError_Network);
+        return;
+    }
+    if (m_total > 0 && content.size() != m_total) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Received" << content.size() << "bytes instead of" << m_total;
+        fail(DownloadError_Network);
+        return;
+    }
+    if (!m_hash.isEmpty() &&
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) !=
+            m_hash) {
+        fail(DownloadError_HashMismatch);
+        return;
+    }
+    m_state = DownloadState_Completed;
+    emit downloadFinished(DownloadError_NoError, content);
+}
+
+int FileDownloader::retryDelay(QNetworkReply *reply) const
+{
+    // Doubling from the base, never below the server's Retry-After, never below the base.
+    qint64 delay = qint64(m_baseDelayMs) << qMin(m_retries > 0 ? m_retries - 1 : 0, 16);
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 429 &&
+        reply->hasRawHeader("X-RateLimit-Limit") && reply->hasRawHeader("X-RateLimit-Remaining") &&
+        reply->hasRawHeader("Retry-After")) {
+        bool ok = false;
+        const qint64 seconds = reply->rawHeader("Retry-After").trimmed().toLongLong(&ok);
+        if (ok && seconds > 0)
+            delay = qMax(delay, seconds * 1000);
+    }
+    return int(qBound<qint64>(m_baseDelayMs, delay, qMax(MaxDelayMs, m_baseDelayMs)));
+}
+
+bool FileDownloader::countRetry()
+{
+    ++m_retries;
+    if (m_retries > m_maxRetries) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Giving up after" << m_maxRetries << "retries";
+        return false;
+    }
+    return true;
+}
+
+bool FileDownloader::waitBeforeRetry(int delayMs)
+{
+    const quint64 generation = m_generation;
+    QPointer<FileDownloader> self(this);
+    QEventLoop loop;
+    m_waitLoop = &loop;
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
+        return false;
+    if (m_waitLoop == &loop)
+        m_waitLoop = nullptr;
+    return generation == m_generation && m_state == DownloadState_Paused;
+}
+
+void FileDownloader::handleHeadError(QNetworkReply::NetworkError code)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << reply->errorString() << code;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_inactivityTimer.stop();
+    const bool retry = status != 404 && countRetry();
+    const int delay = retryDelay(reply);
+    releaseReply(false);
+    emit error(reply->errorString(), code);
+    if (!retry) {
+        fail(DownloadError_Network);
+        return;
+    }
+    m_state = DownloadState_Paused;
+    if (!waitBeforeRetry(delay)) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Download aborted during head error";
+        return;
+    }
+    sendHead();
+}
+
+void FileDownloader::handleError(QNetworkReply::NetworkError code)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << reply->errorString() << code;
+    m_inactivityTimer.stop();
+    // Bytes that arrived before the error are kept; only the last block is taken as damaged.
+    if (reply->bytesAvailable() > 0)
+        readAvailableBytes();
+    if (m_state != DownloadState_Downloading)
+        return;
+    transferFailed(reply, code, reply->errorString());
+}
+
+void FileDownloader::transferFailed(QNetworkReply *reply, QNetworkReply::NetworkError code,
+                                    const QString &text)
+{
+    const bool retry = m_acceptRanges && countRetry();
+    const int delay = retryDelay(reply);
+    if (!retry) {
+        releaseReply(false);
+        releasePartFile();
+        emit error(text, code);
+        fail(DownloadError_Network);
+        return;
+    }
+    pause();
+    emit error(text, code);
+    if (m_partFile) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Erasing" << m_lastChunk << "corrupted bytes from file";
+        m_startOffset = qMax<qint64>(0, m_startOffset - m_lastChunk);
+        m_partFile->resize(m_startOffset);
+        m_partFile->seek(m_startOffset);
+        m_lastChunk = 0;
+    }
+    if (!waitBeforeRetry(delay)) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Download aborted during error";
+        return;
+    }
+    downloadFile();
+}
+
+void FileDownloader::pause()
+{
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_received;
+    if (!m_reply) {
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Can't pause a not running download";
+        return;
+    }
+    m_inactivityTimer.stop();
+    releaseReply(true);
+    if (m_partFile)
+        m_partFile->flush();
+    m_startOffset = m_received;
+    m_state = DownloadState_Paused;
+}
+
+void FileDownloader::timeout()
+{
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_received;
+    if (m_acceptRanges && m_reply && m_partFile && countRetry()) {
+        pause();
+        downloadFile();
+        return;
+    }
+    releaseReply(true);
+    releasePartFile();
+    fail(DownloadError_Timeout);
+}
+
+void FileDownloader::abort()
+{
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_received;
+    m_inactivityTimer.stop();
+    ++m_generation;
+    releaseReply(true);
+    releasePartFile();
+    if (m_waitLoop) {
+        m_waitLoop->quit();
+        m_waitLoop = nullptr;
+    }
+    fail(DownloadError_Aborted);
+}

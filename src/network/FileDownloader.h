@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QEventLoop;
+class QFile;
+class QNetworkAccessManager;
+
+// Downloads one file, or one byte range of it, through a ".part" file in a private per-user
+// temporary folder, resuming after errors and stalls when the server accepts ranges, and hands
+// the data over once it matches the expected SHA-256. Lives on the thread of its manager and
+// waits between retries in nested event loops, so abort is heard meanwhile.
+class FileDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    enum DownloadError {
+        DownloadError_NoError = 0,
+        DownloadError_Network = 1,
+        DownloadError_Timeout = 2,
+        DownloadError_Aborted = 3,
+        DownloadError_HashMismatch = 4
+    };
+    Q_ENUM(DownloadError)
+
+    enum DownloadState {
+        DownloadState_Idle = 0,
+        DownloadState_Downloading = 1,
+        DownloadState_Completed = 2,
+        DownloadState_Failed = 3,
+        DownloadState_Paused = 4
+    };
+    Q_ENUM(DownloadState)
+
+    FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent = nullptr);
+    ~FileDownloader() override;
+
+    DownloadState state() const { return m_state; }
+
+    // Failed requests are retried after a wait that starts at baseDelayMs (never below the
+    // server's Retry-After) and doubles each time; after maxRetries failures in a row without a
+    // byte of progress the download fails.
+    void setRetryPolicy(int maxRetries, int baseDelayMs);
+
+    // The private folder of part and finished files; empty when it cannot be made safe.
+    static QString downloadFolder();
+    // The plain file name of a Content-Disposition value; empty when there is none or it is
+    // not a plain name.
+    static QString fileNameFromDisposition(const QByteArray &value);
+
+public slots:
+    void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1,
+                       int maxRange = -1);
+    void pause();
+    void abort();
+
+signals:
+    void progress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void downloadFinished(FileDownloader::DownloadError result, QByteArray fileData = QByteArray());
+    void error(QString errorString, QNetworkReply::NetworkError errorCode);
+
+private slots:
+    void finishedHead();
+    void handleHeadError(QNetworkReply::NetworkError code);
+    void downloadFile();
+    void readAvailableBytes();
+    void finished();
+    void handleError(QNetworkReply::NetworkError code);
+    void timeout();
+
+private:
+    void sendHead();
+    void fail(DownloadError result);
+    void transferFailed(QNetworkReply *reply, QNetworkReply::NetworkError code, const QString &text);
+    void releaseReply(bool abortIt);
+    void releasePartFile();
+    int retryDelay(QNetworkReply *reply) const;
+    bool countRetry();
+    bool waitBeforeRetry(int delayMs);
+    void logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const;
+
+    DownloadState m_state = DownloadState_Idle;
+    QNetworkAccessManager *m_manager;
+    QNetworkRequest m_request;
+    QNetworkReply *m_reply = nullptr;
+    int m_minRange = -1;
+    int m_maxRange = -1;
+    QString m_hash;
+    bool m_acceptRanges = false;
+    qint64 m_total = 0;
+    qint64 m_received = 0;
+    qint64 m_startOffset = 0;
+    qint64 m_lastChunk = 0;
+    QFile *m_partFile = nullptr;
+    QTimer m_inactivityTimer;
+
+    int m_maxRetries = 5;
+    int m_baseDelayMs = 1000;
+    int m_retries = 0;
+    quint64 m_generation = 0;
+    QEventLoop *m_waitLoop = nullptr;
+};

@@ -1,0 +1,369 @@
+#include "FileDownloader.h"
+#include "LocalService.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The resumable downloader against the local update server, with the server told to misbehave.
+class TestFileDownloader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    LocalService m_service;
+    QNetworkAccessManager m_manager;
+    int m_nextId = 1;
+
+    static QString sha256(const QByteArray &data)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    }
+
+    // Serves `data` under a new id and file name; returns the id.
+    int serve(const QByteArray &data, const QString &name, const QJsonValue &acceptRanges = "bytes",
+              const QJsonValue &disposition = QJsonValue::Undefined)
+    {
+        const int id = m_nextId++;
+        const QString path = m_tmp.filePath(QStringLiteral("served-%1").arg(id));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return -1;
+        QJsonObject entry{{"id", id}, {"path", path}, {"name", name}, {"accept_ranges", acceptRanges}};
+        if (!disposition.isUndefined())
+            entry.insert("disposition", disposition);
+        m_service.control("file", entry);
+        return id;
+    }
+
+    QUrl partUrl(int id) const { return m_service.url(QStringLiteral("api/file/filepart/%1").arg(id)); }
+
+    static QByteArray randomData(int size)
+    {
+        QByteArray data(size, Qt::Uninitialized);
+        QRandomGenerator generator(size);
+        for (char &c : data)
+            c = char(generator.bounded(256));
+        return data;
+    }
+
+    // Runs one download to its end; returns the result and fills the data.
+    static int run(FileDownloader &downloader, const QUrl &url, const QString &hash, int min, int max,
+                   QByteArray *data = nullptr, int timeoutMs = 20000)
+    {
+        QSignalSpy done(&downloader, &FileDownloader::downloadFinished);
+        downloader.startDownload(url, hash, min, max);
+        if (!done.wait(timeoutMs) && done.isEmpty())
+            return -1;
+        if (data)
+            *data = done.first().at(1).toByteArray();
+        return done.first().first().toInt();
+    }
+
+    QStringList methods()
+    {
+        QStringList list;
+        for (const QJsonValue &request : m_service.requests())
+            list << request.toObject().value("method").toString();
+        return list;
+    }
+
+    QStringList ranges()
+    {
+        QStringList list;
+        for (const QJsonValue &request : m_service.requests()) {
+            if (request.toObject().value("method").toString() == QLatin1String("GET"))
+                list << LocalService::header(request.toObject(), "Range");
+        }
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", m_tmp.filePath("tmp").toUtf8());
+        QVERIFY(QDir().mkpath(m_tmp.filePath("tmp")));
+        qRegisterMetaType<FileDownloader::DownloadError>("FileDownloader::DownloadError");
+        qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
+        QVERIFY(m_service.isRunning());
+        QVERIFY(!FileDownloader::downloadFolder().isEmpty());
+        QVERIFY(FileDownloader::downloadFolder().startsWith(m_tmp.path()));
+    }
+
+    void init() { m_service.reset(); }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quoted") << QByteArray("attachment; filename=\"a.bin\"") << "a.bin";
+        QTest::newRow("bare with more parameters")
+            << QByteArray("attachment; filename=a.bin; size=3") << "a.bin";
+        QTest::newRow("parent folder") << QByteArray("attachment; filename=\"../../.bashrc\"") << "";
+        QTest::newRow("absolute path") << QByteArray("attachment; filename=\"/etc/passwd\"") << "";
+        QTest::newRow("backslash path") << QByteArray("attachment; filename=\"..\\\\x.bin\"") << "";
+        QTest::newRow("dot dot") << QByteArray("attachment; filename=\"..\"") << "";
+        QTest::newRow("no filename") << QByteArray("attachment") << "";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, name);
+        QCOMPARE(FileDownloader::fileNameFromDisposition(disposition), name);
+    }
+
+    void rangedDownloadThenServedFromTheFinishedFile()
+    {
+        const QByteArray data = randomData(2 * 1048576);
+        const QByteArray wanted = data.left(1048576);
+        const int id = serve(data, "a.bin");
+        FileDownloader downloader(&m_manager, 5000);
+        QSignalSpy progress(&downloader, &FileDownloader::progress);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(wanted), 0, 1048575, &received), 0);
+        QCOMPARE(received, wanted);
+        QCOMPARE(progress.first().at(0).toLongLong(), -1LL);
+        QCOMPARE(progress.last().at(0).toLongLong(), 1048576LL);
+        QCOMPARE(progress.last().at(1).toLongLong(), 1048576LL);
+        const QDir folder(FileDownloader::downloadFolder());
+        QVERIFY(folder.exists("a.bin_0-1048575"));
+        QVERIFY(!folder.exists("a.bin_0-1048575.part"));
+        QCOMPARE(methods(), QStringList({"HEAD", "GET"}));
+
+        // Again with the same hash: no transfer.
+        m_service.reset();
+        QCOMPARE(run(downloader, partUrl(id), sha256(wanted), 0, 1048575, &received), 0);
+        QCOMPARE(received, wanted);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+
+        // An upper-case hash never matches.
+        QCOMPARE(run(downloader, partUrl(id), sha256(wanted).toUpper(), 0, 1048575), 4);
+    }
+
+    void cutBody_data()
+    {
+        QTest::addColumn<QJsonValue>("acceptRanges");
+        QTest::addColumn<bool>("resumable");
+        QTest::newRow("bytes") << QJsonValue("bytes") << true;
+        QTest::newRow("BYTES") << QJsonValue("BYTES") << true;
+        QTest::newRow("none") << QJsonValue("none") << false;
+        QTest::newRow("absent") << QJsonValue() << false;
+    }
+
+    // A body cut part way is resumed from where it stopped when the server accepts ranges, and
+    // fails the download otherwise.
+    void cutBody()
+    {
+        QFETCH(QJsonValue, acceptRanges);
+        QFETCH(bool, resumable);
+        const QByteArray data = randomData(400000);
+        const QString name = QStringLiteral("cut-%1.bin").arg(QTest::currentDataTag());
+        const int id = serve(data, name, acceptRanges);
+        // A stale part file: kept and continued when resumable, removed otherwise.
+        const QString partPath = FileDownloader::downloadFolder() + "/" + name + ".part";
+        {
+            QFile part(partPath);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write(resumable ? data.left(300) : QByteArray(300, 'x'));
+        }
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "GET"},
+                          {"action", "cut"},
+                          {"after", 100000}});
+        FileDownloader downloader(&m_manager, 5000);
+        downloader.setRetryPolicy(3, 100);
+        QSignalSpy errors(&downloader, &FileDownloader::error);
+        QByteArray received;
+        const int result = run(downloader, partUrl(id), sha256(data), -1, -1, &received);
+        QCOMPARE(errors.count(), 1);
+        if (resumable) {
+            QCOMPARE(result, 0);
+            QCOMPARE(received, data);
+            const QStringList sent = ranges();
+            QVERIFY(sent.size() >= 2);
+            QCOMPARE(sent.first(), QString("bytes=300-399999"));
+            // Resumed at or after the cut, less the last block at most.
+            const qint64 resumedAt = sent.last().mid(6).section('-', 0, 0).toLongLong();
+            QVERIFY2(resumedAt >= 300 && resumedAt <= 100300, qPrintable(sent.last()));
+        } else {
+            QCOMPARE(result, 1);
+            QCOMPARE(ranges(), QStringList({QString()}));
+        }
+    }
+
+    void stalledTransferIsResumed()
+    {
+        const QByteArray data = randomData(300000);
+        const int id = serve(data, "stall.bin");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "GET"},
+                          {"action", "stall"},
+                          {"before_headers", false},
+                          {"after", 50000},
+                          {"seconds", 10}});
+        FileDownloader downloader(&m_manager, 400);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
+        QCOMPARE(ranges().size(), 2);
+    }
+
+    void silentProbeTimesOut()
+    {
+        const int id = serve(randomData(1000), "silent.bin");
+        FileDownloader downloader(&m_manager, 400);
+        // A previous resumable download must not make the probe's silence resumable.
+        QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1), 0);
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "HEAD"},
+                          {"action", "stall"},
+                          {"seconds", 10}});
+        QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1), 2);
+    }
+
+    void probeErrors_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("heads");
+        QTest::addColumn<int>("minimumWaitMs");
+        QTest::newRow("404 fails at once")
+            << QJsonObject{{"action", "status"}, {"status", 404}} << 1 << 1 << 0;
+        QTest::newRow("500 once is retried")
+            << QJsonObject{{"action", "status"}, {"status", 500}} << 0 << 2 << 1000;
+        QTest::newRow("429 waits Retry-After")
+            << QJsonObject{{"action", "ratelimit"}, {"retry_after", "2"}} << 0 << 2 << 2000;
+        QTest::newRow("429 without a rate-limit header waits 1 s")
+            << QJsonObject{{"action", "ratelimit"}, {"retry_after", "30"}, {"omit", "X-RateLimit-Limit"}} << 0
+            << 2 << 1000;
+        QTest::newRow("429 with a non-numeric Retry-After waits 1 s")
+            << QJsonObject{{"action", "ratelimit"}, {"retry_after", "soon"}} << 0 << 2 << 1000;
+        QTest::newRow("500 forever gives up")
+            << QJsonObject{{"action", "status"}, {"status", 500}, {"times", 100}} << 1 << 3 << 2800;
+    }
+
+    void probeErrors()
+    {
+        QFETCH(QJsonObject, behaviour);
+        QFETCH(int, result);
+        QFETCH(int, heads);
+        QFETCH(int, minimumWaitMs);
+        const QByteArray data = randomData(5000);
+        const int id = serve(data, QStringLiteral("probe-%1.bin").arg(m_nextId));
+        behaviour.insert("path", QStringLiteral("api/file/filepart/%1").arg(id));
+        behaviour.insert("method", "HEAD");
+        m_service.behave(behaviour);
+        FileDownloader downloader(&m_manager, 5000);
+        downloader.setRetryPolicy(2, 1000); // 1 s, 2 s, then give up
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received, 30000), result);
+        QVERIFY2(clock.elapsed() >= minimumWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(methods().count("HEAD"), heads);
+        if (result == 0)
+            QCOMPARE(received, data);
+    }
+
+    void corruptBodyIsAHashMismatch()
+    {
+        const QByteArray data = randomData(10000);
+        const int id = serve(data, "corrupt.bin");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "GET"},
+                          {"action", "corrupt"}});
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 4);
+        QVERIFY(received.isEmpty());
+    }
+
+    void unusableProbeReplies_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QJsonValue>("disposition");
+        QTest::newRow("Content-Length 0") << QByteArray() << QJsonValue::fromVariant(QVariant());
+        QTest::newRow("no Content-Disposition") << QByteArray("abc") << QJsonValue();
+        QTest::newRow("path in the file name")
+            << QByteArray("abc") << QJsonValue("attachment; filename=\"../x.bin\"");
+    }
+
+    void unusableProbeReplies()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QJsonValue, disposition);
+        const int id = disposition.isNull() && !data.isEmpty()
+                           ? serve(data, "x.bin", "bytes", QJsonValue())
+                           : (disposition.isString() ? serve(data, "x.bin", "bytes", disposition)
+                                                     : serve(data, "empty.bin"));
+        FileDownloader downloader(&m_manager, 5000);
+        QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1), 1);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+    }
+
+    void finishedFileThatCannotBeReadIsAnError()
+    {
+        const QByteArray data = randomData(1000);
+        const int id = serve(data, "blocked.bin");
+        // Something that is not a file sits where the finished file must go.
+        QVERIFY(QDir(FileDownloader::downloadFolder()).mkpath("blocked.bin/inner"));
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1, &received), 1);
+        QVERIFY(received.isEmpty());
+    }
+
+    void secondStartIsRefused()
+    {
+        const QByteArray data = randomData(1000);
+        const int id = serve(data, "second.bin");
+        FileDownloader downloader(&m_manager, 5000);
+        QSignalSpy done(&downloader, &FileDownloader::downloadFinished);
+        downloader.startDownload(partUrl(id), sha256(data));
+        QTest::ignoreMessage(QtWarningMsg, "Already downloading");
+        downloader.startDownload(partUrl(id + 1000));
+        QVERIFY(done.wait(10000));
+        QTest::qWait(100);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(done.first().at(1).toByteArray(), data);
+    }
+
+    void abortWhenIdleAndDuringAWait()
+    {
+        FileDownloader downloader(&m_manager, 5000);
+        QSignalSpy done(&downloader, &FileDownloader::downloadFinished);
+        downloader.abort();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toInt(), 3);
+
+        const int id = serve(randomData(1000), "abort.bin");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "HEAD"},
+                          {"action", "status"},
+                          {"status", 500}});
+        downloader.setRetryPolicy(5, 30000);
+        QElapsedTimer clock;
+        // The abort arrives while the downloader waits 30 s before its retry.
+        connect(&downloader, &FileDownloader::error, &downloader, [&] {
+            clock.start();
+            QTimer::singleShot(100, &downloader, &FileDownloader::abort);
+        });
+        downloader.startDownload(partUrl(id));
+        QVERIFY(QTest::qWaitFor([&] { return done.count() == 2; }, 10000));
+        QCOMPARE(done.last().first().toInt(), 3);
+        QTest::qWait(200);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileDownloader)
+#include "tst_filedownloader.moc"

@@ -218,13 +218,23 @@ const KyField KyPreset::fields[] = {
 };
 const int KyPreset::fieldCount = int(sizeof(fields) / sizeof(fields[0]));
 
-KyPreset::KyPreset()
+KyPreset::KyPreset(ScalarsOnly)
+{
+    addScalarChildren();
+}
+
+void KyPreset::addScalarChildren()
 {
     KyFields::addChildren(*this, fields, fieldCount);
     // Directions are -1 (normal) or 1 (inverted); 0 means nothing.
     for (const QString *key : {&KeyDirectionAftertouch, &KeyDirectionSliderL, &KeyDirectionSliderR,
                                &KeyDirectionGyroP, &KeyDirectionGyroR, &KeyDirectionGyroY})
         getChildAs<KyNumeric>(*key)->setForbiddenValues({0});
+}
+
+KyPreset::KyPreset()
+{
+    addScalarChildren();
     setLedArray(makeLedArray(nullptr));
     setMultinote(makeMultinote(nullptr));
     setMixer(QSharedPointer<KyMixer>::create());
@@ -248,7 +258,7 @@ QSharedPointer<KyObject> KyPreset::clone() const
 
 QSharedPointer<KyPreset> KyPreset::fromKyMusicBinary(const preset_instr &data)
 {
-    auto preset = QSharedPointer<KyPreset>::create();
+    auto preset = QSharedPointer<KyPreset>(new KyPreset(ScalarsOnly()));
     const quint8 *b = data.bytes;
     const bool allSet = KyFields::read(*preset, fields, fieldCount, b);
     preset->setLedArray(makeLedArray(b + OffsetLeds));

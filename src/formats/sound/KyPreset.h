@@ -121,6 +121,13 @@ public:
     static constexpr int ChorusCount = 3;
 
 private:
+    // The reader's starting point: scalar children only, since it supplies every
+    // child record itself.
+    struct ScalarsOnly
+    {};
+    explicit KyPreset(ScalarsOnly);
+    void addScalarChildren();
+
     static const KyField fields[];
     static const int fieldCount;
 };

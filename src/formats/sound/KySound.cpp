@@ -53,8 +53,13 @@ KY_FORWARD_SOUND_INFO(int, SoftInstrVersion, -1)
 KY_FORWARD_SOUND_INFO(QString, Name, QString())
 
 KySound::KySound()
+    : KySound(WithoutInfo())
 {
     setInfo(QSharedPointer<KySoundInfo>::create());
+}
+
+KySound::KySound(WithoutInfo)
+{
     setLayerArray(QSharedPointer<KyArray<KyLayer>>::create(-1));
     setMappingL(QSharedPointer<KyArray<KyNote>>::create(-1));
     setMappingS(QSharedPointer<KyArray<KyNote>>::create(-1));

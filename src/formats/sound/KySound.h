@@ -138,6 +138,10 @@ public:
     static std::atomic<int> m_currentGlobalID;
 
 private:
+    struct WithoutInfo
+    {};
+    explicit KySound(WithoutInfo);
+
     static bool isInfoKey(const QString &key);
     QByteArray mappingBinary(const QSharedPointer<const KyArray<KyNote>> &mapping, int blockSize,
                              const char *what) const;

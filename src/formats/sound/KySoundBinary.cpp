@@ -311,9 +311,11 @@ QSharedPointer<KySound> KySound::fromBinary(const QByteArray &data)
     sound_instr instr;
     memcpy(instr.bytes, d + FileHeaderSize, sound_instr::Size);
 
-    auto sound = QSharedPointer<KySound>::create();
     if (instr.bytes[InfoProgramChange] == EmptySlotProgramChange)
-        return sound;
+        return QSharedPointer<KySound>::create();
+    // The reader sets every child itself; the default sound information would be
+    // built only to be replaced.
+    auto sound = QSharedPointer<KySound>(new KySound(WithoutInfo()));
     sound->setHasSamplesDownloaded(true);
 
     if (softVersion <= 3)

@@ -66,6 +66,11 @@ KySoundInfo::KySoundInfo()
     setPresetArray(presets);
 }
 
+KySoundInfo::KySoundInfo(Bare)
+{
+    KyFields::addChildren(*this, fields, fieldCount);
+}
+
 QSharedPointer<KyObject> KySoundInfo::clone() const
 {
     return QSharedPointer<KySoundInfo>::create(*this);
@@ -98,7 +103,7 @@ QSharedPointer<const KyObject> KySoundInfo::getChild(const QString &key) const
 
 QSharedPointer<KySoundInfo> KySoundInfo::fromBinary(const sound_instr &data)
 {
-    auto soundInfo = QSharedPointer<KySoundInfo>::create();
+    auto soundInfo = QSharedPointer<KySoundInfo>(new KySoundInfo(Bare()));
     info_instr infoStruct;
     memcpy(infoStruct.bytes, data.bytes, info_instr::Size);
     auto info = KyInstrumentInfo::fromKyMusicBinary(infoStruct);

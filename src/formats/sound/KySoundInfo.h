@@ -71,6 +71,10 @@ public:
     bool setSoftInstrVersion(const int &value);
 
 private:
+    struct Bare
+    {};
+    explicit KySoundInfo(Bare);
+
     static bool isInfoKey(const QString &key);
     static const KyField fields[];
     static const int fieldCount;

@@ -395,9 +395,13 @@ bool ThreadLocal::finishLogin(const QString &login)
 void ThreadLocal::sendLibrary()
 {
     const int user = getCurrentUserID();
+    emit localMusicsReady(
+        getMusicsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("KyMusics.User_ID = ?"), {user})),
+        getMusicListsFromDBWhere(KySqlSelection(QStringLiteral("User_ID = ? ORDER BY Position"), {user})));
     emit localSoundsReady(
         getSoundsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("s.User_ID = ?"), {user})),
         getSoundListsFromDBWhere(KySqlSelection(QStringLiteral("User_ID = ? ORDER BY Position"), {user})));
+    emit localGameMusicsReady(getGameMusicsDisplayDataFromDB());
     emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());
     emit localWorldUserDataChanged(getWorldUserDataFromDB());
 }

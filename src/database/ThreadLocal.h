@@ -2,6 +2,7 @@
 
 #include "KyList.h"
 #include "KyModelDisplayData.h"
+#include "KyMusic.h"
 #include "KySound.h"
 #include "KySqlSelection.h"
 #include "KyWorldUserData.h"
@@ -57,10 +58,25 @@ public:
     bool setCurrentUserID(const QString &login);
 
     // Display data of list rows; they never open a stored file.
+    QList<KyModelDisplayData> getMusicsDisplayDataFromDBWhere(const KySqlSelection &selection);
+    QVector<KyListPtr> getMusicListsFromDBWhere(const KySqlSelection &selection);
+    QStringList getMusicLists(int musicId);
+    QList<KyModelDisplayData> getGameMusicsDisplayDataFromDB();
     QList<KyModelDisplayData> getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection);
     QVector<KyListPtr> getSoundListsFromDBWhere(const KySqlSelection &selection);
     QStringList getSoundLists(int soundId);
     QList<KyModelDisplayData> getGameSoundsDisplayDataFromDB();
+
+    // Stored ky-musics, parsed from their files.
+    QVector<KyMusicPtr> getMusicsFromDBWhere(const KySqlSelection &selection);
+    KyMusicPtr getMusicFromDBById(int musicId);
+    QVector<KyMusicPtr> getMusicsInList(KyListConstPtr list);
+    KyModelDisplayData getMusicDisplayDataFromDBById(int musicId);
+    int getNbMusicsWhere(const KySqlSelection &selection);
+    int getMusicListId(const QString &listName);
+    QString getMusicDataFilePath(int musicId);
+    int insertMusicToDB(KyMusicConstPtr music);
+    KyMusicPtr getGameMusicFromDBById(int id);
 
     // Stored ze-vorods, parsed from their files.
     QVector<KySoundPtr> getSoundsFromDBWhere(const KySqlSelection &selection);
@@ -85,12 +101,19 @@ signals:
     void initFinished();
     void loginToDBResult(int ans);
     void userIdChanged(int guid, QString login);
+    void localMusicsReady(QList<KyModelDisplayData> musicList, QVector<KyListPtr> listList);
+    void musicListsHaveChanged(int musicId, QStringList newLists);
+    void musicHasBeenAdded(KyMusicPtr music);
+    void musicHasBeenDeleted(int musicId);
+    void musicDataHasBeenEdited(KyMusicPtr music);
+    void musicCorrupted(KyModelDisplayData musicDisplayData);
     void localSoundsReady(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
     void soundListsHaveChanged(int soundId, QStringList newLists);
     void soundHasBeenAdded(KySoundPtr sound);
     void soundHasBeenDeleted(int soundId);
     void soundDataHasBeenEdited(KySoundPtr sound);
     void kyZidurNamesListReady(QStringList names);
+    void localGameMusicsReady(QList<KyModelDisplayData> gameMusicsDisplayData);
     void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);
     void localWorldUserDataChanged(KyWorldUserDataPtr worldUserData);
     // Answer to checkPswAsync, carrying the caller's request id.
@@ -110,6 +133,16 @@ public slots:
     void addUserToDb(int guid, QString username, QString passwordHash);
     void updatePassword(QString username, QString newPasswordHash);
     void deleteCurrentUserID();
+
+    KyMusicPtr requestMusicDetails(int musicId, bool isGameMusic);
+    void addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+                      ThreadLocal::ConflictResolution confRes = Conflict_Ask);
+    void addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
+                     ThreadLocal::ConflictResolution confRes = Conflict_KeepBoth);
+    void deleteMusic(int musicId);
+    bool addMusicToList(int musicId, QString listName);
+    bool removeMusicFromList(int musicId, QString listName);
+    bool removeMusicFromCommunityList(int musicId);
 
     KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
     void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
@@ -132,6 +165,8 @@ private:
     void sendLibrary();
     void sweepUnnamedFiles();
     QString freeSoundName(const QString &name);
+    QString freeMusicName(const QString &name);
+    QMap<qlonglong, QString> musicListNames();
     QMap<qlonglong, QString> soundListNames();
     KySoundPtr readSoundRow(class QSqlQuery &query);
 

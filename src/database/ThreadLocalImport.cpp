@@ -288,3 +288,155 @@ void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
     if (list && list->getType() != KyList::All)
         addSoundToList(id, listName);
 }
+
+namespace {
+
+const QString kMusicNameCondition = QStringLiteral("Name = ? AND User_ID = ?");
+
+QList<int> sameNameMusicIds(QSqlDatabase &db, const QString &name, int user)
+{
+    QList<int> ids;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT ID FROM KyMusics WHERE ") + kMusicNameCondition);
+    query.addBindValue(name);
+    query.addBindValue(user);
+    if (!query.exec()) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return ids;
+    }
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+} // namespace
+
+QString ThreadLocal::freeMusicName(const QString &name)
+{
+    QString base = name;
+    qint64 n = 1;
+    static const QRegularExpression numbered(QStringLiteral(" \\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = numbered.match(name);
+    if (match.hasMatch()) {
+        bool ok = false;
+        const int value = match.captured(1).toInt(&ok);
+        n = ok ? value : 0;
+        base = name.left(match.capturedStart());
+        qCDebug(LOG_CAT_DB) << "Name already numbered:" << base << n;
+    }
+    while (true) {
+        const QString number = QString::number(n);
+        const QString candidate =
+            base.left(29 - number.size()) + QStringLiteral(" (") + number + QLatin1Char(')');
+        const int count =
+            getNbMusicsWhere(KySqlSelection(kMusicNameCondition, {candidate, getCurrentUserID()}));
+        ++n;
+        if (count <= 0)
+            return candidate;
+    }
+}
+
+void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+                               ThreadLocal::ConflictResolution confRes)
+{
+    const QString listName = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << musics.size() << listName;
+    Notification *notification = newNotification(Notification::Music, tr("Importing ky-musics"), -1);
+    postFlag(notification, "setProgressVisible", true);
+    wait(notification, "setMaxProgressValue", 0);
+    post(notification, "setDetails", tr("Checking conflicts"));
+    wait(notification, "open");
+
+    QVector<QPair<KyMusicConstPtr, ConflictResolution>> resolved;
+    ConflictResolution running = confRes;
+    const int user = getCurrentUserID();
+    for (const KyMusicConstPtr &music : qAsConst(musics)) {
+        if (!music) {
+            qCCritical(LOG_CAT_DB) << "ky-music null";
+            continue;
+        }
+        const bool conflict = !sameNameMusicIds(m_db, music->getSongName(), user).isEmpty();
+        if (!conflict) {
+            resolved.append({music, No_Conflict});
+        } else if (running == Conflict_Replace) {
+            resolved.append({music, Conflict_Replace});
+        } else if (running == Conflict_Ask) {
+            bool applyToAll = false;
+            const int button = askConflict(
+                ModalWindow::Modal_Music,
+                tr("You already have a ky-music named %1. What do you want to do?").arg(music->getSongName()),
+                musics.size() >= 2, &applyToAll);
+            ConflictResolution itemPolicy = No_Conflict;
+            if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
+                wait(notification, "close");
+                if (notification)
+                    QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
+                return;
+            }
+            if (itemPolicy != No_Conflict)
+                resolved.append({music, itemPolicy});
+        } else {
+            resolved.append({music, Conflict_KeepBoth});
+            running = Conflict_KeepBoth;
+        }
+    }
+
+    wait(notification, "setMaxProgressValue", resolved.size());
+    for (int i = 0; i < resolved.size(); ++i) {
+        post(notification, "setDetails",
+             QStringLiteral("%1/%2 (%3)")
+                 .arg(i + 1)
+                 .arg(resolved.size())
+                 .arg(resolved.at(i).first->getSongName()));
+        addNewMusic(resolved.at(i).first, list, resolved.at(i).second);
+        post(notification, "setProgress", i + 1);
+    }
+    postFlag(notification, "setProgressVisible", false);
+    post(notification, "setDetails", tr("Finished"));
+    waitFlag(notification, "setHasCloseButton", true);
+    wait(notification, "deleteAfterDelay", 5);
+}
+
+void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
+                              ThreadLocal::ConflictResolution confRes)
+{
+    if (!music)
+        return;
+    const QString listName = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << music->getSongName() << listName
+                        << QMetaEnum::fromType<ConflictResolution>().valueToKey(confRes);
+    Notification *notification =
+        newNotification(Notification::Music, tr("Adding %1 to %2").arg(music->getSongName(), listName), -1);
+    postFlag(notification, "setProgressVisible", true);
+    wait(notification, "setMaxProgressValue", 0);
+    waitFlag(notification, "setDeleteAfterClosed", true);
+    wait(notification, "open");
+
+    const QList<int> sameName = sameNameMusicIds(m_db, music->getSongName(), getCurrentUserID());
+    KyMusicConstPtr toStore = music;
+    if (!sameName.isEmpty() && confRes == Conflict_KeepBoth) {
+        const KyMusicPtr copy = music->cloneAs<KyMusic>();
+        if (copy) {
+            copy->setSongName(freeMusicName(music->getSongName()));
+            toStore = copy;
+        }
+    }
+    // Stored first: the items it replaces go only once it is safely in the library.
+    const int id = insertMusicToDB(toStore);
+    if (id == -1) {
+        qCCritical(LOG_CAT_DB) << "insert in db failed";
+        post(notification, "setDetails", tr("Failed (can't insert to database)!"));
+        waitType(notification, Notification::Error);
+        postFlag(notification, "setProgressVisible", false);
+        waitFlag(notification, "setHasCloseButton", true);
+        wait(notification, "deleteAfterDelay", 5);
+        return;
+    }
+    if (confRes == Conflict_Replace) {
+        for (int oldId : sameName)
+            deleteMusic(oldId);
+    }
+    if (list && list->getType() != KyList::All)
+        addMusicToList(id, listName);
+    wait(notification, "close");
+}

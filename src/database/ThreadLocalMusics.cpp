@@ -1,0 +1,462 @@
+// The music side of the database worker: display data, stored ky-musics and their
+// files, list membership and the game musics.
+#include "ThreadLocal.h"
+
+#include "KyLogging.h"
+#include "KyStoredFiles.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+namespace {
+
+bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+QString joinedText(const KySqlSelection &selection)
+{
+    return selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' ');
+}
+
+KyMusicPtr parseMusic(const QByteArray &bytes)
+{
+    // Ze-vorods integrated in a bundle are not part of the stored music.
+    QVector<KySoundPtr> integrated;
+    return KyMusic::fromBinary(bytes, integrated);
+}
+
+} // namespace
+
+QMap<qlonglong, QString> ThreadLocal::musicListNames()
+{
+    QMap<qlonglong, QString> names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT ID, Name FROM KyMusicsLists"))) {
+        while (query.next())
+            names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return names;
+}
+
+QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QList<KyModelDisplayData> result;
+    // One statement for all rows, the lists as ids (see the sound twin).
+    const QString statement =
+        QStringLiteral("SELECT KyMusics.ID, KyMusics.Name, KyMusics.Size, "
+                       "KyMusics.IsFromCommunity, GROUP_CONCAT(mtl0.List_ID) FROM KyMusics "
+                       "LEFT JOIN KyMusicsToLists mtl0 ON KyMusics.ID = mtl0.KyMusic_ID "
+                       "%1WHERE %2 GROUP BY KyMusics.ID")
+            .arg(joinedText(selection), selection.where);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, statement, selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
+                               << ")";
+        return result;
+    }
+    QMap<qlonglong, QString> listNames;
+    bool listNamesRead = false;
+    while (query.next()) {
+        QStringList lists;
+        const QString ids = query.value(4).toString();
+        if (!ids.isEmpty()) {
+            if (!listNamesRead) {
+                listNames = musicListNames();
+                listNamesRead = true;
+            }
+            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString name = listNames.value(id.toLongLong());
+                if (!name.isEmpty())
+                    lists.append(name);
+            }
+        }
+        QMap<QString, QVariant> other;
+        other.insert(QStringLiteral("size"), query.value(2).toInt());
+        other.insert(QStringLiteral("isFromCommunity"), query.value(3).toBool());
+        other.insert(QStringLiteral("associatedGameId"), 0);
+        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
+                                         query.value(0).toInt(), lists, other));
+    }
+    return result;
+}
+
+QVector<KyListPtr> ThreadLocal::getMusicListsFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where;
+    QVector<KyListPtr> lists;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, QStringLiteral("SELECT ID, Name FROM KyMusicsLists WHERE %1").arg(selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return lists;
+    }
+    while (query.next())
+        lists.append(KyListPtr::create(query.value(1).toString(), KyList::Custom));
+    return lists;
+}
+
+QStringList ThreadLocal::getMusicLists(int musicId)
+{
+    qCDebug(LOG_CAT_DB) << musicId;
+    QStringList names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query,
+                  QStringLiteral(
+                      "SELECT l.Name FROM KyMusicsLists l JOIN KyMusicsToLists mtl ON l.ID = mtl.List_ID "
+                      "JOIN KyMusics m ON m.ID = mtl.KyMusic_ID WHERE m.ID = ? AND m.User_ID = ?"),
+                  {musicId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return names;
+    }
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
+QList<KyModelDisplayData> ThreadLocal::getGameMusicsDisplayDataFromDB()
+{
+    QList<KyModelDisplayData> result;
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QStringLiteral("KyGameMusics"));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return result;
+    }
+    while (model.canFetchMore())
+        model.fetchMore();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QSqlRecord record = model.record(row);
+        QMap<QString, QVariant> other;
+        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
+        other.insert(QStringLiteral("isFromCommunity"), false);
+        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
+        result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),
+                                         record.value(QStringLiteral("ID")).toInt(), QStringList(), other));
+    }
+    return result;
+}
+
+QVector<KyMusicPtr> ThreadLocal::getMusicsFromDBWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QVector<KyMusicPtr> musics;
+    const QString statement = QStringLiteral("SELECT ID, IsFromCommunity, FilePath FROM KyMusics %1WHERE %2")
+                                  .arg(joinedText(selection), selection.where);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, statement, selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
+                               << ")";
+        return musics;
+    }
+    struct Row
+    {
+        int id;
+        bool community;
+        QString path;
+    };
+    QVector<Row> rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toBool(), query.value(2).toString()});
+    query.finish();
+    for (const Row &row : qAsConst(rows)) {
+        QByteArray bytes;
+        if (!KyStoredFiles::read(row.path, &bytes))
+            continue;
+        const KyMusicPtr music = parseMusic(bytes);
+        if (!music)
+            continue;
+        music->setDatabaseId(row.id);
+        music->setIsFromCommunity(row.community);
+        music->setLists(getMusicLists(row.id));
+        musics.append(music);
+    }
+    return musics;
+}
+
+KyMusicPtr ThreadLocal::getMusicFromDBById(int musicId)
+{
+    const QVector<KyMusicPtr> musics = getMusicsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {musicId, getCurrentUserID()}));
+    if (musics.isEmpty()) {
+        qCWarning(LOG_CAT_DB) << "No music with id" << musicId << "and user" << getCurrentUserID();
+        return KyMusicPtr();
+    }
+    return musics.first();
+}
+
+QVector<KyMusicPtr> ThreadLocal::getMusicsInList(KyListConstPtr list)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name;
+    const int listId = getMusicListId(name);
+    if (listId == -1) {
+        qCCritical(LOG_CAT_DB) << "List not found" << name;
+        return QVector<KyMusicPtr>();
+    }
+    return getMusicsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = mtl.KyMusic_ID AND User_ID = ?"), {listId, getCurrentUserID()},
+                       QStringLiteral("JOIN KyMusicsToLists mtl ON mtl.List_ID = ?")));
+}
+
+KyModelDisplayData ThreadLocal::getMusicDisplayDataFromDBById(int musicId)
+{
+    const QList<KyModelDisplayData> data = getMusicsDisplayDataFromDBWhere(KySqlSelection(
+        QStringLiteral("KyMusics.ID = ? AND KyMusics.User_ID = ?"), {musicId, getCurrentUserID()}));
+    if (data.isEmpty()) {
+        qCWarning(LOG_CAT_DB) << "No music with id" << musicId << "and user" << getCurrentUserID();
+        return KyModelDisplayData();
+    }
+    return data.first();
+}
+
+int ThreadLocal::getNbMusicsWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("SELECT COUNT(*) FROM KyMusics %1WHERE %2")
+                      .arg(joinedText(selection), selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+int ThreadLocal::getMusicListId(const QString &listName)
+{
+    qCDebug(LOG_CAT_DB) << listName;
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?"),
+                 {listName, getCurrentUserID()}) &&
+        query.next())
+        return query.value(0).toInt();
+    qCCritical(LOG_CAT_DB) << "List not found : " << listName;
+    return -1;
+}
+
+QString ThreadLocal::getMusicDataFilePath(int musicId)
+{
+    qCDebug(LOG_CAT_DB) << musicId;
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("SELECT FilePath FROM KyMusics WHERE ID = ? AND User_ID = ?"),
+                  {musicId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return QString();
+    }
+    if (!query.next()) {
+        qCCritical(LOG_CAT_DB) << "SELECT FilePath result is empty";
+        return QString();
+    }
+    return query.value(0).toString();
+}
+
+int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
+{
+    if (!music)
+        return -1;
+    qCDebug(LOG_CAT_DB) << music->getSongName();
+    const QByteArray binary = music->toKyMusicBinary();
+    if (binary.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
+        return -1;
+    }
+    const QString path = KyStoredFiles::store(KyStoredFiles::Kind_Music, binary);
+    if (path.isEmpty())
+        return -1;
+
+    QSqlQuery query(m_db);
+    const QString name = music->getSongName();
+    const bool inserted =
+        execWith(query,
+                 QStringLiteral(
+                     "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
+                     "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),
+                 {name.isNull() ? QStringLiteral("") : name, music->size(),
+                  music->getIsFromCommunity() ? 1 : 0, path, getCurrentUserID()});
+    if (!inserted) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT query didn't work !! (" << query.lastError().text() << ")";
+        KyStoredFiles::remove(path);
+        return -1;
+    }
+    const QVariant lastId = query.lastInsertId();
+    if (!lastId.isValid()) {
+        qCCritical(LOG_CAT_DB) << "Last inserted id not valid";
+        return -1;
+    }
+    bool ok = false;
+    const int id = lastId.toInt(&ok);
+    if (!ok) {
+        qCCritical(LOG_CAT_DB) << "Can't convert last inserted id to int : " << lastId;
+        return -1;
+    }
+    const QVector<KyMusicPtr> stored = getMusicsFromDBWhere(
+        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()}));
+    if (stored.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "Error while reading inserted ky-music from database";
+        return -1;
+    }
+    emit musicHasBeenAdded(stored.first());
+    return id;
+}
+
+void ThreadLocal::deleteMusic(int musicId)
+{
+    qCDebug(LOG_CAT_DB) << musicId;
+    const QString path = getMusicDataFilePath(musicId);
+    if (path.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "File path is empty";
+        return;
+    }
+    if (!KyStoredFiles::remove(path)) {
+        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("DELETE FROM KyMusics WHERE ID = ? AND User_ID = ?"),
+                 {musicId, getCurrentUserID()}))
+        emit musicHasBeenDeleted(musicId);
+    else
+        qCCritical(LOG_CAT_DB) << "Failed to delete music " << musicId << " : " << query.lastError().text();
+}
+
+bool ThreadLocal::addMusicToList(int musicId, QString listName)
+{
+    qCDebug(LOG_CAT_DB) << musicId << "->" << listName;
+    if (musicId == -1) {
+        qCCritical(LOG_CAT_DB) << "invalid music id";
+        return false;
+    }
+    const int listId = getMusicListId(listName);
+    if (listId < 0) {
+        qCCritical(LOG_CAT_DB) << "list " << listName << " id not found";
+        return false;
+    }
+    QSqlQuery query(m_db);
+    const int user = getCurrentUserID();
+    const bool ok =
+        execWith(query,
+                 QStringLiteral("INSERT INTO KyMusicsToLists (KyMusic_ID, List_ID) SELECT m.ID, l.ID FROM "
+                                "KyMusics m, KyMusicsLists l WHERE m.ID = ? AND m.User_ID = ? AND l.ID = ? "
+                                "AND l.User_ID = ?"),
+                 {musicId, user, listId, user});
+    if (!ok || query.numRowsAffected() != 1) {
+        qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
+                               << (ok ? QStringLiteral("no ky-music of this user with that id")
+                                      : query.lastError().text())
+                               << ")";
+        return false;
+    }
+    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
+    emit musicListsHaveChanged(data.databaseId(), data.lists());
+    return true;
+}
+
+bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
+{
+    qCDebug(LOG_CAT_DB) << musicId << "->" << listName;
+    const int listId = getMusicListId(listName);
+    if (listId < 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR : list " << listName << " id not found";
+        return false;
+    }
+    QSqlQuery query(m_db);
+    // The list is the user's (looked up above); the music must be too.
+    if (!execWith(query,
+                  QStringLiteral(
+                      "DELETE FROM KyMusicsToLists WHERE KyMusic_ID = ? AND List_ID = ? AND KyMusic_ID IN "
+                      "(SELECT ID FROM KyMusics WHERE User_ID = ?)"),
+                  {musicId, listId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
+        return false;
+    }
+    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
+    emit musicListsHaveChanged(data.databaseId(), data.lists());
+    return true;
+}
+
+bool ThreadLocal::removeMusicFromCommunityList(int musicId)
+{
+    const KyMusicPtr music = getMusicFromDBById(musicId);
+    if (!music)
+        return false;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("UPDATE KyMusics SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
+                  {musicId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
+        return false;
+    }
+    music->setIsFromCommunity(false);
+    emit musicDataHasBeenEdited(music);
+    return true;
+}
+
+KyMusicPtr ThreadLocal::requestMusicDetails(int musicId, bool isGameMusic)
+{
+    if (isGameMusic)
+        return getGameMusicFromDBById(musicId);
+    const KyMusicPtr music = getMusicFromDBById(musicId);
+    if (music) {
+        emit musicDataHasBeenEdited(music);
+        return music;
+    }
+    qCWarning(LOG_CAT_DB) << "Music with id" << musicId << "seems corrupted";
+    KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
+    data.setIsNull(true);
+    emit musicCorrupted(data);
+    return KyMusicPtr();
+}
+
+KyMusicPtr ThreadLocal::getGameMusicFromDBById(int id)
+{
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QStringLiteral("KyGameMusics"));
+    model.setFilter(QStringLiteral("ID = %1").arg(id));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return KyMusicPtr();
+    }
+    if (model.rowCount() == 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR: No entry found in table KyGameMusics with id" << id;
+        return KyMusicPtr();
+    }
+    const QSqlRecord record = model.record(0);
+    if (record.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "ERROR: Record empty in table KyGameMusics with id" << id;
+        return KyMusicPtr();
+    }
+    const QString path = record.value(QStringLiteral("FilePath")).toString();
+    QByteArray bytes;
+    if (!KyStoredFiles::read(path, &bytes))
+        return KyMusicPtr();
+    const KyMusicPtr music = parseMusic(bytes);
+    if (!music) {
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        return KyMusicPtr();
+    }
+    music->setDatabaseId(record.value(QStringLiteral("ID")).toInt());
+    music->setIsFromCommunity(false);
+    music->setAssociatedGameId(record.value(QStringLiteral("GameId")).toInt());
+    return music;
+}

@@ -175,7 +175,7 @@ QByteArray KySimInstrument::frame(const Request &request, int type, const QByteA
     return out + payload;
 }
 
-int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *transferred, unsigned)
+int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *transferred, unsigned timeoutMs)
 {
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -274,7 +274,7 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
             }
         }
         if (logging_)
-            log_.append(Exchange{message, reply});
+            log_.append(Exchange{message, reply, timeoutMs});
         if (!reply.isEmpty())
             pendingReplies_.append(reply);
     }
@@ -337,6 +337,10 @@ bool KySimInstrument::handle(const Request &request, QByteArray &reply, bool &ac
         return handleInformations(request, reply, ack, error);
     if (request.category == UsbMessages::CATEGORY_UPDATE)
         return handleUpdate(request, reply, ack, error);
+    if (request.category == UsbMessages::CATEGORY_MUSIC)
+        return handleMusic(request, reply, ack, error);
+    if (request.category == UsbMessages::CATEGORY_INSTRUMENTS)
+        return handleInstruments(request, reply, ack, error);
     error = UsbMessages::UNKNOW_ERROR;
     return false;
 }
@@ -375,47 +379,4 @@ QMap<int, QByteArray> KySimInstrument::installedFirmware() const
 {
     QMutexLocker locker(const_cast<QMutex *>(&stateLock_));
     return installedFirmware_;
-}
-
-bool KySimInstrument::writePiece(QByteArray &target, const QByteArray &payload, int limit)
-{
-    if (payload.size() < 4)
-        return false;
-    const quint32 offset = qFromBigEndian<quint32>(payload.constData());
-    const QByteArray data = payload.mid(4);
-    if (offset > quint32(limit) || quint64(offset) + quint64(data.size()) > quint64(limit))
-        return false;
-    if (target.size() < int(offset) + data.size())
-        target.resize(int(offset) + data.size());
-    std::memcpy(target.data() + offset, data.constData(), size_t(data.size()));
-    return true;
-}
-
-bool KySimInstrument::handleUpdate(const Request &request, QByteArray &reply, bool &ack, int &error)
-{
-    // Firmware kinds: pieces with an offset, closed by FF FF FF FF.
-    static const int firmwareIds[] = {UsbMessages::UPDATE_APPLICATIONCODE, UsbMessages::UPDATE_FLASHKEYBOARD,
-                                      UsbMessages::UPDATE_FLASHDSP, UsbMessages::UPDATE_EXTDSP};
-    constexpr int FirmwareLimit = 16 * 1024 * 1024;
-    if (request.set &&
-        std::find(std::begin(firmwareIds), std::end(firmwareIds), request.id) != std::end(firmwareIds)) {
-        const bool end = request.payload.startsWith(QByteArray(4, char(0xFF)));
-        if (end) {
-            installedFirmware_[request.id] = firmwareInProgress_.take(request.id);
-        } else if (!writePiece(firmwareInProgress_[request.id], request.payload, FirmwareLimit)) {
-            error = UsbMessages::ALLOC_FAIL;
-            return false;
-        }
-        ack = true;
-        if (protocol_ == 0 && !end)
-            reply = request.payload; // protocol 0 echoes each piece
-        return true;
-    }
-    if (request.set && (request.id == UsbMessages::UPDATE_RESETMEMORY ||
-                        request.id == UsbMessages::UPDATE_RESET_FACTORY_SETTINGS)) {
-        ack = true;
-        return true;
-    }
-    error = UsbMessages::UNKNOW_ERROR;
-    return false;
 }

@@ -24,6 +24,23 @@
 //   before the connection, is answered by an error report with code 0.
 // - Every Set is answered by an acknowledgement (protocol 1) or by the echo of the
 //   header (protocol 0).
+// - Music slots hold their bytes as written; an empty slot reads as an empty song of
+//   10728 bytes, version 4. The version register of a written music is its file version
+//   (bytes 0-3 of the image, little-endian), the size register its byte count.
+// - Sound slots are kept by the instrument's own slot numbers (those of the slot header)
+//   and hold the image as written (header, instrument block, layer table and IP, SP,
+//   samples) and the mapping as written. Parts are served from it: HEADER from image
+//   byte 0, M3, PRESET and ORIGINAL_PRESET from byte 32, IP from 1920, SP and SAMPLE
+//   after it, by the sizes of the instrument information. Names come from the
+//   instrument block (32 characters at 1236) and the information (12 at 0).
+// - Memory: each sound takes ceil(sample bytes / block) blocks, at least one. The Pro
+//   map has two reserved blocks (0xAA) then the sounds in slot order, then free 0xFF
+//   blocks; the S map lists one record per sound in slot order, a free record for the
+//   rest and the end marker. A sound that does not fit is refused with ALLOC_FAIL; a
+//   33rd percussion or sample sound with MAP_FAIL.
+// - A soundbank flash replaces the soundbank image and empties every sound slot.
+// - Dumpable areas (soundbank header, M3 infos) announce their length big-endian; the
+//   soundbank announces its size little-endian.
 // - A reboot drops the device from the bus and plugs it again at once, so the host sees
 //   a departure and a new arrival with a new id.
 class KySimInstrument : public KySimUsbDevice
@@ -47,6 +64,7 @@ public:
     {
         QByteArray request;
         QByteArray reply;
+        unsigned timeoutMs; // of the OUT transfer: 0 is no limit
     };
 
     explicit KySimInstrument(Model model, uchar protocol = 1, ushort inPacketSize = 512,
@@ -65,6 +83,29 @@ public:
     // Time each exchange takes on the instrument's side.
     void setLatencyUs(int us) { latencyUs_ = us; }
     void setLogging(bool enabled) { logging_ = enabled; }
+
+    // Content, for tests and benchmarks to prepare and inspect.
+    struct SoundSlot
+    {
+        QByteArray image;
+        QByteArray mapping;
+        QByteArray originalPresets;
+    };
+    void setMusic(int slot, const QByteArray &bytes, const QString &name = QString(), int version = 4);
+    QByteArray music(int slot) const;
+    void setSound(int deviceSlot, const QByteArray &image, const QByteArray &mapping = QByteArray());
+    bool hasSound(int deviceSlot) const;
+    SoundSlot sound(int deviceSlot) const;
+    QByteArray soundbank() const;
+    void setSoundbank(const QByteArray &bytes);
+    QByteArray keyboardMapping(int side) const;
+    QByteArray memoryMap() const;
+    void setArea(int updateId, const QByteArray &bytes);
+    int blockSize() const { return model_ == Model_Pro ? 131072 : 262144; }
+    int mapSize() const { return model_ == Model_Pro ? 2048 : 8192; }
+    int numMusicSlots() const { return model_ == Model_Pro ? 58 : 69; }
+    int numSoundSlots() const { return model_ == Model_Pro ? 116 : 511; }
+    int numKeys() const { return model_ == Model_Pro ? 58 : 26; }
 
     // Firmware images received completely (closed by their end message), by update id.
     QMap<int, QByteArray> installedFirmware() const;
@@ -95,6 +136,12 @@ protected:
 
     bool handleInformations(const Request &request, QByteArray &reply, bool &ack, int &error);
     bool handleUpdate(const Request &request, QByteArray &reply, bool &ack, int &error);
+    bool handleMusic(const Request &request, QByteArray &reply, bool &ack, int &error);
+    bool handleInstruments(const Request &request, QByteArray &reply, bool &ack, int &error);
+    bool commitSound(int deviceSlot, int &error);
+    QByteArray soundPart(const SoundSlot &slot, int id) const;
+    QByteArray memoryMapLocked() const;
+    QByteArray serveRange(const QByteArray &area, const QByteArray &payload, int prefix) const;
     // Writes a piece (4-byte big-endian offset, then data) into `target`, growing it;
     // false for an offset beyond `limit`.
     static bool writePiece(QByteArray &target, const QByteArray &payload, int limit);
@@ -108,6 +155,23 @@ protected:
     ushort outPacketSize_;
     QMap<int, QByteArray> registers_;
     bool connected_ = false;
+    struct MusicSlot
+    {
+        QByteArray bytes;
+        QByteArray name = QByteArray(32, '\0');
+        int version = 4;
+        QMap<int, QByteArray> users;
+    };
+    QMap<int, MusicSlot> musics_;
+    QMap<int, QByteArray> pendingMusic_;
+    QMap<int, SoundSlot> sounds_;
+    QMap<int, QByteArray> pendingImage_;
+    QMap<int, QByteArray> pendingMapping_;
+    QByteArray soundbank_;
+    QByteArray pendingSoundbank_;
+    bool soundbankOpen_ = false;
+    QByteArray keyboards_[2];
+    QMap<int, QByteArray> areas_;
     QMap<int, QByteArray> firmwareInProgress_;
     QMap<int, QByteArray> installedFirmware_;
 

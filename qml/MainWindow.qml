@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
@@ -110,6 +111,10 @@ ApplicationWindow {
     width: 1440
     height: 900
     color: generalBgColor
+    // The platform's window colour would otherwise show behind every page.
+    style: ApplicationWindowStyle {
+        background: Rectangle { color: mainWindow.generalBgColor }
+    }
 
     function showSettings() {
         navigationMenu.currentMenu = navigationMenu.settingsButton
@@ -240,31 +245,37 @@ ApplicationWindow {
 
                     DeviceLeftMenu {
                         id: deviceLeftMenu
+                        objectName: "deviceLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.deviceButton
                     }
                     MusicListLeftMenu {
                         id: musicLeftMenu
+                        objectName: "musicLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.musicButton
                     }
                     SoundListLeftMenu {
                         id: soundLeftMenu
+                        objectName: "soundLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.soundButton
                     }
                     SettingsLeftMenu {
                         id: settingsLeftMenu
+                        objectName: "settingsLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.settingsButton
                     }
                     ProfileLeftMenu {
                         id: profileLeftMenu
+                        objectName: "profileLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.profileButton
                     }
                     CommunityLeftMenu {
                         id: communityLeftMenu
+                        objectName: "communityLeftMenu"
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.communityButton
                     }

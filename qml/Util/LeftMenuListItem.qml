@@ -128,10 +128,11 @@ FocusScope {
 
             Item {
                 id: iconBox
-                visible: root.imgSource.toString() !== ""
-                width: visible ? root.height : 10
+                readonly property bool hasIcon: root.imgSource.toString() !== ""
+                width: hasIcon ? root.height : 10
                 height: root.height
                 Icon {
+                    visible: iconBox.hasIcon
                     anchors.fill: parent
                     anchors.margins: 12
                     imgSrc: root.imgSource
@@ -142,7 +143,7 @@ FocusScope {
                     anchors.bottom: parent.bottom
                     anchors.rightMargin: 3
                     anchors.bottomMargin: 8
-                    nbUpdates: root.nbUpdates
+                    nbUpdates: iconBox.hasIcon ? root.nbUpdates : 0
                 }
             }
             KyLabel {

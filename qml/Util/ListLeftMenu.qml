@@ -71,7 +71,7 @@ Rectangle {
         ScrollView {
             id: defaultScroll
             width: parent.width
-            readonly property real available: root.height - (addButton.visible ? addButton.height + 20 : 0)
+            readonly property real available: root.height - (addButton.visible ? 50 : 0)
             height: Math.min(defaultView.contentHeight, root.hasCustomLists ? available / 2 : available)
             visible: defaultView.count > 0
             style: KyScrollViewStyle {}
@@ -104,7 +104,7 @@ Rectangle {
             id: customScroll
             width: parent.width
             height: Math.max(0, root.height - (defaultScroll.visible ? defaultScroll.height : 0) - 1
-                             - (addButton.visible ? addButton.height + 20 : 0))
+                             - (addButton.visible ? 50 : 0))
             visible: root.listModel !== null
             style: KyScrollViewStyle {}
             horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
@@ -132,7 +132,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: addButton.visible ? addButton.height + 20 : 0
+            height: addButton.visible ? 50 : 0
             Button {
                 id: addButton
                 anchors.fill: parent

@@ -106,6 +106,11 @@ FocusScope {
         anchors.fill: parent
         visible: busyOverlay.opacity < 1
 
+        Rectangle {
+            anchors.fill: parent
+            color: mainWindow.generalBgColor
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0

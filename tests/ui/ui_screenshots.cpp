@@ -1,0 +1,177 @@
+// Renders every page of the main window and every keyboard model into PNG files, over the
+// stand-in managers filled with a small sample library. Run by tools/screenshots.
+
+#include "UiDoubles.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+
+static void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+static void fillSample(UiDoubles &d)
+{
+    d.loginManager->setLoggedInUser(QStringLiteral("Camille"));
+    d.loginManager->setIsLoggedInToNetwork(true);
+    d.profileManager->profile()->setRole(5);
+    d.soundManager->setNbSoundUpdates(3);
+    d.worldManager->setNbUpdatedGames(120);
+
+    auto lists = [](FakeListModel *defaults, FakeListModel *custom, const QString &all) {
+        defaults->appendRow({{"displayString", all}, {"type", 2}});
+        defaults->appendRow({{"displayString", QStringLiteral("Official")}, {"type", 3}});
+        defaults->appendRow({{"displayString", QStringLiteral("Community")}, {"type", 5}});
+        defaults->appendRow({{"displayString", QStringLiteral("My ri-diror O")},
+                             {"type", 4},
+                             {"deviceType", 3},
+                             {"deviceConnected", true}});
+        custom->appendRow({{"displayString", QStringLiteral("Live set")}, {"type", 1}});
+        custom->appendRow({{"displayString", QStringLiteral("Drums")}, {"type", 1}});
+    };
+    lists(d.soundDefaultLists, d.soundLists, QStringLiteral("All ze-vorods"));
+    lists(d.musicDefaultLists, d.musicLists, QStringLiteral("All ky-musics"));
+
+    const QStringList sounds{"Grand piano", "Warm pad",   "Analog bass",    "Glass bells",
+                             "Brush kit",   "Choir",      "String section", "Marimba",
+                             "Lead saw",    "Vibraphone", "Kalimba",        "Organ"};
+    for (int i = 0; i < sounds.size(); ++i)
+        d.sounds->appendRow({{"displayString", sounds[i]},
+                             {"indexInDevice", i},
+                             {"hasData", true},
+                             {"isNew", i == 1},
+                             {"isUpdatable", i == 3},
+                             {"isCompatible", i != 7}});
+    d.sounds->select(2);
+    const QStringList musics{"Morning loop", "Night drive", "Track 2", "Track 10", "Groove in 7", "Sketch"};
+    for (int i = 0; i < musics.size(); ++i)
+        d.musics->appendRow({{"displayString", musics[i]}, {"indexInDevice", i}, {"hasData", true}});
+    d.musics->select(0);
+    d.musics->addToSelection(3);
+    d.devices->appendRow({{"displayString", QStringLiteral("My ri-diror O")}, {"type", 3}});
+    d.devices->appendRow({{"displayString", QStringLiteral("Studio di-ridev I")}, {"type", 2}});
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(outDir);
+    registerUiTestTypes();
+
+    QQmlEngine engine;
+    UiDoubles doubles;
+    fillSample(doubles);
+    auto *context = new QQmlContext(engine.rootContext(), &engine);
+    doubles.publish(context);
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+    std::unique_ptr<QObject> root(component.create(context));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        qCritical() << component.errorString();
+        return 1;
+    }
+    window->resize(1600, 1000);
+    window->show();
+    wait(500);
+
+    QObject *menu = root->property("navigationMenu").value<QObject *>();
+    const QStringList buttons{"deviceButton",  "soundButton",     "musicButton", "settingsButton",
+                              "profileButton", "communityButton", "worldButton"};
+    int n = 1;
+    for (const QString &name : buttons) {
+        QMetaObject::invokeMethod(menu->property(name.toLatin1().constData()).value<QObject *>(), "clicked");
+        wait(400);
+        window->grabWindow().save(QStringLiteral("%1/%2_%3.png").arg(outDir).arg(n++).arg(name.chopped(6)));
+    }
+
+    // The settings page's other sections, chosen in its left menu.
+    QMetaObject::invokeMethod(menu->property("settingsButton").value<QObject *>(), "clicked");
+    auto *settingsMenu = root->findChild<QQuickItem *>(QStringLiteral("settingsLeftMenu"));
+    for (int section = 1; section <= 4; ++section) {
+        settingsMenu->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
+        wait(200);
+        window->grabWindow().save(QStringLiteral("%1/settings_section%2.png").arg(outDir).arg(section));
+    }
+
+    // An instrument's lists show its slots on the keyboards beside the list.
+    for (const char *page : {"sound", "music"}) {
+        QMetaObject::invokeMethod(menu->property(QByteArray(page) + "Button").value<QObject *>(), "clicked");
+        auto *leftMenu = root->findChild<QQuickItem *>(QLatin1String(page) + QLatin1String("LeftMenu"));
+        leftMenu->property("defaultView").value<QObject *>()->setProperty("currentIndex", 3);
+        wait(400);
+        window->grabWindow().save(
+            QStringLiteral("%1/%2_instrument_list.png").arg(outDir, QLatin1String(page)));
+    }
+    root.reset();
+
+    // Every keyboard model in its slot view, and the loop and note keyboards.
+    QQmlComponent keyboards(&engine);
+    keyboards.setData(
+        "import QtQuick 2.15\n"
+        "import QtQuick.Window 2.15\n"
+        "import \"Keyboards\"\n"
+        "Window {\n"
+        "  id: mainWindow\n"
+        "  width: 1600; height: 1000; color: 'white'\n"
+        "  property string kyFontFamily: 'Lato'\n"
+        "  property real kyFontLetterSpacing: 0.3\n"
+        "  property real macPointSize: 13\n"
+        "  property real fontPointSizeFactor: 0.75\n"
+        "  property color generalTextColor: 'black'\n"
+        "  property int deviceType: 1\n"
+        "  property bool music: false\n"
+        "  property int mode: 0\n"
+        "  SlotKeyboards { anchors.fill: parent; visible: mode === 0; deviceType: mainWindow.deviceType;\n"
+        "                  music: mainWindow.music; selectedKeys: [3, 70] }\n"
+        "  Row { anchors.centerIn: parent; height: parent.height - 40; spacing: 60; visible: mode === 1\n"
+        "    Keyboard { height: parent.height / 2; width: implicitWidth; layout: "
+        "KeyboardLayouts.loopsLayout() }\n"
+        "    Keyboard { height: parent.height / 2; width: implicitWidth; layout: "
+        "KeyboardLayouts.loopsSLayout() }\n"
+        "    Keyboard { height: parent.height; width: implicitWidth; layout: "
+        "KeyboardLayouts.fullKeyboardLayout() }\n"
+        "  }\n"
+        "}\n",
+        QUrl(QStringLiteral("qrc:/screenshots_keyboards.qml")));
+    std::unique_ptr<QObject> kbRoot(keyboards.create(context));
+    auto *kbWindow = qobject_cast<QQuickWindow *>(kbRoot.get());
+    if (!kbWindow) {
+        qCritical() << keyboards.errorString();
+        return 1;
+    }
+    kbWindow->show();
+    const struct
+    {
+        int type;
+        bool music;
+        const char *name;
+    } views[] = {{1, false, "pro_sounds"},
+                 {3, false, "L_sounds"},
+                 {2, false, "S_sounds"},
+                 {2, true, "S_musics"},
+                 {3, true, "L_musics"}};
+    for (const auto &view : views) {
+        kbRoot->setProperty("deviceType", view.type);
+        kbRoot->setProperty("music", view.music);
+        wait(400);
+        kbWindow->grabWindow().save(
+            QStringLiteral("%1/keyboard_%2.png").arg(outDir, QLatin1String(view.name)));
+    }
+    kbRoot->setProperty("mode", 1);
+    wait(400);
+    kbWindow->grabWindow().save(QStringLiteral("%1/keyboard_loops_and_notes.png").arg(outDir));
+    return 0;
+}

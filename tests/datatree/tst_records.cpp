@@ -1,6 +1,10 @@
 #include "JsonApiDocument.h"
+#include "KyBinaryData.h"
+#include "KyBoolean.h"
 #include "KyDeviceList.h"
+#include "KyNumeric.h"
 #include "KyProfile.h"
+#include "KyString.h"
 #include "KyUrl.h"
 #include "KyWorldUserData.h"
 #include "KyZidur.h"
@@ -81,6 +85,7 @@ class TstRecords : public QObject
     Q_OBJECT
 
 private slots:
+    void containerFormOnTheWire();
     void deviceBasics();
     void deviceFromJsonApi_data();
     void deviceFromJsonApi();
@@ -103,6 +108,19 @@ private slots:
     void progressSurvivesWebRoundTrip();
     void progressFormOnTheWire();
 };
+
+void TstRecords::containerFormOnTheWire()
+{
+    // Parts follow key order; null children, nested records and raw bytes add none.
+    KyContainer record;
+    record.addChild("b", new KyString("text", 8));
+    record.addChild("a", new KyNumeric(-7));
+    record.addChild("c", new KyBinaryData(-1));
+    record.addChild("d", KyObjectPtr());
+    record.addChild("e", new KyDevice(KyDevice::Type_Other));
+    record.addChild("F", new KyBoolean(true));
+    QCOMPARE(sentBody(record.toHttpMultiPart("B")), formBody({{"F", "1"}, {"a", "-7"}, {"b", "text"}}));
+}
 
 void TstRecords::deviceBasics()
 {

@@ -3,6 +3,10 @@
 #include "KyLogging.h"
 #include "ky_usb.h"
 
+#ifdef KY_WITH_SIMULATED_INSTRUMENT
+#include "KySimulatedInstrument.h"
+#endif
+
 #ifndef KY_VENDOR_ID
 #define KY_VENDOR_ID 0xFFFE
 #endif
@@ -38,6 +42,10 @@ void USBDeviceChecker::init()
         qCDebug(LOG_CAT_USB) << "Instrument detection already running";
         return;
     }
+#ifdef KY_WITH_SIMULATED_INSTRUMENT
+    if (KySimulatedInstrument::installFromEnvironment())
+        qCWarning(LOG_CAT_USB) << "Presenting a simulated instrument instead of the USB bus";
+#endif
     const device_infos filter = instrumentFilter();
     ky_usb_register_event(&USBDeviceChecker::hotplug_callback, USB_EVENT_BOTH, filter, this);
     ky_usb_register_config(filter, true, communication_config(1, 2, 0x82, 0x02, 5000, 5000));

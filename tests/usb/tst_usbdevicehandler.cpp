@@ -1,8 +1,10 @@
 // Framing, exchanges, identification and maintenance commands against the simulated
 // instrument, with the ky_usb watch thread running.
 #include "KyLogging.h"
+#include "KySimulatedInstrument.h"
 #include "SimRig.h"
 #include "USBCom.h"
+#include "ky_usb_shims.h"
 
 #include <QLoggingCategory>
 #include <QtTest>
@@ -457,6 +459,27 @@ private slots:
         QVERIFY2(sending.contains(QStringLiteral("<masked 8 bytes>")), qPrintable(sending));
         QVERIFY(sending.startsWith(QStringLiteral("sending 12 80 00 00 08")));
         QVERIFY(capturedLog.filter(QStringLiteral("sending")).last().contains(QStringLiteral("01 00 00 00")));
+    }
+
+    // The stand-in a development build presents when the variable names a model.
+    void simulatedInstrumentFromEnvironment()
+    {
+        qRegisterMetaType<ky_usb_device_id>("ky_usb_device_id");
+        QVERIFY(!KySimulatedInstrument::installFromEnvironment()); // unset: the real bus stays
+        QCOMPARE(ky_usb_get_backend(), ky_usb_libusb_backend());
+        qputenv(KySimulatedInstrument::EnvironmentVariable, "l");
+        QVERIFY(KySimulatedInstrument::installFromEnvironment());
+        qunsetenv(KySimulatedInstrument::EnvironmentVariable);
+        USBDeviceChecker checker;
+        QList<int> products;
+        connect(&checker, &USBDeviceChecker::newDeviceDetected, this,
+                [&](ky_usb_device_id, ushort product, uchar, ushort, ushort) { products.append(product); });
+        checker.init();
+        QTRY_COMPARE(products, QList<int>{6});
+        checker.deinit();
+        KySimulatedInstrument::uninstall();
+        QCOMPARE(ky_usb_get_backend(), ky_usb_libusb_backend());
+        QVERIFY(!KySimulatedInstrument::install("x"));
     }
 
     void rawCommands_data()

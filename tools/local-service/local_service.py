@@ -54,8 +54,15 @@ AUTHENTICATED = {
 }
 
 
-def error_doc(text, status="422"):
-    return {"errors": [{"status": status, "title": text, "detail": text}]}
+STATUS_TITLES = {400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
+                 409: "Conflict", 422: "Unprocessable Entity", 429: "Too Many Requests"}
+
+
+def error_doc(text, status=422, code="invalid"):
+    """A JSON:API error document in the service's shape: every member present."""
+    status = int(status)
+    return {"errors": [{"id": 1, "status": status, "code": code,
+                        "title": STATUS_TITLES.get(status, "Error"), "detail": text}]}
 
 
 def parse_multipart(content_type, body):
@@ -171,20 +178,42 @@ class Store:
             return self.data["users"].get(str(uid)) if uid is not None else None
 
 
+ROLE_TEXTS = {0: "all", 1: "all", 2: "earlyaccess", 3: "beta", 4: "temp", 5: "test", 6: "dev"}
+
+
+def device_resource(device):
+    return {"type": "kyzidurs", "id": device["id"],
+            "attributes": {"serial_number": device.get("serial_number", ""),
+                           "name": device.get("name", ""),
+                           "dissociation_scheduled": bool(device.get("dissociation_scheduled")),
+                           "firmware_version": device.get("version", ""),
+                           "soundbank_version": device.get("soundbank_version", "")}}
+
+
 def user_resource(store, user):
-    attributes = {"name": user["name"], "email": user["email"], "guid": user["guid"],
-                  "role": user["role"]}
+    """A "users" resource with the account's instruments related (and included)."""
+    attributes = {"name": user["name"], "email": user["email"],
+                  "created_at": user.get("created_at", "2026-01-01 10:00:00"),
+                  "authorization": ROLE_TEXTS.get(user.get("role", 1), "all")}
     attributes.update(user["profile"])
     if user.get("avatar"):
         attributes["avatar"] = user["avatar"]
     world = user.get("world")
     if world is not None:
-        attributes["finished_games"] = world.get("finished_games")
-        attributes["unlocked_games"] = world.get("unlocked_games")
-    devices = [{"type": "kyzidurs", "id": d["id"]} for d in store.data["devices"].values()
-               if d.get("user") == user["id"]]
-    return {"type": "users", "id": user["id"], "attributes": attributes,
-            "relationships": {"kyzidurs": {"data": devices}}}
+        attributes["world_data"] = world
+    devices = [d for d in store.data["devices"].values() if d.get("user") == user["id"]]
+    resource = {"type": "users", "id": user["id"], "attributes": attributes,
+                "relationships": {"di-raduds": {"data": [{"type": "kyzidurs", "id": d["id"]}
+                                                         for d in devices]}}}
+    return resource, [device_resource(d) for d in devices]
+
+
+def user_document(store, user):
+    resource, included = user_resource(store, user)
+    document = {"data": [resource]}
+    if included:
+        document["included"] = included
+    return document
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -294,7 +323,7 @@ class Handler(BaseHTTPRequestHandler):
                        ("Retry-After", str(behaviour.get("retry_after", 1)))]
             omit = behaviour.get("omit")
             headers = [h for h in headers if h[0] != omit]
-            self.send(429, behaviour.get("body", {"errors": [{"title": "Too Many Attempts."}]}),
+            self.send(429, behaviour.get("body", error_doc("Too Many Attempts.", 429, "rate_limited")),
                       headers, "Too Many Requests")
             return True
         if action == "delay":
@@ -429,7 +458,7 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.store_avatar(user, parts)
         self.server.store.save()
-        self.send(201, {"data": [user_resource(self.server.store, user)]})
+        self.send(201, user_document(self.server.store, user))
 
     def store_avatar(self, user, parts):
         for part in parts:
@@ -458,7 +487,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send(204)
 
     def get_profile(self, user, **_):
-        self.send(200, {"data": [user_resource(self.server.store, user)]})
+        self.send(200, user_document(self.server.store, user))
 
     def set_profile(self, user, fields, parts, **_):
         # A request may only name the token's own account.
@@ -474,7 +503,7 @@ class Handler(BaseHTTPRequestHandler):
                     user["profile"][key] = fields[key]
         self.store_avatar(user, parts)
         self.server.store.save()
-        self.send(200, {"data": [user_resource(self.server.store, user)]})
+        self.send(200, user_document(self.server.store, user))
 
     def set_world_user_data(self, user, fields, **_):
         try:
@@ -488,7 +517,7 @@ class Handler(BaseHTTPRequestHandler):
             return
         user["world"] = {"finished_games": finished, "unlocked_games": unlocked}
         self.server.store.save()
-        self.send(200, {"data": [user_resource(self.server.store, user)]})
+        self.send(200, user_document(self.server.store, user))
 
     def own_device(self, user, serial):
         device = self.server.store.data["devices"].get(serial)

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #define KY_MUSIC_NUMERIC_IMPL(Name)                                                                          \
     const QString KyMusic::Key##Name = QStringLiteral(#Name);                                                \
@@ -379,8 +380,10 @@ QByteArray KyMusic::toKyMusicBinary() const
     }
 
     const int eventsEnd = MUSIC_SONG_SIZE + MUSIC_SAMPLE_SIZE * total;
-    QByteArray out(eventsEnd, '\0');
-    quint8 *song = KyBytes::at(out, 0);
+    // Built in a plain buffer: the compiler can then see every write lands
+    // inside it, which it cannot for the data of a QByteArray.
+    std::vector<quint8> image(static_cast<size_t>(eventsEnd), 0);
+    quint8 *song = image.data();
 
     for (const HeaderField &field : headerFields) {
         if (field.kind == HeaderField::Text) {
@@ -442,8 +445,10 @@ QByteArray KyMusic::toKyMusicBinary() const
     const bool hasMetadata = !metadataBytes.isEmpty();
     KyBytes::setU32(song + OffMetadata, hasMetadata ? static_cast<quint32>(eventsEnd) : 0);
     KyBytes::setU32(song + OffTotalSize, static_cast<quint32>(eventsEnd + metadataBytes.size()));
-    if (hasMetadata)
-        out.append(metadataBytes);
+    QByteArray out;
+    out.reserve(eventsEnd + metadataBytes.size());
+    out.append(reinterpret_cast<const char *>(song), eventsEnd);
+    out.append(metadataBytes);
     return out;
 }
 

@@ -36,7 +36,6 @@ static_assert(sizeof(list_kysound) / sizeof(list_kysound[0]) == 77, "77 factory 
 constexpr int InstrBlockSize = 356;
 constexpr int InfoSize = 64;
 constexpr int LoopInstrument = 8;
-constexpr int LoopPreset = 72;
 constexpr int LoopAddress = 364;
 constexpr int LoopNumSample = 368;
 

@@ -4,8 +4,10 @@
 #include "KyGameEvent.h"
 #include "KyGameMetadata.h"
 #include "KyMetadataChunk.h"
+#include "KyMixer.h"
 #include "KyMusicMetadata.h"
 #include "KyMusicMigration.h"
+#include "KySongInfo.h"
 
 #include <QtEndian>
 
@@ -128,6 +130,7 @@ private slots:
     void musicWithGameRoundTrip();
     void jsonRoundTrip();
     void usedIdentifiers();
+    void songInfoBlock();
 };
 
 void TestMusicRecord::eventBytes_data()
@@ -750,6 +753,46 @@ void TestMusicRecord::usedIdentifiers()
         QVERIFY(identifier.name.isNull());
         QCOMPARE(identifier.version, 0);
     }
+}
+
+void TestMusicRecord::songInfoBlock()
+{
+    KySongInfo fresh;
+    const QByteArray b = fresh.toKyMusicBinary();
+    QCOMPARE(b.size(), 100);
+    QByteArray expected(100, '\0');
+    expected[40] = 127;
+    expected[41] = 120;
+    expected[96] = 1;
+    expected[97] = 1;
+    expected[98] = 3;
+    expected.replace(84, 8, KyMixer().toKyMusicBinary());
+    KY_COMPARE_BYTES(b, expected);
+
+    // The block read from a music header, with its corrections.
+    QByteArray header = KyMusic().toKyMusicBinary();
+    header.replace(160, 4, bytesOf({5, 0, 0, 0x80}));
+    header.replace(164, 3, "Abc");
+    header[201] = char(250);
+    header[255] = char(200);
+    LogCapture log;
+    const auto info = KySongInfo::fromKyMusicBinary(KyBytes::load<music_song>(header.constData()));
+    QVERIFY(info);
+    QCOMPARE(info->getSongId(), 5);
+    QCOMPARE(info->getTempo(), 208);
+    QCOMPARE(info->getQuantification(), 200);
+    QVERIFY(log.contains("an attribute was not properly set"));
+    QByteArray written = info->toKyMusicBinary();
+    QCOMPARE(hex(written.mid(4, 5)), QStringLiteral("41 62 63 00 00"));
+    QCOMPARE(quint8(written[95]), 200);
+
+    info->setQuantification(300);
+    info->setLeds("12345");
+    written = info->toKyMusicBinary();
+    QCOMPARE(quint8(written[95]), 44);
+    QCOMPARE(written.mid(52, 32), QByteArray("12345") + QByteArray(27, '\0'));
+    info->setMixer({});
+    QVERIFY(info->toKyMusicBinary().isNull());
 }
 
 QTEST_GUILESS_MAIN(TestMusicRecord)

@@ -11,6 +11,7 @@
 #include "KyString.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -133,11 +134,21 @@ void reportMemory(benchmark::State &state)
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
+// Heap bytes held by the tree itself.
+double heapBytes()
+{
+    return double(mallinfo2().uordblks);
+}
+
 void BM_MusicBuild(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(buildMusic(int(state.range(0))));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    const double before = heapBytes();
+    const auto music = buildMusic(int(state.range(0)));
+    state.counters["tree_MB"] = (heapBytes() - before) / (1024.0 * 1024.0);
+    state.counters["bytes_per_event"] = (heapBytes() - before) / double(state.range(0));
     reportMemory(state);
 }
 
@@ -184,6 +195,10 @@ void BM_SoundBuild(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(buildSound());
+    const double before = heapBytes();
+    const auto sound = buildSound();
+    const auto copy = sound->clone();
+    state.counters["tree_MB"] = (heapBytes() - before) / (1024.0 * 1024.0);
     reportMemory(state);
 }
 

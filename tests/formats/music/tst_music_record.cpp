@@ -3,10 +3,12 @@
 #include "KyArrgMetadata.h"
 #include "KyGameEvent.h"
 #include "KyGameMetadata.h"
+#include "KyInstrumentInfo.h"
 #include "KyMetadataChunk.h"
 #include "KyMixer.h"
 #include "KyMusicMetadata.h"
 #include "KyMusicMigration.h"
+#include "KyPreset.h"
 #include "KySongInfo.h"
 
 #include <QtEndian>
@@ -131,6 +133,7 @@ private slots:
     void jsonRoundTrip();
     void usedIdentifiers();
     void songInfoBlock();
+    void trackLoopAndSnapshotRecords();
 };
 
 void TestMusicRecord::eventBytes_data()
@@ -793,6 +796,45 @@ void TestMusicRecord::songInfoBlock()
     QCOMPARE(written.mid(52, 32), QByteArray("12345") + QByteArray(27, '\0'));
     info->setMixer({});
     QVERIFY(info->toKyMusicBinary().isNull());
+}
+
+void TestMusicRecord::trackLoopAndSnapshotRecords()
+{
+    const QByteArray snapshot = KyMusicInstrument().toKyMusicBinary();
+    KY_COMPARE_BYTES(snapshot, KyInstrumentInfo().toKyMusicBinary() + KyPreset().toKyMusicBinary());
+
+    KyTrack track;
+    QByteArray expected(MUSIC_TRACK_SIZE, '\0');
+    for (int j = 0; j < MUSIC_NB_LOOPS; ++j)
+        expected.replace(4 + MUSIC_LOOP_SIZE * j + 8, MUSIC_INSTR_SIZE, snapshot);
+    KY_COMPARE_BYTES(track.toKyMusicBinary(), expected);
+    QVERIFY(!track.appendLoop(QSharedPointer<KyLoop>::create()));
+    QVERIFY(!KyMusic().appendTrack(QSharedPointer<KyTrack>::create()));
+
+    // Two loops only: the other two slots are written empty.
+    auto two = QSharedPointer<KyArray<KyLoop>>::create(MUSIC_NB_LOOPS);
+    two->append(QSharedPointer<KyLoop>::create());
+    two->append(QSharedPointer<KyLoop>::create());
+    track.setLoops(two);
+    const QByteArray shortTrack = track.toKyMusicBinary();
+    KY_COMPARE_BYTES(shortTrack.mid(4 + 2 * MUSIC_LOOP_SIZE), QByteArray(2 * MUSIC_LOOP_SIZE, '\0'));
+
+    // The loop answers "NameForDevice" from its snapshot's instrument information.
+    KyLoop loop;
+    loop.setNameForDevice(QStringLiteral("A name too long for it"));
+    QCOMPARE(loop.getNameForDevice(), QStringLiteral("A name too l"));
+    QCOMPARE(loop.getChild(KyLoop::KeyNameForDevice),
+             loop.getInstrument()->getInstrumentInfo()->getChild(KyInstrumentInfo::KeyNameForDevice));
+    loop.getInstrument()->getPreset()->setMixer({});
+    QVERIFY(loop.getInstrument()->toKyMusicBinary().isNull());
+    QVERIFY(loop.toKyMusicBinary().isNull());
+    loop.getInstrument()->setInstrumentInfo({});
+    QVERIFY(loop.getNameForDevice().isNull());
+    QCOMPARE(loop.getUserID(), -1);
+    QVERIFY(!loop.setID(3));
+    QVERIFY(!loop.getChild(KyLoop::KeyNameForDevice));
+    loop.setInstrument({});
+    QVERIFY(!loop.getChild(KyLoop::KeyNameForDevice));
 }
 
 QTEST_GUILESS_MAIN(TestMusicRecord)

@@ -1,5 +1,6 @@
 #include "KyServerConfig.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -27,7 +28,15 @@ struct ConfigState
 
 ConfigState &state()
 {
+    // Until the shell says otherwise, the modes are those of the program's own options.
     static ConfigState s;
+    static const bool fromArguments = [] {
+        const QStringList arguments = QCoreApplication::arguments();
+        s.devMode = arguments.contains(QStringLiteral("--dev"));
+        s.localMode = arguments.contains(QStringLiteral("--local"));
+        return true;
+    }();
+    Q_UNUSED(fromArguments)
     return s;
 }
 

@@ -67,6 +67,7 @@ void RequestHandler::clear()
     m_postData.clear();
     m_contentType.clear();
     m_parts.clear();
+    m_container.reset();
     m_redirectCount = 0;
 }
 
@@ -84,6 +85,24 @@ void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<QHt
     qCDebug(LOG_CAT_NETWORK) << "multipart" << request.url() << parts.size();
     postParts(request, parts);
     m_parts = parts;
+}
+
+void RequestHandler::sendRequest(const QNetworkRequest &request, KyContainerConstPtr container)
+{
+    qCDebug(LOG_CAT_NETWORK) << "container" << request.url() << container;
+    postContainer(request, container);
+    m_container = container;
+}
+
+void RequestHandler::postContainer(const QNetworkRequest &request, const KyContainerConstPtr &container)
+{
+    QHttpMultiPart *multiPart = container ? container->toHttpMultiPart(boundary()) : nullptr;
+    if (!multiPart) {
+        multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        multiPart->setBoundary(boundary());
+    }
+    QNetworkReply *reply = m_manager.post(request, multiPart);
+    multiPart->setParent(reply);
 }
 
 void RequestHandler::sendGetRequest(const QNetworkRequest &request)
@@ -150,6 +169,8 @@ void RequestHandler::handleReply(QNetworkReply *reply)
             m_manager.get(buildRequest(target));
         } else if (!m_parts.isEmpty()) {
             postParts(buildRequest(target, m_postData, m_contentType), m_parts);
+        } else if (m_container) {
+            postContainer(buildRequest(target, m_postData, m_contentType), m_container);
         } else {
             m_manager.post(buildRequest(target, m_postData, m_contentType), m_postData);
         }

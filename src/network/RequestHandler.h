@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KyContainer.h"
+
 #include <QByteArray>
 #include <QHttpPart>
 #include <QJsonDocument>
@@ -19,7 +21,7 @@ class RequestHandler : public QObject
 {
     Q_OBJECT
 public:
-    enum RequestType {
+    enum RequestType : int {
         RequestType_Login = 0,
         RequestType_Logout = 1,
         RequestType_Register = 2,
@@ -58,6 +60,7 @@ public:
 public slots:
     void sendRequest(const QNetworkRequest &request, const QByteArray &postData, const QString &contentType);
     void sendRequest(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void sendRequest(const QNetworkRequest &request, KyContainerConstPtr container);
     void sendGetRequest(const QNetworkRequest &request);
 
 signals:
@@ -69,6 +72,7 @@ private slots:
 
 private:
     void postParts(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void postContainer(const QNetworkRequest &request, const KyContainerConstPtr &container);
     void fail(const QString &text);
 
     QNetworkAccessManager m_manager;
@@ -77,5 +81,6 @@ private:
     QByteArray m_postData;
     QString m_contentType;
     QList<QHttpPart> m_parts;
+    KyContainerConstPtr m_container;
     int m_redirectCount = 0;
 };

@@ -1,13 +1,75 @@
 #include "ThreadWeb.h"
 
+#include "JsonApiDocument.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyServerConfig.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUrlQuery>
 
 namespace {
 ThreadWeb *s_instance = nullptr;
+
+// What each operation writes to the log when its reply is not what it expects.
+struct ReplyLogTexts
+{
+    const char *unreadable;
+    const char *errorDocument;
+    const char *resourceCount;
+};
+
+ReplyLogTexts logTexts(int type)
+{
+    switch (type) {
+    case RequestHandler::RequestType_Login:
+        return {"get token failed: unable to parse json result:", "get token failed:", ""};
+    case RequestHandler::RequestType_Register:
+        return {"registerProfile failed: unable to parse json result:", "registerProfile failed :", ""};
+    case RequestHandler::RequestType_LostPassword:
+        return {"requestLostPsw failed: unable to parse json result:", "requestLostPsw failed :", ""};
+    case RequestHandler::RequestType_GetProfile:
+        return {"get profile failed: unable to parse json result:", "get profile failed :",
+                "get profile failed: more than one primary data in json:"};
+    case RequestHandler::RequestType_SetProfile:
+        return {"set profile failed: unable to parse json result:", "set profile failed :",
+                "set profile failed: more than one primary data in json:"};
+    case RequestHandler::RequestType_ChangePassword:
+        return {"changePsw failed: unable to parse json result:", "changePsw failed :", ""};
+    case RequestHandler::RequestType_UpdateProfile:
+        return {"updateProfile failed: unable to parse json result:", "updateProfile failed :",
+                "updateProfile failed: more than one primary data in json:"};
+    case RequestHandler::RequestType_SetWorldUserData:
+        return {
+            "set ra-razir user data failed: unable to parse json result:", "set ra-razir user data failed :",
+            "set ra-razir user data failed: more than one primary data in json:"};
+    case RequestHandler::RequestType_ScheduleDissociation:
+        return {"scheduleDissociateDevice failed: unable to parse json result:",
+                "scheduleDissociateDevice failed :", ""};
+    case RequestHandler::RequestType_SetKyZidurInfos:
+        return {"updateDeviceInfos failed: unable to parse json result:", "updateDeviceInfos failed :",
+                "updateDeviceInfos failed: more than one primary data in json:"};
+    case RequestHandler::RequestType_SetKyZidurMemoryMapping:
+        return {"updateDeviceMemoryMapping failed: unable to parse json result:",
+                "updateDeviceMemoryMapping failed :", ""};
+    case RequestHandler::RequestType_FacebookInvitation:
+        return {"sendFbInvit failed: unable to parse json result:", "sendFbInvit failed :", ""};
+    case RequestHandler::RequestType_GetTutorials:
+        return {"get tutorials failed: unable to parse json result:", "get tutorials failed:", ""};
+    case RequestHandler::RequestType_GetWorldData:
+        return {"get ra-razir data failed: unable to parse json result:", "get ra-razir data failed:", ""};
+    default:
+        return {"unable to parse json result:", "request failed:", "more than one primary data in json:"};
+    }
+}
+
+QString forLog(const QJsonDocument &reply)
+{
+    return KyLogMask::maskedJson(reply);
+}
 
 QString systemName()
 {
@@ -51,6 +113,18 @@ ThreadWeb::~ThreadWeb()
 
 void ThreadWeb::doWork() {}
 
+void ThreadWeb::connectDeviceWorker(QObject *deviceWorker)
+{
+    if (!deviceWorker)
+        return;
+    connect(deviceWorker, SIGNAL(kyZidurInfosReady(KyDevicePtr)), this,
+            SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
+    connect(deviceWorker, SIGNAL(importSoundsMemoryMappingFinished(QString, QList<MemoryMappingChunk>)), this,
+            SLOT(sendKyZidurMemoryMappingToNetwork(QString, QList<MemoryMappingChunk>)));
+    connect(this, SIGNAL(dissociateDeviceAskedFromNetwork(QString)), deviceWorker,
+            SLOT(dissociateKyZidur(QString)));
+}
+
 QString ThreadWeb::unexpectedResultText()
 {
     return tr("The server returned an unexpected result. Please try again. If the problem remains, please "
@@ -90,6 +164,21 @@ QNetworkRequest ThreadWeb::buildRequest(bool authenticateUser, const QString &me
     return RequestHandler::buildRequest(url, postData, contentType, headers);
 }
 
+bool ThreadWeb::filePart(const QString &name, const QString &path, QHttpPart *part)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(LOG_CAT_NETWORK) << "Can't open file" << path;
+        return false;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    part->setRawHeader("Content-Disposition",
+                       "form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8() + "\"");
+    part->setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(path).name());
+    part->setBody(file.readAll());
+    return true;
+}
+
 RequestHandler *ThreadWeb::newHandler(int type)
 {
     auto *handler = new RequestHandler(static_cast<RequestHandler::RequestType>(type), -1, nullptr);
@@ -122,6 +211,14 @@ void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateU
     newHandler(type)->sendRequest(request, parts);
 }
 
+void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
+                                                    KyContainerConstPtr container,
+                                                    const QMap<QString, QString> &args)
+{
+    const QNetworkRequest request = buildRequest(authenticateUser, method, args);
+    newHandler(type)->sendRequest(request, container);
+}
+
 void ThreadWeb::handleRequestFail(const QString &errorStr)
 {
     qCWarning(LOG_CAT_NETWORK) << errorStr;
@@ -146,12 +243,240 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
     dispatchReply(type, replyData);
 }
 
-void ThreadWeb::dispatchReply(int type, const QJsonDocument &replyData)
+void ThreadWeb::dispatchReply(int type, const QJsonDocument &reply)
 {
-    Q_UNUSED(replyData)
-    // The readings of each operation's reply come with the shared records.
-    qCCritical(LOG_CAT_NETWORK) << "No handling for operation" << type;
-    emit operationFinished(type, false, unexpectedResultText());
+    const JsonApiDocument document(reply);
+    switch (type) {
+    case RequestHandler::RequestType_Login:
+        handleLogin(reply, document);
+        break;
+    case RequestHandler::RequestType_Register:
+        handleAcknowledgement(type, reply, document, tr("Account created successfully"));
+        break;
+    case RequestHandler::RequestType_LostPassword:
+        handleAcknowledgement(type, reply, document, tr("New password requested successfully"));
+        break;
+    case RequestHandler::RequestType_ChangePassword:
+        handleAcknowledgement(type, reply, document, tr("Password changed successfully"));
+        break;
+    case RequestHandler::RequestType_ScheduleDissociation:
+        handleAcknowledgement(type, reply, document, tr("Device's dissociation scheduled successfully"));
+        break;
+    case RequestHandler::RequestType_SetKyZidurMemoryMapping:
+        handleAcknowledgement(type, reply, document, tr("Device's memory mapping updated successfully"));
+        break;
+    case RequestHandler::RequestType_FacebookInvitation:
+        handleAcknowledgement(type, reply, document,
+                              tr("Invitation request sent. You will receive it within 24-48 hours"));
+        break;
+    case RequestHandler::RequestType_GetProfile:
+    case RequestHandler::RequestType_SetProfile:
+    case RequestHandler::RequestType_UpdateProfile:
+    case RequestHandler::RequestType_SetWorldUserData:
+        handleProfileReply(type, reply, document);
+        break;
+    case RequestHandler::RequestType_SetKyZidurInfos:
+        handleDeviceInfos(reply, document);
+        break;
+    case RequestHandler::RequestType_GetTutorials:
+        if (plainObject(type, reply, document)) {
+            emit tutorialsReceived(reply.object());
+            emit operationFinished(type, true, tr("Tutorials received successfully"));
+        }
+        break;
+    case RequestHandler::RequestType_GetWorldData:
+        if (plainObject(type, reply, document)) {
+            emit worldDataReceived(reply.object());
+            emit operationFinished(type, true, tr("va-reze data received successfully"));
+        }
+        break;
+    default:
+        // Never report an unknown answer as some other operation's success.
+        qCCritical(LOG_CAT_NETWORK) << "Reply of an unknown operation" << type;
+        emit operationFinished(type, false, unexpectedResultText());
+        break;
+    }
+}
+
+void ThreadWeb::handleAcknowledgement(int type, const QJsonDocument &reply, const JsonApiDocument &document,
+                                      const QString &successText)
+{
+    const ReplyLogTexts texts = logTexts(type);
+    if (document.isNull() && !reply.isNull()) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        emit operationFinished(type, false, unexpectedResultText());
+        return;
+    }
+    if (!document.isNull() && document.isError()) {
+        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
+        emit operationFinished(type, false, document.errorStr());
+        return;
+    }
+    emit operationFinished(type, true, successText);
+    if (type == RequestHandler::RequestType_ScheduleDissociation)
+        requestGetProfile();
+}
+
+bool ThreadWeb::singleResource(int type, const QJsonDocument &reply, const JsonApiDocument &document,
+                               JsonApiResourceObject *resource)
+{
+    const ReplyLogTexts texts = logTexts(type);
+    if (document.isNull()) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        emit operationFinished(type, false, unexpectedResultText());
+        return false;
+    }
+    if (document.isError()) {
+        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
+        emit operationFinished(type, false, document.errorStr());
+        return false;
+    }
+    const QList<JsonApiResourceObject> data = document.primaryData();
+    if (data.size() != 1) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.resourceCount << forLog(document.toJsonDocument());
+        emit operationFinished(type, false, unexpectedResultText());
+        return false;
+    }
+    *resource = data.first();
+    return true;
+}
+
+bool ThreadWeb::plainObject(int type, const QJsonDocument &reply, const JsonApiDocument &document)
+{
+    const ReplyLogTexts texts = logTexts(type);
+    if (!document.isNull() && document.isError()) {
+        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
+        emit operationFinished(type, false, document.errorStr());
+        return false;
+    }
+    if (!reply.isObject()) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        emit operationFinished(type, false, unexpectedResultText());
+        return false;
+    }
+    return true;
+}
+
+KyProfilePtr ThreadWeb::readProfile(int type, const JsonApiResourceObject &resource)
+{
+    switch (type) {
+    case RequestHandler::RequestType_GetProfile:
+        qCDebug(LOG_CAT_NETWORK) << "profile received";
+        break;
+    case RequestHandler::RequestType_SetProfile:
+        qCDebug(LOG_CAT_NETWORK) << "profile changed";
+        break;
+    case RequestHandler::RequestType_UpdateProfile:
+        qCDebug(LOG_CAT_NETWORK) << "profile updated";
+        break;
+    default:
+        qCDebug(LOG_CAT_NETWORK) << "ra-razir user data changed";
+        break;
+    }
+    KyProfilePtr profile = KyProfile::fromJsonApi(resource, 1);
+    if (!profile) {
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << "Profile format incorrect :" << forLog(QJsonDocument(resource.toJsonObject()));
+        emit operationFinished(type, false, unexpectedResultText());
+    }
+    return profile;
+}
+
+void ThreadWeb::handleLogin(const QJsonDocument &reply, const JsonApiDocument &document)
+{
+    const int type = RequestHandler::RequestType_Login;
+    if (!plainObject(type, reply, document))
+        return;
+    const QJsonObject object = reply.object();
+    const auto refuse = [this]() { emit operationFinished(type, false, unexpectedResultText()); };
+    if (!object.contains(QLatin1String("token_type")) || !object.contains(QLatin1String("expires_in")) ||
+        !object.contains(QLatin1String("access_token")) || !object.contains(QLatin1String("refresh_token"))) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << "get token failed: missing data:" << forLog(reply);
+        refuse();
+        return;
+    }
+    const QJsonValue tokenType = object.value(QLatin1String("token_type"));
+    if (!tokenType.isString()) {
+        qCCritical(LOG_CAT_NETWORK) << "get token failed: token_type is not a string:" << tokenType;
+        refuse();
+        return;
+    }
+    if (tokenType.toString() != QLatin1String("Bearer")) {
+        qCCritical(LOG_CAT_NETWORK) << "get token failed: token type incorrect: expected Bearer, got"
+                                    << tokenType.toString();
+        refuse();
+        return;
+    }
+    const QJsonValue accessToken = object.value(QLatin1String("access_token"));
+    if (!accessToken.isString()) {
+        // The value itself is a credential whatever its type: only its type is logged.
+        qCCritical(LOG_CAT_NETWORK) << "get token failed: access_token is not a string:"
+                                    << accessToken.type();
+        refuse();
+        return;
+    }
+    m_accessToken = accessToken.toString();
+    emit operationFinished(type, true, tr("Login succeeded"));
+}
+
+void ThreadWeb::handleProfileReply(int type, const QJsonDocument &reply, const JsonApiDocument &document)
+{
+    JsonApiResourceObject resource;
+    if (!singleResource(type, reply, document, &resource))
+        return;
+    const KyProfilePtr profile = readProfile(type, resource);
+    if (!profile)
+        return;
+    emit profileReceived(profile);
+    switch (type) {
+    case RequestHandler::RequestType_GetProfile:
+        if (profile->getBirthdayYear() == QLatin1String("0"))
+            emit operationFinished(type, true, tr("Profile received successfully but need to update"));
+        else
+            emit operationFinished(type, true, tr("Profile received successfully"));
+        break;
+    case RequestHandler::RequestType_SetProfile:
+    case RequestHandler::RequestType_UpdateProfile:
+        requestGetProfile();
+        emit operationFinished(type, true, tr("Profile changed successfully"));
+        break;
+    default:
+        emit operationFinished(type, true, tr("va-reze user data updated successfully"));
+        break;
+    }
+}
+
+void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document)
+{
+    const int type = RequestHandler::RequestType_SetKyZidurInfos;
+    JsonApiResourceObject resource;
+    if (!singleResource(type, reply, document, &resource))
+        return;
+    if (resource.type() != QLatin1String("kyzidurs")) {
+        qCCritical(LOG_CAT_NETWORK).noquote() << "updateDeviceInfos failed: data type incorrect:"
+                                              << forLog(QJsonDocument(resource.toJsonObject()));
+        emit operationFinished(type, false, unexpectedResultText());
+        return;
+    }
+    const QJsonObject attributes = resource.attributes();
+    const QJsonValue scheduled = attributes.value(QLatin1String("dissociation_scheduled"));
+    const QJsonValue serial = attributes.value(QLatin1String("serial_number"));
+    if (scheduled.isUndefined() || serial.isUndefined()) {
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << "updateDeviceInfos failed: missing attribute:" << forLog(QJsonDocument(attributes));
+        emit operationFinished(type, false, unexpectedResultText());
+        return;
+    }
+    if (!scheduled.isBool() || !serial.isString()) {
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << "updateDeviceInfos failed: attibute format error:" << forLog(QJsonDocument(attributes));
+        emit operationFinished(type, false, unexpectedResultText());
+        return;
+    }
+    if (scheduled.toBool())
+        emit dissociateDeviceAskedFromNetwork(serial.toString());
+    emit operationFinished(type, true, tr("Device's infos updated successfully"));
+    requestGetProfile();
 }
 
 void ThreadWeb::requestLogin(const QString &username, const QString &password)
@@ -226,4 +551,51 @@ void ThreadWeb::requestFbSendInvit(const QString &email)
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_FacebookInvitation, true,
                                         QStringLiteral("sendFacebookInvitation"),
                                         {textPart(QStringLiteral("email"), email)});
+}
+
+void ThreadWeb::requestChangeProfile(KyProfileConstPtr newProfile)
+{
+    qCDebug(LOG_CAT_NETWORK) << "requestChangeProfile" << newProfile;
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetProfile, true,
+                                        QStringLiteral("setProfile"), KyContainerConstPtr(newProfile));
+}
+
+void ThreadWeb::requestGetUserData()
+{
+    qCDebug(LOG_CAT_NETWORK) << "requestGetUserData";
+    requestUsersFromCommunity();
+    requestGetProfile();
+    requestGetTutorialsData();
+    requestGetWorldData();
+}
+
+void ThreadWeb::requestChangeWorldUserData(KyWorldUserDataPtr userData)
+{
+    qCDebug(LOG_CAT_NETWORK) << "requestChangeWorldUserData" << userData;
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetWorldUserData, true,
+                                        QStringLiteral("setWorldUserData"), KyContainerConstPtr(userData));
+}
+
+void ThreadWeb::requestUsersFromCommunity()
+{
+    emit usersReceived(QVector<KyProfilePtr>());
+}
+
+void ThreadWeb::sendKyZidurInfosToNetwork(KyDevicePtr deviceData)
+{
+    qCDebug(LOG_CAT_NETWORK) << "sendKyZidurInfosToNetwork" << deviceData;
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetKyZidurInfos, true,
+                                        QStringLiteral("setKyZidur"), KyContainerConstPtr(deviceData));
+}
+
+void ThreadWeb::sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,
+                                                  const QList<MemoryMappingChunk> &memoryMapping)
+{
+    const QString mapping =
+        QString::fromUtf8(MemoryMappingChunk::listToJson(memoryMapping).toJson(QJsonDocument::Compact));
+    qCDebug(LOG_CAT_NETWORK) << "sendKyZidurMemoryMappingToNetwork" << serialNumber << mapping;
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetKyZidurMemoryMapping, true,
+                                        QStringLiteral("setKyZidurMemoryMapping"),
+                                        {textPart(QStringLiteral("serial_number"), serialNumber),
+                                         textPart(QStringLiteral("memory_mapping"), mapping)});
 }

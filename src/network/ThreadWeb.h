@@ -1,5 +1,10 @@
 #pragma once
 
+#include "KyContainer.h"
+#include "KyDevice.h"
+#include "KyProfile.h"
+#include "KyWorldUserData.h"
+#include "MemoryMappingChunk.h"
 #include "RequestHandler.h"
 
 #include <QHttpPart>
@@ -10,6 +15,10 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+class JsonApiDocument;
+class JsonApiResourceObject;
 
 // The web-service worker: a singleton living on the web thread. Managers ask for operations
 // through queued signals connected to its request slots; every request goes through its own
@@ -22,12 +31,19 @@ public:
     static ThreadWeb *getInstance();
     ~ThreadWeb() override;
 
+    // Connects the device worker's reports to the uploads and the web's dissociation request to
+    // the device worker, by signature, so that neither library needs the other's headers.
+    void connectDeviceWorker(QObject *deviceWorker);
+
     QNetworkRequest buildRequest(bool authenticateUser, const QString &method,
                                  QMap<QString, QString> args = {}, const QByteArray &postData = QByteArray(),
                                  const QString &contentType = QString()) const;
 
     // A form part with one Content-Disposition header naming the field and the value as UTF-8.
     static QHttpPart textPart(const QString &name, const QString &value);
+    // The form part of a file: its plain name as filename, its MIME type and its content.
+    // False when the file cannot be read.
+    static bool filePart(const QString &name, const QString &path, QHttpPart *part);
 
 public slots:
     void doWork();
@@ -41,21 +57,36 @@ public slots:
     void sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
                                              const QList<QHttpPart> &parts,
                                              const QMap<QString, QString> &args = {});
+    void sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
+                                             KyContainerConstPtr container,
+                                             const QMap<QString, QString> &args = {});
 
     void replyFinish(const QJsonDocument &replyData);
     void handleRequestFail(const QString &errorStr);
 
+    // Account and profile
+    void requestChangeProfile(KyProfileConstPtr newProfile);
+    void requestChangePsw(const QString &currentPsw, const QString &newPsw);
+    void requestGetProfile();
+    void requestGetUserData();
     void requestLogin(const QString &username, const QString &password);
     void requestLogout();
     void requestNewPsw(const QString &email);
-    void requestChangePsw(const QString &currentPsw, const QString &newPsw);
-    void requestGetProfile();
+
+    // Instruments, world and community
     void requestScheduleDissociateDevice(const QString &serial);
+    void requestChangeWorldUserData(KyWorldUserDataPtr userData);
+    void requestUsersFromCommunity();
     void requestGetTutorialsData();
     void requestGetWorldData();
     void requestFbSendInvit(const QString &email);
+    void sendKyZidurInfosToNetwork(KyDevicePtr deviceData);
+    void sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,
+                                           const QList<MemoryMappingChunk> &memoryMapping);
 
 signals:
+    void usersReceived(QVector<KyProfilePtr> profileList);
+    void profileReceived(KyProfilePtr profile);
     void tutorialsReceived(QJsonObject tutorials);
     void worldDataReceived(QJsonObject worldData);
     void dissociateDeviceAskedFromNetwork(QString serialNumber);
@@ -66,7 +97,18 @@ private:
     ThreadWeb();
     RequestHandler *newHandler(int type);
     static QString unexpectedResultText();
-    void dispatchReply(int type, const QJsonDocument &replyData);
+    void dispatchReply(int type, const QJsonDocument &reply);
+
+    void handleAcknowledgement(int type, const QJsonDocument &reply, const JsonApiDocument &document,
+                               const QString &successText);
+    bool singleResource(int type, const QJsonDocument &reply, const JsonApiDocument &document,
+                        JsonApiResourceObject *resource);
+    bool plainObject(int type, const QJsonDocument &reply, const JsonApiDocument &document);
+    KyProfilePtr readProfile(int type, const JsonApiResourceObject &resource);
+
+    void handleLogin(const QJsonDocument &reply, const JsonApiDocument &document);
+    void handleProfileReply(int type, const QJsonDocument &reply, const JsonApiDocument &document);
+    void handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document);
 
     QString m_accessToken;
 };

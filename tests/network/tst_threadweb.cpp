@@ -1,4 +1,5 @@
 #include "KyServerConfig.h"
+#include "KyZidur.h"
 #include "LocalService.h"
 #include "ThreadWeb.h"
 
@@ -6,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include <functional>
 
 // The web worker against the local service: how each operation's request looks on the wire,
 // and how each reply is read.
@@ -27,13 +29,73 @@ private:
         return QTest::qWaitFor([&] { return finished.count() + failed.count() >= n; }, 15000);
     }
 
-    void login()
+    static QJsonObject errorsBody(const QString &title)
+    {
+        return {
+            {"errors",
+             QJsonArray{QJsonObject{
+                 {"id", 1}, {"status", 422}, {"code", "invalid"}, {"title", "Error"}, {"detail", title}}}}};
+    }
+
+    static QString json(const QJsonObject &object)
+    {
+        return QString::fromUtf8(QJsonDocument(object).toJson());
+    }
+
+    static QString unexpected()
+    {
+        return "The server returned an unexpected result. Please try again. If the problem remains, please "
+               "contact support.";
+    }
+
+    // Answers the next request on `path` with a fixed status and body.
+    void answer(const QString &path, const QString &body, int status = 200, int times = 1)
+    {
+        m_service.behave(
+            {{"path", path}, {"action", "status"}, {"status", status}, {"body", body}, {"times", times}});
+    }
+
+    QStringList receivedPaths()
+    {
+        QStringList paths;
+        for (const QJsonValue &request : m_service.requests())
+            paths << request.toObject().value("path").toString();
+        return paths;
+    }
+
+    // One result of the worker: (type, success, text) or (type, "failed", text).
+    struct Outcome
+    {
+        int type = -1;
+        bool success = false;
+        QString text;
+    };
+
+    Outcome runOne(const std::function<void()> &request)
     {
         QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
         QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
-        m_web->requestLogin("bob", "pa ss&word=1");
-        QVERIFY(waitForResults(finished, failed, 1));
-        QCOMPARE(finished.count(), 1);
+        request();
+        Outcome outcome;
+        if (!waitForResults(finished, failed, 1))
+            return outcome;
+        const QVariantList first = finished.isEmpty() ? failed.first() : finished.first();
+        outcome.type = first.at(0).toInt();
+        outcome.success = !finished.isEmpty() && first.at(1).toBool();
+        outcome.text = first.last().toString();
+        return outcome;
+    }
+
+    void loginAsBob()
+    {
+        const Outcome outcome = runOne([this] { m_web->requestLogin("bob", "pa ss&word=1"); });
+        QVERIFY(outcome.success);
+    }
+
+    QString currentBearer()
+    {
+        runOne([this] { m_web->requestGetWorldData(); });
+        return LocalService::header(lastRequest(), "Authorization");
     }
 
 private slots:
@@ -182,6 +244,352 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(0).toInt(), int(RequestHandler::RequestType_LostPassword));
         QVERIFY(failed.first().at(1).toString().startsWith("The server returned an unexpected result."));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("body"); // empty: the service's own answer
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("text");
+        const QJsonObject token{
+            {"token_type", "Bearer"}, {"expires_in", 10}, {"access_token", "tok-1"}, {"refresh_token", "r"}};
+        QJsonObject lowerCase = token;
+        lowerCase.insert("token_type", "bearer");
+        QJsonObject noRefresh = token;
+        noRefresh.remove("refresh_token");
+        QJsonObject numericToken = token;
+        numericToken.insert("access_token", 42);
+        QTest::newRow("accepted") << "" << 200 << "pa ss&word=1" << true << "Login succeeded";
+        QTest::newRow("wrong password")
+            << "" << 200 << "nope" << false << "Unauthorized: The user credentials were incorrect.";
+        QTest::newRow("token type in other case") << json(lowerCase) << 200 << "x" << false << unexpected();
+        QTest::newRow("no refresh token") << json(noRefresh) << 200 << "x" << false << unexpected();
+        QTest::newRow("token not a string") << json(numericToken) << 200 << "x" << false << unexpected();
+        QTest::newRow("JSON:API error")
+            << json(errorsBody("Account locked")) << 403 << "x" << false << "Error: Account locked";
+        QTest::newRow("plain OAuth error")
+            << json({{"error", "invalid_grant"}}) << 400 << "x" << false << unexpected();
+        QTest::newRow("array") << "[1]" << 200 << "x" << false << unexpected();
+        QTest::newRow("empty") << "" << 204 << "x" << false << unexpected();
+    }
+
+    // A failed login keeps the token of the last good one.
+    void login()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        QFETCH(QString, text);
+        loginAsBob();
+        const QString before = currentBearer();
+        QVERIFY(before.size() > QString("Bearer ").size());
+        if (!body.isEmpty() || status != 200)
+            answer("api/oauth/token", body, status);
+        const Outcome outcome = runOne([&] { m_web->requestLogin("bob", password); });
+        QCOMPARE(outcome.type, 0);
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(outcome.text, text);
+        if (!success)
+            QCOMPARE(currentBearer(), before);
+        else
+            QVERIFY(currentBearer() != before);
+    }
+
+    void acknowledgements_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("text");
+        const QString lost = "api/password/forgotPassword";
+        QTest::newRow("lost password, empty")
+            << 3 << lost << "" << 204 << true << "New password requested successfully";
+        QTest::newRow("lost password, data")
+            << 3 << lost << "{\"data\":[]}" << 200 << true << "New password requested successfully";
+        QTest::newRow("lost password, empty object") << 3 << lost << "{}" << 200 << false << unexpected();
+        QTest::newRow("lost password, error")
+            << 3 << lost << json(errorsBody("Unknown e-mail")) << 422 << false << "Error: Unknown e-mail";
+        QTest::newRow("change password, wrong current")
+            << 7 << ""
+            << "" << 0 << false << "Unprocessable Entity: The current password is incorrect.";
+        QTest::newRow("memory mapping, empty")
+            << 16 << "api/setKyZidurMemoryMapping"
+            << "" << 204 << true << "Device's memory mapping updated successfully";
+        QTest::newRow("invitation, empty")
+            << 17 << "api/sendFacebookInvitation"
+            << "" << 204 << true << "Invitation request sent. You will receive it within 24-48 hours";
+        QTest::newRow("invitation, not JSON:API") << 17 << "api/sendFacebookInvitation"
+                                                  << "[]" << 200 << false << unexpected();
+        QTest::newRow("dissociation, error")
+            << 14 << "api/setDissociationScheduled" << json(errorsBody("No")) << 422 << false << "Error: No";
+    }
+
+    void acknowledgements()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(bool, success);
+        QFETCH(QString, text);
+        loginAsBob();
+        if (!path.isEmpty())
+            answer(path, body, status);
+        const Outcome outcome = runOne([&] {
+            switch (operation) {
+            case 3:
+                m_web->requestNewPsw("bob@example.org");
+                break;
+            case 7:
+                m_web->requestChangePsw("wrong", "new");
+                break;
+            case 14:
+                m_web->requestScheduleDissociateDevice("KZ00000001");
+                break;
+            case 16:
+                m_web->sendKyZidurMemoryMappingToNetwork("KZ00000001", {});
+                break;
+            default:
+                m_web->requestFbSendInvit("bob@example.org");
+                break;
+            }
+        });
+        QCOMPARE(outcome.type, operation);
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(outcome.text, text);
+    }
+
+    void passwordChangeForm()
+    {
+        loginAsBob();
+        m_service.reset();
+        const Outcome outcome = runOne([&] { m_web->requestChangePsw("pa ss&word=1", "pa ss&word=1"); });
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.text, QString("Password changed successfully"));
+        const QJsonObject request = lastRequest();
+        QCOMPARE(LocalService::fieldNames(request),
+                 QStringList({"old_password", "new_password_confirmation", "new_password"}));
+    }
+
+    void getProfile_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("text");
+        const QJsonObject user{{"type", "users"},
+                               {"id", 7},
+                               {"attributes", QJsonObject{{"name", "bob"},
+                                                          {"email", "bob@example.org"},
+                                                          {"created_at", "2026-01-01 10:00:00"},
+                                                          {"authorization", "all"},
+                                                          {"birthday_year", "0"}}}};
+        const QJsonObject device{{"type", "kyzidurs"}, {"id", 7}, {"attributes", QJsonObject{}}};
+        QTest::newRow("service's profile") << "" << true << "Profile received successfully";
+        QTest::newRow("birth year 0") << json({{"data", QJsonArray{user}}}) << true
+                                      << "Profile received successfully but need to update";
+        QTest::newRow("no resource") << json({{"data", QJsonArray{}}}) << false << unexpected();
+        QTest::newRow("two resources") << json({{"data", QJsonArray{user, user}}}) << false << unexpected();
+        QTest::newRow("not a user") << json({{"data", QJsonArray{device}}}) << false << unexpected();
+        QTest::newRow("single object data") << json({{"data", user}}) << false << unexpected();
+        QTest::newRow("error") << json(errorsBody("Token expired")) << false << "Error: Token expired";
+    }
+
+    void getProfile()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, success);
+        QFETCH(QString, text);
+        loginAsBob();
+        if (!body.isEmpty())
+            answer("api/getProfile", body);
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        const Outcome outcome = runOne([&] { m_web->requestGetProfile(); });
+        QCOMPARE(outcome.type, 5);
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(profiles.count(), success ? 1 : 0);
+        if (success && body.isEmpty())
+            QCOMPARE(profiles.first().first().value<KyProfilePtr>()->getMail(), QString("bob@example.org"));
+    }
+
+    // A profile change reports its own result before the profile it asks for again arrives.
+    void changeProfileThenFetchesItAgain()
+    {
+        loginAsBob();
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        QVERIFY(runOne([&] { m_web->requestGetProfile(); }).success);
+        KyProfilePtr profile = profiles.first().first().value<KyProfilePtr>();
+        QVERIFY(profile);
+        m_service.reset();
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
+        m_web->requestChangeProfile(profile);
+        QVERIFY(waitForResults(finished, failed, 2));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(finished.at(0).at(0).toInt(), 6);
+        QCOMPARE(finished.at(0).at(2).toString(), QString("Profile changed successfully"));
+        QCOMPARE(finished.at(1).at(0).toInt(), 5);
+        QCOMPARE(profiles.count(), 3);
+        QCOMPARE(receivedPaths(), QStringList({"api/setProfile", "api/getProfile"}));
+        const QStringList fields = LocalService::fieldNames(m_service.requests().first().toObject());
+        QCOMPARE(fields.mid(0, 4), QStringList({"id", "lastname", "firstname", "email"}));
+    }
+
+    void deviceInfos_data()
+    {
+        QTest::addColumn<QJsonValue>("scheduled");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<bool>("dissociation");
+        QTest::newRow("not scheduled") << QJsonValue(false) << "kyzidurs" << true << false;
+        QTest::newRow("scheduled") << QJsonValue(true) << "kyzidurs" << true << true;
+        QTest::newRow("scheduled as text") << QJsonValue("true") << "kyzidurs" << false << false;
+        QTest::newRow("scheduled as number") << QJsonValue(1) << "kyzidurs" << false << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "kyzidurs" << false << false;
+        QTest::newRow("wrong type") << QJsonValue(false) << "users" << false << false;
+    }
+
+    void deviceInfos()
+    {
+        QFETCH(QJsonValue, scheduled);
+        QFETCH(QString, type);
+        QFETCH(bool, success);
+        QFETCH(bool, dissociation);
+        loginAsBob();
+        QJsonObject attributes{{"serial_number", "FROM-REPLY"}};
+        if (!scheduled.isUndefined())
+            attributes.insert("dissociation_scheduled", scheduled);
+        answer(
+            "api/setKyZidur",
+            json({{"data", QJsonArray{QJsonObject{{"type", type}, {"id", 3}, {"attributes", attributes}}}}}));
+        m_service.reset();
+        answer(
+            "api/setKyZidur",
+            json({{"data", QJsonArray{QJsonObject{{"type", type}, {"id", 3}, {"attributes", attributes}}}}}));
+        QSignalSpy dissociate(m_web, &ThreadWeb::dissociateDeviceAskedFromNetwork);
+        auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
+        device->setSerialNumber("KS0000042");
+        const Outcome outcome = runOne([&] { m_web->sendKyZidurInfosToNetwork(device); });
+        QTest::qWait(100);
+        QCOMPARE(outcome.type, 15);
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(outcome.text, success ? QString("Device's infos updated successfully") : unexpected());
+        QCOMPARE(dissociate.count(), dissociation ? 1 : 0);
+        if (dissociation)
+            QCOMPARE(dissociate.first().first().toString(), QString("FROM-REPLY"));
+        QCOMPARE(receivedPaths().count("api/getProfile"), success ? 1 : 0);
+    }
+
+    // The instrument record goes to the service, which keeps it for the account.
+    void deviceUploadRoundTrip()
+    {
+        loginAsBob();
+        m_service.reset();
+        auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
+        device->setSerialNumber("KS0000042");
+        device->setName("Stage");
+        device->setOwnerId(m_userId);
+        const Outcome outcome = runOne([&] { m_web->sendKyZidurInfosToNetwork(device); });
+        QVERIFY2(outcome.success, qPrintable(outcome.text));
+        const QJsonObject request = m_service.requests().first().toObject();
+        QCOMPARE(LocalService::fieldNames(request),
+                 QStringList({"serial_number", "name", "version", "user", "soundbank_version"}));
+        QCOMPARE(LocalService::field(request, "user"), QString::number(m_userId));
+
+        const QList<MemoryMappingChunk> chunks{{3, 120, "Piano"}, {MemoryMappingChunk::FreeId, 8, ""}};
+        m_service.reset();
+        QVERIFY(runOne([&] { m_web->sendKyZidurMemoryMappingToNetwork("KS0000042", chunks); }).success);
+        const QJsonObject mapping = lastRequest();
+        QCOMPARE(LocalService::fieldNames(mapping), QStringList({"serial_number", "memory_mapping"}));
+        QCOMPARE(LocalService::field(mapping, "memory_mapping").toUtf8(),
+                 MemoryMappingChunk::listToJson(chunks).toJson(QJsonDocument::Compact));
+    }
+
+    void worldUserData()
+    {
+        loginAsBob();
+        auto progress = KyWorldUserDataPtr::create();
+        progress->setUnlockedGames({4, 2});
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        const Outcome outcome = runOne([&] { m_web->requestChangeWorldUserData(progress); });
+        QCOMPARE(outcome.type, 11);
+        QVERIFY2(outcome.success, qPrintable(outcome.text));
+        QCOMPARE(outcome.text, QString("va-reze user data updated successfully"));
+        QCOMPARE(profiles.count(), 1);
+        QCOMPARE(LocalService::fieldNames(lastRequest()), QStringList({"finished_games", "unlocked_games"}));
+    }
+
+    void plainJsonReplies_data()
+    {
+        QTest::addColumn<bool>("tutorials");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("tutorials") << true << json({{"topVideos", QJsonArray{}}}) << true;
+        QTest::newRow("tutorials as JSON:API data is passed whole") << true << "{\"data\":[]}" << true;
+        QTest::newRow("tutorials array") << true << "[]" << false;
+        QTest::newRow("tutorials empty") << true << "" << false;
+        QTest::newRow("world") << false << json({{"format", 2}}) << true;
+        QTest::newRow("world error") << false << json(errorsBody("Maintenance")) << false;
+    }
+
+    void plainJsonReplies()
+    {
+        QFETCH(bool, tutorials);
+        QFETCH(QString, body);
+        QFETCH(bool, success);
+        loginAsBob();
+        answer(tutorials ? "api/tutorials" : "api/getWorldData", body, body.isEmpty() ? 204 : 200);
+        QSignalSpy data(m_web, tutorials ? &ThreadWeb::tutorialsReceived : &ThreadWeb::worldDataReceived);
+        const Outcome outcome = runOne([&] {
+            if (tutorials)
+                m_web->requestGetTutorialsData();
+            else
+                m_web->requestGetWorldData();
+        });
+        QCOMPARE(outcome.type, tutorials ? 18 : 19);
+        QCOMPARE(outcome.success, success);
+        QCOMPARE(data.count(), success ? 1 : 0);
+        if (success)
+            QCOMPARE(QJsonDocument(data.first().first().toJsonObject()).toJson(),
+                     QJsonDocument::fromJson(body.toUtf8()).toJson());
+        else if (body.contains("Maintenance"))
+            QCOMPARE(outcome.text, QString("Error: Maintenance"));
+        else
+            QCOMPARE(outcome.text, unexpected());
+    }
+
+    void userDataAfterLogin()
+    {
+        loginAsBob();
+        m_service.reset();
+        QSignalSpy users(m_web, &ThreadWeb::usersReceived);
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
+        m_web->requestGetUserData();
+        QCOMPARE(users.count(), 1);
+        QVERIFY(users.first().first().value<QVector<KyProfilePtr>>().isEmpty());
+        QVERIFY(waitForResults(finished, failed, 3));
+        QStringList paths = receivedPaths();
+        paths.sort();
+        QCOMPARE(paths, QStringList({"api/getProfile", "api/getWorldData", "api/tutorials"}));
+        for (const QList<QVariant> &result : qAsConst(finished))
+            QVERIFY(result.at(1).toBool());
+    }
+
+    void unknownOperationIsAnError()
+    {
+        const Outcome outcome =
+            runOne([&] { m_web->sendApiAuthenticatedGetRequest(99, false, "tutorials"); });
+        QCOMPARE(outcome.type, 99);
+        QCOMPARE(outcome.success, false);
+        QCOMPARE(outcome.text, unexpected());
     }
 
     void signalsFromAnotherSenderAreIgnored()

@@ -11,6 +11,7 @@
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -42,6 +43,7 @@ QByteArray sentBody(QHttpMultiPart *multiPart)
         });
     });
     QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy); // the capture must see the request itself
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/form").arg(server.serverPort())));
     QNetworkReply *reply = manager.post(request, multiPart);
     multiPart->setParent(reply);

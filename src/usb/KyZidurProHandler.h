@@ -20,6 +20,7 @@ public:
     QByteArray versionToBinary(const Version &version) override;
     int convertSoundIdSoftwareToDevice(int id) const override;
     int convertSoundIdDeviceToSoftware(int id) const override;
+    using KyZidurHandler::writeSound;
     bool writeSound(KySoundConstPtr sound, int slot) override;
     QList<MemoryMappingChunk> parseSoundsMemoryMapping(const QByteArray &map) override;
     // 2048 blocks of 128 KiB

@@ -20,6 +20,7 @@ public:
     int convertSoundIdSoftwareToDevice(int id) const override { return id; }
     int convertSoundIdDeviceToSoftware(int id) const override { return id; }
 
+    using KyZidurHandler::writeSound;
     bool writeSound(KySoundConstPtr sound, int slot) override;
     QList<MemoryMappingChunk> parseSoundsMemoryMapping(const QByteArray &map) override;
     bool dumpDiagnostic(const QString &folder) override;

@@ -182,8 +182,13 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
         if (gone_)
             return LIBUSB_ERROR_NO_DEVICE;
     }
-    if (latencyUs_ > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(latencyUs_));
+    if (latencyUs_ > 0) {
+        // A sleep overshoots by tens of microseconds; the instrument's time must not
+        // be charged to the host, so the wait spins to the deadline.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(latencyUs_);
+        while (std::chrono::steady_clock::now() < deadline) {
+        }
+    }
     const QByteArray message(reinterpret_cast<const char *>(data), length);
     const int index = requests_.fetch_add(1);
 

@@ -139,9 +139,11 @@ protected:
     bool handleMusic(const Request &request, QByteArray &reply, bool &ack, int &error);
     bool handleInstruments(const Request &request, QByteArray &reply, bool &ack, int &error);
     bool commitSound(int deviceSlot, int &error);
-    QByteArray soundPart(const SoundSlot &slot, int id) const;
+    // Where a part of a sound lies: in which array, from where, how long.
+    const QByteArray *soundPart(const SoundSlot &slot, int id, int &base, int &length) const;
     QByteArray memoryMapLocked() const;
-    QByteArray serveRange(const QByteArray &area, const QByteArray &payload, int prefix) const;
+    QByteArray serveRange(const QByteArray &area, const QByteArray &payload, int prefix, int base = 0,
+                          int length = -1) const;
     // Writes a piece (4-byte big-endian offset, then data) into `target`, growing it;
     // false for an offset beyond `limit`.
     static bool writePiece(QByteArray &target, const QByteArray &payload, int limit);

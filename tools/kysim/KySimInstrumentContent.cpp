@@ -111,15 +111,21 @@ void KySimInstrument::setArea(int updateId, const QByteArray &bytes)
     areas_[updateId] = bytes;
 }
 
-// A piece of an area: the payload is `prefix` bytes of slot header, then the offset.
-QByteArray KySimInstrument::serveRange(const QByteArray &area, const QByteArray &payload, int prefix) const
+// A piece of an area (`length` bytes from `base`): the payload is `prefix` bytes of
+// slot header, then the offset. Served in place, without copying the area.
+QByteArray KySimInstrument::serveRange(const QByteArray &area, const QByteArray &payload, int prefix,
+                                       int base, int length) const
 {
-    if (payload.size() < prefix + 4)
-        return area.left(inPacketSize_ - 4);
-    const quint32 offset = be32(payload, prefix);
-    if (offset >= quint32(area.size()))
+    if (length < 0)
+        length = area.size() - base;
+    length = qMax(0, qMin(length, area.size() - base));
+    quint32 offset = 0;
+    if (payload.size() >= prefix + 4)
+        offset = be32(payload, prefix);
+    if (offset >= quint32(length))
         return QByteArray();
-    return area.mid(int(offset), inPacketSize_ - 4);
+    const int count = qMin(int(quint32(length) - offset), inPacketSize_ - 4);
+    return QByteArray(area.constData() + base + offset, count);
 }
 
 bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, bool &ack, int &error)
@@ -200,7 +206,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     }
 }
 
-QByteArray KySimInstrument::soundPart(const SoundSlot &slot, int id) const
+const QByteArray *KySimInstrument::soundPart(const SoundSlot &slot, int id, int &base, int &length) const
 {
     const QByteArray &image = slot.image;
     const int ipSize = le16(image, 32 + 44);
@@ -208,22 +214,36 @@ QByteArray KySimInstrument::soundPart(const SoundSlot &slot, int id) const
     const int sampleSize = int(le32(image, 32 + 48));
     switch (id) {
     case UsbMessages::INSTRUMENT_HEADER:
-        return image.left(32);
+        base = 0;
+        length = 32;
+        return &image;
     case UsbMessages::INSTRUMENT_M3:
     case UsbMessages::INSTRUMENT_PRESET:
-        return image.mid(32, 1888);
+        base = 32;
+        length = 1888;
+        return &image;
     case UsbMessages::INSTRUMENT_ORIGINAL_PRESET:
-        return slot.originalPresets;
+        base = 0;
+        length = -1;
+        return &slot.originalPresets;
     case UsbMessages::INSTRUMENT_IP:
-        return image.mid(HeaderImageSize, ipSize);
+        base = HeaderImageSize;
+        length = ipSize;
+        return &image;
     case UsbMessages::INSTRUMENT_SP:
-        return image.mid(HeaderImageSize + ipSize, spSize);
+        base = HeaderImageSize + ipSize;
+        length = spSize;
+        return &image;
     case UsbMessages::INSTRUMENT_SAMPLE:
-        return image.mid(HeaderImageSize + ipSize + spSize, sampleSize);
+        base = HeaderImageSize + ipSize + spSize;
+        length = sampleSize;
+        return &image;
     case UsbMessages::INSTRUMENT_MAPPING_SPECIAL:
-        return slot.mapping;
+        base = 0;
+        length = -1;
+        return &slot.mapping;
     default:
-        return QByteArray();
+        return nullptr;
     }
 }
 
@@ -280,7 +300,14 @@ bool KySimInstrument::handleInstruments(const Request &request, QByteArray &repl
                 error = UsbMessages::UNKNOW_ERROR;
                 return false;
             }
-            reply = serveRange(soundPart(*it, request.id), request.payload, 4);
+            int base = 0;
+            int length = 0;
+            const QByteArray *area = soundPart(*it, request.id, base, length);
+            if (!area || base > area->size()) {
+                reply.clear();
+                return true;
+            }
+            reply = serveRange(*area, request.payload, 4, base, length);
             return true;
         }
     }

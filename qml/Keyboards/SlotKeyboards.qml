@@ -20,10 +20,24 @@ Item {
     signal slotDoubleClicked(int slot)
     signal slotDropped(int slot, var drop)
 
+    // The views' layouts are copies made for this view alone; each is released as soon as it
+    // is replaced rather than left to the garbage collector with its keys.
+    property var ownedLayouts: []
+
+    function releaseLayouts(layouts) {
+        for (var i = 0; i < layouts.length; ++i)
+            layouts[i].destroy()
+    }
+
     function rebuild() {
-        leftView.layout = Paging.applyPaging(KeyboardLayouts[names.left](), deviceType, true, page, music)
-        rightView.layout = rightShown ? Paging.applyPaging(KeyboardLayouts[names.right](), deviceType, false, page, music)
-                                      : KeyboardLayouts.emptyKeyboardLayout()
+        var previous = ownedLayouts
+        var left = Paging.applyPaging(KeyboardLayouts[names.left](), deviceType, true, page, music)
+        var right = rightShown ? Paging.applyPaging(KeyboardLayouts[names.right](), deviceType, false, page, music)
+                               : KeyboardLayouts.emptyKeyboardLayout()
+        leftView.layout = left
+        rightView.layout = right
+        ownedLayouts = [left, right]
+        releaseLayouts(previous)
     }
 
     function handleClick(id, button, modifiers) {
@@ -39,6 +53,12 @@ Item {
     onPageChanged: rebuild()
     onMirrorChanged: rebuild()
     Component.onCompleted: rebuild()
+    Component.onDestruction: {
+        leftView.layout = null
+        rightView.layout = null
+        releaseLayouts(ownedLayouts)
+        ownedLayouts = []
+    }
 
     implicitWidth: row.implicitWidth + 40
 

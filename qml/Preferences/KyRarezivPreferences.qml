@@ -31,6 +31,7 @@ KyScrollView {
     readonly property alias updatesSection: updatesSection
     readonly property alias soundsSection: soundsSection
     readonly property alias worldSection: worldSection
+    readonly property alias autoLoginSwitch: autoLoginSwitch
     readonly property alias saveLogsSwitch: saveLogsSwitch
     readonly property alias keyboardTypeBox: keyboardTypeBox
     readonly property alias checkUpdatesButton: checkUpdatesButton

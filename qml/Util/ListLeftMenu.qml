@@ -41,21 +41,27 @@ Rectangle {
     width: 200
     color: mainWindow.generalBgColor
 
-    // After a removal the part's current row is chosen again by the rules of the menu.
+    function rowCount(view) {
+        return view.model && typeof view.model.rowCount === "function" ? view.model.rowCount() : view.count
+    }
+
+    // After a removal the part's current row is chosen again by the rules of the menu, once the
+    // view has taken the removal in.
     function afterRemoval(view, first, last, wasCurrent, isCustom) {
         view.forceLayout()
+        var count = rowCount(view)
         if (last > first) {
             selectDefaultLine()
             return
         }
         if (!wasCurrent)
             return
-        if (isCustom && view.count === 0) {
+        if (isCustom && count === 0) {
             selectDefaultLine()
             return
         }
-        if (first >= view.count) {
-            view.currentIndex = view.count - 1
+        if (first >= count) {
+            view.currentIndex = count - 1
         } else {
             view.currentIndex = first
             if (isCustom)
@@ -161,7 +167,8 @@ Rectangle {
             defaultView.removedCurrent = (defaultView.currentIndex >= first && defaultView.currentIndex <= last) ? 1 : 0
         }
         function onRowsRemoved(parent, first, last) {
-            root.afterRemoval(defaultView, first, last, defaultView.removedCurrent === 1, false)
+            var wasCurrent = defaultView.removedCurrent === 1
+            Qt.callLater(root.afterRemoval, defaultView, first, last, wasCurrent, false)
         }
     }
     Connections {
@@ -176,7 +183,8 @@ Rectangle {
             removedCurrent = customView.currentIndex >= first && customView.currentIndex <= last
         }
         function onRowsRemoved(parent, first, last) {
-            root.afterRemoval(customView, first, last, removedCurrent, true)
+            var wasCurrent = removedCurrent
+            Qt.callLater(root.afterRemoval, customView, first, last, wasCurrent, true)
         }
     }
 }

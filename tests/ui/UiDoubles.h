@@ -75,7 +75,10 @@ public:
     Q_INVOKABLE void showAboutModal() { record(QStringLiteral("showAboutModal()")); }
     Q_INVOKABLE void restoreSecurityPrompts() { record(QStringLiteral("restoreSecurityPrompts()")); }
     Q_INVOKABLE void openPath(const QString &path) { record(QStringLiteral("openPath(%1)").arg(path)); }
-    Q_INVOKABLE void checkUpdates(bool asked) { record(QStringLiteral("checkUpdates(%1)").arg(asked)); }
+    Q_INVOKABLE void checkUpdates(bool asked)
+    {
+        record(QStringLiteral("checkUpdates(%1)").arg(asked ? "true" : "false"));
+    }
 };
 
 class FakeProfile : public QObject

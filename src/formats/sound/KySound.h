@@ -143,6 +143,8 @@ private:
     explicit KySound(WithoutInfo);
 
     static bool isInfoKey(const QString &key);
+    bool buildPieces(bool formatFlag, QByteArray &header, QByteArray &layerTable, QByteArray &ipTable,
+                     QByteArray &spTable, QVector<QByteArray> &sampleChunks, qint64 &sampleBytes) const;
     QByteArray mappingBinary(const QSharedPointer<const KyArray<KyNote>> &mapping, int blockSize,
                              const char *what) const;
 

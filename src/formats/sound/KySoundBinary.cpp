@@ -107,11 +107,27 @@ QByteArray KySound::metadataBinary() const
 bool KySound::headerIpSpSamplesBinary(bool formatFlag, QByteArray &header, QByteArray &layerTable,
                                       QByteArray &ipTable, QByteArray &spTable, QByteArray &sampleData) const
 {
+    QVector<QByteArray> chunks;
+    qint64 total = 0;
+    sampleData.clear();
+    if (!buildPieces(formatFlag, header, layerTable, ipTable, spTable, chunks, total))
+        return false;
+    sampleData.reserve(int(total));
+    for (const QByteArray &chunk : qAsConst(chunks))
+        sampleData.append(chunk);
+    return true;
+}
+
+bool KySound::buildPieces(bool formatFlag, QByteArray &header, QByteArray &layerTable, QByteArray &ipTable,
+                          QByteArray &spTable, QVector<QByteArray> &sampleChunks,
+                          qint64 &sampleBytesOut) const
+{
     header.clear();
     layerTable.clear();
     ipTable.clear();
     spTable.clear();
-    sampleData.clear();
+    sampleChunks.clear();
+    sampleBytesOut = 0;
 
     // A sound known only by its header has no samples to write: its size field
     // would announce bytes that never follow.
@@ -205,7 +221,8 @@ bool KySound::headerIpSpSamplesBinary(bool formatFlag, QByteArray &header, QByte
     }
     ipTable.reserve(6 * sampleCount);
     spTable.reserve(84 * sampleCount);
-    sampleData.reserve(int(sampleBytes));
+    sampleChunks.reserve(sampleCount);
+    quint32 offset = 0;
     for (int i = 0; i < layerCount; ++i) {
         const auto layer = layers->at(i);
         const int n = ordered[i].size();
@@ -216,17 +233,19 @@ bool KySound::headerIpSpSamplesBinary(bool formatFlag, QByteArray &header, QByte
         const auto maxVelocity = static_cast<unsigned char>(layer->getMaxVelocity());
         for (const auto &sample : qAsConst(ordered[i])) {
             const QByteArray ip = sample->ipBinary(minVelocity, maxVelocity);
-            const QByteArray sp = sample->spBinary(static_cast<unsigned int>(sampleData.size()), formatFlag);
+            const QByteArray data = sample->getData();
+            const QByteArray sp = sample->spBinary(offset, formatFlag);
             if (ip.isNull() || sp.isNull()) {
                 layerTable.clear();
                 ipTable.clear();
                 spTable.clear();
-                sampleData.clear();
+                sampleChunks.clear();
                 return false;
             }
             ipTable.append(ip);
             spTable.append(sp);
-            sampleData.append(sample->getData());
+            sampleChunks.append(data); // shared, copied once by the caller
+            offset += quint32(data.size());
         }
     }
 
@@ -238,9 +257,10 @@ bool KySound::headerIpSpSamplesBinary(bool formatFlag, QByteArray &header, QByte
         layerTable.clear();
         ipTable.clear();
         spTable.clear();
-        sampleData.clear();
+        sampleChunks.clear();
         return false;
     }
+    sampleBytesOut = sampleBytes;
     const quint32 mappingOffset = hasL ? quint32(dataEnd) : 0;
     const quint32 metadataOffset = metadata->count() == 0 ? 0 : quint32(fullSize);
 
@@ -259,8 +279,10 @@ bool KySound::headerIpSpSamplesBinary(bool formatFlag, QByteArray &header, QByte
 
 QByteArray KySound::toBinary(bool formatFlag) const
 {
-    QByteArray header, layerTable, ipTable, spTable, sampleData;
-    if (!headerIpSpSamplesBinary(formatFlag, header, layerTable, ipTable, spTable, sampleData))
+    QByteArray header, layerTable, ipTable, spTable;
+    QVector<QByteArray> chunks;
+    qint64 sampleBytes = 0;
+    if (!buildPieces(formatFlag, header, layerTable, ipTable, spTable, chunks, sampleBytes))
         return QByteArray();
     const QByteArray mappingL = mappingLBinary();
     const QByteArray mappingS = mappingSBinary();
@@ -268,10 +290,13 @@ QByteArray KySound::toBinary(bool formatFlag) const
     if (mappingL.isNull() || mappingS.isNull() || metadata.isNull())
         return QByteArray();
     QByteArray out;
-    out.reserve(header.size() + layerTable.size() + ipTable.size() + spTable.size() + sampleData.size() +
+    // The sample data are copied once, straight into the result.
+    out.reserve(header.size() + layerTable.size() + ipTable.size() + spTable.size() + int(sampleBytes) +
                 mappingL.size() + mappingS.size() + metadata.size());
     out.append(header).append(layerTable).append(ipTable).append(spTable);
-    out.append(sampleData).append(mappingL).append(mappingS).append(metadata);
+    for (const QByteArray &chunk : qAsConst(chunks))
+        out.append(chunk);
+    out.append(mappingL).append(mappingS).append(metadata);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "KySimUsbDevice.h"
 #include "ky_usb.h"
 #include "ky_usb_packetizer.h"
+#include "ky_usb_shims.h"
 
 #include <QtTest>
 
@@ -126,6 +127,24 @@ private slots:
         QCOMPARE(KySimBus::instance().openHandles(), 0);
         QCOMPARE(KySimBus::instance().liveContexts(), 0);
         KySimBus::instance().uninstall();
+    }
+
+    // The real libusb path: context, hot-plug registration and watch loop start and
+    // stop cleanly (no instrument is attached to this machine).
+    void realLibusbStartsAndStops()
+    {
+        KySimBus::instance().uninstall();
+        QCOMPARE(ky_usb_get_backend(), ky_usb_libusb_backend());
+        Recorder r;
+        ky_usb_register_event(&Recorder::callback, USB_EVENT_BOTH, device_infos(0xFFFE), &r);
+        if (!ky_usb_init(1000))
+            QSKIP("libusb cannot create a context here");
+        QVERIFY(ky_usb_is_running());
+        QTest::qWait(30);
+        ky_usb_exit();
+        QVERIFY(!ky_usb_is_running());
+        QCOMPARE(r.count(), 0);
+        KySimBus::instance().install(true);
     }
 
     void refusesNonPositiveInterval()

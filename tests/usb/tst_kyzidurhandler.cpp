@@ -340,6 +340,30 @@ private slots:
         QCOMPARE(rig.handler->readMusicsDisplayData().size(), 58);
     }
 
+    // Musics, sounds and the soundbank need protocol 1: nothing is sent under protocol 0.
+    void protocolZeroRefusesContent()
+    {
+        SimRig rig(KySimInstrument::Model_S, 0);
+        QVERIFY(rig.start());
+        QCOMPARE(rig.handler->init(), 0);
+        rig.instrument->clearLog();
+        bool error = false;
+        QVERIFY(rig.handler->readMusicsDisplayData().isEmpty());
+        QVERIFY(rig.handler->readMusicDisplayData(0).isNull());
+        QVERIFY(!rig.handler->readMusic(0, error));
+        QVERIFY(error);
+        QVERIFY(!rig.handler->writeMusic(QByteArray(100, 'm'), 0));
+        QVERIFY(rig.handler->readSoundsDisplayData().isEmpty());
+        QVERIFY(rig.handler->readSoundDisplayData(0).isNull());
+        QVERIFY(!rig.handler->readSound(0));
+        QVERIFY(!rig.handler->writeSound(soundImage(10), QByteArray(), QByteArray(), 0));
+        QVERIFY(!rig.handler->clearSound(0, true));
+        QVERIFY(!rig.handler->updateSoundbank(QByteArray(10, 's'), false));
+        QVERIFY(!rig.handler->updateInstrumentMapping(QByteArray(), QByteArray()));
+        QVERIFY(rig.instrument->log().isEmpty());
+        QVERIFY(rig.errors.isEmpty());
+    }
+
     void proMemoryMap()
     {
         SimRig rig(KySimInstrument::Model_Pro);

@@ -193,7 +193,11 @@ private slots:
             QVERIFY2(resumedAt >= 300 && resumedAt <= 100300, qPrintable(sent.last()));
         } else {
             QCOMPARE(result, 1);
-            QCOMPARE(ranges(), QStringList({QString()}));
+            // Never asked for a range (the network layer may repeat a request on a reused connection).
+            const QStringList sent = ranges();
+            QVERIFY(!sent.isEmpty());
+            for (const QString &range : sent)
+                QVERIFY(range.isEmpty());
         }
     }
 

@@ -1,0 +1,570 @@
+#include "VersionChecker.h"
+
+#include "JsonApiDocument.h"
+#include "KyLogging.h"
+#include "KyServerConfig.h"
+#include "MessageDialog.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+QNetworkAccessManager *s_manager = nullptr;
+
+struct Release
+{
+    QString changelog;
+    QString authorization;
+    QString warningTitle;
+    QString warningText;
+};
+
+QString unexpectedResultText()
+{
+    return VersionChecker::tr(
+        "The server returned an unexpected result. Please try again. If the problem remains, "
+        "please contact support.");
+}
+
+// The file type the server marks a file with; false when the file is to be dropped.
+bool fileTypeOf(const QStringList &texts, VersionChecker::FileType *type)
+{
+    static const QList<QPair<QString, int>> order{
+        {QStringLiteral("SoftwareUpdater"), VersionChecker::SoftwareUpdater},
+        {QStringLiteral("SoftwareInstaller"), -1},
+        {QStringLiteral("Firmware"), VersionChecker::Firmware},
+        {QStringLiteral("Keyboard"), VersionChecker::Keyboard},
+        {QStringLiteral("Dsp"), VersionChecker::Dsp},
+        {QStringLiteral("FlashExternalDsp"), VersionChecker::FlashExternalDsp},
+        {QStringLiteral("Soundbank"), VersionChecker::Soundbank},
+        {QStringLiteral("LeftInstrumentMapping"), VersionChecker::LeftInstrumentMapping},
+        {QStringLiteral("RightInstrumentMapping"), VersionChecker::RightInstrumentMapping},
+        {QStringLiteral("KysoundFile"), VersionChecker::KysoundFile},
+        {QStringLiteral("KygameFile"), VersionChecker::KygameFile},
+        {QStringLiteral("KygameMusicFile"), VersionChecker::KygameMusicFile},
+        {QStringLiteral("KygameSoundFile"), VersionChecker::KygameSoundFile}};
+    for (const auto &entry : order) {
+        if (texts.contains(entry.first)) {
+            if (entry.second < 0)
+                return false;
+            *type = VersionChecker::FileType(entry.second);
+            return true;
+        }
+    }
+    qCWarning(LOG_CAT_NETWORK) << "Unhandled file types found:" << texts;
+    return false;
+}
+
+bool sameVersion(const Version &a, const Version &b)
+{
+    return a.major == b.major && a.minor == b.minor && a.patch == b.patch && a.suffix == b.suffix;
+}
+
+QString osName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("MacOS");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
+QString osVersion()
+{
+#if defined(Q_OS_MACOS)
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QString::number(int(QSysInfo::MacintoshVersion));
+    QT_WARNING_POP
+#else
+    return QSysInfo::productVersion();
+#endif
+}
+
+QString architecture()
+{
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    return cpu == QLatin1String("x86_64") ? QStringLiteral("x64") : cpu;
+}
+} // namespace
+
+VersionChecker::VersionChecker(Project project, const QString &projectName, QObject *parent)
+    : QObject(parent)
+    , m_project(project)
+    , m_projectName(projectName)
+{}
+
+VersionChecker::~VersionChecker()
+{
+    if (m_waitLoop)
+        m_waitLoop->quit();
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+QNetworkAccessManager *VersionChecker::managerInstance()
+{
+    if (!s_manager)
+        s_manager = new QNetworkAccessManager();
+    return s_manager;
+}
+
+QString VersionChecker::projectToString(Project project)
+{
+    switch (project) {
+    case Project_KyRareziv:
+        return QStringLiteral("di-zorurev");
+    case Project_KyZidur:
+        return QStringLiteral("di-radud");
+    case Project_KyZidurSoundbank:
+        return QStringLiteral("di-radud Soundbank");
+    case Project_KyZidurS:
+        return QStringLiteral("di-ridev I");
+    case Project_KyZidurSSoundbank:
+        return QStringLiteral("di-ridev I Soundbank");
+    default:
+        return QString();
+    }
+}
+
+QString VersionChecker::authToString(AuthorizationLevel level)
+{
+    switch (level) {
+    case Authorization_EarlyAccess:
+        return QStringLiteral("earlyaccess");
+    case Authorization_Beta:
+        return QStringLiteral("beta");
+    case Authorization_Temp:
+        return QStringLiteral("temp");
+    case Authorization_Test:
+        return QStringLiteral("test");
+    case Authorization_Dev:
+        return QStringLiteral("dev");
+    default:
+        return QStringLiteral("all");
+    }
+}
+
+VersionChecker::AuthorizationLevel VersionChecker::roleToAuth(KyProfile::Role role)
+{
+    switch (int(role)) {
+    case KyProfile::None:
+    case KyProfile::Default:
+        return Authorization_All;
+    case KyProfile::EarlyAccess:
+        return Authorization_EarlyAccess;
+    case KyProfile::Beta:
+        return Authorization_Beta;
+    case KyProfile::Temp:
+        return Authorization_Temp;
+    case KyProfile::Test:
+        return Authorization_Test;
+    case KyProfile::Dev:
+        return Authorization_Dev;
+    default:
+        qCCritical(LOG_CAT_UPDATE) << "Unknown role" << role;
+        return Authorization_All;
+    }
+}
+
+int VersionChecker::linuxUpdateFileFormat()
+{
+    const bool hasRpm = QProcess::execute(QStringLiteral("which"), {QStringLiteral("rpm")}) == 0;
+    const bool hasDpkg = QProcess::execute(QStringLiteral("which"), {QStringLiteral("dpkg")}) == 0;
+    if (hasRpm != hasDpkg)
+        return hasDpkg ? 1 : 2;
+    QSettings settings;
+    const QString stored = settings.value(QStringLiteral("linuxUpdateFileFormat")).toString();
+    if (stored == QLatin1String(".deb"))
+        return 1;
+    if (stored == QLatin1String(".rpm"))
+        return 2;
+
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    if (!modal)
+        return 1;
+    modal->setTitle(hasRpm ? tr("Both dpkg and rpm have been found on your system.")
+                           : tr("We can't find dpkg or rpm on your system."));
+    modal->setOneBodyData(QStringLiteral("text"),
+                          tr("Which format do you want to use to install di-zorurev's updates?"));
+    modal->setButtons({tr(".deb"), tr(".rpm")});
+    modal->setDefaultButton(-1);
+    modal->setDeleteAfterClose(true);
+    modal->setCloseOnButtonClicked(true);
+    modal->popup();
+    const bool deb = modal->exec() == 0;
+    settings.setValue(QStringLiteral("linuxUpdateFileFormat"),
+                      deb ? QStringLiteral(".deb") : QStringLiteral(".rpm"));
+    return deb ? 1 : 2;
+}
+
+void VersionChecker::setLocalVersion(const Version &version)
+{
+    qCDebug(LOG_CAT_UPDATE) << "local version" << version;
+    m_localVersion = version;
+}
+
+void VersionChecker::setSerialNumber(const QString &serialNumber)
+{
+    qCDebug(LOG_CAT_UPDATE) << "serial number" << serialNumber;
+    int digits = 0;
+    if (m_project == Project_KyZidur)
+        digits = 8;
+    else if (m_project == Project_KyZidurS)
+        digits = 7;
+    bool ok = false;
+    if (digits > 0) {
+        m_serialNumber = serialNumber.right(digits).toInt(&ok);
+        if (!ok)
+            m_serialNumber = 0;
+    }
+    if (!ok)
+        qCCritical(LOG_CAT_UPDATE) << "Serial number conversion to int failed :" << serialNumber;
+}
+
+void VersionChecker::launch(Project compatProject, const Version &compatVersion, bool ignoreMilestones)
+{
+    qCDebug(LOG_CAT_UPDATE) << "launch version check of" << m_projectName;
+    m_canceled = false;
+    m_rateLimitRetries = 0;
+
+    // Every value is percent-encoded, so a project name cannot add or change a parameter.
+    QList<QPair<QString, QString>> items{
+        {QStringLiteral("project"), m_projectName},
+        {QStringLiteral("auth"), authToString(m_authorizationLevel)},
+        {QStringLiteral("version"), m_localVersion.toString()},
+        {QStringLiteral("ignoreMilestones"), ignoreMilestones ? QStringLiteral("1") : QStringLiteral("0")}};
+    if (m_project == Project_KyRareziv) {
+        items << qMakePair(QStringLiteral("os"), osVersion())
+              << qMakePair(QStringLiteral("os_name"), osName())
+              << qMakePair(QStringLiteral("arch"), architecture());
+    }
+    if (m_project == Project_KyZidurS)
+        items << qMakePair(QStringLiteral("serial_number"),
+                           QStringLiteral("%1").arg(m_serialNumber, 7, 10, QLatin1Char('0')));
+    else if (m_project == Project_KyZidur)
+        items << qMakePair(QStringLiteral("serial_number"),
+                           QStringLiteral("%1").arg(m_serialNumber, 8, 10, QLatin1Char('0')));
+    if (compatProject != Project_None && compatVersion.isValid()) {
+        items << qMakePair(QStringLiteral("compat_project"), projectToString(compatProject))
+              << qMakePair(QStringLiteral("compat_version"), compatVersion.toString());
+    }
+    items << qMakePair(QStringLiteral("lang"), KyServerConfig::localeName());
+
+    QUrlQuery query;
+    for (const auto &item : qAsConst(items))
+        query.addQueryItem(item.first, QString::fromLatin1(QUrl::toPercentEncoding(item.second)));
+    QUrl url = KyServerConfig::apiUrl(QStringLiteral("json/versions"));
+    url.setQuery(query);
+    qCDebug(LOG_CAT_UPDATE) << "Update url :" << url;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    qCDebug(LOG_CAT_UPDATE) << "request headers :";
+    send(request);
+}
+
+void VersionChecker::send(const QNetworkRequest &request)
+{
+    m_reply = managerInstance()->get(request);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &VersionChecker::errorMessage);
+    connect(m_reply, &QNetworkReply::finished, this, &VersionChecker::checkVersion);
+}
+
+void VersionChecker::abort()
+{
+    if (m_waitLoop) {
+        // Heard during a rate-limit wait: the request is not sent again.
+        m_canceled = true;
+        m_waitLoop->quit();
+        return;
+    }
+    if (m_reply)
+        m_reply->abort();
+}
+
+void VersionChecker::unreadable(const QString &informativeText)
+{
+    MessageDialog::critical(tr("Version check failed"), tr("Version check failed"), informativeText,
+                            QString());
+    emit finished(false, Version(), {}, QString(), {});
+}
+
+void VersionChecker::checkVersion()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    qCDebug(LOG_CAT_UPDATE) << "checkVersion";
+    if (!reply)
+        return;
+    if (reply == m_reply)
+        m_reply = nullptr;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    qCDebug(LOG_CAT_UPDATE) << "reply headers :";
+    for (const auto &pair : reply->rawHeaderPairs())
+        qCDebug(LOG_CAT_UPDATE).noquote() << "    " + pair.first + ":" + pair.second;
+
+    Version best = m_localVersion;
+    bool newVersionAvailable = false;
+    QMap<Version, Release> releases;
+    QList<UpdateFile> result;
+    QString log;
+    QStringList warnings;
+
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qCCritical(LOG_CAT_UPDATE) << "error parsing json:" << parseError.errorString();
+        unreadable(tr("The server returned an unexpected response. Please verify your internet connexion."));
+        return;
+    }
+    qCDebug(LOG_CAT_UPDATE) << json;
+    const JsonApiDocument document(json);
+    if (document.isNull()) {
+        qCCritical(LOG_CAT_NETWORK) << "unable to parse json result:" << json;
+        unreadable(tr("The server returned an unexpected response. Please verify your internet connexion."));
+        return;
+    }
+    if (document.isError()) {
+        qCCritical(LOG_CAT_NETWORK) << "result:" << document.errorStr();
+        unreadable(tr("Server error: %1").arg(document.errorStr()));
+        return;
+    }
+    const QList<JsonApiResourceObject> data = document.primaryData();
+    for (const JsonApiResourceObject &resource : data) {
+        if (resource.isNull()) {
+            unreadable(
+                tr("The server returned an unexpected response. Please verify your internet connexion."));
+            return;
+        }
+        const QJsonObject attributes = resource.attributes();
+        const Version version(attributes.value(QLatin1String("major")).toInt(),
+                              attributes.value(QLatin1String("minor")).toInt(),
+                              attributes.value(QLatin1String("patch")).toInt(),
+                              attributes.value(QLatin1String("suffix")).toString());
+        Release release;
+        release.changelog = attributes.value(QLatin1String("changelog")).toString();
+        release.authorization = attributes.value(QLatin1String("authorization")).toString();
+        const QJsonValue warning = attributes.value(QLatin1String("warning"));
+        if (warning.isObject()) {
+            release.warningTitle = warning.toObject().value(QLatin1String("title")).toString();
+            release.warningText = warning.toObject().value(QLatin1String("text")).toString();
+        }
+
+        QMap<int, UpdateFile> releaseFiles;
+        QList<UpdateFile> releaseGameSounds;
+        const QJsonArray files = attributes.value(QLatin1String("update_files")).toArray();
+        for (const QJsonValue &fileValue : files) {
+            if (!fileValue.isObject()) {
+                unreadable(tr("Not an object"));
+                return;
+            }
+            const QJsonObject fileObject = fileValue.toObject();
+            UpdateFile file;
+            file.id = fileObject.value(QLatin1String("id")).toInt();
+            file.hash = fileObject.value(QLatin1String("hash")).toString();
+            file.size = fileObject.value(QLatin1String("size")).toInt();
+            QStringList typeTexts;
+            for (const QJsonValue &text : fileObject.value(QLatin1String("update_file_type")).toArray())
+                typeTexts << text.toString();
+            if (!fileTypeOf(typeTexts, &file.type))
+                continue;
+            file.version = version;
+            for (const QJsonValue &partValue :
+                 fileObject.value(QLatin1String("update_file_parts")).toArray()) {
+                if (!partValue.isObject()) {
+                    unreadable(tr("Not an object"));
+                    return;
+                }
+                const QJsonObject partObject = partValue.toObject();
+                UpdateFilePart part;
+                part.size = partObject.value(QLatin1String("size")).toInt();
+                part.minRange = partObject.value(QLatin1String("min_range")).toInt();
+                part.maxRange = partObject.value(QLatin1String("max_range")).toInt();
+                part.hash = partObject.value(QLatin1String("hash")).toString();
+                file.parts << part;
+            }
+            if (file.type == KygameSoundFile)
+                releaseGameSounds << file;
+            else
+                releaseFiles.insert(file.type, file);
+        }
+        QList<UpdateFile> ownFiles = releaseFiles.values();
+        ownFiles << releaseGameSounds;
+        if (ownFiles.isEmpty())
+            continue;
+        releases.insert(version, release);
+
+        for (const UpdateFile &file : qAsConst(ownFiles)) {
+            int existing = -1;
+            for (int i = 0; i < result.size(); ++i) {
+                if (result.at(i).type == file.type) {
+                    existing = i;
+                    break;
+                }
+            }
+            if (existing < 0) {
+                result << file;
+            } else if (result.at(existing).version < file.version) {
+                if (file.type == KygameSoundFile) {
+                    for (int i = result.size() - 1; i >= 0; --i) {
+                        if (result.at(i).type == KygameSoundFile)
+                            result.removeAt(i);
+                    }
+                    result << file;
+                } else {
+                    result[existing] = file;
+                }
+            } else if (file.type == KygameSoundFile &&
+                       sameVersion(result.at(existing).version, file.version)) {
+                result << file;
+            }
+        }
+        if (best < version) {
+            best = version;
+            newVersionAvailable = true;
+        }
+    }
+
+    for (auto it = releases.constEnd(); it != releases.constBegin();) {
+        --it;
+        const bool current = sameVersion(it.key(), m_localVersion);
+        log += QStringLiteral("<h4>") + tr("Version %1").arg(it.key().toString());
+        if (current)
+            log += tr(" (current)");
+        if (it.value().authorization != QLatin1String("all"))
+            log += tr(" <span style=\"color:grey;\"><i>(%1)</i></span>").arg(it.value().authorization);
+        log += QStringLiteral("</h4>");
+        log += QStringLiteral("<p style=\"font-size:12px; margin-left:15px;\">%1</p>")
+                   .arg(QString(it.value().changelog).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
+        if (!current && !it.value().warningTitle.isEmpty() && !it.value().warningText.isEmpty()) {
+            warnings.prepend(
+                QStringLiteral("<h3 style=\"color:red\">%1</h3><p>%2</p>")
+                    .arg(it.value().warningTitle,
+                         QString(it.value().warningText).replace(QLatin1Char('\n'), QLatin1String("<br/>"))));
+        }
+    }
+    emit finished(newVersionAvailable, best, result, log, warnings);
+}
+
+void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    qCDebug(LOG_CAT_UPDATE) << error << reply->errorString();
+    if (reply == m_reply)
+        m_reply = nullptr;
+    reply->deleteLater();
+
+    if (error == QNetworkReply::OperationCanceledError) {
+        emit failed(error, tr("Checking canceled."));
+        return;
+    }
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttribute.isValid()) {
+        const int status = statusAttribute.toInt();
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QByteArray body = reply->readAll();
+        const bool rateLimited = status == 429 && reply->hasRawHeader("X-RateLimit-Limit") &&
+                                 reply->hasRawHeader("X-RateLimit-Remaining") &&
+                                 reply->hasRawHeader("Retry-After");
+        if (!body.isEmpty() && rateLimited && m_rateLimitRetries < m_maxRateLimitRetries) {
+            // Never sooner than a second, later each time, and never without end.
+            ++m_rateLimitRetries;
+            const qint64 announced = qMax(0LL, reply->rawHeader("Retry-After").trimmed().toLongLong());
+            const qint64 backoff = 1000LL << qMin(m_rateLimitRetries - 1, 6);
+            const int delay = int(qMin<qint64>(qMax(announced * 1000, backoff), 3600 * 1000));
+            qCDebug(LOG_CAT_UPDATE) << "rate limited, waiting" << delay << "ms";
+            const QNetworkRequest request = reply->request();
+            QPointer<VersionChecker> self(this);
+            QEventLoop loop;
+            m_waitLoop = &loop;
+            QTimer::singleShot(delay, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (!self)
+                return;
+            m_waitLoop = nullptr;
+            if (m_canceled) {
+                m_canceled = false;
+                emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+                return;
+            }
+            send(request);
+            return;
+        }
+        if (!body.isEmpty()) {
+            QJsonParseError parseError;
+            const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
+            qCDebug(LOG_CAT_NETWORK) << json;
+            if (parseError.error != QJsonParseError::NoError) {
+                qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << parseError.errorString();
+                emit failed(error, unexpectedResultText());
+                return;
+            }
+            const JsonApiDocument document(json);
+            if (document.isNull() || !document.isError()) {
+                qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << document;
+                emit failed(error, unexpectedResultText());
+                return;
+            }
+            emit failed(error, tr("Version check failed: %1").arg(document.errorStr()));
+            return;
+        }
+        emit failed(error,
+                    tr("Problem with network (%1: %2). Verify your connection. If the problem remains, "
+                       "please contact support.")
+                        .arg(status)
+                        .arg(reason));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        qCCritical(LOG_CAT_UPDATE) << reply->errorString();
+        emit failed(error,
+                    tr("Problem with network (%1). Verify your connection. If the problem remains, please "
+                       "contact support.")
+                        .arg(reply->errorString()));
+        return;
+    }
+    emit failed(error,
+                tr("Problem with network. Verify your connection. If the problem remains, please contact "
+                   "support."));
+}
+
+QDebug operator<<(QDebug dbg, const VersionChecker::UpdateFilePart &part)
+{
+    QDebugStateSaver saver(dbg);
+    dbg.nospace() << "UpdateFilePart("
+                  << "hash:" << part.hash << ", size:" << part.size << ", minRange:" << part.minRange
+                  << ", maxRange:" << part.maxRange << ")";
+    return dbg;
+}
+
+QDebug operator<<(QDebug dbg, const VersionChecker::UpdateFile &file)
+{
+    QDebugStateSaver saver(dbg);
+    dbg.nospace() << "UpdateFile("
+                  << "id:" << file.id << ", hash:" << file.hash << ", type:" << int(file.type)
+                  << ", version:" << file.version;
+    // The nested printers restore their own spacing; keep ours between them.
+    dbg.nospace() << ", size:" << file.size << ", parts:" << file.parts;
+    dbg.nospace() << ")";
+    return dbg;
+}

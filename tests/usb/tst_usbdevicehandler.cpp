@@ -7,6 +7,7 @@
 #include "ky_usb_shims.h"
 
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -517,6 +518,54 @@ private slots:
         }
         QVERIFY(ok);
         QCOMPARE(rig.instrument->log().first().request, bytes);
+    }
+
+    // Protocol 0 pieces are 32 bytes and must come back echoed.
+    void firmwareInstallationProtocol0()
+    {
+        SimRig rig(KySimInstrument::Model_Pro, 0);
+        QVERIFY(rig.start());
+        QVERIFY(rig.handler->connectDevice());
+        rig.instrument->clearLog();
+        const QByteArray image(70, 'f');
+        QVERIFY(rig.handler->installUpdates({qMakePair(uchar(UsbMessages::UPDATE_APPLICATIONCODE), image)}));
+        const auto log = rig.instrument->log();
+        QCOMPARE(log.size(), 5);
+        QCOMPARE(log[0].request.size() - 4, 36);
+        QCOMPARE(log[1].request.mid(4, 4), USBCom::formatOffset(32));
+        QCOMPARE(log[2].request.size() - 4, 10);
+        QCOMPARE(log[3].request.mid(4), QByteArray(4, char(0xFF)) + QByteArray(32, '\0'));
+        QCOMPARE(rig.instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
+    }
+
+    void flashUniversal()
+    {
+        SimRig rig(KySimInstrument::Model_S);
+        QVERIFY(rig.start());
+        QVERIFY(rig.handler->connectDevice());
+        QTemporaryDir dir;
+        QFile file(dir.filePath("table.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray table(1000, '\0');
+        for (int i = 0; i < table.size(); ++i)
+            table[i] = char(i);
+        file.write(table);
+        file.close();
+        QList<int> values;
+        connect(rig.handler.get(), &USBDeviceHandler::progressValueChanged, this,
+                [&](int v) { values.append(v); });
+        rig.instrument->clearLog();
+        QVERIFY(rig.handler->flashUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_SET_M3INFOS,
+                                            QByteArray(), file.fileName()));
+        const auto log = rig.instrument->log();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].request.size(), 4 + 4 + 504);
+        QCOMPARE(log[1].request.mid(4, 4), USBCom::formatOffset(504));
+        QCOMPARE(log[1].request.size(), 4 + 4 + 496);
+        QCOMPARE(log[2].request.mid(4), QByteArray(4, char(0xFF)));
+        QCOMPARE(values, (QList<int>{50, 100}));
+        QVERIFY(!rig.handler->flashUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_SET_M3INFOS,
+                                             QByteArray(), dir.filePath("missing.bin")));
     }
 
     void firmwareInstallation()

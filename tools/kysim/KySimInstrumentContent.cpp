@@ -571,12 +571,16 @@ bool KySimInstrument::handleUpdate(const Request &request, QByteArray &reply, bo
         }
         return true;
     case UsbMessages::UPDATE_SET_M3INFOS:
+        if (end)
+            return true;
         if (!writePiece(areas_[UsbMessages::UPDATE_GET_M3INFOS], payload, 1024 * 1024)) {
             error = UsbMessages::ALLOC_FAIL;
             return false;
         }
         return true;
     case UsbMessages::UPDATE_SET_DSP_MEMORY_MAP:
+        if (end)
+            return true;
         if (!writePiece(areas_[UsbMessages::UPDATE_SET_DSP_MEMORY_MAP], payload, mapSize())) {
             error = UsbMessages::ALLOC_FAIL;
             return false;

@@ -100,13 +100,15 @@ void USBDeviceChecker::deviceArrived(int deviceId)
     qCDebug(LOG_CAT_USB) << "Protocol:" << protocol;
     // A size the protocol cannot work with is reported as missing, which the device
     // worker refuses with its message to the user.
-    if (inSize != 0 && inSize < MinPacketSize) {
-        qCWarning(LOG_CAT_USB) << "Refusing IN packet size" << inSize << "below" << MinPacketSize;
-        inSize = 0;
-    }
-    if (outSize != 0 && outSize < MinPacketSize) {
-        qCWarning(LOG_CAT_USB) << "Refusing OUT packet size" << outSize << "below" << MinPacketSize;
-        outSize = 0;
-    }
+    auto bounded = [](ushort size, const char *direction) -> ushort {
+        if (size != 0 && (size < MinPacketSize || size > MaxPacketSize)) {
+            qCWarning(LOG_CAT_USB) << "Refusing" << direction << "packet size" << size << "outside"
+                                   << MinPacketSize << "to" << MaxPacketSize;
+            return 0;
+        }
+        return size;
+    };
+    inSize = bounded(inSize, "IN");
+    outSize = bounded(outSize, "OUT");
     emit newDeviceDetected(deviceId, infos.productId, protocol, inSize, outSize);
 }

@@ -13,6 +13,9 @@ class USBDeviceChecker : public QObject
 public:
     // Packets smaller than this make every ranged read and write crawl or stall.
     static constexpr ushort MinPacketSize = 64;
+    // No bulk endpoint has larger packets (SuperSpeed); a larger size is a false
+    // descriptor, and pieces sized from it could never come back in one reply.
+    static constexpr ushort MaxPacketSize = 1024;
 
     explicit USBDeviceChecker(QObject *parent = nullptr);
     ~USBDeviceChecker() override;

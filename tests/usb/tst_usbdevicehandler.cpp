@@ -356,6 +356,8 @@ private slots:
         QTest::newRow("high speed") << 512 << 512 << 512 << 512;
         QTest::newRow("tiny in") << 8 << 512 << 0 << 512;
         QTest::newRow("tiny out") << 512 << 16 << 512 << 0;
+        QTest::newRow("super speed") << 1024 << 1024 << 1024 << 1024;
+        QTest::newRow("impossible in") << 4096 << 512 << 0 << 512;
     }
     void packetSizesAtDetection()
     {

@@ -115,6 +115,13 @@ int main(int argc, char **argv)
         window->grabWindow().save(
             QStringLiteral("%1/%2_instrument_list.png").arg(outDir, QLatin1String(page)));
     }
+    // Developer mode adds the status bar.
+    doubles.mainManager->setDevMode(true);
+    doubles.mainManager->setNbDeviceConnected(1);
+    QMetaObject::invokeMethod(menu->property("musicButton").value<QObject *>(), "clicked");
+    wait(400);
+    window->grabWindow().save(QStringLiteral("%1/dev_mode.png").arg(outDir));
+    doubles.mainManager->setDevMode(false);
     root.reset();
 
     // Every keyboard model in its slot view, and the loop and note keyboards.

@@ -4,6 +4,7 @@
 
 #include "KyFieldTable.h"
 #include "KyLogging.h"
+#include "KyNumeric.h"
 
 #include <QIODevice>
 #include <QMap>
@@ -229,6 +230,11 @@ bool KySound::buildPieces(bool formatFlag, QByteArray &header, QByteArray &layer
         layerTable[2 * i + 2 * f] = char(n);
         if (!f)
             layerTable[1] = char(layerCount);
+        if (!layer->getChildAs<KyNumeric>(KyLayer::KeyMinVelocity) ||
+            !layer->getChildAs<KyNumeric>(KyLayer::KeyMaxVelocity)) {
+            sampleChunks.clear();
+            return false;
+        }
         const auto minVelocity = static_cast<unsigned char>(layer->getMinVelocity() - 1);
         const auto maxVelocity = static_cast<unsigned char>(layer->getMaxVelocity());
         for (const auto &sample : qAsConst(ordered[i])) {

@@ -164,8 +164,10 @@ QSharedPointer<KySample> KySample::fromWav(QFile *file, WavConvertionResults &re
     }
 
     // Mono signal as doubles in [-1, 1): the mean of each frame's channels.
+    // The frame count comes from the file's header; memory grows with the frames
+    // actually delivered, never with what a header claims.
     std::vector<double> mono;
-    mono.reserve(size_t(inFrames));
+    mono.reserve(size_t(qMin<qint64>(inFrames, file->size() + 16)));
     {
         constexpr sf_count_t blockFrames = 16384;
         std::vector<double> block(size_t(blockFrames) * size_t(channels));

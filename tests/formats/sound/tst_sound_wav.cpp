@@ -247,6 +247,21 @@ void tst_SoundWav::importRefusesNonAudio()
     textFile.write("RIFF....WAVEdata but not a wave file at all");
     textFile.close();
     QVERIFY(!KySample::fromWav(&textFile, results));
+    // A header that claims far more data than the file holds.
+    const QString liar =
+        make("liar.wav", {"-r", "44100", "-b", "16", "-c", "1", "synth", "1000s", "sine", "440"});
+    QFile liarFile(liar);
+    QVERIFY(liarFile.open(QIODevice::ReadWrite));
+    QByteArray bytes = liarFile.readAll();
+    const int data = bytes.indexOf("data");
+    QVERIFY(data > 0);
+    bytes.replace(data + 4, 4, QByteArray::fromHex("f0ffff7f"));
+    liarFile.seek(0);
+    liarFile.write(bytes);
+    liarFile.close();
+    const auto fromLiar = KySample::fromWav(&liarFile, results);
+    QVERIFY(!fromLiar || fromLiar->getData().size() <= 2000 + 64);
+
     QFile missing(m_dir.filePath("missing.wav"));
     QVERIFY(!KySample::fromWav(&missing, results));
     QVERIFY(!KySample::fromWav(nullptr, results));

@@ -13,12 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <dirent.h>
 
 #include "MessageDialog.h"
 
@@ -170,37 +171,47 @@ void ThreadLocal::doWork()
             return;
         }
     }
-    cleanOrphanRows();
-    sweepUnnamedFiles();
+    QSet<QString> named;
+    if (cleanOrphanRows(&named))
+        sweepUnnamedFiles(named);
     emit initFinished();
 }
 
-void ThreadLocal::sweepUnnamedFiles()
+void ThreadLocal::sweepUnnamedFiles(const QSet<QString> &named)
 {
     // Files are written before their rows: an interrupted insertion leaves a file that no
     // row names (or the temporary file of an interrupted write). Nothing can ever reach
-    // them, so they go; a failed look-up leaves everything in place.
-    QSet<QString> named;
-    for (const OrphanTable &table : kOrphanTables) {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!query.exec(QString::fromLatin1(table.select)))
-            return;
-        while (query.next())
-            named.insert(QFileInfo(query.value(1).toString()).absoluteFilePath());
-    }
-    static const QRegularExpression storedName(QStringLiteral("^[0-9a-f]{32}(\\..+)?$"));
+    // them, so they go. Rows are matched by file name alone, which is a digest, so a row
+    // written under another spelling of the same folder still protects its file.
+    auto isDigestName = [](const QString &name) {
+        if (name.size() < 32 || (name.size() > 32 && name.at(32) != QLatin1Char('.')))
+            return false;
+        for (int i = 0; i < 32; ++i) {
+            const ushort c = name.at(i).unicode();
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return false;
+        }
+        return true;
+    };
     for (KyStoredFiles::Kind kind :
          {KyStoredFiles::Kind_Music, KyStoredFiles::Kind_Sound, KyStoredFiles::Kind_Game}) {
-        const QDir dir(KyStoredFiles::folder(kind));
-        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            const QRegularExpressionMatch match = storedName.match(entry.fileName());
-            if (!match.hasMatch() || named.contains(entry.absoluteFilePath()))
+        const QString folder = KyStoredFiles::folder(kind);
+        // Read the folder directly: a library holds thousands of files and only their
+        // names are needed here.
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        if (!dir)
+            continue;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (!isDigestName(name) || named.contains(name))
                 continue;
-            qCDebug(LOG_CAT_DB) << "Removing a file that no row names:" << entry.absoluteFilePath();
-            QFile::remove(entry.absoluteFilePath());
+            const QString path = folder + QLatin1Char('/') + name;
+            if (entry->d_type != DT_REG && !QFileInfo(path).isFile())
+                continue;
+            qCDebug(LOG_CAT_DB) << "Removing a file that no row names:" << path;
+            QFile::remove(path);
         }
+        ::closedir(dir);
     }
 }
 
@@ -250,8 +261,9 @@ void ThreadLocal::repairForeignKeys()
     }
 }
 
-void ThreadLocal::cleanOrphanRows()
+bool ThreadLocal::cleanOrphanRows(QSet<QString> *names)
 {
+    bool allRead = true;
     for (const OrphanTable &table : kOrphanTables) {
         QStringList gone;
         QVector<QPair<qlonglong, QString>> moved;
@@ -262,16 +274,22 @@ void ThreadLocal::cleanOrphanRows()
                 while (query.next()) {
                     const qlonglong id = query.value(0).toLongLong();
                     const QString path = query.value(1).toString();
-                    if (!path.isEmpty() && QFile::exists(path))
+                    if (!path.isEmpty() && QFile::exists(path)) {
+                        names->insert(path.section(QLatin1Char('/'), -1));
                         continue;
+                    }
                     // The data folder may have moved with the user's profile: look for the file
                     // under the current folder before giving the row up.
                     const QString relocated = KyStoredFiles::relocated(table.kind, path);
-                    if (!relocated.isEmpty())
+                    if (!relocated.isEmpty()) {
                         moved.append({id, relocated});
-                    else
+                        names->insert(relocated.section(QLatin1Char('/'), -1));
+                    } else {
                         gone.append(QString::number(id));
+                    }
                 }
+            } else {
+                allRead = false;
             }
             query.finish();
         }
@@ -287,6 +305,7 @@ void ThreadLocal::cleanOrphanRows()
             qCDebug(LOG_CAT_DB) << "Removing rows whose file is gone:" << table.select << gone;
         update.exec(QString::fromLatin1(table.remove).arg(gone.join(QStringLiteral(", "))));
     }
+    return allRead;
 }
 
 void ThreadLocal::failStartup(FatalFailure failure)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -159,11 +160,12 @@ private:
     bool openDatabase();
     void failStartup(FatalFailure failure);
     void repairForeignKeys();
-    void cleanOrphanRows();
+    // Returns false when a table could not be read; names gets the file names rows keep.
+    bool cleanOrphanRows(QSet<QString> *names);
     void enableForeignKeys();
     bool finishLogin(const QString &login);
     void sendLibrary();
-    void sweepUnnamedFiles();
+    void sweepUnnamedFiles(const QSet<QString> &named);
     QString freeSoundName(const QString &name);
     QString freeMusicName(const QString &name);
     QMap<qlonglong, QString> musicListNames();

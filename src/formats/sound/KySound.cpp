@@ -2,6 +2,7 @@
 
 #include "KyLogging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 KY_CHILD_ACCESSOR_IMPL(KySound, KySoundInfo, Info)
@@ -198,3 +199,14 @@ void KySound::cleanMappingForSpecificKey(int key)
 }
 
 KY_DEFINE_DEBUG_OPERATORS(KySound)
+
+namespace {
+// Sounds travel between the worker threads as shared pointers under these names.
+void registerSoundMetaTypes()
+{
+    qRegisterMetaType<KySoundPtr>("KySoundPtr");
+    qRegisterMetaType<KySoundConstPtr>("KySoundConstPtr");
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerSoundMetaTypes)

@@ -217,6 +217,8 @@ void tst_SoundBinary::soundSizeAndIdentity()
     QCOMPARE(full->size(), 1920 + 2 + 180 + 130 + 3712);
     QVERIFY(!full->isEmpty());
 
+    QVERIFY(QMetaType::type("KySoundPtr") != QMetaType::UnknownType);
+    QVERIFY(QMetaType::type("KySoundConstPtr") != QMetaType::UnknownType);
     QCOMPARE(full->getChild("Name"), full->getInfo()->KyContainer::getChild("Name"));
     QCOMPARE(full->getChild("Octave"), full->getInfo()->getInstrumentInfo()->getChild("Octave"));
     QVERIFY(full->getChild("LayerArray"));

@@ -4,6 +4,10 @@
 #include "KyMidiChannelEvent.h"
 #include "KyRecordAccess.h"
 
+#include <climits>
+#include <cstring>
+#include <typeinfo>
+
 const QString KyEvent::KeyTime = QStringLiteral("Time");
 const QString KyEvent::KeyControl = QStringLiteral("Control");
 const QString KyEvent::KeyCanal = QStringLiteral("Canal");
@@ -20,16 +24,86 @@ KyEvent::KyEvent()
     : KyEvent(Values{0, 0, 0, 0, 64, 64})
 {}
 
-// Builds the children with their values directly: a full music holds tens of
-// thousands of events, and this saves six look-ups per event on every read.
 KyEvent::KyEvent(const Values &v)
+    : m_packed(v)
+{}
+
+void KyEvent::unpack() const
 {
-    addChild(KeyTime, new KyNumeric(v.time));
-    addChild(KeyControl, new KyNumeric(v.control, 1, ControlMax, 0, 0));
-    addChild(KeyCanal, new KyNumeric(v.canal, 1, 255, 0, 0));
-    addChild(KeyKeyboard, new KyNumeric(v.keyboard, 1, KeyboardMax, 0, 0));
-    addChild(KeyNote, new KyNumeric(v.note, 1, 127, 0, 64));
-    addChild(KeyValue, new KyNumeric(v.value, 1, 127, 0, 64));
+    if (!m_isPacked)
+        return;
+    // Records are used by one thread at a time; unpacking only changes how
+    // the same values are held.
+    auto *self = const_cast<KyEvent *>(this);
+    self->m_isPacked = false;
+    self->addChild(KeyTime, new KyNumeric(m_packed.time));
+    self->addChild(KeyControl, new KyNumeric(m_packed.control, 1, ControlMax, 0, 0));
+    self->addChild(KeyCanal, new KyNumeric(m_packed.canal, 1, 255, 0, 0));
+    self->addChild(KeyKeyboard, new KyNumeric(m_packed.keyboard, 1, KeyboardMax, 0, 0));
+    self->addChild(KeyNote, new KyNumeric(m_packed.note, 1, 127, 0, 64));
+    self->addChild(KeyValue, new KyNumeric(m_packed.value, 1, 127, 0, 64));
+}
+
+int KyEvent::packedOr(int Values::*field, const QString &key) const
+{
+    return m_isPacked ? m_packed.*field : KyRecordAccess::numeric(*this, key);
+}
+
+bool KyEvent::setPackedOr(int Values::*field, const QString &key, int value, int min, int max)
+{
+    if (m_isPacked && value >= min && value <= max) {
+        m_packed.*field = value;
+        return true;
+    }
+    return KyRecordAccess::setNumeric(*this, key, value);
+}
+
+KyObjectPtr KyEvent::getChild(const QString &key)
+{
+    unpack();
+    return KyContainer::getChild(key);
+}
+
+KyObjectConstPtr KyEvent::getChild(const QString &key) const
+{
+    unpack();
+    return KyContainer::getChild(key);
+}
+
+QJsonValue KyEvent::toJson() const
+{
+    unpack();
+    return KyContainer::toJson();
+}
+
+bool KyEvent::parseJson(const QJsonValue &value)
+{
+    unpack();
+    return KyContainer::parseJson(value);
+}
+
+QDebug KyEvent::debugPrint(QDebug dbg) const
+{
+    unpack();
+    return KyContainer::debugPrint(dbg);
+}
+
+bool KyEvent::equals(const KyObject &other) const
+{
+    const auto *event = dynamic_cast<const KyEvent *>(&other);
+    if (!event || typeid(*this) != typeid(other))
+        return false;
+    if (m_isPacked && event->m_isPacked)
+        return std::memcmp(&m_packed, &event->m_packed, sizeof(Values)) == 0;
+    unpack();
+    event->unpack();
+    return KyContainer::equals(other);
+}
+
+QHttpMultiPart *KyEvent::toHttpMultiPart(const QByteArray &boundary) const
+{
+    unpack();
+    return KyContainer::toHttpMultiPart(boundary);
 }
 
 QSharedPointer<KyObject> KyEvent::clone() const
@@ -44,9 +118,12 @@ QSharedPointer<KyEvent> KyEvent::fromKyMusicBinary(const music_sample &s)
     // Keyboard, Note and Value are masked into range; only Control can be
     // corrected, and its child logs the correction itself.
     auto event = QSharedPointer<KyEvent>(new KyEvent(v));
-    if (v.control > ControlMax)
+    if (v.control > ControlMax) {
+        // The child corrects the value and logs it: build the children now.
+        event->unpack();
         qCWarning(LOG_CAT_KY_OBJECT) << "KyEvent::fromKyMusicBinary():\n"
                                      << "an attribute was not properly set";
+    }
     return event;
 }
 
@@ -78,51 +155,51 @@ QByteArray KyEvent::toKyMusicBinary() const
 
 bool KyEvent::setTime(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyTime, value);
+    return setPackedOr(&Values::time, KeyTime, value, INT_MIN, INT_MAX);
 }
 bool KyEvent::setControl(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyControl, value);
+    return setPackedOr(&Values::control, KeyControl, value, 0, ControlMax);
 }
 bool KyEvent::setCanal(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyCanal, value);
+    return setPackedOr(&Values::canal, KeyCanal, value, 0, 255);
 }
 bool KyEvent::setKeyboard(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyKeyboard, value);
+    return setPackedOr(&Values::keyboard, KeyKeyboard, value, 0, KeyboardMax);
 }
 bool KyEvent::setNote(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyNote, value);
+    return setPackedOr(&Values::note, KeyNote, value, 0, 127);
 }
 bool KyEvent::setValue(const int &value)
 {
-    return KyRecordAccess::setNumeric(*this, KeyValue, value);
+    return setPackedOr(&Values::value, KeyValue, value, 0, 127);
 }
 int KyEvent::getTime() const
 {
-    return KyRecordAccess::numeric(*this, KeyTime);
+    return packedOr(&Values::time, KeyTime);
 }
 int KyEvent::getControl() const
 {
-    return KyRecordAccess::numeric(*this, KeyControl);
+    return packedOr(&Values::control, KeyControl);
 }
 int KyEvent::getCanal() const
 {
-    return KyRecordAccess::numeric(*this, KeyCanal);
+    return packedOr(&Values::canal, KeyCanal);
 }
 int KyEvent::getKeyboard() const
 {
-    return KyRecordAccess::numeric(*this, KeyKeyboard);
+    return packedOr(&Values::keyboard, KeyKeyboard);
 }
 int KyEvent::getNote() const
 {
-    return KyRecordAccess::numeric(*this, KeyNote);
+    return packedOr(&Values::note, KeyNote);
 }
 int KyEvent::getValue() const
 {
-    return KyRecordAccess::numeric(*this, KeyValue);
+    return packedOr(&Values::value, KeyValue);
 }
 
 QSharedPointer<KyMidiChannelEvent> KyEvent::toKyMidiChannelEvent(unsigned int previousTime,

@@ -6,6 +6,11 @@
 class KyMidiChannelEvent;
 
 // One recorded event of a loop, mirrored from the 8-byte music_sample.
+//
+// A full music holds up to 65,535 events. To keep reading, writing and cloning
+// such a music fast, an event keeps its six values packed and builds its child
+// values only when a child is asked for (getChild and the generic container
+// operations) or a value is set; from then on the children hold the values.
 class KyEvent : public KyContainer
 {
 public:
@@ -21,7 +26,14 @@ public:
 
     QSharedPointer<KyObject> clone() const override;
     QByteArray toKyMusicBinary() const override;
+    QJsonValue toJson() const override;
+    bool parseJson(const QJsonValue &value) override;
+    QDebug debugPrint(QDebug dbg) const override;
     int size() const override { return MUSIC_SAMPLE_SIZE; }
+    bool equals(const KyObject &other) const override;
+    QHttpMultiPart *toHttpMultiPart(const QByteArray &boundary) const override;
+    KyObjectPtr getChild(const QString &key) override;
+    KyObjectConstPtr getChild(const QString &key) const override;
 
     static QSharedPointer<KyEvent> fromKyMusicBinary(const music_sample &s);
     // Writes the 8 bytes to out; false when a getter answers -1.
@@ -50,6 +62,14 @@ private:
         int time, control, canal, keyboard, note, value;
     };
     explicit KyEvent(const Values &values);
+    // Builds the child values from the packed ones, once.
+    void unpack() const;
+    int packedOr(int Values::*field, const QString &key) const;
+    // In range, a packed value is stored as it is; otherwise the child checks it.
+    bool setPackedOr(int Values::*field, const QString &key, int value, int min, int max);
+
+    Values m_packed;
+    bool m_isPacked = true;
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyEvent)

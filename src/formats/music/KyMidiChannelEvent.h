@@ -16,6 +16,7 @@ public:
     QSharedPointer<KyObject> clone() const override;
     QByteArray toMidiBinary() const override;
     int size() const override;
+    bool appendMidiBinary(QByteArray &out) const override;
 
     int getType() const;
     void setType(unsigned char type);
@@ -32,6 +33,12 @@ public:
     static QSharedPointer<KyMidiChannelEvent> fromMidiBinary(QDataStream &stream, unsigned char status);
     static QSharedPointer<KyMidiChannelEvent> fromMidiBinary(QDataStream &stream, unsigned char status,
                                                              unsigned char firstDataByte);
+
+protected:
+    void addUnpackedChildren() override;
+
+private:
+    void addDataChildren();
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyMidiChannelEvent)

@@ -38,16 +38,18 @@ QByteArray KyMidiTrack::toMidiBinary() const
     const auto events = getEvents();
     if (!events)
         return QByteArray();
-    const QByteArray body = events->toMidiBinary();
-    if (body.isNull()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "KyMidiTrack::toMidiBinary():\n"
-                                      << "an event could not be written, the track is refused";
-        return QByteArray();
-    }
     QByteArray out("MTrk");
     out.resize(8);
-    qToBigEndian<quint32>(static_cast<quint32>(body.size()), reinterpret_cast<uchar *>(out.data()) + 4);
-    out.append(body);
+    out.reserve(8 + 4 * events->count());
+    const auto &list = events->elements();
+    for (int i = 0; i < list.size(); ++i) {
+        if (!list.at(i) || !list.at(i)->appendMidiBinary(out)) {
+            qCCritical(LOG_CAT_KY_OBJECT) << "KyMidiTrack::toMidiBinary():\n"
+                                          << "event" << i << "could not be written, the track is refused";
+            return QByteArray();
+        }
+    }
+    qToBigEndian<quint32>(static_cast<quint32>(out.size() - 8), reinterpret_cast<uchar *>(out.data()) + 4);
     return out;
 }
 

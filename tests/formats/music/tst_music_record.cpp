@@ -167,6 +167,17 @@ void TestMusicRecord::eventBytes()
              values);
     QCOMPARE(log.contains("an attribute was not properly set"), warns);
     QCOMPARE(hex(event->toKyMusicBinary()), hex(written));
+    // Packed or not, the event answers through its children and their checks.
+    const auto copy = event->cloneAs<KyEvent>();
+    QVERIFY(copy->equals(*event));
+    QCOMPARE(copy->getChildAs<KyNumeric>(KyEvent::KeyNote)->getNumeric(), values.at(4));
+    QCOMPARE(copy->toJson().toObject().keys().size(), 6);
+    QVERIFY(copy->equals(*event));
+    QVERIFY(!copy->setValue(200));
+    QCOMPARE(copy->getValue(), 127);
+    QVERIFY(event->setNote(3));
+    QCOMPARE(event->getNote(), 3);
+    QVERIFY(!copy->equals(*event));
     QCOMPARE(hex(KyEvent().toKyMusicBinary()), hex(bytesOf({0, 0, 0, 0, 0, 0, 0x40, 0x40})));
 }
 

@@ -30,10 +30,12 @@ Item {
     }
 
     function rebuild() {
+        // Read from the sources, not from bindings that may not have followed yet.
         var previous = ownedLayouts
-        var left = Paging.applyPaging(KeyboardLayouts[names.left](), deviceType, true, page, music)
-        var right = rightShown ? Paging.applyPaging(KeyboardLayouts[names.right](), deviceType, false, page, music)
-                               : KeyboardLayouts.emptyKeyboardLayout()
+        var layoutNames = Paging.layoutNames(deviceType, mirror)
+        var left = Paging.applyPaging(KeyboardLayouts[layoutNames.left](), deviceType, true, page, music)
+        var right = !music ? Paging.applyPaging(KeyboardLayouts[layoutNames.right](), deviceType, false, page, music)
+                           : KeyboardLayouts.emptyKeyboardLayout()
         leftView.layout = left
         rightView.layout = right
         ownedLayouts = [left, right]

@@ -1,27 +1,133 @@
 #pragma once
 
+#include "KyDevice.h"
+#include "KyGameInfos.h"
+#include "KyModelDisplayData.h"
+#include "KyMusic.h"
+#include "KySound.h"
+#include "MemoryMappingChunk.h"
+#include "Notification.h"
+#include "USBDeviceHandler.h"
+#include "VersionChecker.h"
+
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QVector>
+
+class DeviceNotification;
+class KyZidurHandler;
+class USBDeviceChecker;
 
 // The instrument worker: owns the handler of every connected instrument and runs every
-// instrument operation on the device thread.
+// instrument operation on the device thread, one slot call at a time and each to its end.
 class ThreadKyZidur : public QObject
 {
     Q_OBJECT
 
 public:
+    // Size of the preset block that a preset edit sends: four 292-byte records.
+    static constexpr int PresetBlockSize = 4 * 292;
+
     static ThreadKyZidur *getInstance();
 
+    static int numMusics(KyDevice::Type type);
+    static int numSounds(KyDevice::Type type);
+    static int numVisibleSounds(KyDevice::Type type);
+    static int currentlySupportedApiMajor(KyDevice::Type type);
+
+    USBDeviceHandler *getDeviceHandlerFromSerialNumber(const QString &serialNumber) const;
+    void launchDataImport(const QString &serialNumber);
+
+    int currentUserId() const { return m_currentUserId; }
+    QString currentUserLogin() const { return m_currentUserLogin; }
+
 signals:
-    void handlesHaveBeenReleased();
-    void errorOccured(QString errorMsg);
+    void unregisteredKyZidurDetected(QString serialNumber, KyDevice::Type type);
     void deviceUnplugged(QString serialNumber);
+    void deviceConnectedChanged(QString serialNumber, bool value);
+    void kyZidurInfosReady(KyDevicePtr device);
+    void handlesHaveBeenReleased();
+    void registerFinished(bool success, QString msg);
+    void unregisterFinished(bool success, QString msg);
+    void importAllMusicsDisplayDataFinished(QString serialNumber,
+                                            QList<KyModelDisplayData> musicsDisplayDataList);
+    void importMusicDisplayDataFinished(QString serialNumber, int numMusic,
+                                        KyModelDisplayData musicDisplayData);
+    void importMusicFinished(QString serialNumber, int numMusic, KyMusicPtr music);
+    void importSoundsMemoryMappingFinished(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
+    void importAllSoundsDisplayDataFinished(QString serialNumber,
+                                            QList<KyModelDisplayData> soundsDisplayDataList);
+    void importSoundDisplayDataFinished(QString serialNumber, int numSound,
+                                        KyModelDisplayData soundDisplayData);
+    void importSoundFinished(QString serialNumber, int numSound, KySoundPtr sound);
+    void checkSoundbankUpdate(QString serialNumber);
+    void errorOccured(QString errorMsg);
+    void criticalOperation(QString serialNumber, bool running);
+    void importGamesDataFinished(QString serialNumber, QList<KyGameInfos> gamesData);
 
 public slots:
     void doWork();
-    // Releases every instrument handle; answers handlesHaveBeenReleased.
+    void setCurrentLoggedInUser(int guid, QString login);
+    void handleNewDeviceDetected(ky_usb_device_id deviceID, ushort productId, uchar protocol,
+                                 ushort maxInPacketSize, ushort maxOutPacketSize);
+    void handleDeviceUnplugged(ky_usb_device_id deviceID);
     void releaseHandles();
+    void registerKyZidur(QString serialNumber, QString newName);
+    void dissociateKyZidur(QString serialNumber);
+    void eraseMemory(QString serialNumber);
+    void resetFactoryGeneralSettings(QString serialNumber);
+    void cleanAudioMemory(QString serialNumber);
+    void launchDiagnostic(QString serialNumber, QString outputDir);
+    void setDeviceConnected(QString serialNumber, bool value);
+    void renameDevice(QString serialNumber, QString newName);
+    void importMusicsDisplayDataFromKyZidur(QString serialNumber);
+    KyModelDisplayData importMusicDisplayDataFromKyZidur(QString serialNumber, int numMusic);
+    KyMusicPtr importMusicFromKyZidur(QString serialNumber, int numMusic);
+    void saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyMusicConstPtr, int>> musics);
+    void moveMusicInDevice(QString serialNumber, int sourceSlot, int destSlot);
+    void removeMusicFromKyZidur(QString serialNumber, int slot);
+    void renameMusic(QString serialNumber, int slot, QString newTitle);
+    void importSoundsMemoryMapping(QString serialNumber);
+    void importSoundsDisplayDataFromKyZidur(QString serialNumber);
+    KyModelDisplayData importSoundDisplayDataFromKyZidur(QString serialNumber, int numSound);
+    KySoundPtr importSoundFromKyZidur(QString serialNumber, int numSound, bool withSamples);
+    void saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KySoundConstPtr, int>> sounds);
+    void replaceAllSoundsInKyZidur(QString serialNumber, QMap<int, KySoundConstPtr> newSounds);
+    void moveSoundInDevice(QString serialNumber, int sourceSlot, int destSlot);
+    void removeSoundFromKyZidur(QString serialNumber, int slot);
+    void removeAllSoundsFromKyZidur(QString serialNumber);
+    void renameSound(QString serialNumber, int slot, QString newName);
+    void changeSoundNameForDevice(QString serialNumber, int slot, QString newNameForDevice);
+    void changeSoundPresets(QString serialNumber, int slot, QByteArray newPresets);
+    void processUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files);
+    void handleUpdateDone(QString serialNumber);
+    void handleRegisterDone(QString serialNumber, bool manual, bool registered);
+    void processSoundbankUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files);
+    void handleSoundbankUpdateDone(QString serialNumber);
+    void errorRecievedFromKyZidur(QString errorMsg);
+    void handleDeviceTurnedOffDetected();
+    void importGamesDataFromKyZidur(QString serialNumber);
+    void saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
+                             QVector<QPair<KySoundConstPtr, int>> loopSoundToSlotList,
+                             QVector<KySoundConstPtr> systemSounds, int slot);
 
 private:
     explicit ThreadKyZidur(QObject *parent = nullptr);
+
+    KyZidurHandler *kyZidurHandler(const QString &serialNumber, const char *words) const;
+    static void logMissingHandler(const QString &serialNumber, const char *words);
+    static bool hasSamples(const KySoundConstPtr &sound);
+    static bool sendableSound(const KySoundConstPtr &sound);
+    // First free hidden slot at or after `from`; -1 when none is left or a check failed.
+    int findFreeHiddenSlot(KyZidurHandler *handler, int from);
+    void endGameLoadEarly(DeviceNotification &notification, const QString &serialNumber, int musicSlot,
+                          const QVector<int> &writtenSlots, const QString &why);
+
+    int m_currentUserId = 0;
+    QString m_currentUserLogin;
+    QList<USBDeviceHandler *> m_handlers;
+    USBDeviceChecker *m_checker = nullptr;
 };

@@ -155,3 +155,14 @@ QByteArray KyGame::toKyGameBinary() const
     }
     return file.bytes();
 }
+
+KY_DEFINE_DEBUG_OPERATORS(KyGame)
+
+namespace {
+// Games travel between threads in queued signals under this name.
+void registerGameMetaTypes()
+{
+    qRegisterMetaType<KyGamePtr>("KyGamePtr");
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(registerGameMetaTypes)

@@ -33,4 +33,6 @@ private:
     QVector<KySoundPtr> m_systemSounds;
 };
 
+KY_DECLARE_DEBUG_OPERATORS(KyGame)
+
 Q_DECLARE_METATYPE(KyGamePtr)

@@ -7,6 +7,7 @@
 #include "KyMidiFile.h"
 #include "KyMidiMetaEvent.h"
 #include "KyMidiTrack.h"
+#include "KyMidiVariableLength.h"
 #include "KyPreset.h"
 #include "KyRecordAccess.h"
 
@@ -340,6 +341,12 @@ QSharedPointer<KyMidiTrack> KyLoop::toKyMidiTrack(int referenceLoopDuration, int
             qCWarning(LOG_CAT_KY_OBJECT)
                 << method << "KyEvent" << k << "lies before the event written before it"
                 << "(time" << t << ", previous" << lastTime << ")";
+        }
+        if (message && message->getTime() - lastTime > KyMidiVariableLength::MaxValue) {
+            // A delta of more than 28 bits has no MIDI form.
+            qCWarning(LOG_CAT_KY_OBJECT)
+                << method << "KyEvent" << k << "lies too far after the event before it";
+            message.reset();
         }
         if (!message) {
             qCWarning(LOG_CAT_KY_OBJECT) << method << "KyEvent" << k << "was not"

@@ -585,3 +585,16 @@ int KyMusic::getKyGameNbStars() const
 }
 
 KY_DEFINE_DEBUG_OPERATORS(KyMusic)
+
+namespace {
+// Musics and the identifiers of the sounds they use travel between threads in
+// queued signals under these names.
+void registerMusicMetaTypes()
+{
+    qRegisterMetaType<KyMusicPtr>("KyMusicPtr");
+    qRegisterMetaType<KyMusicConstPtr>("KyMusicConstPtr");
+    qRegisterMetaType<InstrumentIdentifier>("InstrumentIdentifier");
+    qRegisterMetaType<QSet<InstrumentIdentifier>>("QSet<InstrumentIdentifier>");
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(registerMusicMetaTypes)

@@ -205,6 +205,8 @@ void TestMusicExport::notesOutsideTheKeyRange()
     QCOMPARE(trackBody(loop->toKyMidiTrack(96, 0, 12, 0, 0)),
              QStringLiteral("00 c0 00 00 b0 00 00 01 90 6c 64 01 35 64 00 ff 2f 00"));
     QVERIFY(log.contains("invalid harmonic key:"));
+    // A time stamp more than 28 bits after the one before has no MIDI delta.
+    loop->appendEvent(makeEvent(0x20000000, 3, 1));
     loop->getInstrument()->getPreset()->setOctave(0);
     QCOMPARE(trackBody(loop->toKyMidiTrack(96, 0, 0, 0, 0)),
              QStringLiteral("00 c0 00 00 b0 00 00 00 90 6c 64 01 30 64 00 ff 2f 00"));

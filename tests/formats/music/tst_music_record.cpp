@@ -750,6 +750,10 @@ void TestMusicRecord::usedIdentifiers()
     QVERIFY(used.contains(InstrumentIdentifier(12, 900, QString(), 0)));
     QCOMPARE(used.find(InstrumentIdentifier(12, 900, QString(), 0))->name, QStringLiteral("Bass"));
     QVERIFY(used.contains(InstrumentIdentifier(3, 1, QString(), 0)));
+    // The set travels in queued signals under its registered name.
+    QVERIFY(QMetaType::type("QSet<InstrumentIdentifier>") != QMetaType::UnknownType);
+    QVERIFY(QMetaType::type("KyMusicPtr") != QMetaType::UnknownType);
+    QCOMPARE(QVariant::fromValue(used).value<QSet<InstrumentIdentifier>>(), used);
 
     QVERIFY(music.getUsedSystemSoundsIdentifiers().isEmpty());
     auto metadata = QSharedPointer<KyMusicMetadata>::create();

@@ -14,9 +14,43 @@ KyChunkFile::KyChunkFile(const QByteArray &magic, qint32 version)
     qToLittleEndian<qint32>(version, reinterpret_cast<uchar *>(m_bytes.data()) + 4);
 }
 
+namespace {
+// Slicing-by-8 tables of the reflected CRC-16 polynomial 0x8408: ze-vorod
+// chunks run to megabytes, and a byte at a time is the slowest part of a bundle.
+struct CrcTables
+{
+    quint16 t[8][256];
+    CrcTables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            quint16 crc = static_cast<quint16>(i);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0x8408) : static_cast<quint16>(crc >> 1);
+            t[0][i] = crc;
+        }
+        for (int k = 1; k < 8; ++k)
+            for (int i = 0; i < 256; ++i)
+                t[k][i] = static_cast<quint16>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    }
+};
+const CrcTables crcTables;
+} // namespace
+
 quint16 KyChunkFile::checksum(const QByteArray &data)
 {
-    return qChecksum(data.constData(), static_cast<uint>(data.size()), Qt::ChecksumIso3309);
+    const auto &t = crcTables.t;
+    const uchar *p = reinterpret_cast<const uchar *>(data.constData());
+    qint64 left = data.size();
+    quint16 crc = 0xFFFF;
+    while (left >= 8) {
+        crc = static_cast<quint16>(t[7][(crc ^ p[0]) & 0xFF] ^ t[6][((crc >> 8) ^ p[1]) & 0xFF] ^ t[5][p[2]] ^
+                                   t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+        p += 8;
+        left -= 8;
+    }
+    while (left-- > 0)
+        crc = static_cast<quint16>((crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF]);
+    return static_cast<quint16>(crc ^ 0xFFFF);
 }
 
 void KyChunkFile::appendChunk(const QByteArray &type, const QByteArray &data)

@@ -12,6 +12,11 @@ ListLeftMenu {
     readonly property int typeS: 2
     readonly property int typeL: 3
 
+    function callManager(name, args) {
+        if (deviceManager && typeof deviceManager[name] === "function")
+            deviceManager[name].apply(deviceManager, args)
+    }
+
     defaultListModel: typeof DeviceListModel !== "undefined" ? DeviceListModel : null
     listModel: null
     listDelegate: LeftMenuListItem {
@@ -38,10 +43,10 @@ ListLeftMenu {
             if (mouse.button === Qt.RightButton)
                 contextMenu.popup()
         }
-        onEjectDevice: if (root.deviceManager && device) root.deviceManager.setDeviceConnected(device.serialNumber, !device.connected)
+        onEjectDevice: if (device) root.callManager("setDeviceConnected", [device.serialNumber, !device.connected])
         onRenameList: {
-            if (root.deviceManager && device && newName !== "" && newName !== device.name)
-                root.deviceManager.renameDevice(device.serialNumber, newName)
+            if (device && newName !== "" && newName !== device.name)
+                root.callManager("renameDevice", [device.serialNumber, newName])
         }
         Connections {
             target: item.device
@@ -64,12 +69,12 @@ ListLeftMenu {
             MenuItem {
                 text: qsTr("Associate to my account")
                 visible: item.device !== null && item.device.owner === ""
-                onTriggered: root.deviceManager.askRegisterDevice(item.device.serialNumber, item.device.type, true)
+                onTriggered: root.callManager("askRegisterDevice", [item.device.serialNumber, item.device.type, true])
             }
             MenuItem {
                 text: qsTr("Dissociate from my account")
                 visible: item.device !== null && item.device.owner !== undefined && item.device.owner !== ""
-                onTriggered: root.deviceManager.askUnregisterDevice(item.device.serialNumber, item.device.plugged)
+                onTriggered: root.callManager("askUnregisterDevice", [item.device.serialNumber, item.device.plugged])
             }
         }
     }

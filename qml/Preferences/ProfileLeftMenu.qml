@@ -50,7 +50,7 @@ Item {
             width: parent.width - 44
             text: qsTr("Logout")
             style: KyButtonStyle {}
-            onClicked: if (typeof LoginManager !== "undefined" && LoginManager !== null) LoginManager.logOut()
+            onClicked: if (typeof LoginManager !== "undefined" && LoginManager !== null && typeof LoginManager.logOut === "function") LoginManager.logOut()
         }
     }
 }

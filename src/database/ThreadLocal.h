@@ -128,8 +128,11 @@ public slots:
     // or an older Latin-1 hash for a password that Latin-1 encodes exactly (then
     // rewritten in the UTF-8 form). Emits loginToDBResult like loginToDB.
     void loginToDBWithPassword(QString login, QString password);
+    // The database thread itself waits on the GUI thread (conflict questions, progress
+    // notifications, message boxes), so the GUI thread must never wait on it: from there,
+    // use checkPswAsync, whose answer comes as pswChecked. checkPsw is for direct calls on
+    // the database thread and for threads the GUI thread does not wait on.
     bool checkPsw(QString psw);
-    // Non-blocking form of checkPsw for the GUI thread: the answer comes as pswChecked.
     void checkPswAsync(int requestId, QString psw);
     void addUserToDb(int guid, QString username, QString passwordHash);
     void updatePassword(QString username, QString newPasswordHash);

@@ -23,7 +23,7 @@ LibraryTestSupport::LibraryTestSupport()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data home"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("user's data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     QDir().mkpath(dataFolder());
     KySqlCipherDriver::registerDriver();

@@ -24,6 +24,7 @@ private slots:
     void repairsForeignKeyViolations();
     void refusesTooRecentLibrary();
     void refusesWhenBackupExists();
+    void failedCreationLeavesNothing();
 };
 
 namespace {
@@ -367,6 +368,25 @@ void TestLibraryStartup::refusesWhenBackupExists()
     QCOMPARE(fileBytes(support.databasePath()), before);
     for (const QString &name : QDir(support.dataFolder()).entryList({QStringLiteral("velto_backup_*")}))
         QCOMPARE(fileBytes(support.dataFolder() + QLatin1Char('/') + name), QByteArray("mine"));
+}
+
+void TestLibraryStartup::failedCreationLeavesNothing()
+{
+    LibraryTestSupport support;
+    ThreadLocal worker;
+    QVERIFY(support.runStartup(&worker));
+    QSqlDatabase db = worker.database();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = OFF")));
+    for (const QString &table : db.tables()) {
+        if (table != QLatin1String("KyMusics"))
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(table)));
+    }
+    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 0")));
+    // KyMusics is in the way: the creation fails as a whole.
+    QVERIFY(!worker.createDatabase());
+    QCOMPARE(db.tables(), QStringList{QStringLiteral("KyMusics")});
+    QCOMPARE(LibraryTestSupport::userVersion(db), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryStartup)

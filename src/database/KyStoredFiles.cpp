@@ -100,10 +100,6 @@ bool KyStoredFiles::read(const QString &path, QByteArray *bytes)
         qCCritical(LOG_CAT_DB) << "file not found:" << path;
         return false;
     }
-    if (!isInsideDataFolder(path)) {
-        qCCritical(LOG_CAT_DB) << "Refusing to read outside the data folder:" << path;
-        return false;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCCritical(LOG_CAT_DB) << "Unable to open file:" << path;

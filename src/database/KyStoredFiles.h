@@ -23,8 +23,8 @@ public:
     static QString store(Kind kind, const QByteArray &bytes, const QByteArray &nameSource = QByteArray());
     // Replaces the content of a stored file, atomically.
     static bool rewrite(const QString &path, const QByteArray &bytes);
-    // Reads a stored file whole; false with the logged reason when it is missing,
-    // unreadable or outside the data folder.
+    // Reads a stored file whole; false with the logged reason when it is missing or
+    // unreadable.
     static bool read(const QString &path, QByteArray *bytes);
     // Removes a stored file; refuses paths outside the data folder.
     static bool remove(const QString &path);

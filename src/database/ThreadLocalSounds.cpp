@@ -362,7 +362,10 @@ void ThreadLocal::deleteSound(int soundId)
         qCCritical(LOG_CAT_DB) << "File path is empty";
         return;
     }
-    if (!KyStoredFiles::remove(path)) {
+    if (!KyStoredFiles::isInsideDataFolder(path)) {
+        // Not a file of this library's store: the row goes, the file is not touched.
+        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
+    } else if (!KyStoredFiles::remove(path)) {
         qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
         return;
     }

@@ -242,21 +242,29 @@ void TestLibrarySounds::pathsOutsideTheDataFolderAreLeftAlone()
     QFile file(outside);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep me") == 7);
     file.close();
-    const int id = m_worker->insertSoundToDB(makeSound(QStringLiteral("Redirected")));
-    const QString inside = m_worker->getSoundDataFilePath(id);
-    for (const QString &path : {outside, KyStoredFiles::folder(KyStoredFiles::Kind_Sound) +
-                                             QStringLiteral("/../../../") + QFileInfo(outside).fileName()}) {
+    // Starts inside the store, ends outside it.
+    const QString sneaky =
+        KyStoredFiles::folder(KyStoredFiles::Kind_Sound) + QStringLiteral("/..").repeated(40) + outside;
+    QCOMPARE(QFileInfo(sneaky).canonicalFilePath(), QFileInfo(outside).canonicalFilePath());
+    for (const QString &path : {outside, sneaky}) {
+        const int id = m_worker->insertSoundToDB(makeSound(QStringLiteral("Redirected")));
+        const QString stored = m_worker->getSoundDataFilePath(id);
         QSqlQuery q = query();
         q.prepare(QStringLiteral("UPDATE KySounds SET FilePath = ? WHERE ID = ?"));
         q.addBindValue(path);
         q.addBindValue(id);
         QVERIFY(q.exec());
+        QSignalSpy deleted(m_worker.get(), &ThreadLocal::soundHasBeenDeleted);
         m_worker->deleteSound(id);
-        QVERIFY(!m_worker->getSoundFromDBById(id)); // nor read
+        // The row goes; the file it named outside the store is not touched.
+        QCOMPARE(deleted.size(), 1);
+        QVERIFY(m_worker->getSoundDataFilePath(id).isEmpty());
+        QVERIFY(QFile::exists(stored));
     }
     QCOMPARE(fileBytes(outside), QByteArray("keep me"));
-    QVERIFY(QFile::exists(inside));
-    QVERIFY(!m_worker->getSoundDataFilePath(id).isEmpty());
+    QVERIFY(!KyStoredFiles::rewrite(outside, "overwritten"));
+    QVERIFY(!KyStoredFiles::remove(sneaky));
+    QCOMPARE(fileBytes(outside), QByteArray("keep me"));
 }
 
 void TestLibrarySounds::missingFileIsReportedCorrupted()

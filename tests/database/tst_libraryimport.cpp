@@ -1,9 +1,11 @@
 #include "LibraryTestSupport.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "Notification.h"
 #include "NotificationHandler.h"
 #include "ThreadLocal.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
@@ -46,6 +48,7 @@ private slots:
     void replaceNeverLosesTheOldItemOnFailure();
     void sameNewNameTwiceInOneBatch();
     void officialSoundsAndListTypes();
+    void batchNotification();
 
 private:
     QStringList names();
@@ -267,6 +270,37 @@ void TestLibraryImport::officialSoundsAndListTypes()
                           ThreadLocal::Conflict_KeepBoth);
     QCOMPARE(listsChanged.size(), 1);
     QCOMPARE(listsChanged.first().at(1).toStringList(), QStringList{"Target"});
+}
+
+void TestLibraryImport::batchNotification()
+{
+    QList<QPointer<Notification>> shown;
+    const QMetaObject::Connection watch =
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&](Notification *n) { shown.append(n); });
+    m_worker->addNewSounds({}, KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first());
+    QCOMPARE(shown.first()->getText(), QStringLiteral("Importing ze-vorods"));
+    QCOMPARE(shown.first()->getDetails(), QStringLiteral("Finished"));
+    QCOMPARE(shown.first()->getMaxProgressValue(), 0);
+
+    // A sound that cannot be stored is reported in a notification of its own.
+    KySoundPtr broken = makeSound(QStringLiteral("Broken"));
+    broken->setHasSamplesDownloaded(false);
+    m_worker->addNewSounds({broken, makeSound(QStringLiteral("Fine"))},
+                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    QCoreApplication::processEvents();
+    disconnect(watch);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.at(1) && shown.at(2));
+    QCOMPARE(shown.at(1)->getText(), QStringLiteral("Importing ze-vorods"));
+    QCOMPARE(shown.at(1)->getProgress(), 2);
+    QCOMPARE(shown.at(2)->getText(), QStringLiteral("Adding Broken to Target"));
+    QCOMPARE(shown.at(2)->getDetails(), QStringLiteral("Failed (can't insert to database)!"));
+    QCOMPARE(shown.at(2)->type(), Notification::Error);
+    QCOMPARE(names(), QStringList{"Fine"});
 }
 
 QTEST_GUILESS_MAIN(TestLibraryImport)

@@ -387,6 +387,16 @@ void TestLibraryStartup::failedCreationLeavesNothing()
     QVERIFY(!worker.createDatabase());
     QCOMPARE(db.tables(), QStringList{QStringLiteral("KyMusics")});
     QCOMPARE(LibraryTestSupport::userVersion(db), 0);
+    // An existing account table is kept and the rest created around it.
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE KyMusics")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE UserAccount (guid INTEGER NOT NULL PRIMARY KEY, login TEXT, "
+                                  "passwordHash VARCHAR(64))")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (1, 'kept', NULL)")));
+    QVERIFY(worker.createDatabase());
+    QCOMPARE(db.tables().size(), 12);
+    QCOMPARE(LibraryTestSupport::userVersion(db), 10);
+    QVERIFY(q.exec(QStringLiteral("SELECT login FROM UserAccount")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryStartup)

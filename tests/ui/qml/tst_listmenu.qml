@@ -364,4 +364,38 @@ TestCase {
         empty.pressOk()
         compare(emptyClosed.count, 1)
     }
+
+    Component {
+        id: carriedComponent
+        QtObject {
+            property var log: null
+            Component.onDestruction: if (log) log.push("destroyed")
+        }
+    }
+
+    function test_dragCarriesRowsAndReleasesThem() {
+        var items = createTemporaryObject(modelComponent, testCase)
+        var lists = createTemporaryObject(modelComponent, testCase)
+        var line = createTemporaryObject(delegateComponent, testCase, {
+            "listModel": { "data": items.appendRow({ "displayString": "Organ" }) }, "currentList": listOf(lists, all),
+            "onDraggedParent": testCase })
+        waitForRendering(line)
+        var log = []
+        line.dragged.connect(function () {
+            log.push("dragged")
+            line.ghost.draggedObjects = [carriedComponent.createObject(null, { "log": log })]
+        })
+        mousePress(line, 100, 15)
+        for (var i = 1; i <= 10; ++i)
+            mouseMove(line, 100 + 5 * i, 15 + 8 * i)
+        compare(line.ghost.state, "dragged")
+        compare(line.ghost.parent, testCase)
+        mouseRelease(line, 150, 95)
+        // Nothing took the drop: the ghost glides home and lets go of what it carried.
+        tryCompare(line.ghost, "state", "", 2000)
+        compare(line.ghost.parent, line)
+        compare(line.ghost.draggedObjects.length, 0)
+        tryVerify(function () { gc(); return log.indexOf("destroyed") !== -1 })
+        compare(log[0], "dragged")
+    }
 }

@@ -66,7 +66,9 @@ QByteArray KyZidurHandler::readSoundData(int slot, quint8 id, int end, bool *err
         return QByteArray();
     }
     QByteArray out;
-    out.reserve(end - start);
+    // The range comes from sizes the instrument announced: memory grows with what
+    // arrives, not with what was promised.
+    out.reserve(qMin(end - start, 4 * 1024 * 1024));
     const QByteArray header = formatSoundHeader(slot);
     for (int offset = start; offset < end; offset += piece) {
         const int want = qMin(piece, end - offset);

@@ -2,8 +2,8 @@
 
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KySha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -170,6 +170,16 @@ void FileDownloader::releasePartFile()
     m_partFile->close();
     m_partFile->deleteLater();
     m_partFile = nullptr;
+    m_data = QByteArray();
+}
+
+void FileDownloader::truncateTo(qint64 size)
+{
+    m_partFile->resize(size);
+    m_partFile->seek(size);
+    m_data.truncate(int(size));
+    m_hasher.reset();
+    m_hasher.addData(m_data);
 }
 
 void FileDownloader::finishedHead()
@@ -249,8 +259,7 @@ void FileDownloader::finishedHead()
             qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
         } else {
             const QByteArray content = finishedFile.readAll();
-            if (QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) ==
-                m_hash) {
+            if (KySha256::hex(content) == m_hash) {
                 m_state = DownloadState_Completed;
                 emit downloadFinished(DownloadError_NoError, content);
                 return;
@@ -274,11 +283,12 @@ void FileDownloader::finishedHead()
     }
     m_startOffset = m_partFile->size();
     // A part file longer than the range comes from another transfer: start again.
-    if (m_startOffset > m_total) {
-        m_partFile->resize(0);
+    if (m_startOffset > m_total)
         m_startOffset = 0;
-    }
-    m_partFile->seek(m_startOffset);
+    m_data = m_partFile->read(m_startOffset);
+    m_data.reserve(int(m_total));
+    truncateTo(m_data.size());
+    m_startOffset = m_data.size();
     downloadFile();
 }
 
@@ -334,8 +344,7 @@ void FileDownloader::readAvailableBytes()
             return;
         }
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "The server ignored the requested range: starting again";
-        m_partFile->resize(0);
-        m_partFile->seek(0);
+        truncateTo(0);
         m_startOffset = 0;
         m_received = 0;
     }
@@ -349,6 +358,8 @@ void FileDownloader::readAvailableBytes()
         fail(DownloadError_Network);
         return;
     }
+    m_data.append(block);
+    m_hasher.addData(block);
     m_received += m_lastChunk;
     if (m_lastChunk > 0)
         m_retries = 0;
@@ -392,26 +403,23 @@ void FileDownloader::finished()
         fail(DownloadError_Network);
         return;
     }
-    m_partFile->flush();
+    const bool flushed = m_partFile->flush();
     const qint64 written = m_partFile->size();
     m_partFile->close();
 
-    QString partName = m_partFile->fileName();
+    const QString partName = m_partFile->fileName();
     const QString finalPath = partName.left(partName.size() - 5);
     QFile::remove(finalPath);
-    QByteArray content;
-    bool readable = m_partFile->rename(finalPath) && m_partFile->open(QIODevice::ReadOnly);
-    if (readable) {
-        content = m_partFile->readAll();
-        readable = content.size() == written;
-    }
-    m_partFile->close();
+    // The finished file must be in place and whole, or the download has not succeeded.
+    const bool stored = flushed && written == m_data.size() && m_partFile->rename(finalPath);
+    const QByteArray content = m_data;
+    const QString digest = m_hasher.hexResult();
     m_partFile->deleteLater();
     m_partFile = nullptr;
+    m_data = QByteArray();
 
-    // A download that cannot be read back has not succeeded, whatever the transfer said.
-    if (!readable) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
+    if (!stored) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << finalPath;
         fail(DownloadError_Network);
         return;
     }
@@ -420,9 +428,7 @@ void FileDownloader::finished()
         fail(DownloadError_Network);
         return;
     }
-    if (!m_hash.isEmpty() &&
-        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) !=
-            m_hash) {
+    if (!m_hash.isEmpty() && digest != m_hash) {
         fail(DownloadError_HashMismatch);
         return;
     }
@@ -526,8 +532,7 @@ void FileDownloader::transferFailed(QNetworkReply *reply, QNetworkReply::Network
     if (m_partFile) {
         qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Erasing" << m_lastChunk << "corrupted bytes from file";
         m_startOffset = qMax<qint64>(0, m_startOffset - m_lastChunk);
-        m_partFile->resize(m_startOffset);
-        m_partFile->seek(m_startOffset);
+        truncateTo(m_startOffset);
         m_lastChunk = 0;
     }
     if (!waitBeforeRetry(delay)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KySha256.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -80,6 +82,7 @@ private:
     void transferFailed(QNetworkReply *reply, QNetworkReply::NetworkError code, const QString &text);
     void releaseReply(bool abortIt);
     void releasePartFile();
+    void truncateTo(qint64 size);
     int retryDelay(QNetworkReply *reply) const;
     bool countRetry();
     bool waitBeforeRetry(int delayMs);
@@ -98,6 +101,10 @@ private:
     qint64 m_startOffset = 0;
     qint64 m_lastChunk = 0;
     QFile *m_partFile = nullptr;
+    // The part file's content, kept in step with it and hashed as it arrives, so the finished
+    // data needs neither a second read nor a second pass.
+    QByteArray m_data;
+    KySha256 m_hasher;
     QTimer m_inactivityTimer;
 
     int m_maxRetries = 5;

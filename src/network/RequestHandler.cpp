@@ -7,16 +7,30 @@
 #include <QHttpMultiPart>
 #include <QJsonParseError>
 #include <QNetworkReply>
+#include <atomic>
+
+namespace {
+std::atomic<int> s_liveHandlers{0};
+}
 
 RequestHandler::RequestHandler(RequestType type, int id, QObject *parent)
     : QObject(parent)
     , m_type(type)
     , m_id(id)
 {
+    ++s_liveHandlers;
     connect(&m_manager, &QNetworkAccessManager::finished, this, &RequestHandler::handleReply);
 }
 
-RequestHandler::~RequestHandler() = default;
+RequestHandler::~RequestHandler()
+{
+    --s_liveHandlers;
+}
+
+int RequestHandler::liveCount()
+{
+    return s_liveHandlers.load();
+}
 
 QByteArray RequestHandler::boundary()
 {

@@ -53,6 +53,9 @@ public:
     // anything else, only to http or https, and a body only to the same origin.
     static bool redirectionAllowed(const QUrl &from, const QUrl &to, bool resendsBody);
 
+    // Handlers alive in the process: every exchange ends with its handler deleted.
+    static int liveCount();
+
     RequestType getType() const { return m_type; }
     int getId() const { return m_id; }
     void clear();

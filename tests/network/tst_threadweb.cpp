@@ -583,6 +583,18 @@ private slots:
             QVERIFY(result.at(1).toBool());
     }
 
+    // Many requests in flight at once are all answered, and no handler outlives its answer.
+    void concurrentRequestsLeaveNoHandler()
+    {
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
+        for (int i = 0; i < 20; ++i)
+            m_web->requestGetTutorialsData();
+        QVERIFY(waitForResults(finished, failed, 20));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(QTest::qWaitFor([] { return RequestHandler::liveCount() == 0; }, 5000));
+    }
+
     void unknownOperationIsAnError()
     {
         const Outcome outcome =

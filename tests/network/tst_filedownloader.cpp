@@ -146,6 +146,38 @@ private slots:
         QCOMPARE(run(downloader, partUrl(id), sha256(wanted).toUpper(), 0, 1048575), 4);
     }
 
+    // The parts a versions reply lists, fetched one by one, make up the whole file.
+    void partsAsTheServerListsThem()
+    {
+        const QByteArray data = randomData(250000);
+        const QString path = m_tmp.filePath("parts.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        const QJsonObject description =
+            m_service
+                .control(
+                    "file",
+                    QJsonObject{{"id", 900}, {"path", path}, {"name", "parts.bin"}, {"part_size", 100000}})
+                .toObject();
+        QCOMPARE(description.value("hash").toString(), sha256(data));
+        const QJsonArray parts = description.value("update_file_parts").toArray();
+        QCOMPARE(parts.size(), 3);
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray joined;
+        for (const QJsonValue &value : parts) {
+            const QJsonObject part = value.toObject();
+            QByteArray received;
+            QCOMPARE(run(downloader, partUrl(900), part.value("hash").toString(),
+                         part.value("min_range").toInt(), part.value("max_range").toInt(), &received),
+                     0);
+            joined += received;
+        }
+        QCOMPARE(joined, data);
+        QVERIFY(QFile::exists(FileDownloader::downloadFolder() + "/parts.bin_200000-249999"));
+    }
+
     void cutBody_data()
     {
         QTest::addColumn<QJsonValue>("acceptRanges");

@@ -19,7 +19,8 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
                       "delay" (seconds, then the normal answer)
   releases            set the versions reply of a project {"project": name, "releases": [...]}
-  file                register a downloadable file {"id", "path", "name", "accept_ranges"}
+  file                register a downloadable file {"id", "path", "name", "accept_ranges",
+                      "disposition", "part_size"}; answers its size, SHA-256 and part hashes
   projects            set the "projects" reply {"data": [...]}
   world               set the getWorldData reply (any JSON)
   tutorials           set the tutorials reply (any JSON)
@@ -111,6 +112,26 @@ def parse_multipart(content_type, body):
         part["size"] = len(value)
         parts.append(part)
     return parts
+
+
+def describe_file(entry):
+    """SHA-256 of a served file and, with "part_size", of each byte range of it: what a versions
+    reply lists as "hash" and "update_file_parts"."""
+    whole = hashlib.sha256()
+    parts = []
+    part_size = int(entry.get("part_size") or 0)
+    size = os.path.getsize(entry["path"])
+    with open(entry["path"], "rb") as f:
+        first = 0
+        while first < size:
+            length = part_size if part_size > 0 else size
+            data = f.read(min(length, size - first))
+            whole.update(data)
+            if part_size > 0:
+                parts.append({"size": len(data), "min_range": first, "max_range": first + len(data) - 1,
+                              "hash": hashlib.sha256(data).hexdigest()})
+            first += len(data)
+    return {"id": entry["id"], "size": size, "hash": whole.hexdigest(), "update_file_parts": parts}
 
 
 class Store:
@@ -358,6 +379,8 @@ class Handler(BaseHTTPRequestHandler):
                 server.releases[payload["project"]] = payload["releases"]
             elif what == "file":
                 server.files[str(payload["id"])] = payload
+                self.send(200, describe_file(payload))
+                return
             elif what == "projects":
                 server.projects = payload
             elif what == "world":

@@ -227,6 +227,9 @@ int ModalWindow::exec()
 {
     if (m_execCancelled) {
         qCWarning(LOG_CAT_MODAL) << "Closing, not waiting for an answer to" << m_title;
+        if (ModalsHandler::getInstance()->openedModals().contains(this)) {
+            ModalsHandler::getInstance()->closeModal(this);
+        }
         return kCancelled;
     }
     QEventLoop loop;

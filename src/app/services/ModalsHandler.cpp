@@ -196,12 +196,22 @@ void ModalsHandler::cancelPendingExecs()
 
 void ModalsHandler::forget(QObject *object)
 {
-    // Only the address is compared: the object is already being destroyed.
-    auto *modal = static_cast<ModalWindow *>(object);
-    const bool wasCurrent = !m_opened.isEmpty() && m_opened.first() == modal;
-    m_opened.removeAll(modal);
-    m_closing.removeAll(modal);
-    if (m_shown == modal) {
+    // The object is already being destroyed: only its address as a QObject is compared.
+    const auto same = [object](const ModalWindow *modal) {
+        return static_cast<const QObject *>(modal) == object;
+    };
+    const bool wasCurrent = !m_opened.isEmpty() && same(m_opened.first());
+    for (int i = m_opened.size() - 1; i >= 0; --i) {
+        if (same(m_opened.at(i))) {
+            m_opened.removeAt(i);
+        }
+    }
+    for (int i = m_closing.size() - 1; i >= 0; --i) {
+        if (same(m_closing.at(i))) {
+            m_closing.removeAt(i);
+        }
+    }
+    if (m_shown && same(m_shown)) {
         m_shown = nullptr;
     }
     if (wasCurrent) {

@@ -189,6 +189,9 @@ int Notification::exec()
 {
     if (m_execCancelled) {
         qCWarning(LOG_CAT_NOTIF) << "Closing, not waiting for an answer to" << m_text;
+        if (m_opened) {
+            close();
+        }
         return kCancelled;
     }
     QEventLoop loop;

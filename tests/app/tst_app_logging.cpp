@@ -1,0 +1,279 @@
+#include "KyLogFiles.h"
+#include "PrettyQtMessageHandler.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kHelper = QStringLiteral(KY_HELPER_PATH);
+
+QString column(const QString &text, int width)
+{
+    return text.leftJustified(width);
+}
+
+QString line(const QString &label, const QString &category, const QString &function, const QString &message,
+             int categoryWidth = 10, int functionWidth = 50)
+{
+    return column(label, 9) + ' ' + column(category, categoryWidth) + ' ' + column(function, functionWidth) +
+           ' ' + message;
+}
+
+const QString kHeader = line(QStringLiteral("TYPE"), QStringLiteral("CATEGORY"), QStringLiteral("FUNCTION"),
+                             QStringLiteral("MESSAGE"));
+
+struct Run
+{
+    QString out;
+    QString err;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+};
+
+// The helper runs with its own HOME and XDG folders, like a start on a clean machine.
+Run runHelper(const QStringList &args, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    // A fatal message aborts: no core dump, no sanitizer report to wait for.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
+    process.setProcessEnvironment(env);
+    process.start(kHelper, args);
+    process.waitForFinished(30000);
+    return {QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError()), process.exitCode(), process.exitStatus()};
+}
+
+QStringList fileLinesWithoutTime(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: "));
+    for (QString &l : lines) {
+        if (stamp.match(l).hasMatch()) {
+            l = QStringLiteral("<time>") + l.mid(14);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestLogging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void functionName_data();
+    void functionName();
+    void consoleOutput_data();
+    void consoleOutput();
+    void noConsoleWritesNothing();
+    void fileOutputHasTimeAndHeaderAndAppends();
+    void fatalIsWrittenThenAborts();
+    void retentionDeletesOnlyOldLogFiles();
+    void startsInOneSecondKeepBothLogs();
+};
+
+void TestLogging::functionName_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("static pointer") << "static NotificationHandler *NotificationHandler::getInstance()"
+                                    << "NotificationHandler::getInstance";
+    QTest::newRow("const method") << "bool ModalWindow::busy() const"
+                                  << "ModalWindow::busy";
+    QTest::newRow("template return") << "QMap<QString, QVariant> ModalWindow::bodyData() const"
+                                     << "ModalWindow::bodyData";
+    QTest::newRow("constructor") << "ModalWindow::ModalWindow(ModalWindow::ModalType, QObject *)"
+                                 << "ModalWindow::ModalWindow";
+    QTest::newRow("virtual reference") << "virtual const QString &Foo::name() const"
+                                       << "Foo::name";
+    QTest::newRow("spaced template") << "void Bar< int, Baz >::run(int)"
+                                     << "Bar<int,Baz>::run";
+    QTest::newRow("class keyword") << "class QString __cdecl Foo::bar(void)"
+                                   << "Foo::bar";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestLogging::functionName()
+{
+    QFETCH(QString, signature);
+    QFETCH(QString, expected);
+    QCOMPARE(prettyQtMessageHandler::cleanFunctionName(signature), expected);
+}
+
+void TestLogging::consoleOutput_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("stdoutLines");
+    QTest::addColumn<QStringList>("stderrLines");
+
+    const QString busy = QStringLiteral("bool ModalWindow::busy() const");
+    QTest::newRow("debug at start-up widths")
+        << QStringList{"debug|usb|a.cpp|3|" + busy + "|hello"}
+        << QStringList{kHeader, line("DEBUG:", "usb", "ModalWindow::busy", "hello")} << QStringList{};
+    QTest::newRow("warning and critical go to stderr")
+        << QStringList{"warning|modal|a.cpp|3|" + busy + "|careful", "critical|db|a.cpp|3||broken"}
+        << QStringList{kHeader}
+        << QStringList{line("WARNING:", "modal", "ModalWindow::busy", "careful"),
+                       line("CRITICAL:", "db", "", "broken")};
+    QTest::newRow("second line indented under the message")
+        << QStringList{"debug|notif|a.cpp|3|" + busy + "|first\\nsecond"}
+        << QStringList{kHeader, line("DEBUG:", "notif", "ModalWindow::busy", "first") + '\n' +
+                                    QString(86, ' ') + "second"}
+        << QStringList{};
+    QTest::newRow("long category widens this and later lines")
+        << QStringList{"debug|usb_transfer|a.cpp|3||one", "debug|usb|a.cpp|3||two\\nnext"}
+        << QStringList{kHeader, line("DEBUG:", "usb_transfer", "", "one", 13),
+                       line("DEBUG:", "usb", "", "two", 13) + '\n' + QString(89, ' ') + "next"}
+        << QStringList{};
+    const QString longFunction =
+        QStringLiteral("void KyAbstractListModel<KySound,KySoundObject>::veryLongMethodNameIndeed()");
+    const QString longClean =
+        QStringLiteral("KyAbstractListModel<KySound,KySoundObject>::veryLongMethodNameIndeed");
+    QTest::newRow("long function widens the function column")
+        << QStringList{"debug|library|a.cpp|3|" + longFunction + "|x", "debug|library|a.cpp|3||y"}
+        << QStringList{kHeader, line("DEBUG:", "library", longClean, "x", 10, longClean.size() + 1),
+                       line("DEBUG:", "library", "", "y", 10, longClean.size() + 1)}
+        << QStringList{};
+    QTest::newRow("qml console message shows file and line")
+        << QStringList{"debug|qml|qrc:/MainWindow.qml|40|onClicked|clicked"}
+        << QStringList{kHeader, line("DEBUG:", "qml", "MainWindow(40)::onClicked", "clicked")}
+        << QStringList{};
+    QTest::newRow("qml message without file") << QStringList{"warning|qml||0||oops"} << QStringList{kHeader}
+                                              << QStringList{line("WARNING:", "qml", "(0)::", "oops")};
+    QTest::newRow("info has no console output")
+        << QStringList{"info|usb|a.cpp|3||quiet"} << QStringList{kHeader} << QStringList{};
+}
+
+void TestLogging::consoleOutput()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, stdoutLines);
+    QFETCH(QStringList, stderrLines);
+    QTemporaryDir home;
+    const Run run = runHelper(QStringList{"--console"} + messages, home.path());
+    QCOMPARE(run.exitCode, 0);
+    const QString expectedOut = stdoutLines.isEmpty() ? QString() : stdoutLines.join('\n') + '\n';
+    const QString expectedErr = stderrLines.isEmpty() ? QString() : stderrLines.join('\n') + '\n';
+    QCOMPARE(run.out, expectedOut);
+    QCOMPARE(run.err, expectedErr);
+}
+
+void TestLogging::noConsoleWritesNothing()
+{
+    QTemporaryDir home;
+    const Run run = runHelper({"debug|usb|a.cpp|3||hello", "warning|usb|a.cpp|3||bad"}, home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QString());
+}
+
+void TestLogging::fileOutputHasTimeAndHeaderAndAppends()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("nested/logs/log_test.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run\n");
+    }
+    const Run run = runHelper({"--file", path, "debug|usb|a.cpp|3|bool ModalWindow::busy() const|hello",
+                               "warning|database|a.cpp|3||two\\nlines", "info|usb|a.cpp|3||only here"},
+                              home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    const QStringList lines = fileLinesWithoutTime(path);
+    const QStringList expected{"earlier run", "<time>" + kHeader,
+                               "<time>" + line("DEBUG:", "usb", "ModalWindow::busy", "hello"),
+                               "<time>" + line("WARNING:", "database", "", "two"), QString(86, ' ') + "lines",
+                               // Info messages have no label.
+                               "<time> " + column("usb", 10) + ' ' + column("", 50) + " only here"};
+    QCOMPARE(lines, expected);
+
+    // A folder that cannot be created: reported, and logging goes on.
+    QFile blocker(home.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Run failed = runHelper({"--console", "--file", home.filePath(QStringLiteral("blocker/log.txt")),
+                                  "debug|usb|a.cpp|3||still here"},
+                                 home.path());
+    QCOMPARE(failed.exitCode, 0);
+    QVERIFY2(failed.err.contains(QStringLiteral("Couldn't open log file")), qPrintable(failed.err));
+    QVERIFY(failed.out.contains(QStringLiteral("still here")));
+}
+
+void TestLogging::fatalIsWrittenThenAborts()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("log.txt"));
+    const Run run = runHelper(
+        {"--console", "--file", path, "fatal|usb|a.cpp|3||the end", "debug|usb|a.cpp|3||never"}, home.path());
+    QCOMPARE(run.status, QProcess::CrashExit);
+    QCOMPARE(run.err, line("FATAL:", "usb", "", "the end") + '\n');
+    const QStringList lines = fileLinesWithoutTime(path);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.last(), "<time>" + line("FATAL:", "usb", "", "the end"));
+}
+
+void TestLogging::retentionDeletesOnlyOldLogFiles()
+{
+    QTemporaryDir dir;
+    const QStringList names{"log_2026-01-01T10-00-00.txt", "log_2026-01-01T10-00-00_2.txt", "notes.txt",
+                            "log_keep.dat", "mylog_1.txt"};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("log_folder.txt"))));
+    const QDateTime created = QFileInfo(dir.filePath(names.first())).birthTime().isValid()
+                                  ? QFileInfo(dir.filePath(names.first())).birthTime()
+                                  : QFileInfo(dir.filePath(names.first())).lastModified();
+
+    // The clock is moved instead of the files: 6 days 23 hours later nothing is old enough.
+    QCOMPARE(KyLogFiles::removeOldLogs(dir.path(), created.addDays(6).addSecs(23 * 3600)), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), names.size());
+
+    QCOMPARE(KyLogFiles::removeOldLogs(dir.path(), created.addDays(7).addSecs(60 + 1)), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{"log_folder.txt", "log_keep.dat", "mylog_1.txt", "notes.txt"}));
+}
+
+void TestLogging::startsInOneSecondKeepBothLogs()
+{
+    QTemporaryDir dir;
+    const QDateTime now(QDate(2026, 12, 13), QTime(13, 8, 55));
+    QCOMPARE(KyLogFiles::fileNameFor(now), QStringLiteral("log_2026-12-13T13-08-55.txt"));
+    const QString first = KyLogFiles::freshLogPath(dir.path(), now);
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("log_2026-12-13T13-08-55.txt"));
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = KyLogFiles::freshLogPath(dir.path(), now);
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("log_2026-12-13T13-08-55_2.txt"));
+    QFile(second).open(QIODevice::WriteOnly);
+    QCOMPARE(QFileInfo(KyLogFiles::freshLogPath(dir.path(), now)).fileName(),
+             QStringLiteral("log_2026-12-13T13-08-55_3.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestLogging)
+#include "tst_app_logging.moc"

@@ -173,7 +173,6 @@ private:
     QString freeMusicName(const QString &name);
     QMap<qlonglong, QString> musicListNames();
     QMap<qlonglong, QString> soundListNames();
-    KySoundPtr readSoundRow(class QSqlQuery &query);
 
     QSqlDatabase m_db;
     QAtomicInt m_currentUserId{0};

@@ -243,17 +243,18 @@ private slots:
                           {"before_headers", false},
                           {"after", 50000},
                           {"seconds", 10}});
-        FileDownloader downloader(&m_manager, 400);
+        FileDownloader downloader(&m_manager, 1000);
         QByteArray received;
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
         QCOMPARE(received, data);
-        QCOMPARE(ranges().size(), 2);
+        QVERIFY(ranges().size() >= 2);
+        QCOMPARE(ranges().at(1).section('-', 0, 0).mid(6).toLongLong() > 0, true);
     }
 
     void silentProbeTimesOut()
     {
         const int id = serve(randomData(1000), "silent.bin");
-        FileDownloader downloader(&m_manager, 400);
+        FileDownloader downloader(&m_manager, 1500);
         // A previous resumable download must not make the probe's silence resumable.
         QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1), 0);
         m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/stat.h>
@@ -246,6 +248,12 @@ void FileDownloader::finishedHead()
         m_total = length.toLongLong();
     }
 
+    // The data is handed over in one buffer, which cannot reach 2 GiB.
+    if (m_total >= qint64(std::numeric_limits<int>::max())) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Download too large:" << m_total;
+        fail(DownloadError_Network);
+        return;
+    }
     const QString folder = downloadFolder();
     if (folder.isEmpty()) {
         fail(DownloadError_Network);

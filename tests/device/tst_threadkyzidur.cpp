@@ -517,6 +517,33 @@ private slots:
         QVERIFY(waitFor("infos:" + serial + ":alice:Renamed"));
     }
 
+    // Releasing and taking the connection again rereads the content; so does a
+    // successful association started by the user. The erase reboots the instrument.
+    void connectionAndErase()
+    {
+        auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
+        QVERIFY(plugAndLogin({s}));
+        const QString serial = "SIMS00000001";
+        QVERIFY(run([=] { worker->setDeviceConnected(serial, false); }));
+        QCOMPARE(events, (QStringList{"busy:1", "busy:0", "connected:" + serial + ":0"}));
+        QVERIFY(!s->connected());
+        events.clear();
+        QVERIFY(run([=] { worker->setDeviceConnected(serial, true); }));
+        QCOMPARE(busyFree(),
+                 (QStringList{"connected:" + serial + ":1", "musics:69", "sounds:511", "map", "games:0"}));
+        events.clear();
+        QVERIFY(run([=] { worker->handleRegisterDone(serial, true, true); }));
+        QCOMPARE(busyFree(), (QStringList{"musics:69", "sounds:511", "map", "games:0"}));
+
+        events.clear();
+        notes.clear();
+        QVERIFY(run([=] { worker->eraseMemory(serial); }));
+        QCOMPARE(noteTexts(), QStringList{"Factory settings reset of " + serial + " successful!"});
+        QCOMPARE(lastNote()->getDetails(), QStringLiteral("Your di-radud will now restart."));
+        QVERIFY(waitFor("unplugged:" + serial));
+        QVERIFY(waitFor("infos:" + serial + ":alice:"));
+    }
+
     void musicTransfers()
     {
         auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);

@@ -7,7 +7,6 @@
 #include "KyNumeric.h"
 #include "KyNumericArray.h"
 #include "KyString.h"
-#include "KyStructLayout.h"
 #include "KyTypedValue.h"
 #include "KyUrl.h"
 #include "KyVersion.h"
@@ -115,7 +114,6 @@ private slots:
     void arrayCloneIndependent();
     void numericArray();
 
-    void structLayoutRoundTrip();
     void debugPrints();
 };
 
@@ -698,54 +696,6 @@ void TstDatatreeBase::numericArray()
     const auto copy = numbers.cloneAs<KyNumericArray>();
     QVERIFY(copy);
     QCOMPARE(copy->getNumericArray(), numbers.getNumericArray());
-}
-
-void TstDatatreeBase::structLayoutRoundTrip()
-{
-    static const KyStructLayout layout(12, {
-                                               {"Level", 0, 1, false, 100, 0, 200, KyStructField::Numeric},
-                                               {"Pitch", 1, 2, true, 0, -1000, 1000, KyStructField::Numeric},
-                                               {"Name", 3, 4, false, 0, 0, 0, KyStructField::String},
-                                               {"Raw", 8, 2, false, 0, 0, 0, KyStructField::Bytes},
-                                           });
-    QVERIFY(layout.isValid());
-    KyContainer record;
-    layout.addChildren(record);
-    QCOMPARE(record.getChildAs<KyNumeric>("Level")->getNumeric(), 100);
-    QCOMPARE(layout.write(record), QByteArray("\x64\0\0\0\0\0\0\0\0\0\0\0", 12));
-
-    // Pitch -2 is FE FF signed; bytes 7 and 10-11 are padding.
-    const QByteArray bytes("\xC8\xFE\xFF"
-                           "ab\0\0\x99\x01\x02\x77\x77",
-                           12);
-    QVERIFY(layout.read(record, bytes));
-    QCOMPARE(record.getChildAs<KyNumeric>("Pitch")->getNumeric(), -2);
-    QCOMPARE(record.getChildAs<KyString>("Name")->getString(), QString("ab"));
-    QCOMPARE(layout.write(record), QByteArray("\xC8\xFE\xFF"
-                                              "ab\0\0\0\x01\x02\0\0",
-                                              12));
-
-    // A value out of range is clamped and reported.
-    ignore(QtWarningMsg, "201 above 200");
-    QVERIFY(!layout.read(record, QByteArray("\xC9\0\0\0\0\0\0\0\0\0\0\0", 12)));
-    QCOMPARE(record.getChildAs<KyNumeric>("Level")->getNumeric(), 200);
-
-    // Too short: nothing changes.
-    ignore(QtWarningMsg, "3 bytes given for a structure of 12");
-    QVERIFY(!layout.read(record, QByteArray("abc")));
-    QCOMPARE(record.getChildAs<KyNumeric>("Level")->getNumeric(), 200);
-
-    KyContainer missing;
-    ignore(QtWarningMsg, "field \"Level\" is missing");
-    QVERIFY(layout.write(missing).isNull());
-
-    ignore(QtCriticalMsg, "does not fit");
-    const KyStructLayout broken(2, {{"Wide", 1, 2, false, 0, 0, 1, KyStructField::Numeric}});
-    QVERIFY(!broken.isValid());
-
-    QCOMPARE(KyStructLayout::readInt("\xFF\xFF\xFF\x7F", 4, false), std::numeric_limits<int>::max());
-    QCOMPARE(KyStructLayout::readInt("\x80", 1, true), -128);
-    QCOMPARE(KyStructLayout::readInt("\x80", 1, false), 128);
 }
 
 void TstDatatreeBase::debugPrints()

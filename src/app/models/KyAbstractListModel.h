@@ -28,7 +28,11 @@ public:
                 &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged);
     }
 
-    int rowCount(const QModelIndex & = QModelIndex()) const override { return m_objects.size(); }
+    // A flat list: rows have no children, as item views and the model tester expect.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_objects.size();
+    }
 
     int rows() const override { return m_objects.size(); }
 

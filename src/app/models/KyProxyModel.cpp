@@ -1,0 +1,259 @@
+#include "KyProxyModel.h"
+
+#include "KyAbstractListModel_NoTemplate.h"
+#include "KyAbstractModelObject_NoTemplate.h"
+#include "KyLogging.h"
+
+namespace {
+constexpr int kObjectRole = Qt::UserRole + 1;
+
+// The "C" locale's collation has no numeric mode ("Track 10" would sort before "Track 2"):
+// such systems sort as English does.
+QLocale collationLocale()
+{
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system;
+}
+
+KyAbstractModelObject_NoTemplate *objectOf(const QModelIndex &index)
+{
+    return qobject_cast<KyAbstractModelObject_NoTemplate *>(index.data(kObjectRole).value<QObject *>());
+}
+} // namespace
+
+KyProxyModel::KyProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_collator(collationLocale())
+{
+    m_collator.setNumericMode(true);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &KyProxyModel::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &KyProxyModel::rowsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &KyProxyModel::rowsChanged);
+}
+
+void KyProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
+{
+    if (auto *model = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel)) {
+        connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
+                &KyProxyModel::selectionChanged);
+    }
+    QSortFilterProxyModel::setSourceModel(sourceModel);
+}
+
+KyAbstractListModel_NoTemplate *KyProxyModel::listModel() const
+{
+    return qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel());
+}
+
+void KyProxyModel::setFilteringList(const KyListConstPtr &list)
+{
+    qCDebug(LOG_CAT_LIBRARY) << (list ? list->getName() : QString());
+    m_filteringList = list;
+    invalidateFilter();
+    emit selectionChanged();
+}
+
+void KyProxyModel::setFilteringString(QString filteringString)
+{
+    qCDebug(LOG_CAT_LIBRARY) << filteringString;
+    if (m_filteringString != filteringString) {
+        m_filteringString = filteringString;
+        invalidateFilter();
+    }
+    emit selectionChanged();
+}
+
+bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
+        return false;
+    }
+    const KyAbstractModelObject_NoTemplate *object =
+        objectOf(sourceModel()->index(sourceRow, 0, sourceParent));
+    if (!object) {
+        return false;
+    }
+    if (m_filteringList) {
+        switch (m_filteringList->getType()) {
+        case KyList::Custom:
+            if (!object->displayData().lists().contains(m_filteringList->getName())) {
+                return false;
+            }
+            break;
+        case KyList::All:
+        case KyList::Official:
+        case KyList::Device:
+        case KyList::Shared:
+        case KyList::Games:
+        case KyList::Official2:
+            break;
+        default:
+            return false;
+        }
+    }
+    return m_filteringString.isEmpty() ||
+           object->displayString().contains(m_filteringString, Qt::CaseInsensitive);
+}
+
+bool KyProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    if (a.canConvert<QString>() && b.canConvert<QString>()) {
+        return m_collator.compare(a.toString(), b.toString()) < 0;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+void KyProxyModel::sortByRole(QString roleStr, Qt::SortOrder order)
+{
+    int role = Qt::DisplayRole;
+    const QByteArray name = roleStr.toUtf8();
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        if (it.value() == name) {
+            role = it.key();
+            break;
+        }
+    }
+    setSortRole(role);
+    sort(0, order);
+    emit selectionChanged();
+}
+
+int KyProxyModel::mapRowToSource(int row) const
+{
+    const QModelIndex source = mapToSource(index(row, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+int KyProxyModel::mapRowFromSource(int row) const
+{
+    if (!sourceModel()) {
+        return -1;
+    }
+    const QModelIndex proxy = mapFromSource(sourceModel()->index(row, 0));
+    return proxy.isValid() ? proxy.row() : -1;
+}
+
+QVariant KyProxyModel::getDataForQml(int row) const
+{
+    const QModelIndex proxy = index(row, 0);
+    return proxy.isValid() ? proxy.data(kObjectRole) : QVariant();
+}
+
+bool KyProxyModel::isSelected(int row) const
+{
+    const KyAbstractListModel_NoTemplate *model = listModel();
+    return model && model->isSelected(mapRowToSource(row));
+}
+
+QList<int> KyProxyModel::selection() const
+{
+    QList<int> rows;
+    if (const KyAbstractListModel_NoTemplate *model = listModel()) {
+        for (int sourceRow : model->selection()) {
+            const int row = mapRowFromSource(sourceRow);
+            if (row >= 0) {
+                rows << row;
+            }
+        }
+    }
+    return rows;
+}
+
+QVariantList KyProxyModel::selectedItems() const
+{
+    QVariantList items;
+    for (int row : selection()) {
+        if (KyAbstractModelObject_NoTemplate *object = objectOf(index(row, 0))) {
+            items << QVariant::fromValue(object);
+        }
+    }
+    return items;
+}
+
+void KyProxyModel::select(int row)
+{
+    if (KyAbstractListModel_NoTemplate *model = listModel()) {
+        model->select(mapRowToSource(row));
+    }
+    m_anchorRow = row;
+    emit selectionChanged();
+}
+
+void KyProxyModel::addToSelection(int row)
+{
+    if (KyAbstractListModel_NoTemplate *model = listModel()) {
+        model->addToSelection(mapRowToSource(row));
+        m_anchorRow = model->selection().size() == 1 ? row : -1;
+    }
+    emit selectionChanged();
+}
+
+void KyProxyModel::removeFromSelection(int row)
+{
+    if (KyAbstractListModel_NoTemplate *model = listModel()) {
+        model->removeFromSelection(mapRowToSource(row));
+    }
+    m_anchorRow = -1;
+    emit selectionChanged();
+}
+
+void KyProxyModel::selectContinuous(int row)
+{
+    if (m_anchorRow == -1) {
+        select(row);
+        return;
+    }
+    if (row == m_anchorRow) {
+        return;
+    }
+    KyAbstractListModel_NoTemplate *model = listModel();
+    if (!model) {
+        return;
+    }
+    model->clearSelection();
+    for (int r = qMin(m_anchorRow, row); r <= qMax(m_anchorRow, row); ++r) {
+        model->addToSelection(mapRowToSource(r));
+    }
+    emit selectionChanged();
+}
+
+void KyProxyModel::selectContinuousNoProxy(int row)
+{
+    if (m_anchorRow == -1) {
+        select(row);
+        return;
+    }
+    if (row == m_anchorRow) {
+        return;
+    }
+    KyAbstractListModel_NoTemplate *model = listModel();
+    if (!model) {
+        return;
+    }
+    const int from = mapRowToSource(m_anchorRow);
+    const int to = mapRowToSource(row);
+    model->clearSelection();
+    for (int r = qMin(from, to); r <= qMax(from, to); ++r) {
+        model->addToSelection(r);
+    }
+    emit selectionChanged();
+}
+
+void KyProxyModel::selectAllValid()
+{
+    KyAbstractListModel_NoTemplate *model = listModel();
+    if (!model) {
+        return;
+    }
+    model->clearSelection();
+    for (int r = 0; r < rowCount(); ++r) {
+        const KyAbstractModelObject_NoTemplate *object = objectOf(index(r, 0));
+        if (object && object->isValid()) {
+            model->addToSelection(mapRowToSource(r));
+        }
+    }
+    emit selectionChanged();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "KyList.h"
+
+#include <QCollator>
+#include <QSortFilterProxyModel>
+#include <QVariantList>
+
+class KyAbstractListModel_NoTemplate;
+
+// What the list views show of a list model: the rows of one list, matching the search
+// text, sorted by any role with numbers in their natural order; the clicks of the views
+// become the selection kept in the source model.
+class KyProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int rows READ rowCountForQml NOTIFY rowsChanged)
+    Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList selectedItems READ selectedItems NOTIFY selectionChanged)
+
+public:
+    explicit KyProxyModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *sourceModel) override;
+
+    KyListConstPtr filteringList() const { return m_filteringList; }
+    void setFilteringList(const KyListConstPtr &list);
+    QString filteringString() const { return m_filteringString; }
+    int anchorRow() const { return m_anchorRow; }
+
+    Q_INVOKABLE void setFilteringString(QString filteringString);
+    Q_INVOKABLE void sortByRole(QString roleStr, Qt::SortOrder order = Qt::AscendingOrder);
+    Q_INVOKABLE int mapRowToSource(int row) const;
+    Q_INVOKABLE int mapRowFromSource(int row) const;
+    Q_INVOKABLE QVariant getDataForQml(int row) const;
+    Q_INVOKABLE bool isSelected(int row) const;
+    Q_INVOKABLE QList<int> selection() const;
+    Q_INVOKABLE QVariantList selectedItems() const;
+
+signals:
+    void rowsChanged();
+    void selectionChanged();
+
+public slots:
+    void select(int row);
+    void addToSelection(int row);
+    void removeFromSelection(int row);
+    void selectContinuous(int row);
+    void selectContinuousNoProxy(int row);
+    void selectAllValid();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+    KyAbstractListModel_NoTemplate *listModel() const;
+
+private:
+    int rowCountForQml() const { return rowCount(); }
+
+    KyListConstPtr m_filteringList;
+    QString m_filteringString;
+    int m_anchorRow = -1;
+    QCollator m_collator;
+};

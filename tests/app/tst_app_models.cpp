@@ -1,0 +1,600 @@
+#include "KyDeviceList.h"
+#include "KyListObject.h"
+#include "KyModelDisplayData.h"
+#include "KyProxyModel.h"
+#include "ListModel.h"
+#include "ListProxyModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+KyModelDisplayData row(const QString &name, const QStringList &lists = {}, bool isNull = false,
+                       bool isEmpty = false, bool isCompatible = true)
+{
+    return KyModelDisplayData(isNull, isEmpty, isCompatible, name, 1, lists, {});
+}
+
+// A list model of lazy rows, the way workers fill the library models.
+void fill(ListModel &model, const QList<KyModelDisplayData> &rows)
+{
+    const int first = model.rowCount();
+    model.insertRows(first, rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        model.setData(model.index(first + i), QVariant::fromValue(rows.at(i)), Qt::EditRole);
+    }
+}
+
+QStringList names(const QAbstractItemModel &model)
+{
+    QStringList list;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        list << model.index(r, 0).data().toString();
+    }
+    return list;
+}
+
+KyDeviceListPtr deviceList(const QString &name, const QString &serial)
+{
+    auto device = KyDevicePtr::create(KyDevice::Type_KyZidurS);
+    device->setSerialNumber(serial);
+    auto list = KyDeviceListPtr::create(device);
+    list->setName(name);
+    return list;
+}
+
+} // namespace
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayDataDefaults();
+    void rowFlags_data();
+    void rowFlags();
+    void displayDataChangesAndDebugForm();
+    void rowStateSignals();
+    void modelInsertRemoveSelection();
+    void moveRows_data();
+    void moveRows();
+    void setDataCases();
+    void qmlAccessors();
+    void resetDeletesOldRows();
+    void listObjectRecordChanges();
+    void listObjectDeviceAccess();
+    void listModelOperations();
+    void listProxyHidesNames();
+    void proxyFilter_data();
+    void proxyFilter();
+    void proxySorting();
+    void proxySelection();
+};
+
+void TestModels::displayDataDefaults()
+{
+    const KyModelDisplayData data;
+    QVERIFY(data.isNull());
+    QVERIFY(!data.isEmpty());
+    QVERIFY(data.isCompatible());
+    QCOMPARE(data.displayString(), QStringLiteral("error"));
+    QCOMPARE(data.databaseId(), -1);
+    QCOMPARE(data.indexInDevice(), -1);
+    QVERIFY(data.deviceSerialNumber().isEmpty());
+    const KyModelDisplayData slot(false, true, true, "slot", 3, "KS123", {});
+    QCOMPARE(slot.databaseId(), -1);
+    QCOMPARE(slot.indexInDevice(), 3);
+    QVERIFY(slot.lists().isEmpty());
+
+    // Travels in queued signals by name.
+    QVERIFY(QMetaType::type("KyModelDisplayData") != QMetaType::UnknownType);
+    QVERIFY(QMetaType::type("QList<KyModelDisplayData>") != QMetaType::UnknownType);
+}
+
+void TestModels::rowFlags_data()
+{
+    QTest::addColumn<KyModelDisplayData>("data");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<bool>("onDevice");
+    QTest::newRow("default is null") << KyModelDisplayData() << false << false << false;
+    QTest::newRow("library item") << KyModelDisplayData(false, false, true, "a", 4, QStringList(),
+                                                        QVariantMap())
+                                  << true << true << false;
+    QTest::newRow("empty slot") << KyModelDisplayData(false, true, true, "", 2, "KS1", {}) << false << false
+                                << true;
+    QTest::newRow("incompatible") << KyModelDisplayData(false, false, false, "a", 4, QStringList(),
+                                                        QVariantMap())
+                                  << false << true << false;
+    QTest::newRow("slot without serial")
+        << KyModelDisplayData(false, false, true, "a", 3, "", {}) << true << false << false;
+}
+
+void TestModels::rowFlags()
+{
+    QFETCH(KyModelDisplayData, data);
+    QFETCH(bool, valid);
+    QFETCH(bool, local);
+    QFETCH(bool, onDevice);
+    KyListObject object(data, nullptr);
+    QCOMPARE(object.isValid(), valid);
+    QCOMPARE(object.isLocal(), local);
+    QCOMPARE(object.isOnDevice(), onDevice);
+    QVERIFY(!object.hasData());
+}
+
+void TestModels::displayDataChangesAndDebugForm()
+{
+    ListModel model;
+    fill(model, {row("a", {"x", "y"})});
+    KyListObject *object = model.objectAt(0);
+    QSignalSpy changed(object, &KyAbstractModelObject_NoTemplate::displayDataChanged);
+    // Replacing the row with an equal description keeps the object's state untouched.
+    KyModelDisplayData same = object->displayData();
+    QVERIFY(same == row("a", {"x", "y"}));
+    QVERIFY(!(same == row("a", {"y", "x"})));
+    KyModelDisplayData withOther = same;
+    withOther.otherData().insert("k", 1);
+    QVERIFY(!(withOther == same));
+
+    QString text;
+    QDebug(&text) << row("a", {"x"});
+    QCOMPARE(text, QStringLiteral("KyModelDisplayData(isNull:false, isEmpty:false, isCompatible:true, "
+                                  "displayString:\"a\", databaseId:1, lists:(\"x\"), indexInDevice:-1, "
+                                  "deviceSerialNumber:\"\", otherData:QMap()) "));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestModels::rowStateSignals()
+{
+    KyListObject object(nullptr);
+    QVERIFY(object.isNull());
+    QSignalSpy loading(&object, &KyAbstractModelObject_NoTemplate::isLoadingChanged);
+    object.setIsLoading(true);
+    object.setIsLoading(true);
+    QCOMPARE(loading.count(), 1);
+    QSignalSpy logs(&object, &KyAbstractModelObject_NoTemplate::updateLogsChanged);
+    object.setUpdateLogs("v2");
+    object.setUpdateLogs("v2");
+    QCOMPARE(logs.count(), 1);
+
+    auto list = KyListPtr::create("Drums", KyList::Custom);
+    QSignalSpy hasData(&object, &KyAbstractModelObject_NoTemplate::hasDataChanged);
+    QSignalSpy display(&object, &KyAbstractModelObject_NoTemplate::displayDataChanged);
+    object.setData(list);
+    QVERIFY(object.hasData());
+    QCOMPARE(object.displayString(), QStringLiteral("Drums"));
+    QVERIFY(object.isValid());
+    QCOMPARE(hasData.count(), 1);
+    QCOMPARE(display.count(), 1);
+    object.setData(list);
+    QCOMPARE(hasData.count(), 1);
+    object.setData(KyListPtr());
+    QVERIFY(!object.hasData());
+    QVERIFY(object.isNull());
+    QCOMPARE(hasData.count(), 2);
+}
+
+void TestModels::modelInsertRemoveSelection()
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList order;
+    connect(&model, &KyAbstractListModel_NoTemplate::rowsChanged, this, [&order]() { order << "rows"; });
+    connect(&model, &KyAbstractListModel_NoTemplate::selectionChanged, this, [&order](QList<int> s) {
+        order << QStringLiteral("selection %1").arg(s.size() == 1 ? s.first() : -1);
+    });
+    connect(&model, &KyAbstractListModel_NoTemplate::nbUpdatesAvailableChanged, this,
+            [&order]() { order << "updates"; });
+    QVERIFY(model.insertRows(0, 1));
+    QCOMPARE(order, (QStringList{"rows", "selection 0", "updates"}));
+    QVERIFY(model.index(0).data(Qt::UserRole).value<KyListConstPtr>().isNull());
+
+    QVERIFY(model.insertRows(1, 2));
+    QCOMPARE(model.selection(), (QList<int>{1, 2}));
+    QVERIFY(!model.insertRows(-1, 1));
+    QVERIFY(!model.insertRows(4, 1));
+    QVERIFY(model.insertRows(3, 0));
+
+    QSignalSpy selection(&model, &KyAbstractListModel_NoTemplate::selectionChanged);
+    model.select(2);
+    model.select(2);
+    model.addToSelection(2);
+    QCOMPARE(selection.count(), 1);
+    model.addToSelection(0);
+    QVERIFY(model.isSelected(0));
+    model.removeFromSelection(7);
+    QCOMPARE(selection.count(), 2);
+    // Removing any row clears the whole selection.
+    QVERIFY(model.removeRows(1, 1));
+    QVERIFY(model.selection().isEmpty());
+    QVERIFY(!model.removeRows(1, 5));
+    QVERIFY(!model.removeRows(-1, 1));
+    QCOMPARE(model.rows(), 2);
+
+    // A row counts once even when both new and updatable.
+    model.objectAt(0)->setIsNew(true);
+    model.objectAt(0)->setIsUpdatable(true);
+    model.objectAt(1)->setIsUpdated(true);
+    QCOMPARE(model.nbUpdatesAvailable(), 2);
+}
+
+void TestModels::moveRows_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QList<int>>("selectionBefore");
+    QTest::addColumn<QList<int>>("selectionAfter");
+    QTest::newRow("two up") << 3 << 2 << 1 << true << "0 3 4 1 2" << QList<int>{4, 1} << QList<int>{2, 3};
+    QTest::newRow("two down") << 0 << 2 << 3 << true << "2 3 0 1 4" << QList<int>{0, 2, 4}
+                              << QList<int>{2, 0, 4};
+    QTest::newRow("one up keeps the item selected")
+        << 4 << 1 << 1 << true << "0 4 1 2 3" << QList<int>{4} << QList<int>{1};
+    QTest::newRow("to the last row") << 1 << 1 << 4 << true << "0 2 3 4 1" << QList<int>{1, 4}
+                                     << QList<int>{4, 3};
+    QTest::newRow("onto itself") << 2 << 1 << 2 << true << "0 1 2 3 4" << QList<int>{2} << QList<int>{2};
+    QTest::newRow("inside the moved block")
+        << 1 << 3 << 2 << false << "0 1 2 3 4" << QList<int>{2} << QList<int>{2};
+    QTest::newRow("beyond the end") << 3 << 3 << 0 << false << "0 1 2 3 4" << QList<int>{} << QList<int>{};
+    QTest::newRow("negative destination")
+        << 1 << 1 << -1 << false << "0 1 2 3 4" << QList<int>{} << QList<int>{};
+    QTest::newRow("down past the end") << 3 << 1 << 5 << false << "0 1 2 3 4" << QList<int>{} << QList<int>{};
+}
+
+void TestModels::moveRows()
+{
+    QFETCH(int, source);
+    QFETCH(int, count);
+    QFETCH(int, destination);
+    QFETCH(bool, result);
+    QFETCH(QString, order);
+    QFETCH(QList<int>, selectionBefore);
+    QFETCH(QList<int>, selectionAfter);
+
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(model, {row("0"), row("1"), row("2"), row("3"), row("4")});
+    model.setSelection(selectionBefore);
+    if (!result && destination > 4 && source + count <= 5) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("beginMoveRows failed.*"));
+    }
+    QCOMPARE(model.moveRows(QModelIndex(), source, count, QModelIndex(), destination), result);
+    QCOMPARE(names(model).join(' '), order);
+    // The selection follows the items it designated.
+    QCOMPARE(model.selection(), selectionAfter);
+}
+
+void TestModels::setDataCases()
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(model, {row("a"), row("b")});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    QVERIFY(!model.setData(model.index(0), QVariant::fromValue(row("z")), Qt::DisplayRole));
+    QVERIFY(!model.setData(model.index(5, 0), QVariant::fromValue(row("z")), Qt::EditRole));
+    QCOMPARE(changed.count(), 0);
+
+    // A value of an unrelated type still answers true and announces the row.
+    QVERIFY(model.setData(model.index(0), 42, Qt::EditRole));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(names(model), (QStringList{"a", "b"}));
+
+    // A display data replaces the row object; the old one is deleted at once.
+    QPointer<KyListObject> old = model.objectAt(0);
+    QVERIFY(model.setData(model.index(0), QVariant::fromValue(row("c")), Qt::EditRole));
+    QVERIFY(old.isNull());
+    QCOMPARE(names(model), (QStringList{"c", "b"}));
+
+    // A record reaches the row object, which stops loading.
+    KyListObject *object = model.objectAt(1);
+    object->setIsLoading(true);
+    auto list = KyListPtr::create("Live", KyList::Custom);
+    QVERIFY(model.setData(model.index(1), QVariant::fromValue(list), Qt::EditRole));
+    QCOMPARE(model.objectAt(1), object);
+    QVERIFY(!object->isLoading());
+    QCOMPARE(model.index(1).data(Qt::UserRole).value<KyListConstPtr>(), KyListConstPtr(list));
+    QCOMPARE(model.index(1).data(Qt::UserRole + 1).value<KyListObject *>(), object);
+
+    // A row object takes the place; setting the row's own object again leaves it intact.
+    auto *replacement = new KyListObject(row("r"), nullptr);
+    QVERIFY(model.setData(model.index(1), QVariant::fromValue(replacement), Qt::EditRole));
+    QCOMPARE(model.objectAt(1), replacement);
+    QCOMPARE(replacement->parent(), &model);
+    QVERIFY(model.setData(model.index(1), QVariant::fromValue(replacement), Qt::EditRole));
+    QCOMPARE(model.objectAt(1), replacement);
+    QCOMPARE(model.index(1).data().toString(), QStringLiteral("r"));
+    QCOMPARE(model.roleNames().value(Qt::UserRole + 1), QByteArray("data"));
+}
+
+void TestModels::qmlAccessors()
+{
+    ListModel model;
+    fill(model, {row("0"), row("1"), row("2"), row("3"), row("4"), row("5"), row("6"), row("7"), row("8"),
+                 row("9")});
+    QCOMPARE(model.getDataForQml(5, 3).size(), 0);
+    QCOMPARE(model.getDataForQml(2, 4).size(), 3);
+    QTest::ignoreMessage(QtWarningMsg, "Indexes (0,10) out of bounds (0,10)");
+    QCOMPARE(model.getDataForQml(0, 10).size(), 0);
+
+    QCOMPARE(model.getRowFromIndexModel(QVariant::fromValue(model.index(7))), 7);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Index \\(QVariant\\) invalid :.*"));
+    QCOMPARE(model.getRowFromIndexModel(QVariant()), -1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Index can't be converted to QModelIndex :.*"));
+    QCOMPARE(model.getRowFromIndexModel(QVariant(QStringLiteral("x"))), -1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Index \\(QModelIndex\\) invalid :.*"));
+    QCOMPARE(model.getRowFromIndexModel(QVariant::fromValue(QModelIndex())), -1);
+    ListModel bigger;
+    fill(bigger, {row("0"), row("1"), row("2"), row("3"), row("4"), row("5"), row("6"), row("7"), row("8"),
+                  row("9"), row("10"), row("11")});
+    QTest::ignoreMessage(QtWarningMsg, "Index (11) out of bounds (0,10)");
+    QCOMPARE(model.getRowFromIndexModel(QVariant::fromValue(bigger.index(11))), -1);
+}
+
+void TestModels::resetDeletesOldRows()
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.resetListModelFromLists(
+        {KyListPtr::create("A", KyList::Custom), KyListPtr::create("B", KyList::Custom)});
+    QPointer<KyListObject> first = model.objectAt(0);
+    model.select(1);
+    QSignalSpy rows(&model, &KyAbstractListModel_NoTemplate::rowsChanged);
+    model.resetListModelFromLists({KyListPtr::create("C", KyList::Custom)});
+    QCOMPARE(names(model), QStringList{"C"});
+    QCOMPARE(rows.count(), 1);
+    QVERIFY(model.selection().isEmpty());
+    QVERIFY(first.isNull());
+    model.resetListModelFromLists({});
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.children().size(), 0);
+}
+
+void TestModels::listObjectRecordChanges()
+{
+    KyListObject object(KyListPtr::create("Favourites", KyList::Custom), nullptr);
+    QCOMPARE(object.name_maxSize(), -1);
+    QCOMPARE(KyListObject(nullptr).name_maxSize(), 0);
+
+    QStringList signalsSeen;
+    connect(&object, &KyListObject::nameChanged, this, [&]() { signalsSeen << "name"; });
+    connect(&object, &KyListObject::typeChanged, this, [&]() { signalsSeen << "type"; });
+    connect(&object, &KyListObject::deviceSerialNumberChanged, this, [&]() { signalsSeen << "serial"; });
+    connect(&object, &KyListObject::deviceConnectedChanged, this, [&]() { signalsSeen << "connected"; });
+    connect(&object, &KyListObject::deviceBusyChanged, this, [&]() { signalsSeen << "busy"; });
+    connect(&object, &KyListObject::deviceTypeChanged, this, [&]() { signalsSeen << "deviceType"; });
+    QSignalSpy hasData(&object, &KyAbstractModelObject_NoTemplate::hasDataChanged);
+
+    // From a custom list to a device list: every property that may differ is announced.
+    object.setData(deviceList("My S", "KS1"));
+    QCOMPARE(signalsSeen, (QStringList{"name", "type", "serial", "connected", "busy", "deviceType"}));
+    QCOMPARE(object.displayString(), QStringLiteral("My S"));
+
+    // The same instrument with only the busy flag changed.
+    signalsSeen.clear();
+    auto busy = deviceList("My S", "KS1");
+    busy->setBusy(true);
+    object.setData(busy);
+    QCOMPARE(signalsSeen, QStringList{"busy"});
+    QCOMPARE(hasData.count(), 2);
+
+    // Renaming to the current name says nothing.
+    signalsSeen.clear();
+    object.setName("My S");
+    QVERIFY(signalsSeen.isEmpty());
+    object.setName("Stage");
+    QCOMPARE(signalsSeen, QStringList{"name"});
+    QCOMPARE(object.displayString(), QStringLiteral("Stage"));
+}
+
+void TestModels::listObjectDeviceAccess()
+{
+    KyListObject custom(KyListPtr::create("Drums", KyList::Custom), nullptr);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Trying to access deviceConnected for data type != Device : KyList::Custom");
+    QCOMPARE(custom.deviceConnected(), false);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Trying to access deviceBusy for data type != Device : KyList::Custom");
+    custom.setDeviceBusy(true);
+    // Without a record: neutral values, no warning.
+    KyListObject empty(nullptr);
+    QCOMPARE(empty.deviceConnected(), false);
+    QCOMPARE(empty.deviceType(), KyDevice::Type_Unknown);
+    QCOMPARE(empty.deviceSerialNumber_maxSize(), 0);
+    QVERIFY(empty.isNull());
+    QVERIFY(!empty.isLocal());
+
+    KyListObject device(deviceList("S", "KS9"), nullptr);
+    QSignalSpy connected(&device, &KyListObject::deviceConnectedChanged);
+    device.setDeviceConnected(true);
+    device.setDeviceConnected(true);
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(device.deviceConnected());
+    QCOMPARE(device.deviceSerialNumber(), QStringLiteral("KS9"));
+    QCOMPARE(device.deviceType(), KyDevice::Type_KyZidurS);
+    // A list row is never local nor on an instrument.
+    QVERIFY(!device.isLocal());
+    QVERIFY(!device.isOnDevice());
+}
+
+void TestModels::listModelOperations()
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.addList(KyListPtr::create("Drums", KyList::Custom));
+    model.addList(deviceList("My S", "KS1"));
+    QCOMPARE(model.selection(), QList<int>{1});
+    QCOMPARE(model.getListsNames(), (QStringList{"Drums", "My S"}));
+
+    // The same list again replaces the record in place, without touching the selection.
+    auto drums = KyListPtr::create("Drums", KyList::Custom);
+    model.addList(drums);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.objectAt(0)->data(), drums);
+    QCOMPARE(model.selection(), QList<int>{1});
+    // The same instrument under another name updates its row.
+    model.addList(deviceList("Renamed", "KS1"));
+    QCOMPARE(model.getListsNames(), (QStringList{"Drums", "Renamed"}));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy renamed(model.objectAt(0), &KyListObject::nameChanged);
+    model.renameList(drums, "Drums");
+    QCOMPARE(renamed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+
+    model.setDeviceListBusy("KS404", true);
+    model.setDeviceListBusy("KS1", true);
+    QVERIFY(model.getListFromSerialNumber("KS1")->deviceBusy());
+    QVERIFY(model.containsList("Renamed"));
+    QVERIFY(!model.containsList("renamed"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("List not found in model from SN.*"));
+    model.removeListFromSerialNumber("KS404");
+    model.removeListFromSerialNumber("KS1");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("List not found in model.*"));
+    model.removeList(KyListPtr::create("Live", KyList::Custom));
+    model.removeList(drums);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestModels::listProxyHidesNames()
+{
+    ListModel model;
+    model.resetListModelFromLists({KyListPtr::create("All", KyList::All),
+                                   KyListPtr::create("Favourites", KyList::Custom),
+                                   KyListPtr::create("Live", KyList::Custom), deviceList("S", "KS1"),
+                                   KyListPtr::create("Official", KyList::Official)});
+    ListProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilter({"Favourites"});
+    QCOMPARE(names(proxy), QStringList{"Live"});
+    proxy.setFilter({});
+    QCOMPARE(names(proxy), (QStringList{"Favourites", "Live"}));
+}
+
+void TestModels::proxyFilter_data()
+{
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("custom list, exact name") << int(KyList::Custom) << "Drums"
+                                             << "" << QStringList{"Kit", "Snare"};
+    QTest::newRow("custom list and search") << int(KyList::Custom) << "Drums"
+                                            << "SNA" << QStringList{"Snare"};
+    QTest::newRow("all list") << int(KyList::All) << "All"
+                              << "" << QStringList{"Kit", "Snare", "Grand piano", "Bass"};
+    QTest::newRow("search without case") << int(KyList::All) << "All"
+                                         << "PIA" << QStringList{"Grand piano"};
+    QTest::newRow("device list") << int(KyList::Device) << "S"
+                                 << "" << QStringList{"Kit", "Snare", "Grand piano", "Bass"};
+    QTest::newRow("trash") << int(KyList::Trash) << "Trash"
+                           << "" << QStringList{};
+    QTest::newRow("shop") << int(KyList::Shop) << "Shop"
+                          << "" << QStringList{};
+    QTest::newRow("none") << int(KyList::None) << "x"
+                          << "" << QStringList{};
+    QTest::newRow("no list") << -1 << ""
+                             << "" << QStringList{"Kit", "Snare", "Grand piano", "Bass"};
+}
+
+void TestModels::proxyFilter()
+{
+    QFETCH(int, listType);
+    QFETCH(QString, listName);
+    QFETCH(QString, search);
+    QFETCH(QStringList, shown);
+    ListModel model;
+    fill(model, {row("Kit", {"Drums", "Live"}), row("Snare", {"Drums"}), row("Grand piano", {"drums"}),
+                 row("Bass", {})});
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (listType >= 0) {
+        proxy.setFilteringList(KyListPtr::create(listName, KyList::Type(listType)));
+    }
+    proxy.setFilteringString(search);
+    QCOMPARE(names(proxy), shown);
+    QCOMPARE(proxy.rowCount(), shown.size());
+}
+
+void TestModels::proxySorting()
+{
+    ListModel model;
+    fill(model, {row("Track 10"), row("Track 2"), row("track 1"), row("Track 2")});
+    model.objectAt(1)->setIsNew(true);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy selection(&proxy, &KyProxyModel::selectionChanged);
+    proxy.sortByRole("display");
+    QCOMPARE(names(proxy), (QStringList{"track 1", "Track 2", "Track 2", "Track 10"}));
+    QCOMPARE(selection.count(), 1);
+    // Equal keys keep their source order.
+    QCOMPARE(proxy.mapRowToSource(1), 1);
+    QCOMPARE(proxy.mapRowToSource(2), 3);
+    proxy.sortByRole("noSuchRole", Qt::DescendingOrder);
+    QCOMPARE(names(proxy), (QStringList{"Track 10", "Track 2", "Track 2", "track 1"}));
+    QCOMPARE(proxy.mapRowToSource(9), -1);
+    QCOMPARE(proxy.mapRowFromSource(0), 0);
+}
+
+void TestModels::proxySelection()
+{
+    ListModel model;
+    fill(model, {row("s0", {"L"}), row("s1", {"L"}), row("s2", {"L"}), row("s3"), row("s4"), row("s5", {"L"}),
+                 row("s6", {"L"}), row("s7", {"L"}), row("empty", {"L"}, false, true),
+                 row("incompatible", {"L"}, false, false, false)});
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+
+    // Plain click, then a modifier click: the anchor is gone, so a range click starts afresh.
+    proxy.select(2);
+    QCOMPARE(proxy.anchorRow(), 2);
+    proxy.addToSelection(5);
+    QCOMPARE(proxy.anchorRow(), -1);
+    proxy.selectContinuous(7);
+    QCOMPARE(proxy.selection(), QList<int>{7});
+    QCOMPARE(proxy.anchorRow(), 7);
+    proxy.selectContinuous(4);
+    QCOMPARE(model.selection(), (QList<int>{4, 5, 6, 7}));
+    QCOMPARE(proxy.selectedItems().size(), 4);
+
+    // A range click on the anchor itself does nothing at all.
+    QSignalSpy changed(&proxy, &KyProxyModel::selectionChanged);
+    proxy.selectContinuous(7);
+    QCOMPARE(changed.count(), 0);
+
+    // A filter hides source rows 3 and 4: the no-proxy range still takes them.
+    proxy.setFilteringList(KyListPtr::create("L", KyList::Custom));
+    QCOMPARE(names(proxy), (QStringList{"s0", "s1", "s2", "s5", "s6", "s7", "empty", "incompatible"}));
+    proxy.select(2);
+    proxy.selectContinuousNoProxy(3);
+    QCOMPARE(model.selection(), (QList<int>{2, 3, 4, 5}));
+    QCOMPARE(proxy.selection(), (QList<int>{2, 3}));
+    QVERIFY(proxy.isSelected(3));
+    QVERIFY(!proxy.isSelected(4));
+
+    proxy.removeFromSelection(2);
+    QCOMPARE(proxy.anchorRow(), -1);
+
+    proxy.selectAllValid();
+    QCOMPARE(model.selection(), (QList<int>{0, 1, 2, 5, 6, 7}));
+    QCOMPARE(proxy.getDataForQml(0).value<KyListObject *>(), model.objectAt(0));
+    QVERIFY(!proxy.getDataForQml(99).isValid());
+
+    // The same search text twice filters once but tells the views twice.
+    changed.clear();
+    proxy.setFilteringString("s");
+    proxy.setFilteringString("s");
+    QCOMPARE(changed.count(), 2);
+}
+
+QTEST_MAIN(TestModels)
+#include "tst_app_models.moc"

@@ -40,6 +40,7 @@ FileDownloader::~FileDownloader()
         m_waitLoop->quit();
     releaseReply(true);
     if (m_partFile) {
+        m_sink.sync();
         const QString name = m_partFile->fileName();
         m_partFile->close();
         if (name.endsWith(QLatin1String(".part")))
@@ -168,6 +169,7 @@ void FileDownloader::releasePartFile()
 {
     if (!m_partFile)
         return;
+    m_sink.attach(nullptr, QByteArray());
     m_partFile->flush();
     m_partFile->close();
     m_partFile->deleteLater();
@@ -177,11 +179,11 @@ void FileDownloader::releasePartFile()
 
 void FileDownloader::truncateTo(qint64 size)
 {
+    m_sink.sync();
     m_partFile->resize(size);
     m_partFile->seek(size);
     m_data.truncate(int(size));
-    m_hasher.reset();
-    m_hasher.addData(m_data);
+    m_sink.attach(m_partFile, m_data);
 }
 
 void FileDownloader::finishedHead()
@@ -356,18 +358,16 @@ void FileDownloader::readAvailableBytes()
         m_startOffset = 0;
         m_received = 0;
     }
-    const QByteArray block = m_reply->readAll();
-    m_lastChunk = block.size();
-    if (m_partFile->write(block) != block.size()) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD)
-            << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
+    if (m_sink.failed()) {
         releaseReply(true);
         releasePartFile();
         fail(DownloadError_Network);
         return;
     }
+    const QByteArray block = m_reply->readAll();
+    m_lastChunk = block.size();
+    m_sink.append(block);
     m_data.append(block);
-    m_hasher.addData(block);
     m_received += m_lastChunk;
     if (m_lastChunk > 0)
         m_retries = 0;
@@ -411,7 +411,7 @@ void FileDownloader::finished()
         fail(DownloadError_Network);
         return;
     }
-    const bool flushed = m_partFile->flush();
+    const bool flushed = m_sink.sync() && m_partFile->flush();
     const qint64 written = m_partFile->size();
     m_partFile->close();
 
@@ -421,7 +421,8 @@ void FileDownloader::finished()
     // The finished file must be in place and whole, or the download has not succeeded.
     const bool stored = flushed && written == m_data.size() && m_partFile->rename(finalPath);
     const QByteArray content = m_data;
-    const QString digest = m_hasher.hexResult();
+    const QString digest = m_sink.hexResult();
+    m_sink.attach(nullptr, QByteArray());
     m_partFile->deleteLater();
     m_partFile = nullptr;
     m_data = QByteArray();
@@ -559,8 +560,10 @@ void FileDownloader::pause()
     }
     m_inactivityTimer.stop();
     releaseReply(true);
-    if (m_partFile)
+    if (m_partFile) {
+        m_sink.sync();
         m_partFile->flush();
+    }
     m_startOffset = m_received;
     m_state = DownloadState_Paused;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KySha256.h"
+#include "KyDownloadSink.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -101,10 +101,10 @@ private:
     qint64 m_startOffset = 0;
     qint64 m_lastChunk = 0;
     QFile *m_partFile = nullptr;
-    // The part file's content, kept in step with it and hashed as it arrives, so the finished
-    // data needs neither a second read nor a second pass.
+    // The part file's content, kept in step with it; the sink writes and hashes each block on
+    // its own thread as it arrives, so the finished data needs neither a second read nor pass.
     QByteArray m_data;
-    KySha256 m_hasher;
+    KyDownloadSink m_sink;
     QTimer m_inactivityTimer;
 
     int m_maxRetries = 5;

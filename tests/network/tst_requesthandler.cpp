@@ -1,3 +1,4 @@
+#include "KyLogMask.h"
 #include "LocalService.h"
 #include "RequestHandler.h"
 
@@ -239,6 +240,20 @@ private slots:
         QCOMPARE(exchange(handler, "GET", m_service.url("api/start"), &document), outcome);
         if (outcome == QLatin1String("reply"))
             QCOMPARE(document.isNull(), nullDocument);
+    }
+
+    void credentialsAreMaskedInLogs()
+    {
+        const QJsonDocument reply = QJsonDocument::fromJson(
+            R"({"access_token":"AT","data":[{"attributes":{"refresh_token":"RT","name":"bob",
+                "nested":{"client_secret":"CS","password_confirmation":"PW"}}}]})");
+        const QString logged = KyLogMask::maskedJson(reply);
+        for (const char *secret : {"AT", "RT", "CS", "PW"})
+            QVERIFY2(!logged.contains(QString("\"%1\"").arg(secret)), qPrintable(logged));
+        QVERIFY(logged.contains("\"bob\""));
+        QCOMPARE(KyLogMask::headerLine("Authorization", "Bearer AT"), QByteArray("Authorization->***"));
+        QCOMPARE(KyLogMask::headerLine("set-cookie", "s=1"), QByteArray("set-cookie->***"));
+        QCOMPARE(KyLogMask::headerLine("Accept", "application/json"), QByteArray("Accept->application/json"));
     }
 
     void unreachableHost()

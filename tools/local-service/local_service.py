@@ -709,7 +709,7 @@ class Server(ThreadingHTTPServer):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port", type=int, default=8787, help="0 picks a free port")
     parser.add_argument("--port-file")
     parser.add_argument("--data-dir")
     parser.add_argument("--verbose", action="store_true")

@@ -186,8 +186,16 @@ VersionChecker::AuthorizationLevel VersionChecker::roleToAuth(KyProfile::Role ro
 
 int VersionChecker::linuxUpdateFileFormat()
 {
-    const bool hasRpm = QProcess::execute(QStringLiteral("which"), {QStringLiteral("rpm")}) == 0;
-    const bool hasDpkg = QProcess::execute(QStringLiteral("which"), {QStringLiteral("dpkg")}) == 0;
+    const auto present = [](const QString &tool) {
+        QProcess which;
+        which.setStandardOutputFile(QProcess::nullDevice());
+        which.setStandardErrorFile(QProcess::nullDevice());
+        which.start(QStringLiteral("which"), {tool});
+        return which.waitForFinished(10000) && which.exitStatus() == QProcess::NormalExit &&
+               which.exitCode() == 0;
+    };
+    const bool hasRpm = present(QStringLiteral("rpm"));
+    const bool hasDpkg = present(QStringLiteral("dpkg"));
     if (hasRpm != hasDpkg)
         return hasDpkg ? 1 : 2;
     QSettings settings;

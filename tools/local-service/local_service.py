@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Local stand-in for the web service and the update server, for tests and --local runs.
 
-Listens on 127.0.0.1 only. Start with --port 0 to get a free port; the chosen port is printed as
+Listens on 127.0.0.1 only, on port 8787 unless told otherwise (the address "--local" runs use by
+default; KY_LOCAL_SERVICE_URL points the program elsewhere). Start with --port 0 to get a free
+port; the chosen port is printed as
 "PORT <n>" on the first line of stdout and, with --port-file, written to that file.
 
 It plays the server side of both protocols: the OAuth password grant, the JSON:API operations of

@@ -11,7 +11,7 @@
 #include "ThreadLocal.h"
 #include "UsbMessages.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QThread>
@@ -203,7 +203,7 @@ BENCHMARK(BM_SoundbankInstallation)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     qInstallMessageHandler(dropMessages);
     benchmark::Initialize(&argc, argv);
     Rig theRig;

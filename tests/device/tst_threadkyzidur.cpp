@@ -400,6 +400,26 @@ private slots:
                                  [](const QString &e) { return e.startsWith(QLatin1String("infos:")); }));
     }
 
+    // A failed initialisation names what could not be read and keeps no handler.
+    void failedInitialisation()
+    {
+        auto s = makeInstrument(KySimInstrument::Model_S);
+        s->armFault(KySimInstrument::Fault_ErrorCode, 0, 3);
+        KySimBus::instance().plug(s);
+        login();
+        const QString text =
+            "An error occured while trying to establish communication with the plugged device.";
+        QVERIFY(QTest::qWaitFor([&] { return workerNotes().contains(text); }, WaitMs));
+        const Notification *note = notes.at(noteTexts().indexOf(text));
+        QVERIFY(QTest::qWaitFor([&] { return note->getOpened(); }, WaitMs));
+        QCOMPARE(note->type(), Notification::Error);
+        QVERIFY(note->getDetails().startsWith(
+            "Details :\nCan't connect with the device.\nPlease try to restart"));
+        KySimBus::instance().unplug(s);
+        QTest::qWait(200);
+        QVERIFY(events.isEmpty());
+    }
+
     // Logging out drops every instrument in list order; logging in reports them anew.
     void logoutAndLoginAgain()
     {

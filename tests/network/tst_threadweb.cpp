@@ -466,9 +466,6 @@ private slots:
         QJsonObject attributes{{"serial_number", "FROM-REPLY"}};
         if (!scheduled.isUndefined())
             attributes.insert("dissociation_scheduled", scheduled);
-        answer(
-            "api/setKyZidur",
-            json({{"data", QJsonArray{QJsonObject{{"type", type}, {"id", 3}, {"attributes", attributes}}}}}));
         m_service.reset();
         answer(
             "api/setKyZidur",

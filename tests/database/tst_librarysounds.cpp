@@ -243,6 +243,7 @@ void TestLibrarySounds::pathsOutsideTheDataFolderAreLeftAlone()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep me") == 7);
     file.close();
     // Starts inside the store, ends outside it.
+    QVERIFY(QDir().mkpath(KyStoredFiles::folder(KyStoredFiles::Kind_Sound)));
     const QString sneaky =
         KyStoredFiles::folder(KyStoredFiles::Kind_Sound) + QStringLiteral("/..").repeated(40) + outside;
     QCOMPARE(QFileInfo(sneaky).canonicalFilePath(), QFileInfo(outside).canonicalFilePath());

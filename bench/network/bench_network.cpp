@@ -136,6 +136,7 @@ void BM_QtGetOnly(benchmark::State &state)
         delete reply;
     }
     state.SetBytesProcessed(bytes);
+    state.counters["peak_rss_MB"] = peakRssMb();
 }
 
 void BM_CurlSameFile(benchmark::State &state)

@@ -12,10 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#ifndef KY_SUPPORT_URL
-#define KY_SUPPORT_URL "https://support.invalid"
-#endif
-
 namespace {
 QMutex s_instanceMutex;
 ThreadKyZidur *s_instance = nullptr;

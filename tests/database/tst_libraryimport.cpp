@@ -70,9 +70,6 @@ void TestLibraryImport::initTestCase()
         m_questions.append(modal->bodyData().value(QStringLiteral("text")).toString());
         m_checkBoxes.append(modal->hasApplyToAllCheckBox());
         const Answer answer = m_answers.isEmpty() ? Answer{0, false} : m_answers.takeFirst();
-        // Answered modals stay with the service instead of being deleted: the service's
-        // destroyed() handler downcasts a bare QObject, which the sanitizer stops on.
-        modal->setDeleteAfterClose(false);
         QTimer::singleShot(0, modal, [modal, answer] {
             modal->setApplyToAll(answer.applyToAll);
             modal->setClickedButton(answer.button);

@@ -113,16 +113,18 @@ ThreadWeb::~ThreadWeb()
 
 void ThreadWeb::doWork() {}
 
-void ThreadWeb::connectDeviceWorker(QObject *deviceWorker)
+bool ThreadWeb::connectDeviceWorker(QObject *deviceWorker)
 {
     if (!deviceWorker)
-        return;
-    connect(deviceWorker, SIGNAL(kyZidurInfosReady(KyDevicePtr)), this,
-            SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
-    connect(deviceWorker, SIGNAL(importSoundsMemoryMappingFinished(QString, QList<MemoryMappingChunk>)), this,
-            SLOT(sendKyZidurMemoryMappingToNetwork(QString, QList<MemoryMappingChunk>)));
-    connect(this, SIGNAL(dissociateDeviceAskedFromNetwork(QString)), deviceWorker,
-            SLOT(dissociateKyZidur(QString)));
+        return false;
+    const bool infos = connect(deviceWorker, SIGNAL(kyZidurInfosReady(KyDevicePtr)), this,
+                               SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
+    const bool mapping =
+        connect(deviceWorker, SIGNAL(importSoundsMemoryMappingFinished(QString, QList<MemoryMappingChunk>)),
+                this, SLOT(sendKyZidurMemoryMappingToNetwork(QString, QList<MemoryMappingChunk>)));
+    const bool dissociation = connect(this, SIGNAL(dissociateDeviceAskedFromNetwork(QString)), deviceWorker,
+                                      SLOT(dissociateKyZidur(QString)));
+    return infos && mapping && dissociation;
 }
 
 QString ThreadWeb::unexpectedResultText()

@@ -33,7 +33,8 @@ public:
 
     // Connects the device worker's reports to the uploads and the web's dissociation request to
     // the device worker, by signature, so that neither library needs the other's headers.
-    void connectDeviceWorker(QObject *deviceWorker);
+    // False when one of the three connections could not be made.
+    bool connectDeviceWorker(QObject *deviceWorker);
 
     QNetworkRequest buildRequest(bool authenticateUser, const QString &method,
                                  QMap<QString, QString> args = {}, const QByteArray &postData = QByteArray(),

@@ -9,6 +9,19 @@
 #include <QtTest>
 #include <functional>
 
+// Stands in for the device worker: the signals and slot the web worker is wired to.
+class FakeDeviceWorker : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList dissociated;
+signals:
+    void kyZidurInfosReady(KyDevicePtr device);
+    void importSoundsMemoryMappingFinished(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
+public slots:
+    void dissociateKyZidur(QString serialNumber) { dissociated << serialNumber; }
+};
+
 // The web worker against the local service: how each operation's request looks on the wire,
 // and how each reply is read.
 class TestThreadWeb : public QObject
@@ -590,6 +603,34 @@ private slots:
         QVERIFY(waitForResults(finished, failed, 20));
         QCOMPARE(failed.count(), 0);
         QVERIFY(QTest::qWaitFor([] { return RequestHandler::liveCount() == 0; }, 5000));
+    }
+
+    // The device worker's reports become uploads, and a dissociation asked on the web reaches it.
+    void deviceWorkerWiring()
+    {
+        loginAsBob();
+        FakeDeviceWorker device;
+        QVERIFY(m_web->connectDeviceWorker(&device));
+        m_service.reset();
+        const QJsonObject attributes{{"serial_number", "KS0000042"}, {"dissociation_scheduled", true}};
+        answer("api/setKyZidur",
+               json({{"data", QJsonArray{QJsonObject{
+                                  {"type", "kyzidurs"}, {"id", 3}, {"attributes", attributes}}}}}));
+        auto record = KyZidurPtr::create(KyDevice::Type_KyZidurS);
+        record->setSerialNumber("KS0000042");
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        emit device.kyZidurInfosReady(record);
+        emit device.importSoundsMemoryMappingFinished("KS0000042", {});
+        // The upload, its follow-up profile request and the memory map.
+        QTRY_COMPARE(finished.count(), 3);
+        QList<int> types;
+        for (const QList<QVariant> &result : qAsConst(finished))
+            types << result.first().toInt();
+        std::sort(types.begin(), types.end());
+        QCOMPARE(types, QList<int>({5, 15, 16}));
+        QCOMPARE(device.dissociated, QStringList({"KS0000042"}));
+        disconnect(&device, nullptr, m_web, nullptr);
+        disconnect(m_web, nullptr, &device, nullptr);
     }
 
     void unknownOperationIsAnError()

@@ -443,6 +443,42 @@ private slots:
         QCOMPARE(events.size(), 3);
     }
 
+    // Where the chain goes once the firmware check ended without installation.
+    void afterFirmwareCheck_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QByteArray>("api");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QString>("expected");
+        const int normal = 0;
+        QTest::newRow("owned S") << int(KySimInstrument::Model_S) << QByteArray("\x00\x02", 2) << normal
+                                 << UserId << "sbcheck:SIMS00000001";
+        QTest::newRow("unowned S") << int(KySimInstrument::Model_S) << QByteArray("\x00\x02", 2) << normal
+                                   << 0 << "unregistered:SIMS00000001";
+        QTest::newRow("S with API 1")
+            << int(KySimInstrument::Model_S) << QByteArray("\x00\x01", 2) << normal << UserId << QString();
+        QTest::newRow("Pro with API 2")
+            << int(KySimInstrument::Model_Pro) << QByteArray("\x00\x02", 2) << normal << UserId << QString();
+        QTest::newRow("flash me") << int(KySimInstrument::Model_S) << QByteArray("\x00\x02", 2)
+                                  << int(UsbMessages::STATE_FLASH_ME) << UserId << QString();
+    }
+    void afterFirmwareCheck()
+    {
+        QFETCH(int, model);
+        QFETCH(QByteArray, api);
+        QFETCH(int, state);
+        QFETCH(int, owner);
+        QFETCH(QString, expected);
+        auto instrument = makeInstrument(KySimInstrument::Model(model), owner, owner ? Login : "");
+        instrument->setRegister(UsbMessages::INFORMATIONS_VERSION_API, api);
+        instrument->setState(state);
+        QVERIFY(plugAndLogin({instrument}));
+        const QString serial = QString::fromStdString(instrument->serial);
+        QVERIFY(run([=] { worker->handleUpdateDone(serial); }));
+        QCOMPARE(events, expected.isEmpty() ? QStringList() : QStringList{expected});
+    }
+
     // Association flows, the refusals that protect another account's instrument, and
     // the dissociation.
     void associationAndDissociation()
@@ -846,6 +882,19 @@ private slots:
         QCOMPARE(noteTexts(), QStringList{"Updating soundbank of SIMS00000001"});
         QCOMPARE(lastNote()->getDetails(), QStringLiteral("Soundbank update succeeded!"));
         QCOMPARE(busyFree(), QStringList{});
+        // with both mappings, the mappings go first
+        const QByteArray left(26 * 64, 'l');
+        const QByteArray right(26 * 64, 'r');
+        QVERIFY(run([=] {
+            worker->processSoundbankUpdate("SIMS00000001",
+                                           {updateFile(VersionChecker::RightInstrumentMapping, right, 3),
+                                            updateFile(VersionChecker::LeftInstrumentMapping, left, 2),
+                                            updateFile(VersionChecker::Soundbank, bank, 1)});
+        }));
+        QCOMPARE(s->keyboardMapping(0), left);
+        QCOMPARE(s->keyboardMapping(1), right);
+        QCOMPARE(lastNote()->getText(), QStringLiteral("Updating soundbank of SIMS00000001"));
+        QCOMPARE(lastNote()->type(), Notification::Info);
     }
 };
 

@@ -23,7 +23,8 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
   releases            set the versions reply of a project {"project": name, "releases": [...]}
   file                register a downloadable file {"id", "path", "name", "accept_ranges",
                       "disposition", "part_size"}; answers its size, SHA-256 and part hashes
-  projects            set the "projects" reply {"data": [...]}
+  projects            set the "projects" reply of a project type
+                      {"project_type": "kysound", "document": {"data": [...]}}
   world               set the getWorldData reply (any JSON)
   tutorials           set the tutorials reply (any JSON)
 """
@@ -384,7 +385,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.send(200, describe_file(payload))
                 return
             elif what == "projects":
-                server.projects = payload
+                server.projects[payload.get("project_type", "")] = payload.get("document", {"data": []})
             elif what == "world":
                 server.world = payload
             elif what == "tutorials":
@@ -616,8 +617,10 @@ class Handler(BaseHTTPRequestHandler):
     def get_world_data(self, **_):
         self.send(200, self.server.world)
 
-    def list_projects(self, **_):
-        self.send(200, self.server.projects)
+    def list_projects(self, query, **_):
+        # "project_type" (kysound, kygame) chooses the list; "lang" and "auth" are only recorded.
+        args = dict(parse_qsl(query, keep_blank_values=True))
+        self.send(200, self.server.projects.get(args.get("project_type", ""), {"data": []}))
 
     def versions(self, query, **_):
         args = dict(parse_qsl(query, keep_blank_values=True))
@@ -701,7 +704,7 @@ class Server(ThreadingHTTPServer):
         self.behaviours = []
         self.releases = {}
         self.files = {}
-        self.projects = {"data": []}
+        self.projects = {}
         self.world = {"format": 1, "worlds": []}
         self.tutorials = {"topVideos": [], "tutorials": {"sections": [], "categories": [], "tutorials": []}}
         self.client_id = DEFAULT_CLIENT_ID

@@ -180,8 +180,12 @@ FocusScope {
                     id: bodyLoader
                     anchors.horizontalCenter: parent.horizontalCenter
                     sourceComponent: modal.bodyComponent
-                    width: item ? Math.max(item.width, modal.bodyMinWidth) : 0
                     focus: true
+                    onLoaded: {
+                        if (item.width < modal.bodyMinWidth) {
+                            item.width = modal.bodyMinWidth
+                        }
+                    }
                 }
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -9,6 +9,9 @@ ScrollView {
 
     readonly property var cppHandler: typeof NotificationHandler !== "undefined" ? NotificationHandler : null
     property real maxHeight: 0
+    property Component boxComponent: Component {
+        NotificationBox {}
+    }
 
     width: 320
     height: Math.min(column.height, maxHeight)
@@ -24,31 +27,26 @@ ScrollView {
         spacing: 5
         // Turned over so that the stack grows upwards from the bottom edge.
         rotation: 180
-    }
 
-    Component {
-        id: boxComponent
-        NotificationBox {}
-    }
-
-    Connections {
-        target: container.cppHandler
-        function onNewNotificationRegistered(newNotif) {
-            // A notification announced again when the interface connects keeps its one box.
-            for (var i = 0; i < column.children.length; ++i) {
-                if (column.children[i].cppObj === newNotif) {
+        Connections {
+            target: container.cppHandler
+            function onNewNotificationRegistered(newNotif) {
+                // A notification announced again when the interface connects keeps its one box.
+                for (var i = 0; i < column.children.length; ++i) {
+                    if (column.children[i].cppObj === newNotif) {
+                        return
+                    }
+                }
+                if (container.boxComponent.status !== Component.Ready) {
+                    console.error("Not ready :", container.boxComponent.errorString())
                     return
                 }
+                container.boxComponent.createObject(column, {
+                                              "width": column.width,
+                                              "cppObj": newNotif,
+                                              "rotation": 180
+                                          })
             }
-            if (boxComponent.status !== Component.Ready) {
-                console.error("Not ready :", boxComponent.errorString())
-                return
-            }
-            boxComponent.createObject(column, {
-                                          "width": column.width,
-                                          "cppObj": newNotif,
-                                          "rotation": 180
-                                      })
         }
     }
 }

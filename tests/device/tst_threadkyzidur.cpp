@@ -107,6 +107,18 @@ public:
         return QTest::qWaitFor([&] { return events.contains(event); }, WaitMs);
     }
 
+    void plug(const std::shared_ptr<KySimInstrument> &instrument)
+    {
+        plugged.append(instrument);
+        KySimBus::instance().plug(instrument);
+    }
+
+    void unplug(const std::shared_ptr<KySimInstrument> &instrument)
+    {
+        plugged.removeAll(instrument);
+        KySimBus::instance().unplug(instrument);
+    }
+
     void login(int id = UserId, const QString &name = QString::fromLatin1(Login))
     {
         emit ThreadLocal::getInstance()->userIdChanged(id, name);
@@ -123,7 +135,7 @@ public:
     bool plugAndLogin(const QList<std::shared_ptr<KySimInstrument>> &list)
     {
         for (const auto &instrument : list)
-            KySimBus::instance().plug(instrument);
+            plug(instrument);
         login();
         for (const auto &instrument : list) {
             if (!QTest::qWaitFor(
@@ -188,6 +200,7 @@ public:
     QThread deviceThread;
     QStringList events;
     QList<QPointer<Notification>> notes;
+    QList<std::shared_ptr<KySimInstrument>> plugged;
     SoundFixtures fixtures;
     KyMusicPtr music;
 
@@ -266,6 +279,23 @@ private slots:
 
     void cleanup()
     {
+        // Instruments leaving the bus drop their handlers without the slow disconnect
+        // exchange that a log-out sends; the log-out then has nothing left to release.
+        QStringList serials;
+        for (const auto &instrument : qAsConst(plugged))
+            serials << QString::fromStdString(instrument->serial);
+        while (!plugged.isEmpty())
+            unplug(std::shared_ptr<KySimInstrument>(plugged.first()));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                bool left = false;
+                run([&] {
+                    for (const QString &serial : serials)
+                        left = left || worker->getDeviceHandlerFromSerialNumber(serial);
+                });
+                return !left;
+            },
+            WaitMs));
         QVERIFY(logout());
         KySimBus::instance().reset(true);
         events.clear();
@@ -324,7 +354,7 @@ private slots:
         QVERIFY(!lastNote()->getOpened());
 
         events.clear();
-        KySimBus::instance().unplug(s);
+        unplug(s);
         QVERIFY(waitFor("unplugged:" + serial));
         // operations queued afterwards find no handler: only the rename says so
         notes.clear();
@@ -385,7 +415,7 @@ private slots:
                                                                 uchar(protocol), 512, ushort(outSize));
             instrument->setLogging(false);
             instrument->productId = uint16_t(product);
-            KySimBus::instance().plug(instrument);
+            plug(instrument);
             login();
             QVERIFY(QTest::qWaitFor([&] { return notes.size() >= texts.size(); }, WaitMs));
             if (accepted)
@@ -405,7 +435,7 @@ private slots:
     {
         auto s = makeInstrument(KySimInstrument::Model_S);
         s->armFault(KySimInstrument::Fault_ErrorCode, 0, 3);
-        KySimBus::instance().plug(s);
+        plug(s);
         login();
         const QString text =
             "An error occured while trying to establish communication with the plugged device.";
@@ -415,7 +445,7 @@ private slots:
         QCOMPARE(note->type(), Notification::Error);
         QVERIFY(note->getDetails().startsWith(
             "Details :\nCan't connect with the device.\nPlease try to restart"));
-        KySimBus::instance().unplug(s);
+        unplug(s);
         QTest::qWait(200);
         QVERIFY(events.isEmpty());
     }

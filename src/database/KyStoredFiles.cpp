@@ -73,15 +73,27 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
     QDir().mkpath(dir);
     const QByteArray source = nameSource.isNull() ? bytes : nameSource;
     QString path;
-    // A name already taken would make two rows share a file: draw again.
-    do {
+    // The name is claimed by an exclusive creation before anything is written into it:
+    // two rows never share a file, even when two draws give the same name.
+    for (int attempt = 0;; ++attempt) {
         const quint32 salt = QRandomGenerator::global()->generate() & 0x7fffffffu;
         const QByteArray digest =
             QCryptographicHash::hash(source + QByteArray::number(salt), QCryptographicHash::Md5).toHex();
         path = dir + QLatin1Char('/') + QString::fromLatin1(digest);
-    } while (QFileInfo::exists(path));
-    if (!writeWhole(path, bytes))
+        QFile claim(path);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!QFileInfo::exists(path) || attempt >= 100) {
+            qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":" << claim.errorString();
+            return QString();
+        }
+    }
+    // The content replaces the empty claimed file whole; a crash in between leaves an
+    // empty or temporary file that no row names, which the start-up sweep removes.
+    if (!writeWhole(path, bytes)) {
+        QFile::remove(path);
         return QString();
+    }
     return path;
 }
 

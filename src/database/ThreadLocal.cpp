@@ -63,7 +63,9 @@ ThreadLocal *ThreadLocal::getInstance()
 
 ThreadLocal::ThreadLocal(QObject *parent)
     : QObject(parent)
-{}
+{
+    qRegisterMetaType<QList<KyGameDisplayData>>("QList<KyGameDisplayData>");
+}
 
 ThreadLocal::~ThreadLocal()
 {
@@ -420,6 +422,7 @@ void ThreadLocal::sendLibrary()
     emit localSoundsReady(
         getSoundsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("s.User_ID = ?"), {user})),
         getSoundListsFromDBWhere(KySqlSelection(QStringLiteral("User_ID = ? ORDER BY Position"), {user})));
+    emit localWorldDataReady(getGamesDisplayDataFromDB());
     emit localGameMusicsReady(getGameMusicsDisplayDataFromDB());
     emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());
     emit localWorldUserDataChanged(getWorldUserDataFromDB());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KyGame.h"
+#include "KyGameDisplayData.h"
 #include "KyList.h"
 #include "KyModelDisplayData.h"
 #include "KyMusic.h"
@@ -16,6 +18,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+class QJsonArray;
+
+using KyGameConstPtr = QSharedPointer<const KyGame>;
 
 // The database worker: the one object that touches the library database. It lives on
 // the database thread; managers reach it through queued connections and get their
@@ -92,6 +98,17 @@ public:
     int getSoundListPosition(int listId);
     void incrementSoundListsPositions(int first, int last, int delta);
     KySoundPtr getGameSoundFromDBById(int id);
+    // Deletes every sound of the selection with its file; the selection's text is the
+    // program's own, its values bound. Returns false when the rows could not be deleted.
+    bool deleteSoundsWhere(const KySqlSelection &selection);
+
+    // Music list positions.
+    int getMusicListsCount();
+    int getMusicListPosition(int listId);
+    void incrementMusicListsPositions(int first, int last, int delta);
+
+    // Stored va-rezes, all accounts alike.
+    QList<KyGameDisplayData> getGamesDisplayDataFromDB();
 
     // ra-razir progress of the current user.
     KyWorldUserDataPtr getWorldUserDataFromDB();
@@ -117,6 +134,13 @@ signals:
     void localGameMusicsReady(QList<KyModelDisplayData> gameMusicsDisplayData);
     void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);
     void localWorldUserDataChanged(KyWorldUserDataPtr worldUserData);
+    void localWorldDataReady(QList<KyGameDisplayData> gamesDisplayData);
+    void musicListHasBeenAdded(KyListPtr list);
+    void musicListHasBeenRemoved(KyListConstPtr list);
+    void musicListHasBeenRenamed(KyListConstPtr list, QString newName);
+    void soundListHasBeenAdded(KyListPtr list);
+    void soundListHasBeenRemoved(KyListConstPtr list);
+    void soundListHasBeenRenamed(KyListConstPtr list, QString newName);
     // Answer to checkPswAsync, carrying the caller's request id.
     void pswChecked(int requestId, bool valid);
 
@@ -143,7 +167,15 @@ public slots:
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     void addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
                      ThreadLocal::ConflictResolution confRes = Conflict_KeepBoth);
+    // Rewrites the stored file atomically, then the row; false when nothing was stored.
+    bool updateMusicContent(KyMusicConstPtr music);
+    void editMusicName(int musicId, QString newName);
+    void editMusicData(KyMusicPtr music);
     void deleteMusic(int musicId);
+    void createNewMusicList(QString newListName);
+    void removeMusicList(KyListConstPtr list);
+    void renameMusicList(KyListConstPtr list, QString newName);
+    void moveMusicList(KyListConstPtr list, int source, int dest);
     bool addMusicToList(int musicId, QString listName);
     bool removeMusicFromList(int musicId, QString listName);
     bool removeMusicFromCommunityList(int musicId);
@@ -152,10 +184,32 @@ public slots:
     void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     void addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
+    void addNewVeltoSound(KySoundConstPtr sound);
+    // Rewrites the stored file atomically, then the row; false when nothing was stored.
+    bool updateSoundContent(KySoundConstPtr sound);
+    void editSoundName(int soundId, QString newName);
+    void editOfficialSoundInfos(int soundId, int defaultSlotL, int defaultSlotS, bool isInLFactorySndbk,
+                                bool isInSFactorySndbk);
+    void editSoundData(KySoundPtr sound);
     void deleteSound(int soundId);
+    void createNewSoundList(QString newListName);
+    void removeSoundList(KyListConstPtr list);
+    void renameSoundList(KyListConstPtr list, QString newName);
+    void moveSoundList(KyListConstPtr list, int source, int dest);
     bool addSoundToList(int soundId, QString listName);
+    bool removeSoundFromList(int soundId, QString listName);
+    bool removeSoundFromCommunityList(int soundId);
 
     void requestAssociatedKyZidurList();
+    void associateKyZidur(QString serialNumber, QString newName);
+    void dissociateKyZidur(QString serialNumber);
+
+    QString getGameFilePath(int gameId);
+    void updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<KySoundPtr> sounds);
+
+    void handleFinishedGames(QMap<int, FinishedGameData> newFinishedGames);
+    void handleUnlockedGames(QList<int> newUnlockedGames);
+    void saveWorldUserData(KyWorldUserDataPtr userData);
 
 private:
     enum FatalFailure { Fatal_Open, Fatal_Create, Fatal_Version, Fatal_TooRecent, Fatal_Copy, Fatal_Upgrade };
@@ -173,6 +227,29 @@ private:
     QString freeMusicName(const QString &name);
     QMap<qlonglong, QString> musicListNames();
     QMap<qlonglong, QString> soundListNames();
+
+    // The list operations of both kinds, on the table names of ListTables.
+    struct ListTables;
+    static const ListTables &soundTables();
+    static const ListTables &musicTables();
+    int listsCount(const ListTables &tables);
+    int listId(const ListTables &tables, const QString &name);
+    int listPosition(const ListTables &tables, int id);
+    bool shiftListPositions(const ListTables &tables, int first, int last, int delta);
+    KyListPtr createList(const ListTables &tables, const QString &name);
+    bool removeList(const ListTables &tables, const QString &name, QVector<QPair<int, QStringList>> *members);
+    bool renameList(const ListTables &tables, const QString &name, const QString &newName,
+                    QVector<QPair<int, QStringList>> *members);
+    bool moveList(const ListTables &tables, const QString &name, int source, int dest);
+
+    // Reads the first progress row of a type of the current user: its array, its rowid
+    // (-1 when there is none) and, when it holds something that is not a JSON array, its
+    // text. False when the table could not be read.
+    bool readProgress(const QString &type, QJsonArray *array, qint64 *rowId, QByteArray *unreadable);
+    // Writes a progress document inside the caller's transaction; an unreadable document
+    // is kept aside under another type instead of being overwritten.
+    bool writeProgress(const QString &type, const QByteArray &json, qint64 rowId,
+                       const QByteArray &unreadable);
 
     QSqlDatabase m_db;
     QAtomicInt m_currentUserId{0};

@@ -1,6 +1,7 @@
 // Adding items to the library with name-conflict resolution.
 #include "ThreadLocal.h"
 
+#include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -15,64 +16,7 @@
 
 namespace {
 
-// Services on the GUI thread are called directly from it and with a blocking queued call
-// from any other thread, so that calls to one object arrive in the order made.
-Qt::ConnectionType waitingCall(const QObject *target)
-{
-    return target->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
-}
-
-Notification *newNotification(Notification::Category category, const QString &text, int duration)
-{
-    NotificationHandler *handler = NotificationHandler::getInstance();
-    Notification *notification = nullptr;
-    QMetaObject::invokeMethod(
-        handler, "registerNewNotification", waitingCall(handler), Q_RETURN_ARG(Notification *, notification),
-        Q_ARG(Notification::Category, category), Q_ARG(QString, text), Q_ARG(int, duration));
-    return notification;
-}
-
-void post(Notification *n, const char *method, const QString &text)
-{
-    if (n)
-        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(QString, text));
-}
-
-void post(Notification *n, const char *method, int value)
-{
-    if (n)
-        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(int, value));
-}
-
-void postFlag(Notification *n, const char *method, bool value)
-{
-    if (n)
-        QMetaObject::invokeMethod(n, method, Qt::QueuedConnection, Q_ARG(bool, value));
-}
-
-void wait(QObject *o, const char *method)
-{
-    if (o)
-        QMetaObject::invokeMethod(o, method, waitingCall(o));
-}
-
-void wait(QObject *o, const char *method, int value)
-{
-    if (o)
-        QMetaObject::invokeMethod(o, method, waitingCall(o), Q_ARG(int, value));
-}
-
-void waitFlag(QObject *o, const char *method, bool value)
-{
-    if (o)
-        QMetaObject::invokeMethod(o, method, waitingCall(o), Q_ARG(bool, value));
-}
-
-void waitType(Notification *n, Notification::Type type)
-{
-    if (n)
-        QMetaObject::invokeMethod(n, "setType", waitingCall(n), Q_ARG(Notification::Type, type));
-}
+using namespace KyGuiCalls;
 
 // Asks what to do with one conflicting item; returns the clicked button's index.
 int askConflict(ModalWindow::ModalIconType icon, const QString &text, bool withApplyToAll, bool *applyToAll)

@@ -5,6 +5,7 @@
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -330,7 +331,8 @@ void ThreadLocal::deleteMusic(int musicId)
     if (!KyStoredFiles::isInsideDataFolder(path)) {
         // Not a file of this library's store: the row goes, the file is not touched.
         qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
-    } else if (!KyStoredFiles::remove(path)) {
+    } else if (QFileInfo::exists(path) && !KyStoredFiles::remove(path)) {
+        // A file already gone counts as removed: the row must be removable.
         qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
         return;
     }

@@ -5,9 +5,6 @@
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -355,29 +352,6 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
     return id;
 }
 
-void ThreadLocal::deleteSound(int soundId)
-{
-    const QString path = getSoundDataFilePath(soundId);
-    if (path.isEmpty()) {
-        qCCritical(LOG_CAT_DB) << "File path is empty";
-        return;
-    }
-    if (!KyStoredFiles::isInsideDataFolder(path)) {
-        // Not a file of this library's store: the row goes, the file is not touched.
-        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
-    } else if (!KyStoredFiles::remove(path)) {
-        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
-        return;
-    }
-    QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("DELETE FROM KySounds WHERE ID = ? AND User_ID = ?"),
-                 {soundId, getCurrentUserID()}))
-        emit soundHasBeenDeleted(soundId);
-    else
-        qCCritical(LOG_CAT_DB) << "Failed to delete ze-vorod " << soundId << " : "
-                               << query.lastError().text();
-}
-
 bool ThreadLocal::addSoundToList(int soundId, QString listName)
 {
     qCDebug(LOG_CAT_DB) << soundId << "->" << listName;
@@ -446,26 +420,7 @@ int ThreadLocal::getSoundListPosition(int listId)
 
 void ThreadLocal::incrementSoundListsPositions(int first, int last, int delta)
 {
-    QSqlQuery query(m_db);
-    const int user = getCurrentUserID();
-    if (!execWith(
-            query,
-            QStringLiteral(
-                "SELECT ID, Position FROM KySoundsLists WHERE User_ID = ? AND Position BETWEEN ? AND ?"),
-            {user, first, last})) {
-        qCCritical(LOG_CAT_DB) << "select query failed :" << query.lastError().text();
-        return;
-    }
-    QVector<QPair<int, int>> rows;
-    while (query.next())
-        rows.append({query.value(0).toInt(), query.value(1).toInt()});
-    query.finish();
-    for (const auto &row : qAsConst(rows)) {
-        if (!execWith(query,
-                      QStringLiteral("UPDATE KySoundsLists SET Position = ? WHERE ID = ? AND User_ID = ?"),
-                      {row.second + delta, row.first, user}))
-            qCCritical(LOG_CAT_DB) << "Update query failed" << query.lastError().text();
-    }
+    shiftListPositions(soundTables(), first, last, delta);
 }
 
 KySoundPtr ThreadLocal::requestSoundDetails(int soundId, bool isGameSound)
@@ -511,67 +466,4 @@ KySoundPtr ThreadLocal::getGameSoundFromDBById(int id)
     sound->setIsFromCommunity(false);
     sound->setAssociatedGameId(record.value(QStringLiteral("GameId")).toInt());
     return sound;
-}
-
-namespace {
-
-// The progress row of one kind; created empty when the user has none yet.
-QJsonArray progressArray(QSqlDatabase &db, int user, const QString &type)
-{
-    QSqlQuery query(db);
-    if (!execWith(query, QStringLiteral("SELECT Data FROM KyWorldUserData WHERE User_ID = ? AND Type = ?"),
-                  {user, type})) {
-        qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
-                               << "failed with error:" << query.lastError().text();
-        return QJsonArray();
-    }
-    if (query.next())
-        return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).array();
-    query.finish();
-    if (!execWith(query,
-                  QStringLiteral("INSERT INTO KyWorldUserData (User_ID, Type, Data) VALUES (?, ?, '[]')"),
-                  {user, type}))
-        qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
-                               << "failed with error:" << query.lastError().text();
-    return QJsonArray();
-}
-
-} // namespace
-
-QMap<int, FinishedGameData> ThreadLocal::getUserFinishedGamesFromDB()
-{
-    QMap<int, FinishedGameData> games;
-    const QJsonArray array = progressArray(m_db, getCurrentUserID(), QStringLiteral("FinishedGames"));
-    for (const QJsonValue &value : array) {
-        if (value.isDouble()) {
-            games.insert(value.toInt(), FinishedGameData{1, QTime()});
-        } else if (value.isObject()) {
-            const QJsonObject object = value.toObject();
-            FinishedGameData data;
-            data.nbStars = object.value(QStringLiteral("nbStars")).toInt();
-            data.bestTime =
-                QTime::fromString(object.value(QStringLiteral("bestTime")).toString(), Qt::TextDate);
-            games.insert(object.value(QStringLiteral("id")).toInt(), data);
-        }
-    }
-    return games;
-}
-
-QList<int> ThreadLocal::getUserUnlockedGamesFromDB()
-{
-    QList<int> games;
-    const QJsonArray array = progressArray(m_db, getCurrentUserID(), QStringLiteral("UnlockedGames"));
-    for (const QJsonValue &value : array) {
-        if (value.isDouble())
-            games.append(value.toInt());
-    }
-    return games;
-}
-
-KyWorldUserDataPtr ThreadLocal::getWorldUserDataFromDB()
-{
-    const KyWorldUserDataPtr data = KyWorldUserDataPtr::create();
-    data->setFinishedGames(getUserFinishedGamesFromDB());
-    data->setUnlockedGames(getUserUnlockedGamesFromDB());
-    return data;
 }

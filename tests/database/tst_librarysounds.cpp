@@ -227,12 +227,13 @@ void TestLibrarySounds::deletion()
             q.next());
     QCOMPARE(q.value(0).toInt(), 0);
 
-    // A file removed by hand: the row stays until the next start removes it.
+    // A file removed by hand counts as removed: the row can still go.
     const int second = m_worker->insertSoundToDB(makeSound(QStringLiteral("Hand")));
     QVERIFY(QFile::remove(m_worker->getSoundDataFilePath(second)));
     m_worker->deleteSound(second);
-    QCOMPARE(deleted.size(), 1);
-    QVERIFY(!m_worker->getSoundDataFilePath(second).isEmpty());
+    QCOMPARE(deleted.size(), 2);
+    QCOMPARE(deleted.last().first().toInt(), second);
+    QVERIFY(m_worker->getSoundDataFilePath(second).isEmpty());
 }
 
 void TestLibrarySounds::pathsOutsideTheDataFolderAreLeftAlone()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Version.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// One stored va-reze as the library reports it: its game id, its version (the stored
+// number as major) and the path of its stored file.
+struct KyGameDisplayData
+{
+    int gameId = -1;
+    Version version;
+    QString filePath;
+};
+
+Q_DECLARE_METATYPE(KyGameDisplayData)
+Q_DECLARE_METATYPE(QList<KyGameDisplayData>)

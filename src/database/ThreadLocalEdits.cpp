@@ -1,0 +1,331 @@
+// Edits of stored items: rewriting, renaming and removing ze-vorods and ky-musics, and
+// storing official ze-vorods. A stored file is only ever replaced whole, and a row only
+// changes once its file holds the new content.
+#include "ThreadLocal.h"
+
+#include "KyGuiCalls.h"
+#include "KyLogging.h"
+#include "KyScopedTransaction.h"
+#include "KyStoredFiles.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <functional>
+
+using namespace KyGuiCalls;
+
+namespace {
+
+bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// Shows that an edit was not stored; the edit itself stays in the editor.
+void notifyEditFailure(Notification::Category category, const QString &text, const QString &details)
+{
+    Notification *notification = newNotification(category, text, -1);
+    post(notification, "setDetails", details);
+    waitType(notification, Notification::Error);
+    waitFlag(notification, "setHasCloseButton", true);
+    wait(notification, "deleteAfterDelay", 5);
+    wait(notification, "open");
+}
+
+// Replaces a stored file with bytes, then runs the row update; when the row cannot be
+// updated the file gets its previous content back, so file and row keep agreeing.
+bool rewriteThenUpdate(const QString &path, const QByteArray &bytes, const std::function<bool()> &updateRow)
+{
+    if (!KyStoredFiles::isInsideDataFolder(path)) {
+        qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":"
+                               << "outside the data folder";
+        return false;
+    }
+    QByteArray previous;
+    const bool hadPrevious = QFileInfo::exists(path) && KyStoredFiles::read(path, &previous);
+    if (!KyStoredFiles::rewrite(path, bytes))
+        return false;
+    if (updateRow())
+        return true;
+    if (hadPrevious && !KyStoredFiles::rewrite(path, previous))
+        qCCritical(LOG_CAT_DB) << "Unable to put back the previous content of" << path;
+    return false;
+}
+
+} // namespace
+
+// ---- ze-vorods ------------------------------------------------------------------------
+
+void ThreadLocal::deleteSound(int soundId)
+{
+    qCDebug(LOG_CAT_DB) << soundId;
+    const QString path = getSoundDataFilePath(soundId);
+    if (path.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "File path is empty";
+        return;
+    }
+    if (!KyStoredFiles::isInsideDataFolder(path)) {
+        // Not a file of this library's store: the row goes, the file is not touched.
+        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
+    } else if (QFileInfo::exists(path) && !KyStoredFiles::remove(path)) {
+        // A file already gone counts as removed: the row must be removable.
+        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (execWith(query, QStringLiteral("DELETE FROM KySounds WHERE ID = ? AND User_ID = ?"),
+                 {soundId, getCurrentUserID()}))
+        emit soundHasBeenDeleted(soundId);
+    else
+        qCCritical(LOG_CAT_DB) << "Failed to delete ze-vorod " << soundId << " : "
+                               << query.lastError().text();
+}
+
+bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    const QString statement =
+        QStringLiteral("SELECT KySounds.ID, KySounds.FilePath FROM KySounds %1WHERE %2")
+            .arg(selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' '), selection.where);
+    QVector<QPair<int, QString>> rows;
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!execWith(query, statement, selection.values)) {
+            qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> ("
+                                   << statement << ")";
+            return false;
+        }
+        while (query.next())
+            rows.append({query.value(0).toInt(), query.value(1).toString()});
+    }
+    for (const auto &row : qAsConst(rows)) {
+        if (row.second.isEmpty())
+            qCCritical(LOG_CAT_DB) << "File path is empty";
+        else if (KyStoredFiles::isInsideDataFolder(row.second) && QFileInfo::exists(row.second) &&
+                 !KyStoredFiles::remove(row.second))
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << row.second;
+    }
+    // The rows selected above go, and only they.
+    KyScopedTransaction transaction(m_db);
+    QSqlQuery remove(m_db);
+    for (const auto &row : qAsConst(rows)) {
+        if (!execWith(remove, QStringLiteral("DELETE FROM KySounds WHERE ID = ?"), {row.first})) {
+            qCCritical(LOG_CAT_DB) << "delete query failed : " << remove.lastError().text();
+            return false;
+        }
+    }
+    if (!transaction.commit())
+        return false;
+    for (const auto &row : qAsConst(rows))
+        emit soundHasBeenDeleted(row.first);
+    return true;
+}
+
+void ThreadLocal::addNewVeltoSound(KySoundConstPtr sound)
+{
+    qCDebug(LOG_CAT_DB) << (sound ? sound->getName() : QString());
+    insertSoundToDB(sound);
+}
+
+bool ThreadLocal::updateSoundContent(KySoundConstPtr sound)
+{
+    if (!sound) {
+        qCCritical(LOG_CAT_DB) << "ze-vorod null";
+        return false;
+    }
+    qCDebug(LOG_CAT_DB) << sound->getName() << sound->databaseId();
+    if (sound->databaseId() == -1) {
+        qCCritical(LOG_CAT_DB) << "Sound has no database id :" << sound->getName();
+        return false;
+    }
+    const QString path = getSoundDataFilePath(sound->databaseId());
+    if (path.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "File path is empty";
+        return false;
+    }
+    const QByteArray binary = sound->toBinary(false);
+    if (binary.isNull()) {
+        qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
+        return false;
+    }
+    const QString name = sound->getName();
+    const QString category = sound->getCategory();
+    return rewriteThenUpdate(path, binary, [&] {
+        QSqlQuery query(m_db);
+        const bool ok = execWith(
+            query,
+            QStringLiteral(
+                "UPDATE KySounds SET Name = ?, Size = ?, InstrType = ?, Category = ?, InstrUserId = ?, "
+                "InstrId = ?, DefaultSlotL = ?, DefaultSlotS = ?, IsInLFactorySndbk = ?, "
+                "IsInSFactorySndbk = ?, IsFromCommunity = ?, Version = ? WHERE ID = ? AND User_ID = ?"),
+            {name.isNull() ? QStringLiteral("") : name, sound->size(), int(sound->getInstrType()),
+             category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
+             sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
+             sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0,
+             sound->getInstrVersion(), sound->databaseId(), getCurrentUserID()});
+        if (!ok || query.numRowsAffected() != 1) {
+            qCCritical(LOG_CAT_DB) << "ERROR : update of " << name << " status didn't work"
+                                   << query.lastError().text();
+            return false;
+        }
+        return true;
+    });
+}
+
+void ThreadLocal::editSoundData(KySoundPtr sound)
+{
+    if (!sound) {
+        qCCritical(LOG_CAT_DB) << "ze-vorod null";
+        return;
+    }
+    if (updateSoundContent(sound)) {
+        emit soundDataHasBeenEdited(sound);
+        return;
+    }
+    notifyEditFailure(Notification::Sound, tr("Saving %1").arg(sound->getName()),
+                      tr("Failed: the ze-vorod could not be saved."));
+    // The row ends its loading state with what the library really holds.
+    const KySoundPtr stored =
+        sound->databaseId() == -1 ? KySoundPtr() : getSoundFromDBById(sound->databaseId());
+    emit soundDataHasBeenEdited(stored ? stored : sound);
+}
+
+void ThreadLocal::editSoundName(int soundId, QString newName)
+{
+    qCDebug(LOG_CAT_DB) << soundId << newName;
+    Notification *notification = newNotification(Notification::Sound, tr("Renaming ze-vorod"), -1);
+    postFlag(notification, "setProgressVisible", true);
+    wait(notification, "setMaxProgressValue", 0);
+    post(notification, "setDetails", tr("Please wait..."));
+    wait(notification, "open");
+
+    const KySoundPtr sound = getSoundFromDBById(soundId);
+    if (!sound) {
+        post(notification, "setDetails", tr("Failed: can't find ze-vorod."));
+        waitType(notification, Notification::Error);
+        postFlag(notification, "setProgressVisible", false);
+        waitFlag(notification, "setHasCloseButton", true);
+        wait(notification, "deleteAfterDelay", 5);
+        return;
+    }
+    sound->setName(newName);
+    const bool stored = updateSoundContent(sound);
+    if (stored) {
+        post(notification, "setDetails", tr("Done!"));
+    } else {
+        post(notification, "setDetails", tr("Failed: can't save ze-vorod."));
+        waitType(notification, Notification::Error);
+    }
+    postFlag(notification, "setProgressVisible", false);
+    waitFlag(notification, "setHasCloseButton", true);
+    wait(notification, "deleteAfterDelay", 5);
+    if (stored) {
+        emit soundDataHasBeenEdited(sound);
+    } else {
+        const KySoundPtr kept = getSoundFromDBById(soundId);
+        if (kept)
+            emit soundDataHasBeenEdited(kept);
+    }
+}
+
+void ThreadLocal::editOfficialSoundInfos(int soundId, int defaultSlotL, int defaultSlotS,
+                                         bool isInLFactorySndbk, bool isInSFactorySndbk)
+{
+    qCDebug(LOG_CAT_DB) << soundId << defaultSlotL << defaultSlotS << isInLFactorySndbk << isInSFactorySndbk;
+    QSqlQuery query(m_db);
+    const bool updated =
+        execWith(query,
+                 QStringLiteral("UPDATE KySounds SET DefaultSlotL = ?, DefaultSlotS = ?, "
+                                "IsInLFactorySndbk = ?, IsInSFactorySndbk = ? WHERE ID = ? AND "
+                                "User_ID = ?"),
+                 {defaultSlotL, defaultSlotS, isInLFactorySndbk ? 1 : 0, isInSFactorySndbk ? 1 : 0, soundId,
+                  getCurrentUserID()});
+    const KySoundPtr sound = updated ? getSoundFromDBById(soundId) : KySoundPtr();
+    if (!sound) {
+        qCCritical(LOG_CAT_DB) << "ERROR : update of official sound " << soundId << " infos didn't work";
+        return;
+    }
+    emit soundDataHasBeenEdited(sound);
+}
+
+// ---- ky-musics ------------------------------------------------------------------------
+
+bool ThreadLocal::updateMusicContent(KyMusicConstPtr music)
+{
+    if (!music) {
+        qCCritical(LOG_CAT_DB) << "ky-music null";
+        return false;
+    }
+    qCDebug(LOG_CAT_DB) << music->getSongName() << music->databaseId();
+    if (music->databaseId() == -1) {
+        qCCritical(LOG_CAT_DB) << "Music has no database id :" << music->getSongName();
+        return false;
+    }
+    const QString path = getMusicDataFilePath(music->databaseId());
+    if (path.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "File path is empty";
+        return false;
+    }
+    const QByteArray binary = music->toKyMusicBinary();
+    if (binary.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
+        return false;
+    }
+    const QString name = music->getSongName();
+    return rewriteThenUpdate(path, binary, [&] {
+        QSqlQuery query(m_db);
+        const bool ok = execWith(
+            query,
+            QStringLiteral(
+                "UPDATE KyMusics SET Name = ?, Size = ?, IsFromCommunity = ? WHERE ID = ? AND User_ID = ?"),
+            {name.isNull() ? QStringLiteral("") : name, music->size(), music->getIsFromCommunity() ? 1 : 0,
+             music->databaseId(), getCurrentUserID()});
+        if (!ok || query.numRowsAffected() != 1) {
+            qCCritical(LOG_CAT_DB) << "ERROR : update of " << name << " status didn't work"
+                                   << query.lastError().text();
+            return false;
+        }
+        return true;
+    });
+}
+
+void ThreadLocal::editMusicData(KyMusicPtr music)
+{
+    if (!music) {
+        qCCritical(LOG_CAT_DB) << "ky-music null";
+        return;
+    }
+    if (updateMusicContent(music)) {
+        emit musicDataHasBeenEdited(music);
+        return;
+    }
+    notifyEditFailure(Notification::Music, tr("Saving %1").arg(music->getSongName()),
+                      tr("Failed: the ky-music could not be saved."));
+    const KyMusicPtr stored =
+        music->databaseId() == -1 ? KyMusicPtr() : getMusicFromDBById(music->databaseId());
+    emit musicDataHasBeenEdited(stored ? stored : music);
+}
+
+void ThreadLocal::editMusicName(int musicId, QString newName)
+{
+    qCDebug(LOG_CAT_DB) << musicId << newName;
+    const KyMusicPtr music = getMusicFromDBById(musicId);
+    if (!music)
+        return;
+    music->setSongName(newName);
+    if (updateMusicContent(music)) {
+        emit musicDataHasBeenEdited(music);
+        return;
+    }
+    notifyEditFailure(Notification::Music, tr("Renaming ky-music"), tr("Failed: can't save ky-music."));
+    const KyMusicPtr kept = getMusicFromDBById(musicId);
+    if (kept)
+        emit musicDataHasBeenEdited(kept);
+}

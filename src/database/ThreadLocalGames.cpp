@@ -1,0 +1,281 @@
+// Stored va-rezes with their music and sounds, and the instruments associated with each
+// account.
+#include "ThreadLocal.h"
+
+#include "KyGameMetadata.h"
+#include "KyLogging.h"
+#include "KyMusicMetadata.h"
+#include "KyScopedTransaction.h"
+#include "KyStoredFiles.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+void logFailure(const QSqlQuery &query)
+{
+    qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
+                           << "failed with error:" << query.lastError().text();
+}
+
+// Files written for one replacement, removed again when it does not go through.
+class NewFiles
+{
+public:
+    ~NewFiles()
+    {
+        for (const QString &path : qAsConst(m_paths))
+            KyStoredFiles::remove(path);
+    }
+    QString store(KyStoredFiles::Kind kind, const QByteArray &bytes)
+    {
+        const QString path = KyStoredFiles::store(kind, bytes);
+        if (!path.isEmpty())
+            m_paths.append(path);
+        return path;
+    }
+    void keep() { m_paths.clear(); }
+
+private:
+    QStringList m_paths;
+};
+
+} // namespace
+
+// ---- Instrument association ------------------------------------------------------------
+
+void ThreadLocal::associateKyZidur(QString serialNumber, QString newName)
+{
+    qCDebug(LOG_CAT_DB) << newName;
+    const int user = getCurrentUserID();
+    // The insert itself refuses an instrument that another account of this library holds:
+    // an association never takes an instrument from its owner.
+    QSqlQuery query(m_db);
+    const bool ok =
+        execWith(query,
+                 QStringLiteral("INSERT INTO KyZidurTable (Name, SerialNumber, User_ID) SELECT ?, ?, ? "
+                                "WHERE NOT EXISTS (SELECT 1 FROM KyZidurTable WHERE SerialNumber = ? "
+                                "AND User_ID != ?)"),
+                 {newName, serialNumber, user, serialNumber, user});
+    if (!ok) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT di-radud didn't work : " << query.lastError().text();
+        return;
+    }
+    if (query.numRowsAffected() != 1) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT di-radud didn't work : " << serialNumber
+                               << "is associated with another account";
+        return;
+    }
+    requestAssociatedKyZidurList();
+}
+
+void ThreadLocal::dissociateKyZidur(QString serialNumber)
+{
+    qCDebug(LOG_CAT_DB) << serialNumber;
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("DELETE FROM KyZidurTable WHERE User_ID = ? AND SerialNumber = ?"),
+                  {getCurrentUserID(), serialNumber})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : DELETE di-radud didn't work : " << query.lastError().text();
+        return;
+    }
+    requestAssociatedKyZidurList();
+}
+
+// ---- Stored va-rezes -------------------------------------------------------------------
+
+QList<KyGameDisplayData> ThreadLocal::getGamesDisplayDataFromDB()
+{
+    QList<KyGameDisplayData> games;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT GameId, Version, FilePath FROM KyGames"))) {
+        logFailure(query);
+        return games;
+    }
+    while (query.next())
+        games.append(
+            {query.value(0).toInt(), Version(query.value(1).toInt(), 0, 0), query.value(2).toString()});
+    return games;
+}
+
+QString ThreadLocal::getGameFilePath(int gameId)
+{
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("SELECT FilePath FROM KyGames WHERE GameId = ?"), {gameId})) {
+        logFailure(query);
+        return QString();
+    }
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<KySoundPtr> sounds)
+{
+    if (!game) {
+        qCCritical(LOG_CAT_DB) << "ERROR: game pointer null";
+        return;
+    }
+    qCDebug(LOG_CAT_DB) << game->getSongName();
+    const QByteArray gameBinary = game->toKyGameBinary();
+    if (gameBinary.isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "ERROR: game to binary failed";
+        return;
+    }
+    const QSharedPointer<const KyMusicMetadata> metadata = game->getMetadata();
+    const QSharedPointer<const KyGameMetadata> gameMetadata =
+        metadata ? metadata->getGameMetadata() : QSharedPointer<const KyGameMetadata>();
+    if (!gameMetadata) {
+        qCCritical(LOG_CAT_DB) << "ERROR: game metadata null";
+        return;
+    }
+    const int gameId = gameMetadata->getGameId();
+    if (gameId == -1) {
+        qCCritical(LOG_CAT_DB) << "ERROR: can't get game id";
+        return;
+    }
+
+    // Every binary first: nothing is touched for a game that cannot be stored whole.
+    QByteArray musicBinary;
+    if (music) {
+        musicBinary = music->toKyMusicBinary();
+        if (musicBinary.isEmpty()) {
+            qCCritical(LOG_CAT_DB) << "ERROR: music to binary failed";
+            return;
+        }
+    }
+    QVector<QByteArray> soundBinaries;
+    for (const KySoundPtr &sound : qAsConst(sounds)) {
+        const QByteArray binary = sound ? sound->toBinary(false) : QByteArray();
+        if (binary.isEmpty()) {
+            qCCritical(LOG_CAT_DB) << "ERROR: sound to binary failed";
+            return;
+        }
+        soundBinaries.append(binary);
+    }
+
+    QString gamePath;
+    bool exists = false;
+    {
+        QSqlQuery query(m_db);
+        if (!execWith(query, QStringLiteral("SELECT FilePath FROM KyGames WHERE GameId = ?"), {gameId})) {
+            logFailure(query);
+            return;
+        }
+        if (query.next()) {
+            exists = true;
+            gamePath = query.value(0).toString();
+        }
+    }
+
+    // The new files are written beside the old ones; the rows then change in one
+    // transaction, and only after it the old files go.
+    NewFiles written;
+    QByteArray previousGame;
+    bool gameRewritten = false;
+    if (exists) {
+        if (gamePath.isEmpty()) {
+            qCCritical(LOG_CAT_DB) << "ERROR: file path empty";
+            return;
+        }
+        if (QFileInfo::exists(gamePath) && !KyStoredFiles::read(gamePath, &previousGame))
+            return;
+        if (!KyStoredFiles::rewrite(gamePath, gameBinary))
+            return;
+        gameRewritten = true;
+    } else {
+        gamePath = written.store(KyStoredFiles::Kind_Game, gameBinary);
+        if (gamePath.isEmpty())
+            return;
+    }
+    auto restoreGame = [&] {
+        if (gameRewritten && !previousGame.isNull() && !KyStoredFiles::rewrite(gamePath, previousGame))
+            qCCritical(LOG_CAT_DB) << "Unable to put back the previous content of" << gamePath;
+    };
+    QString musicPath;
+    if (music) {
+        musicPath = written.store(KyStoredFiles::Kind_Music, musicBinary);
+        if (musicPath.isEmpty()) {
+            restoreGame();
+            return;
+        }
+    }
+    QStringList soundPaths;
+    for (const QByteArray &binary : qAsConst(soundBinaries)) {
+        soundPaths.append(written.store(KyStoredFiles::Kind_Sound, binary));
+        if (soundPaths.last().isEmpty()) {
+            restoreGame();
+            return;
+        }
+    }
+
+    QStringList oldFiles;
+    bool stored = false;
+    {
+        KyScopedTransaction transaction(m_db);
+        QSqlQuery query(m_db);
+        auto run = [&](const QString &statement, const QVariantList &values) {
+            if (execWith(query, statement, values))
+                return true;
+            logFailure(query);
+            return false;
+        };
+        auto collect = [&](const QString &statement) {
+            if (!run(statement, {gameId}))
+                return false;
+            while (query.next())
+                oldFiles.append(query.value(0).toString());
+            return true;
+        };
+        const QString name = game->getSongName();
+        stored =
+            transaction.isActive() &&
+            (exists
+                 ? run(QStringLiteral("UPDATE KyGames SET Name = ?, Version = ?, Size = ? WHERE GameId = ?"),
+                       {name, gameMetadata->getVersion(), gameBinary.size(), gameId})
+                 : run(QStringLiteral("INSERT INTO KyGames (GameId, Name, Version, Size, FilePath) VALUES "
+                                      "(?, ?, ?, ?, ?)"),
+                       {gameId, name, gameMetadata->getVersion(), gameBinary.size(), gamePath})) &&
+            collect(QStringLiteral("SELECT FilePath FROM KyGameMusics WHERE GameId = ?")) &&
+            collect(QStringLiteral("SELECT FilePath FROM KyGameSounds WHERE GameId = ?")) &&
+            run(QStringLiteral("DELETE FROM KyGameMusics WHERE GameId = ?"), {gameId}) &&
+            run(QStringLiteral("DELETE FROM KyGameSounds WHERE GameId = ?"), {gameId});
+        if (stored && music) {
+            stored = run(
+                QStringLiteral("INSERT INTO KyGameMusics (GameId, Name, Size, FilePath) VALUES (?, ?, ?, ?)"),
+                {gameId, music->getSongName(), musicBinary.size(), musicPath});
+        }
+        for (int i = 0; stored && i < sounds.size(); ++i) {
+            const KySoundPtr &sound = sounds.at(i);
+            const QString category = sound->getCategory();
+            stored = run(
+                QStringLiteral("INSERT INTO KyGameSounds (GameId, Name, InstrType, Category, InstrUserId, "
+                               "InstrId, Version, Size, FilePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {gameId, sound->getName(), int(sound->getInstrType()),
+                 category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
+                 sound->getInstrVersion(), soundBinaries.at(i).size(), soundPaths.at(i)});
+        }
+        stored = stored && transaction.commit();
+    }
+    if (!stored) {
+        restoreGame();
+        return;
+    }
+    written.keep();
+    for (const QString &path : qAsConst(oldFiles)) {
+        if (!path.isEmpty() && QFileInfo::exists(path) && !KyStoredFiles::remove(path))
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+    }
+    emit localWorldDataReady(getGamesDisplayDataFromDB());
+    emit localGameMusicsReady(getGameMusicsDisplayDataFromDB());
+    emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());
+}

@@ -1,0 +1,422 @@
+// Custom lists of both kinds: creation, removal, renaming, moves and positions, plus the
+// sound-side membership and community edits. Each list operation runs in one
+// transaction, and its signals go out once it is committed, in the order the steps ran.
+#include "ThreadLocal.h"
+
+#include "KyLogging.h"
+#include "KyScopedTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+struct ThreadLocal::ListTables
+{
+    bool sounds;
+    QString lists;   // the lists table
+    QString members; // the membership table
+    QString member;  // its column naming the item
+};
+
+namespace {
+
+bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// Bound placeholders for a run of ids: SQLite takes a limited number per statement.
+constexpr int kIdsPerStatement = 400;
+
+QString placeholders(int count)
+{
+    QString text = QStringLiteral("?");
+    for (int i = 1; i < count; ++i)
+        text += QStringLiteral(", ?");
+    return text;
+}
+
+} // namespace
+
+const ThreadLocal::ListTables &ThreadLocal::soundTables()
+{
+    static const ListTables tables{true, QStringLiteral("KySoundsLists"), QStringLiteral("KySoundsToLists"),
+                                   QStringLiteral("KySound_ID")};
+    return tables;
+}
+
+const ThreadLocal::ListTables &ThreadLocal::musicTables()
+{
+    static const ListTables tables{false, QStringLiteral("KyMusicsLists"), QStringLiteral("KyMusicsToLists"),
+                                   QStringLiteral("KyMusic_ID")};
+    return tables;
+}
+
+int ThreadLocal::listsCount(const ListTables &tables)
+{
+    QSqlQuery query(m_db);
+    if (!execWith(query, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE User_ID = ?").arg(tables.lists),
+                  {getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
+        return -1;
+    }
+    bool ok = false;
+    const int count = query.value(0).toInt(&ok);
+    if (!ok) {
+        qCCritical(LOG_CAT_DB) << "Result error (list count) -->" << query.value(0);
+        return -1;
+    }
+    return count;
+}
+
+int ThreadLocal::listId(const ListTables &tables, const QString &name)
+{
+    return tables.sounds ? getSoundListId(name) : getMusicListId(name);
+}
+
+int ThreadLocal::listPosition(const ListTables &tables, int id)
+{
+    QSqlQuery query(m_db);
+    if (execWith(query,
+                 QStringLiteral("SELECT Position FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.lists),
+                 {id, getCurrentUserID()}) &&
+        query.next())
+        return query.value(0).toInt();
+    qCCritical(LOG_CAT_DB) << "List not found : " << id;
+    return -1;
+}
+
+bool ThreadLocal::shiftListPositions(const ListTables &tables, int first, int last, int delta)
+{
+    if (first > last)
+        return true;
+    // One statement for the whole range: a range of a thousand lists costs one pass.
+    QSqlQuery query(m_db);
+    if (!execWith(
+            query,
+            QStringLiteral("UPDATE %1 SET Position = Position + ? WHERE User_ID = ? AND Position BETWEEN ? "
+                           "AND ?")
+                .arg(tables.lists),
+            {delta, getCurrentUserID(), first, last})) {
+        qCCritical(LOG_CAT_DB) << "Update query failed" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int ThreadLocal::getMusicListsCount()
+{
+    return listsCount(musicTables());
+}
+
+int ThreadLocal::getMusicListPosition(int listId)
+{
+    qCDebug(LOG_CAT_DB) << listId;
+    return listPosition(musicTables(), listId);
+}
+
+void ThreadLocal::incrementMusicListsPositions(int first, int last, int delta)
+{
+    shiftListPositions(musicTables(), first, last, delta);
+}
+
+KyListPtr ThreadLocal::createList(const ListTables &tables, const QString &name)
+{
+    KyScopedTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return KyListPtr();
+    const int count = listsCount(tables);
+    if (count < 0) {
+        qCCritical(LOG_CAT_DB) << "count < 0";
+        return KyListPtr();
+    }
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("INSERT INTO %1 (Position, Name, Icon, User_ID) VALUES (?, ?, NULL, ?)")
+                      .arg(tables.lists),
+                  {count, name, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT list didn't work : " << query.lastError().text();
+        return KyListPtr();
+    }
+    const int id = query.lastInsertId().toInt();
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "ID < 0 : " << id;
+        return KyListPtr();
+    }
+    const KySqlSelection selection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()});
+    const QVector<KyListPtr> read =
+        tables.sounds ? getSoundListsFromDBWhere(selection) : getMusicListsFromDBWhere(selection);
+    if (read.isEmpty() || !transaction.commit())
+        return KyListPtr();
+    return read.first();
+}
+
+bool ThreadLocal::removeList(const ListTables &tables, const QString &name,
+                             QVector<QPair<int, QStringList>> *members)
+{
+    KyScopedTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return false;
+    const int id = listId(tables, name);
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "List " << name << " id not found";
+        return false;
+    }
+    const int position = listPosition(tables, id);
+    if (position < 0) {
+        qCCritical(LOG_CAT_DB) << "List " << name << " position not found";
+        return false;
+    }
+    const int count = listsCount(tables);
+    if (count < 0) {
+        qCCritical(LOG_CAT_DB) << "List count < 0";
+        return false;
+    }
+    QVector<int> memberIds;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE List_ID = ? ORDER BY %1")
+                      .arg(tables.member, tables.members),
+                  {id})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        memberIds.append(query.value(0).toInt());
+    query.finish();
+    // The memberships go with the list row.
+    if (!execWith(query, QStringLiteral("DELETE FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.lists),
+                  {id, getCurrentUserID()}) ||
+        query.numRowsAffected() != 1) {
+        qCCritical(LOG_CAT_DB) << "ERROR : DELETE list didn't work : " << query.lastError().text();
+        return false;
+    }
+    if (!shiftListPositions(tables, position + 1, count - 1, -1))
+        return false;
+    // What each former member now belongs to, read in runs of bound ids.
+    const int user = getCurrentUserID();
+    for (int at = 0; at < memberIds.size(); at += kIdsPerStatement) {
+        const QVector<int> run = memberIds.mid(at, kIdsPerStatement);
+        QVariantList values;
+        for (int memberId : run)
+            values.append(memberId);
+        values.append(user);
+        const QList<KyModelDisplayData> rows =
+            tables.sounds
+                ? getSoundsDisplayDataFromDBWhere(KySqlSelection(
+                      QStringLiteral("s.ID IN (%1) AND s.User_ID = ?").arg(placeholders(run.size())), values))
+                : getMusicsDisplayDataFromDBWhere(
+                      KySqlSelection(QStringLiteral("KyMusics.ID IN (%1) AND KyMusics.User_ID = ?")
+                                         .arg(placeholders(run.size())),
+                                     values));
+        for (const KyModelDisplayData &row : rows)
+            members->append({row.databaseId(), row.lists()});
+    }
+    return transaction.commit();
+}
+
+bool ThreadLocal::renameList(const ListTables &tables, const QString &name, const QString &newName,
+                             QVector<QPair<int, QStringList>> *members)
+{
+    KyScopedTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return false;
+    const int id = listId(tables, name);
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "List " << name << " id not found";
+        return false;
+    }
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ? AND User_ID = ?").arg(tables.lists),
+                  {newName, id, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "UPDATE list didn't work : " << query.lastError().text();
+        return false;
+    }
+    const int user = getCurrentUserID();
+    const QList<KyModelDisplayData> rows =
+        tables.sounds
+            ? getSoundsDisplayDataFromDBWhere(KySqlSelection(
+                  QStringLiteral("s.User_ID = ?"), {id, user},
+                  QStringLiteral(
+                      "JOIN KySoundsToLists member ON member.KySound_ID = s.ID AND member.List_ID = ?")))
+            : getMusicsDisplayDataFromDBWhere(
+                  KySqlSelection(QStringLiteral("KyMusics.User_ID = ?"), {id, user},
+                                 QStringLiteral("JOIN KyMusicsToLists member ON member.KyMusic_ID = "
+                                                "KyMusics.ID AND member.List_ID = ?")));
+    for (const KyModelDisplayData &row : rows)
+        members->append({row.databaseId(), row.lists()});
+    return transaction.commit();
+}
+
+bool ThreadLocal::moveList(const ListTables &tables, const QString &name, int source, int dest)
+{
+    if (source == dest)
+        return true;
+    KyScopedTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return false;
+    const int count = listsCount(tables);
+    if (count < 0) {
+        qCCritical(LOG_CAT_DB) << "List count < 0";
+        return false;
+    }
+    const int id = listId(tables, name);
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "List " << name << " id not found";
+        return false;
+    }
+    // The stored position is the truth: a stale source or a place past the end would
+    // leave two lists on one position.
+    const int stored = listPosition(tables, id);
+    if (stored < 0 || dest < 0 || dest >= count) {
+        qCCritical(LOG_CAT_DB) << "List " << name << " cannot move from" << source << "to" << dest << "among"
+                               << count;
+        return false;
+    }
+    if (stored != source)
+        qCWarning(LOG_CAT_DB) << "List" << name << "is at" << stored << ", not" << source;
+    if (stored == dest)
+        return true;
+    const bool shifted = stored < dest ? shiftListPositions(tables, stored + 1, dest, -1)
+                                       : shiftListPositions(tables, dest, stored - 1, +1);
+    if (!shifted)
+        return false;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("UPDATE %1 SET Position = ? WHERE ID = ? AND User_ID = ?").arg(tables.lists),
+                  {dest, id, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "Update query failed :" << query.lastError().text();
+        return false;
+    }
+    return transaction.commit();
+}
+
+// ---- Sound lists ----------------------------------------------------------------------
+
+void ThreadLocal::createNewSoundList(QString newListName)
+{
+    qCDebug(LOG_CAT_DB) << newListName;
+    const KyListPtr list = createList(soundTables(), newListName);
+    if (list)
+        emit soundListHasBeenAdded(list);
+}
+
+void ThreadLocal::removeSoundList(KyListConstPtr list)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name;
+    QVector<QPair<int, QStringList>> members;
+    if (!removeList(soundTables(), name, &members))
+        return;
+    for (const auto &member : qAsConst(members))
+        emit soundListsHaveChanged(member.first, member.second);
+    emit soundListHasBeenRemoved(list);
+}
+
+void ThreadLocal::renameSoundList(KyListConstPtr list, QString newName)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name << "->" << newName;
+    QVector<QPair<int, QStringList>> members;
+    if (!renameList(soundTables(), name, newName, &members))
+        return;
+    emit soundListHasBeenRenamed(list, newName);
+    for (const auto &member : qAsConst(members))
+        emit soundListsHaveChanged(member.first, member.second);
+}
+
+void ThreadLocal::moveSoundList(KyListConstPtr list, int source, int dest)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name << source << "->" << dest;
+    moveList(soundTables(), name, source, dest);
+}
+
+bool ThreadLocal::removeSoundFromList(int soundId, QString listName)
+{
+    qCDebug(LOG_CAT_DB) << soundId << "->" << listName;
+    const int listId = getSoundListId(listName);
+    if (listId < 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR : list " << listName << " id not found";
+        return false;
+    }
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral(
+                      "DELETE FROM KySoundsToLists WHERE KySound_ID = ? AND List_ID = ? AND KySound_ID IN "
+                      "(SELECT ID FROM KySounds WHERE User_ID = ?)"),
+                  {soundId, listId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
+        return false;
+    }
+    const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
+    emit soundListsHaveChanged(data.databaseId(), data.lists());
+    return true;
+}
+
+bool ThreadLocal::removeSoundFromCommunityList(int soundId)
+{
+    qCDebug(LOG_CAT_DB) << soundId;
+    const KySoundPtr sound = getSoundFromDBById(soundId);
+    if (!sound)
+        return false;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("UPDATE KySounds SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
+                  {soundId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
+        return false;
+    }
+    sound->setIsFromCommunity(false);
+    emit soundDataHasBeenEdited(sound);
+    return true;
+}
+
+// ---- Music lists ----------------------------------------------------------------------
+
+void ThreadLocal::createNewMusicList(QString newListName)
+{
+    qCDebug(LOG_CAT_DB) << newListName;
+    const KyListPtr list = createList(musicTables(), newListName);
+    if (list)
+        emit musicListHasBeenAdded(list);
+}
+
+void ThreadLocal::removeMusicList(KyListConstPtr list)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name;
+    QVector<QPair<int, QStringList>> members;
+    if (!removeList(musicTables(), name, &members))
+        return;
+    for (const auto &member : qAsConst(members))
+        emit musicListsHaveChanged(member.first, member.second);
+    emit musicListHasBeenRemoved(list);
+}
+
+void ThreadLocal::renameMusicList(KyListConstPtr list, QString newName)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name << "->" << newName;
+    QVector<QPair<int, QStringList>> members;
+    if (!renameList(musicTables(), name, newName, &members))
+        return;
+    emit musicListHasBeenRenamed(list, newName);
+    for (const auto &member : qAsConst(members))
+        emit musicListsHaveChanged(member.first, member.second);
+}
+
+void ThreadLocal::moveMusicList(KyListConstPtr list, int source, int dest)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name << source << "->" << dest;
+    moveList(musicTables(), name, source, dest);
+}

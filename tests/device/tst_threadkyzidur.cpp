@@ -2,6 +2,7 @@
 // simulated bus, detected by the real checker; the real notification service answers
 // the worker's calls on this test's main thread. Every wait has a time-out.
 #include "../formats/sound/SoundFixtures.h"
+#include "../usb/SimRig.h"
 #include "KyArray.h"
 #include "KyLayer.h"
 #include "KySimBus.h"
@@ -514,7 +515,21 @@ private slots:
     void associationAndDissociation()
     {
         auto s = makeInstrument(KySimInstrument::Model_S);
-        s->setMusic(3, QByteArray(12000, '\0'), "theirs");
+        for (int slot : {3, 5, 6})
+            s->setMusic(slot, QByteArray(12000, '\0'), "recorded");
+        {
+            // authors of the recorded musics, written through a handler of the test's own
+            SimRig prep(KySimInstrument::Model_S);
+            prep.instrument = s;
+            QVERIFY(prep.start());
+            QCOMPARE(prep.handler->init(), 0);
+            const QList<QList<int>> authors{{3, 42, 0}, {5, 0, 0}, {6, 42, 55}};
+            for (const QList<int> &a : authors) {
+                QVERIFY(prep.handler->writeMusicOriginalUserId(a[0], a[1]));
+                QVERIFY(prep.handler->writeMusicModifUserId(a[0], a[2]));
+            }
+        }
+        KySimBus::instance().install(true);
         auto taken = makeInstrument(KySimInstrument::Model_Pro, 99, "bob");
         QVERIFY(plugAndLogin({s, taken}));
         const QString serial = "SIMS00000001";
@@ -529,7 +544,27 @@ private slots:
         QCOMPARE(events, QStringList{"sbcheck:" + serial});
 
         events.clear();
+        s->setLogging(true);
+        s->clearLog();
         QVERIFY(run([=] { worker->registerKyZidur(serial, "Mine"); }));
+        s->setLogging(false);
+        QStringList stamps;
+        for (const auto &exchange : s->log()) {
+            const QByteArray &r = exchange.request;
+            if ((uchar(r[0]) & 0x80) && (uchar(r[0]) & 0x7F) == UsbMessages::CATEGORY_MUSIC)
+                stamps << QStringLiteral("%1:%2:%3")
+                              .arg(int(uchar(r[1])))
+                              .arg(int(uchar(r[4 + 1])))
+                              .arg(QString::fromLatin1(r.mid(8).constData()));
+        }
+        // slot 3 recorded by someone else gets its modifier, slot 5 without author gets
+        // both, slot 6 keeps the modifier it has, the empty slots are skipped
+        QCOMPARE(stamps, (QStringList{QStringLiteral("%1:3:7").arg(UsbMessages::MUSIC_MODIF_USERID),
+                                      QStringLiteral("%1:3:alice").arg(UsbMessages::MUSIC_MODIF_USER),
+                                      QStringLiteral("%1:5:7").arg(UsbMessages::MUSIC_ORIGINAL_USERID),
+                                      QStringLiteral("%1:5:alice").arg(UsbMessages::MUSIC_ORIGINAL_USER),
+                                      QStringLiteral("%1:5:7").arg(UsbMessages::MUSIC_MODIF_USERID),
+                                      QStringLiteral("%1:5:alice").arg(UsbMessages::MUSIC_MODIF_USER)}));
         QCOMPARE(events,
                  (QStringList{"busy:1", "busy:0", "infos:" + serial + ":alice:Mine", "register:1:Done!"}));
         QCOMPARE(s->registerBytes(UsbMessages::INFORMATIONS_USERID).left(2), QByteArray("7\0", 2));

@@ -1,6 +1,5 @@
 // Runs a fuzz entry point over every file of the corpus folders given on the
-// command line, so a build without libFuzzer still checks each target against
-// its seeds.
+// command line, so a build without libFuzzer still checks each target against its seeds.
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv)
 {
-    // Every refusal is logged; these runs are about memory safety.
+    // The readers log every refusal; the corpus runs are about memory safety.
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     int files = 0;
     for (int i = 1; i < argc; ++i) {

@@ -29,6 +29,13 @@ public:
     // Removes a stored file; refuses paths outside the data folder.
     static bool remove(const QString &path);
 
+    // A name as the item's binary keeps it (Latin-1, other characters as '?'), so that a
+    // row shows what its file holds.
+    static QString binaryText(const QString &text)
+    {
+        return text.isNull() ? QStringLiteral("") : QString::fromLatin1(text.toLatin1());
+    }
+
     // True when the path, resolved, lies inside the data folder's "data" tree.
     static bool isInsideDataFolder(const QString &path);
     // A row whose path no longer exists may point to the old place of a moved data

@@ -47,8 +47,12 @@ bool rewriteThenUpdate(const QString &path, const QByteArray &bytes, const std::
                                << "outside the data folder";
         return false;
     }
+    // The previous content is read first: without it a failed row update could not be
+    // undone.
     QByteArray previous;
-    const bool hadPrevious = QFileInfo::exists(path) && KyStoredFiles::read(path, &previous);
+    const bool hadPrevious = QFileInfo::exists(path);
+    if (hadPrevious && !KyStoredFiles::read(path, &previous))
+        return false;
     if (!KyStoredFiles::rewrite(path, bytes))
         return false;
     if (updateRow())
@@ -155,7 +159,7 @@ bool ThreadLocal::updateSoundContent(KySoundConstPtr sound)
         qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
         return false;
     }
-    const QString name = sound->getName();
+    const QString name = KyStoredFiles::binaryText(sound->getName());
     const QString category = sound->getCategory();
     return rewriteThenUpdate(path, binary, [&] {
         QSqlQuery query(m_db);
@@ -165,7 +169,7 @@ bool ThreadLocal::updateSoundContent(KySoundConstPtr sound)
                 "UPDATE KySounds SET Name = ?, Size = ?, InstrType = ?, Category = ?, InstrUserId = ?, "
                 "InstrId = ?, DefaultSlotL = ?, DefaultSlotS = ?, IsInLFactorySndbk = ?, "
                 "IsInSFactorySndbk = ?, IsFromCommunity = ?, Version = ? WHERE ID = ? AND User_ID = ?"),
-            {name.isNull() ? QStringLiteral("") : name, sound->size(), int(sound->getInstrType()),
+            {name, sound->size(), int(sound->getInstrType()),
              category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
              sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
              sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0,
@@ -278,15 +282,15 @@ bool ThreadLocal::updateMusicContent(KyMusicConstPtr music)
         qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
         return false;
     }
-    const QString name = music->getSongName();
+    const QString name = KyStoredFiles::binaryText(music->getSongName());
     return rewriteThenUpdate(path, binary, [&] {
         QSqlQuery query(m_db);
         const bool ok = execWith(
             query,
             QStringLiteral(
                 "UPDATE KyMusics SET Name = ?, Size = ?, IsFromCommunity = ? WHERE ID = ? AND User_ID = ?"),
-            {name.isNull() ? QStringLiteral("") : name, music->size(), music->getIsFromCommunity() ? 1 : 0,
-             music->databaseId(), getCurrentUserID()});
+            {name, music->size(), music->getIsFromCommunity() ? 1 : 0, music->databaseId(),
+             getCurrentUserID()});
         if (!ok || query.numRowsAffected() != 1) {
             qCCritical(LOG_CAT_DB) << "ERROR : update of " << name << " status didn't work"
                                    << query.lastError().text();

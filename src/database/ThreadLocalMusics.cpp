@@ -286,7 +286,7 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
         return -1;
 
     QSqlQuery query(m_db);
-    const QString name = music->getSongName();
+    const QString name = KyStoredFiles::binaryText(music->getSongName());
     const bool inserted =
         execWith(query,
                  QStringLiteral(

@@ -311,7 +311,7 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
         return -1;
 
     QSqlQuery query(m_db);
-    const QString name = sound->getName();
+    const QString name = KyStoredFiles::binaryText(sound->getName());
     const QString category = sound->getCategory();
     const bool inserted = execWith(
         query,

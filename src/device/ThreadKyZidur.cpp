@@ -143,6 +143,36 @@ KyZidurHandler *ThreadKyZidur::kyZidurHandler(const QString &serialNumber, const
     return handler;
 }
 
+KyZidurHandler *ThreadKyZidur::kyZidurHandler(const QString &serialNumber, const char *words,
+                                              const char *notKyZidurWords) const
+{
+    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
+    if (!found) {
+        logMissingHandler(serialNumber, words);
+        return nullptr;
+    }
+    auto *handler = qobject_cast<KyZidurHandler *>(found);
+    if (!handler && notKyZidurWords) {
+        qCCritical(LOG_CAT_USB).noquote() << "Serial number corresponds to a non-di-radud device -> can't"
+                                          << notKyZidurWords << ":" << serialNumber;
+    }
+    return handler;
+}
+
+bool ThreadKyZidur::runReported(const QString &serialNumber, USBDeviceHandler *handler,
+                                DeviceNotification &notification, const std::function<bool()> &call)
+{
+    ProgressRelay relay(handler, notification.get());
+    emit criticalOperation(serialNumber, true);
+    const bool ok = call();
+    emit criticalOperation(serialNumber, false);
+    relay.release();
+    if (!ok)
+        notification.setType(Notification::Error);
+    notification.setHasCloseButton(true);
+    return ok;
+}
+
 void ThreadKyZidur::setCurrentLoggedInUser(int guid, QString login)
 {
     qCDebug(LOG_CAT_USB) << "Current user:" << guid << login;

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DeviceNotification;
 class KyZidurHandler;
 class USBDeviceChecker;
@@ -118,7 +120,16 @@ private:
     explicit ThreadKyZidur(QObject *parent = nullptr);
 
     KyZidurHandler *kyZidurHandler(const QString &serialNumber, const char *words) const;
+    // As above, but a device that is there and is no di-radud is logged apart, with
+    // `notKyZidurWords`, or not at all when they are null.
+    KyZidurHandler *kyZidurHandler(const QString &serialNumber, const char *words,
+                                   const char *notKyZidurWords) const;
     static void logMissingHandler(const QString &serialNumber, const char *words);
+    // One handler call that marks the instrument busy, drives `notification`'s bar with its
+    // progress and, when it fails, turns the notification into an error; either way the
+    // notification gets its close button. Returns what the call returned.
+    bool runReported(const QString &serialNumber, USBDeviceHandler *handler, DeviceNotification &notification,
+                     const std::function<bool()> &call);
     static bool hasSamples(const KySoundConstPtr &sound);
     static bool sendableSound(const KySoundConstPtr &sound);
     // First free hidden slot at or after `from`; -1 when none is left or a check failed.

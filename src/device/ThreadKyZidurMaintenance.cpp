@@ -303,25 +303,13 @@ void ThreadKyZidur::processUpdate(QString serialNumber, QList<VersionChecker::Up
         notification.setHasCloseButton(true);
         return;
     }
-    ProgressRelay relay(handler, notification.get());
-    emit criticalOperation(serialNumber, true);
-    const bool ok = handler->installUpdates(images);
-    emit criticalOperation(serialNumber, false);
-    relay.release();
-    if (!ok)
-        notification.setType(Notification::Error);
-    notification.setHasCloseButton(true);
+    runReported(serialNumber, handler, notification, [&] { return handler->installUpdates(images); });
 }
 
 void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files)
 {
     qCDebug(LOG_CAT_USB) << "Soundbank update" << serialNumber << files.size();
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "process soundbank update");
-        return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "process soundbank update", nullptr);
     if (!handler)
         return;
     QByteArray image;

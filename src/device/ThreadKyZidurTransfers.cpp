@@ -16,11 +16,6 @@ bool inRange(int slot, int count)
     return slot >= 0 && slot < count;
 }
 
-void logNotKyZidur(const QString &serialNumber, const char *words)
-{
-    qCCritical(LOG_CAT_USB).noquote()
-        << "Serial number corresponds to a non-di-radud device -> can't" << words << ":" << serialNumber;
-}
 } // namespace
 
 bool ThreadKyZidur::hasSamples(const KySoundConstPtr &sound)
@@ -87,16 +82,9 @@ KyMusicPtr ThreadKyZidur::importMusicFromKyZidur(QString serialNumber, int numMu
 void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyMusicConstPtr, int>> musics)
 {
     qCDebug(LOG_CAT_USB) << "Save musics" << serialNumber << musics.size();
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "save musics");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "save musics", "save music on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "save music on it");
-        return;
-    }
     const int total = musics.size();
     DeviceNotification notification(
         Notification::Music, tr("Loading ky-musics in di-radud %1").arg(handler->getDisplayName()), -1);
@@ -141,16 +129,9 @@ void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyM
 void ThreadKyZidur::moveMusicInDevice(QString serialNumber, int sourceSlot, int destSlot)
 {
     qCDebug(LOG_CAT_USB) << "Move music" << serialNumber << sourceSlot << destSlot;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "move music");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "move music", "move music on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "move music on it");
-        return;
-    }
     if (!inRange(sourceSlot, handler->numMusics()) || !inRange(destSlot, handler->numMusics())) {
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << sourceSlot << destSlot;
         return;
@@ -165,16 +146,9 @@ void ThreadKyZidur::moveMusicInDevice(QString serialNumber, int sourceSlot, int 
 void ThreadKyZidur::removeMusicFromKyZidur(QString serialNumber, int slot)
 {
     qCDebug(LOG_CAT_USB) << "Remove music" << serialNumber << slot;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "remove music");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "remove music", "remove music from it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "remove music from it");
-        return;
-    }
     if (!inRange(slot, handler->numMusics())) {
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << slot;
         return;
@@ -259,16 +233,9 @@ KySoundPtr ThreadKyZidur::importSoundFromKyZidur(QString serialNumber, int numSo
 void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KySoundConstPtr, int>> sounds)
 {
     qCDebug(LOG_CAT_USB) << "Save sounds" << serialNumber << sounds.size();
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "save sounds");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "save sound on it");
-        return;
-    }
     for (const auto &pair : qAsConst(sounds)) {
         const KySoundConstPtr &sound = pair.first;
         const int slot = pair.second;
@@ -285,14 +252,7 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
                                             .arg(handler->getDisplayName()),
                                         -1);
         notification.open();
-        ProgressRelay relay(handler, notification.get());
-        emit criticalOperation(serialNumber, true);
-        const bool ok = handler->writeSound(sound, slot);
-        emit criticalOperation(serialNumber, false);
-        relay.release();
-        if (!ok)
-            notification.setType(Notification::Error);
-        notification.setHasCloseButton(true);
+        runReported(serialNumber, handler, notification, [&] { return handler->writeSound(sound, slot); });
         notification.deleteAfterDelay(5);
         importSoundDisplayDataFromKyZidur(serialNumber, slot);
     }
@@ -301,16 +261,9 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
 void ThreadKyZidur::changeSoundPresets(QString serialNumber, int slot, QByteArray newPresets)
 {
     qCDebug(LOG_CAT_USB) << "Change presets" << serialNumber << slot << newPresets.size();
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "save sounds");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "save sound on it");
-        return;
-    }
     const QString text = tr("Saving modifications on ze-vorod on slot %1 of di-radud %2")
                              .arg(slot + 1)
                              .arg(handler->getDisplayName());
@@ -325,14 +278,8 @@ void ThreadKyZidur::changeSoundPresets(QString serialNumber, int slot, QByteArra
     }
     DeviceNotification notification(Notification::KyZidur, text, -1);
     notification.open();
-    ProgressRelay relay(handler, notification.get());
-    emit criticalOperation(serialNumber, true);
-    const bool ok = handler->writeSoundPresets(slot, newPresets);
-    emit criticalOperation(serialNumber, false);
-    relay.release();
-    if (!ok)
-        notification.setType(Notification::Error);
-    notification.setHasCloseButton(true);
+    runReported(serialNumber, handler, notification,
+                [&] { return handler->writeSoundPresets(slot, newPresets); });
     notification.deleteAfterDelay(5);
     importSoundFromKyZidur(serialNumber, slot, false);
 }
@@ -358,12 +305,7 @@ void ThreadKyZidur::changeSoundNameForDevice(QString serialNumber, int slot, QSt
 void ThreadKyZidur::removeAllSoundsFromKyZidur(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Erase all sounds" << serialNumber;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "process soundbank flashing");
-        return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "process soundbank flashing", nullptr);
     if (!handler)
         return;
     QString resource;
@@ -402,30 +344,16 @@ void ThreadKyZidur::removeAllSoundsFromKyZidur(QString serialNumber)
                                     tr("Erasing all ze-vorods on %1").arg(handler->getDisplayName()), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
-    ProgressRelay relay(handler, notification.get());
-    emit criticalOperation(serialNumber, true);
-    const bool ok = handler->updateSoundbank(image, true);
-    emit criticalOperation(serialNumber, false);
-    relay.release();
-    if (!ok)
-        notification.setType(Notification::Error);
-    notification.setHasCloseButton(true);
+    runReported(serialNumber, handler, notification, [&] { return handler->updateSoundbank(image, true); });
     importSoundsDisplayDataFromKyZidur(serialNumber);
 }
 
 void ThreadKyZidur::replaceAllSoundsInKyZidur(QString serialNumber, QMap<int, KySoundConstPtr> newSounds)
 {
     qCDebug(LOG_CAT_USB) << "Reset sounds" << serialNumber << newSounds.size();
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "save sounds");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "save sound on it");
-        return;
-    }
     removeAllSoundsFromKyZidur(serialNumber);
     const int total = handler->numVisibleSounds();
     DeviceNotification notification(
@@ -478,16 +406,9 @@ void ThreadKyZidur::replaceAllSoundsInKyZidur(QString serialNumber, QMap<int, Ky
 void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int destSlot)
 {
     qCDebug(LOG_CAT_USB) << "Move sound" << serialNumber << sourceSlot << destSlot;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "move sound");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "move sound", "move sound on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "move sound on it");
-        return;
-    }
     if (!inRange(sourceSlot, handler->numSounds()) || !inRange(destSlot, handler->numSounds())) {
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << sourceSlot << destSlot;
         return;
@@ -499,14 +420,8 @@ void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int 
                                         .arg(handler->getDisplayName()),
                                     -1);
     notification.open();
-    ProgressRelay relay(handler, notification.get());
-    emit criticalOperation(serialNumber, true);
-    const bool ok = handler->moveSound(sourceSlot, destSlot);
-    emit criticalOperation(serialNumber, false);
-    relay.release();
-    if (!ok)
-        notification.setType(Notification::Error);
-    notification.setHasCloseButton(true);
+    runReported(serialNumber, handler, notification,
+                [&] { return handler->moveSound(sourceSlot, destSlot); });
     notification.deleteAfterDelay(5);
     importSoundDisplayDataFromKyZidur(serialNumber, sourceSlot);
     importSoundDisplayDataFromKyZidur(serialNumber, destSlot);
@@ -515,16 +430,9 @@ void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int 
 void ThreadKyZidur::removeSoundFromKyZidur(QString serialNumber, int slot)
 {
     qCDebug(LOG_CAT_USB) << "Remove sound" << serialNumber << slot;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "remove sound");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "remove sound", "remove sound from it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "remove sound from it");
-        return;
-    }
     if (!inRange(slot, handler->numSounds())) {
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << slot;
         return;
@@ -533,14 +441,7 @@ void ThreadKyZidur::removeSoundFromKyZidur(QString serialNumber, int slot)
         Notification::KyZidur,
         tr("Removing ze-vorod on slot %1 from di-radud %2").arg(slot + 1).arg(handler->getDisplayName()), -1);
     notification.open();
-    ProgressRelay relay(handler, notification.get());
-    emit criticalOperation(serialNumber, true);
-    const bool ok = handler->clearSound(slot, true);
-    emit criticalOperation(serialNumber, false);
-    relay.release();
-    if (!ok)
-        notification.setType(Notification::Error);
-    notification.setHasCloseButton(true);
+    runReported(serialNumber, handler, notification, [&] { return handler->clearSound(slot, true); });
     notification.deleteAfterDelay(5);
     importSoundDisplayDataFromKyZidur(serialNumber, slot);
 }
@@ -585,16 +486,9 @@ void ThreadKyZidur::saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
     const QString songName = game ? game->getSongName() : QString();
     qCDebug(LOG_CAT_USB) << "Save game" << serialNumber << songName << loopSoundToSlotList.size()
                          << systemSounds.size() << slot;
-    USBDeviceHandler *found = getDeviceHandlerFromSerialNumber(serialNumber);
-    if (!found) {
-        logMissingHandler(serialNumber, "save va-reze");
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "save va-reze", "save va-reze on it");
+    if (!handler)
         return;
-    }
-    auto *handler = qobject_cast<KyZidurHandler *>(found);
-    if (!handler) {
-        logNotKyZidur(serialNumber, "save va-reze on it");
-        return;
-    }
     DeviceNotification notification(
         Notification::Music, tr("Loading va-reze %1 in di-radud %2").arg(songName, handler->getDisplayName()),
         -1);

@@ -13,6 +13,10 @@
 #include "CommunityManager.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
+#include "KyDevice.h"
+#include "KyList.h"
+#include "KyListObject.h"
+#include "KyProfile.h"
 #include "KyProfileObject.h"
 #include "KyRarezivUpdateDialog.h"
 #include "LoginManager.h"
@@ -24,6 +28,7 @@
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
+#include "USBDeviceHandler.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -207,7 +212,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
     context->setContextProperty(QStringLiteral("NUM_BUTTON_KEYBOARD_L"), 58);
     context->setContextProperty(QStringLiteral("NUM_BUTTON_KEYBOARD_S"), 26);
     context->setContextProperty(QStringLiteral("MAX_REF_NOTE_END_NOTE_INTERVAL"), 43);
-    context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"), 16);
+    // The name register's size, as the instrument's register table gives it.
+    context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"),
+                                int(USBDeviceHandler::eeprom_map[1].size));
     context->setContextProperty(QStringLiteral("APPLICATION_BUILD_NUMBER"), kApplicationBuildNumber);
 
     auto *component = new QQmlComponent(m_engine, m_windowUrl, this);
@@ -289,6 +296,14 @@ void MainManager::registerQmlTypes()
         uri, 1, 0, "WorldUserDataManager", QStringLiteral("WorldUserDataManager can't be instanciated"));
     qmlRegisterUncreatableType<PlaylistProxyModel>(
         uri, 1, 0, "PlaylistProxyModel", QStringLiteral("PlaylistProxyModel can't be instanciated"));
+    qmlRegisterUncreatableMetaObject(KyList::staticMetaObject, uri, 1, 0, "KyList",
+                                     QStringLiteral("KyList can't be instanciated"));
+    qmlRegisterUncreatableMetaObject(KyDevice::staticMetaObject, uri, 1, 0, "KyDevice",
+                                     QStringLiteral("KyDevice can't be instanciated"));
+    qmlRegisterUncreatableType<KyListObject>(uri, 1, 0, "KyListObject",
+                                             QStringLiteral("KyListObject can't be instanciated"));
+    qmlRegisterUncreatableMetaObject(KyProfile::staticMetaObject, uri, 1, 0, "KyProfile",
+                                     QStringLiteral("KyProfile can't be instanciated"));
     qmlRegisterUncreatableType<KyProfileObject>(uri, 1, 0, "KyProfileObject",
                                                 QStringLiteral("KyProfileObject can't be instanciated"));
     qmlRegisterType<MessageDialog>(uri, 1, 0, "CppMessageDialog");
@@ -322,11 +337,30 @@ void MainManager::close()
     modal->setOneBodyData(QStringLiteral("text"), tr("Closing USB connections..."));
     modal->setBusy(true);
     modal->open();
+    m_closingModal = modal;
 
     // Workers waiting for an answer would never see releaseHandles nor their thread's end.
     ModalsHandler::getInstance()->cancelPendingExecs();
     NotificationHandler::getInstance()->cancelPendingExecs();
     MessageDialogAnnouncer::getInstance()->cancelPending();
+    // The questions' loops may sit below this call on the stack (the window's close arrives
+    // while one runs): they can only end once it has returned, so the rest follows later.
+    QTimer::singleShot(0, this, [this]() { finishClose(0); });
+}
+
+void MainManager::finishClose(int attempt)
+{
+    constexpr int kRetryMs = 10;
+    const bool questionsLeft = ModalsHandler::getInstance()->hasRunningExec() ||
+                               NotificationHandler::getInstance()->hasRunningExec() ||
+                               MessageDialogAnnouncer::getInstance()->hasPending();
+    if (questionsLeft) {
+        if (attempt * kRetryMs < kShutdownWaitMs) {
+            QTimer::singleShot(kRetryMs, this, [this, attempt]() { finishClose(attempt + 1); });
+            return;
+        }
+        qCritical() << "Questions still waiting for an answer; closing anyway";
+    }
 
     QEventLoop loop;
     ThreadKyZidur *deviceWorker = ThreadKyZidur::getInstance();
@@ -341,7 +375,9 @@ void MainManager::close()
         loop.exec();
     }
 
-    modal->setOneBodyData(QStringLiteral("text"), tr("Ending processes..."));
+    if (m_closingModal) {
+        m_closingModal->setOneBodyData(QStringLiteral("text"), tr("Ending processes..."));
+    }
     stopThreads();
     QCoreApplication::quit();
 }
@@ -351,11 +387,11 @@ void MainManager::stopThreads()
     if (!m_databaseThread || !m_deviceThread || !m_webThread) {
         return;
     }
-    for (QThread *thread : {m_webThread, m_deviceThread, m_databaseThread}) {
-        thread->quit();
-    }
+    // One after the other, so the web and device workers are gone before the database
+    // they may still write to.
     for (QThread **slot : {&m_webThread, &m_deviceThread, &m_databaseThread}) {
         QThread *thread = *slot;
+        thread->quit();
         if (!thread->wait(kShutdownWaitMs)) {
             // Deleting a running thread would abort the program: leave it to the end of the process.
             qCritical() << "Thread" << thread->objectName() << "did not stop in time";

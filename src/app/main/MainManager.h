@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -10,6 +11,7 @@ class CommunityManager;
 class DeviceManager;
 class LoginManager;
 class MessageDialog;
+class ModalWindow;
 class MusicManager;
 class ProfileManager;
 class SoundManager;
@@ -149,6 +151,7 @@ private slots:
 
 private:
     void registerQmlTypes();
+    void finishClose(int attempt);
     void stopThreads();
 
     bool m_devMode = false;
@@ -174,4 +177,5 @@ private:
     QQuickWindow *m_window = nullptr;
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
+    QPointer<ModalWindow> m_closingModal;
 };

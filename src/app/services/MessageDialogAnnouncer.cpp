@@ -63,3 +63,9 @@ bool MessageDialogAnnouncer::isCancelling() const
     QMutexLocker lock(&m_mutex);
     return m_cancelling;
 }
+
+bool MessageDialogAnnouncer::hasPending() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_pending.isEmpty();
+}

@@ -24,6 +24,8 @@ public:
     // Shutdown: wakes every waiting box's exec() and refuses new ones.
     void cancelPending();
     bool isCancelling() const;
+    // Whether some box still waits in its exec().
+    bool hasPending() const;
 
 signals:
     void showMessageDialog(MessageDialog *dialog, int icon, QString title, QString text, QString info,

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 QMutex s_instanceMutex;
 ModalsHandler *s_instance = nullptr;
@@ -221,4 +223,10 @@ void ModalsHandler::forget(QObject *object)
             show(m_opened.first());
         }
     }
+}
+
+bool ModalsHandler::hasRunningExec() const
+{
+    const QList<ModalWindow *> modals = findChildren<ModalWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(modals.cbegin(), modals.cend(), [](const ModalWindow *m) { return m->isExecuting(); });
 }

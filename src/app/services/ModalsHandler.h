@@ -23,6 +23,8 @@ public:
     // Shutdown: ends every waiting exec() with ModalWindow::kCancelled and closes those
     // modals, so no worker stays blocked on a question nobody will answer.
     void cancelPendingExecs();
+    // Whether some modal's exec() still runs its loop.
+    bool hasRunningExec() const;
 
     static void registerMetaTypes();
 

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 QMutex s_instanceMutex;
 NotificationHandler *s_instance = nullptr;
@@ -69,4 +71,10 @@ void NotificationHandler::cancelPendingExecs()
         }
         notification->cancelExec();
     }
+}
+
+bool NotificationHandler::hasRunningExec() const
+{
+    const QList<Notification *> all = findChildren<Notification *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(all.cbegin(), all.cend(), [](const Notification *n) { return n->isExecuting(); });
 }

@@ -19,6 +19,8 @@ public:
     // Shutdown: ends every waiting exec() with Notification::kCancelled and closes those
     // notifications, so no worker stays blocked on a question nobody will answer.
     void cancelPendingExecs();
+    // Whether some notification's exec() still runs its loop.
+    bool hasRunningExec() const;
 
     // Registers the enumerations and pointer type under the names calls by name use.
     static void registerMetaTypes();

@@ -1,0 +1,202 @@
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "TranslationHandler.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals()) {
+        list << modal->title();
+    }
+    return list;
+}
+
+} // namespace
+
+class TestMainManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void singleton();
+    void settingsProperties();
+    void restoreSecurityPrompts();
+    void startupAndShutdown();
+
+private:
+    MainManager *m_manager = nullptr;
+};
+
+void TestMainManager::initTestCase()
+{
+    m_manager = MainManager::getInstance();
+    QVERIFY(m_manager);
+    QVERIFY(!m_manager->devModeActivated());
+    QVERIFY(!m_manager->window());
+}
+
+void TestMainManager::singleton()
+{
+    QCOMPARE(MainManager::getInstance(), m_manager);
+    QVERIFY(m_manager->loginManager());
+    QVERIFY(m_manager->translationHandler());
+    QCOMPARE(m_manager->translationHandler()->parent(), m_manager);
+}
+
+void TestMainManager::settingsProperties()
+{
+    // Nothing stored: the defaults.
+    QVERIFY(!m_manager->autoLogin());
+    QVERIFY(!m_manager->saveLogs());
+    QVERIFY(!m_manager->showScrollBars());
+    QCOMPARE(m_manager->keyboardViewStyle(), MainManager::Front);
+    QCOMPARE(m_manager->keyboardTypeDefaultHandling(), MainManager::KeyboardType_KyZidurL);
+
+    // A missing key is written and announced even with the default value; then only changes count.
+    QSignalSpy scrollBars(m_manager, &MainManager::showScrollBarsChanged);
+    m_manager->setShowScrollBars(false);
+    QCOMPARE(scrollBars.count(), 1);
+    QVERIFY(QSettings().contains("ui/showScrollBars"));
+    m_manager->setShowScrollBars(false);
+    QCOMPARE(scrollBars.count(), 1);
+    m_manager->setShowScrollBars(true);
+    QCOMPARE(scrollBars.count(), 2);
+    QVERIFY(m_manager->showScrollBars());
+
+    qRegisterMetaType<MainManager::KeyboardViewStyle>("MainManager::KeyboardViewStyle");
+    QSignalSpy style(m_manager, &MainManager::keyboardViewStyleChanged);
+    m_manager->setKeyboardViewStyle(MainManager::Mirror);
+    m_manager->setKeyboardViewStyle(MainManager::Mirror);
+    QCOMPARE(style.count(), 1);
+    QCOMPARE(m_manager->keyboardViewStyle(), MainManager::Mirror);
+
+    QSignalSpy logs(m_manager, &MainManager::saveLogsChanged);
+    m_manager->setSaveLogs(true);
+    QCOMPARE(logs.count(), 1);
+    QCOMPARE(logs.first().first().toBool(), true);
+
+    // The interface's switch writes every time and announces nothing; the account's change announces.
+    QSignalSpy autoLogin(m_manager, &MainManager::autoLoginChanged);
+    m_manager->setAutoLogin(true);
+    QVERIFY(m_manager->autoLogin());
+    QCOMPARE(autoLogin.count(), 0);
+    m_manager->changeAutoLogin(false);
+    QVERIFY(!m_manager->autoLogin());
+    QCOMPARE(autoLogin.count(), 1);
+
+    QVERIFY(m_manager->logsPath().endsWith("/logs"));
+    QCOMPARE(m_manager->qtVersion(), QT_VERSION);
+}
+
+void TestMainManager::restoreSecurityPrompts()
+{
+    QSettings().setValue("dontShow/movingOfficialSoundInCustomList", true);
+    QSettings().setValue("dontShow/other", true);
+    m_manager->restoreSecurityPrompts();
+    QCOMPARE(QSettings().value("dontShow/movingOfficialSoundInCustomList").toBool(), false);
+    QCOMPARE(QSettings().value("dontShow/other").toBool(), false);
+    QVERIFY(!QSettings().contains("dontShow/never"));
+    QCOMPARE(titles(), QStringList{"All security prompts have been restored."});
+    ModalWindow *modal = ModalsHandler::getInstance()->openedModals().first();
+    modal->setClickedButton(0);
+    ModalsHandler::getInstance()->viewClosed();
+    QVERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+}
+
+void TestMainManager::startupAndShutdown()
+{
+    m_manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/ServicesHarness.qml")));
+    QStringList stopped;
+    m_manager->init(false, false);
+    QVERIFY(m_manager->window());
+    QVERIFY(m_manager->window()->isVisible());
+    QCOMPARE(m_manager->versionStr(), QStringLiteral("2.8.0"));
+
+    // The busy modal is up as soon as the window is, and the three workers run on their threads.
+    QCOMPARE(titles().value(0), QStringLiteral("Please wait while we get everything ready"));
+    const QList<QThread *> threads =
+        m_manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(threads.size(), 3);
+    for (QThread *thread : threads) {
+        QVERIFY(thread->isRunning());
+        connect(
+            thread, &QThread::finished, this, [&stopped, thread]() { stopped << thread->objectName(); },
+            Qt::DirectConnection);
+    }
+
+    // Once the database is ready the busy modal goes; a first run then welcomes the user.
+    QTRY_VERIFY_WITH_TIMEOUT(!titles().contains("Please wait while we get everything ready"), 20000);
+    QTRY_COMPARE(titles(), QStringList{"Welcome to di-zorurev!"});
+
+    // A question a worker waits on when the window closes is answered "cancelled".
+    QAtomicInt answer = -100;
+    QThread *asker = QThread::create([&answer]() {
+        ModalWindow *modal = nullptr;
+        QMetaObject::invokeMethod(ModalsHandler::getInstance(), "registerNewModal",
+                                  Qt::BlockingQueuedConnection, Q_RETURN_ARG(ModalWindow *, modal),
+                                  Q_ARG(ModalWindow::ModalType, ModalWindow::Modal_Simple));
+        QMetaObject::invokeMethod(modal, "open", Qt::BlockingQueuedConnection);
+        int result = -100;
+        QMetaObject::invokeMethod(modal, "exec", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, result));
+        answer = result;
+    });
+    // The window's close arrives from inside the loop the question runs on this thread.
+    QElapsedTimer timer;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        const QList<ModalWindow *> modals = ModalsHandler::getInstance()->openedModals();
+        if (modals.size() == 2 && modals.last()->isExecuting()) {
+            poll.stop();
+            timer.start();
+            m_manager->close();
+        }
+    });
+    poll.start();
+    asker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.size() == 3, 30000);
+    QVERIFY(timer.elapsed() < MainManager::kShutdownWaitMs);
+    QCOMPARE(stopped, (QStringList{"web", "device", "database"}));
+    QVERIFY(asker->wait(5000));
+    QCOMPARE(int(answer), ModalWindow::kCancelled);
+    delete asker;
+
+    // A second close while closing is ignored.
+    QTest::ignoreMessage(QtDebugMsg, "Already closing");
+    m_manager->close();
+
+    QPointer<MainManager> manager = m_manager;
+    delete m_manager;
+    QVERIFY(manager.isNull());
+}
+
+int main(int argc, char *argv[])
+{
+    // A clean machine of its own: settings, library and logs go to a temporary home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("di-zorurev");
+    QCoreApplication::setApplicationVersion("2.8.0");
+    QCoreApplication::setOrganizationName("velto");
+    TestMainManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_mainmanager.moc"

@@ -109,6 +109,22 @@ Version KyZidurHandler::readVersionNumberWithLayout(bool proLayout)
     return Version(major, minor, patch, QString(""));
 }
 
+bool KyZidurHandler::firmwareReturnsApiVersion(const Version &minimum) const
+{
+    const Version firmware = getVersion();
+    if (!firmware.isValid()) {
+        qCCritical(LOG_CAT_USB) << "Version format incorrect";
+        return false;
+    }
+    if (getState() == UsbMessages::NUM_STATE) {
+        qCCritical(LOG_CAT_USB) << "State format incorrect";
+        return false;
+    }
+    if (getState() == UsbMessages::STATE_FLASH_ME)
+        return false;
+    return !(firmware < minimum);
+}
+
 QByteArray KyZidurHandler::versionToBinary(const Version &version)
 {
     if (!version.isValid()) {

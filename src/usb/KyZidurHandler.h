@@ -145,6 +145,9 @@ protected:
     // Reads the four firmware register bytes as eight hex digits (bytes reversed);
     // `proLayout` selects the Pro's 16-bit minor for majors 0 and 1.
     Version readVersionNumberWithLayout(bool proLayout);
+    // Whether the running firmware, in normal state, is `minimum` or later: the condition for
+    // asking it the API version.
+    bool firmwareReturnsApiVersion(const Version &minimum) const;
     int soundsMemoryMappingSize() const { return soundsMemoryMappingSize_; }
     // The pieces of a sound as the model's writer lays them out; false when they
     // cannot be built or hold something the instrument cannot take.

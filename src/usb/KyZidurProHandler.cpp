@@ -15,18 +15,7 @@ bool KyZidurProHandler::canReturnState(const Version &) const
 
 bool KyZidurProHandler::canReturnApiVersion() const
 {
-    const Version firmware = getVersion();
-    if (!firmware.isValid()) {
-        qCCritical(LOG_CAT_USB) << "Version format incorrect";
-        return false;
-    }
-    if (getState() == UsbMessages::NUM_STATE) {
-        qCCritical(LOG_CAT_USB) << "State format incorrect";
-        return false;
-    }
-    if (getState() == UsbMessages::STATE_FLASH_ME)
-        return false;
-    return !(firmware < Version(5, 0, 0, QStringLiteral("dev")));
+    return firmwareReturnsApiVersion(Version(5, 0, 0, QStringLiteral("dev")));
 }
 
 Version KyZidurProHandler::readVersionNumber()

@@ -40,18 +40,7 @@ bool KyZidurSHandler::canReturnState(const Version &firmware) const
 
 bool KyZidurSHandler::canReturnApiVersion() const
 {
-    const Version firmware = getVersion();
-    if (!firmware.isValid()) {
-        qCCritical(LOG_CAT_USB) << "Version format incorrect";
-        return false;
-    }
-    if (getState() == UsbMessages::NUM_STATE) {
-        qCCritical(LOG_CAT_USB) << "State format incorrect";
-        return false;
-    }
-    if (getState() == UsbMessages::STATE_FLASH_ME)
-        return false;
-    return !(firmware < Version(2, 0, 0, QStringLiteral("dev")));
+    return firmwareReturnsApiVersion(Version(2, 0, 0, QStringLiteral("dev")));
 }
 
 QString KyZidurSHandler::readVersionSuffix(const Version &number)

@@ -149,16 +149,22 @@ QString KyZidurHandler::readSoundNameForDevice(int slot, bool *error)
 
 namespace {
 
-int byteField(const QByteArray &bytes, bool failed, bool *error)
+// One signed byte of a sound's information block; -1 when it can't be read.
+int m3ByteField(KyZidurHandler &handler, int slot, int offset, bool *error)
 {
+    bool failed = false;
+    const QByteArray bytes = handler.readSoundM3SpecificInfo(slot, offset, 1, &failed);
     failed = failed || bytes.size() != 1;
     if (error)
         *error = failed;
     return failed ? -1 : int(qint8(bytes.at(0)));
 }
 
-int intField(const QByteArray &bytes, bool failed, bool *error)
+// One little-endian 32-bit field of a sound's information block; -1 when it can't be read.
+int m3IntField(KyZidurHandler &handler, int slot, int offset, bool *error)
 {
+    bool failed = false;
+    const QByteArray bytes = handler.readSoundM3SpecificInfo(slot, offset, 4, &failed);
     failed = failed || bytes.size() != 4;
     if (error)
         *error = failed;
@@ -199,51 +205,37 @@ QString KyZidurHandler::readSoundCategory(int slot, bool *error)
 
 int KyZidurHandler::readSoundCategoryInt(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 13, &failed, 12);
-    return byteField(bytes, failed, error);
+    return m3ByteField(*this, slot, 12, error);
 }
 
 int KyZidurHandler::readSoundKeyMap(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 15, &failed, 14);
-    return byteField(bytes, failed, error);
+    return m3ByteField(*this, slot, 14, error);
 }
 
 int KyZidurHandler::readSoundType(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 53, &failed, 52);
-    return byteField(bytes, failed, error);
+    return m3ByteField(*this, slot, 52, error);
 }
 
 int KyZidurHandler::readSoundFormatID(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 43, &failed, 42);
-    return byteField(bytes, failed, error);
+    return m3ByteField(*this, slot, 42, error);
 }
 
 int KyZidurHandler::readSoundUserID(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 20, &failed, 16);
-    return intField(bytes, failed, error);
+    return m3IntField(*this, slot, 16, error);
 }
 
 int KyZidurHandler::readSoundID(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 24, &failed, 20);
-    return intField(bytes, failed, error);
+    return m3IntField(*this, slot, 20, error);
 }
 
 int KyZidurHandler::readSoundInstrVersion(int slot, bool *error)
 {
-    bool failed = false;
-    const QByteArray bytes = readSoundData(slot, UsbMessages::INSTRUMENT_M3, 64, &failed, 60);
-    return intField(bytes, failed, error);
+    return m3IntField(*this, slot, 60, error);
 }
 
 QByteArray KyZidurHandler::readSoundM3SpecificInfo(int slot, int offset, int size, bool *error)

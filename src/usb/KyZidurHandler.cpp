@@ -167,6 +167,21 @@ KyDevicePtr KyZidurHandler::toData() const
     return device;
 }
 
+QList<KyModelDisplayData> KyZidurHandler::readDisplayRows(int count,
+                                                          KyModelDisplayData (KyZidurHandler::*readRow)(int))
+{
+    emit progressVisiblityChanged(true);
+    emit progressMaxValueChanged(count);
+    emit progressTextChanged(QStringLiteral("(0/%1)").arg(count));
+    QList<KyModelDisplayData> rows;
+    for (int i = 0; i < count; ++i) {
+        emit progressValueChanged(i + 1);
+        emit progressTextChanged(QStringLiteral("(%1/%2)").arg(i + 1).arg(count));
+        rows.append((this->*readRow)(i));
+    }
+    return rows;
+}
+
 bool KyZidurHandler::dumpDiagnostic(const QString &folder)
 {
     if (!USBDeviceHandler::dumpDiagnostic(folder))

@@ -145,8 +145,8 @@ protected:
     // Reads the four firmware register bytes as eight hex digits (bytes reversed);
     // `proLayout` selects the Pro's 16-bit minor for majors 0 and 1.
     Version readVersionNumberWithLayout(bool proLayout);
-    // Whether the running firmware, in normal state, is `minimum` or later: the condition for
-    // asking it the API version.
+    // Whether the firmware is known, not waiting for a flash, and `minimum` or later: the
+    // condition for asking it the API version.
     bool firmwareReturnsApiVersion(const Version &minimum) const;
     int soundsMemoryMappingSize() const { return soundsMemoryMappingSize_; }
     // The pieces of a sound as the model's writer lays them out; false when they
@@ -161,6 +161,8 @@ private:
     int readMusicUserId(int slot, UsbMessages::MESSAGE_MUSIC id, bool &error);
     KyModelDisplayData soundErrorRow() const;
     KyModelDisplayData musicErrorRow(const QString &text) const;
+    // The rows of the first `count` slots, one `readRow` each, with the count shown as progress.
+    QList<KyModelDisplayData> readDisplayRows(int count, KyModelDisplayData (KyZidurHandler::*readRow)(int));
     bool flashTable(const QByteArray &table, uchar id, const char *sizeLine, const char *flashLine,
                     const char *failLine, const char *successLine);
     bool flashRecords(const QByteArray &records, int recordSize, bool mappings);

@@ -325,17 +325,7 @@ QList<KyModelDisplayData> KyZidurHandler::readMusicsDisplayData()
 {
     if (!musicProtocolOk())
         return {};
-    const int n = numMusics_;
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(n);
-    emit progressTextChanged(QStringLiteral("(0/%1)").arg(n));
-    QList<KyModelDisplayData> rows;
-    for (int i = 0; i < n; ++i) {
-        emit progressValueChanged(i + 1);
-        emit progressTextChanged(QStringLiteral("(%1/%2)").arg(i + 1).arg(n));
-        rows.append(readMusicDisplayData(i));
-    }
-    return rows;
+    return readDisplayRows(numMusics_, &KyZidurHandler::readMusicDisplayData);
 }
 
 KyMusicPtr KyZidurHandler::readMusic(int slot, bool &error)

@@ -336,17 +336,7 @@ QList<KyModelDisplayData> KyZidurHandler::readSoundsDisplayData()
 {
     if (!soundProtocolOk())
         return {};
-    const int n = numSounds_;
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(n);
-    emit progressTextChanged(QStringLiteral("(0/%1)").arg(n));
-    QList<KyModelDisplayData> rows;
-    for (int i = 0; i < n; ++i) {
-        emit progressValueChanged(i + 1);
-        emit progressTextChanged(QStringLiteral("(%1/%2)").arg(i + 1).arg(n));
-        rows.append(readSoundDisplayData(i));
-    }
-    return rows;
+    return readDisplayRows(numSounds_, &KyZidurHandler::readSoundDisplayData);
 }
 
 KySoundPtr KyZidurHandler::readSoundHeader(int slot)

@@ -1,3 +1,4 @@
+#include "KyStartOptions.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -31,6 +32,8 @@ class TestMainManager : public QObject
 
 private slots:
     void initTestCase();
+    void startOptions_data();
+    void startOptions();
     void singleton();
     void settingsProperties();
     void restoreSecurityPrompts();
@@ -46,6 +49,34 @@ void TestMainManager::initTestCase()
     QVERIFY(m_manager);
     QVERIFY(!m_manager->devModeActivated());
     QVERIFY(!m_manager->window());
+}
+
+void TestMainManager::startOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("devMode");
+    QTest::addColumn<bool>("localServer");
+    QTest::addColumn<bool>("console");
+    QTest::newRow("none") << QStringList{} << false << false << false;
+    QTest::newRow("logs") << QStringList{"--logs"} << false << false << true;
+    QTest::newRow("dev") << QStringList{"--dev"} << true << false << true;
+    QTest::newRow("local alone") << QStringList{"--local"} << false << true << false;
+    QTest::newRow("any position, repeated")
+        << QStringList{"file.kym", "--local", "--dev", "--dev"} << true << true << true;
+    QTest::newRow("near misses ignored")
+        << QStringList{"--DEV", "-dev", "--dev=1", "--dev ", "--Logs", "-local"} << false << false << false;
+}
+
+void TestMainManager::startOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, devMode);
+    QFETCH(bool, localServer);
+    QFETCH(bool, console);
+    const KyStartOptions options = KyStartOptions::parse(arguments);
+    QCOMPARE(options.devMode, devMode);
+    QCOMPARE(options.localServer, localServer);
+    QCOMPARE(options.consoleOutput, console);
 }
 
 void TestMainManager::singleton()

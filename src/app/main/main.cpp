@@ -1,4 +1,5 @@
 #include "KyLogFiles.h"
+#include "KyStartOptions.h"
 #include "MainManager.h"
 #include "PrettyQtMessageHandler.h"
 
@@ -11,30 +12,6 @@
 #include <QtWebEngine>
 
 namespace {
-
-struct Options
-{
-    bool devMode = false;
-    bool localServer = false;
-    bool consoleOutput = false;
-};
-
-Options parseOptions(int argc, char *argv[])
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--dev") {
-            options.devMode = true;
-            options.consoleOutput = true;
-        } else if (arg == "--local") {
-            options.localServer = true;
-        } else if (arg == "--logs") {
-            options.consoleOutput = true;
-        }
-    }
-    return options;
-}
 
 QVector<QPair<QString, bool>> filterRules()
 {
@@ -52,7 +29,11 @@ QVector<QPair<QString, bool>> filterRules()
 
 int main(int argc, char *argv[])
 {
-    const Options options = parseOptions(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const KyStartOptions options = KyStartOptions::parse(arguments);
     prettyQtMessageHandler::install(!options.consoleOutput);
     prettyQtMessageHandler::setFilterRules(filterRules());
 

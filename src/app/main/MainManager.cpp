@@ -29,6 +29,8 @@
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 #include "USBDeviceHandler.h"
+#include "UpdateHandler.h"
+#include "VersionChecker.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -162,6 +164,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
     m_webThread->setObjectName(QStringLiteral("web"));
 
     m_updateDialog = new KyRarezivUpdateDialog(this);
+    m_updateHandler = new UpdateHandler(VersionChecker::Project_KyRareziv,
+                                        VersionChecker::projectToString(VersionChecker::Project_KyRareziv),
+                                        m_updateDialog, this);
 
     bool ok = false;
     m_version = Version::extractVersionFromStr(QCoreApplication::applicationVersion(), &ok);
@@ -524,14 +529,18 @@ void MainManager::showErrorDialog(QString errorMsg)
 void MainManager::checkUpdates(bool manual)
 {
     qDebug() << (manual ? "true" : "false");
+    if (!m_updateHandler) {
+        return;
+    }
     if (manual) {
         m_updateDialog->activateManualUpdateMode();
     }
-    // No update server client in this build: the check ends at once, as an offline one does.
-    if (!m_updateDialog->isManualUpdateMode()) {
-        AbstractUpdateDialog *dialog = m_updateDialog;
-        QTimer::singleShot(0, dialog, [dialog]() { emit dialog->updateDone(); });
-    }
+    const VersionChecker::AuthorizationLevel auth =
+        m_devMode
+            ? VersionChecker::Authorization_Dev
+            : VersionChecker::roleToAuth(KyProfile::Role(m_profileManager->getCurrentProfile()->role()));
+    m_updateHandler->checkUpdate(m_version, auth, VersionChecker::Project_None, Version(), QString(), false,
+                                 false, {}, false);
 }
 
 void MainManager::handleUpdateDone()

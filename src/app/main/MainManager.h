@@ -18,6 +18,7 @@ class SoundManager;
 class TranslationHandler;
 class WorldManager;
 class AbstractUpdateDialog;
+class UpdateHandler;
 class QNetworkConfigurationManager;
 class QQmlEngine;
 class QQuickWindow;
@@ -162,6 +163,7 @@ private:
     TranslationHandler *m_translationHandler = nullptr;
     Version m_version;
     AbstractUpdateDialog *m_updateDialog = nullptr;
+    UpdateHandler *m_updateHandler = nullptr;
     LoginManager *m_loginManager = nullptr;
     MusicManager *m_musicManager = nullptr;
     ProfileManager *m_profileManager = nullptr;

@@ -11,23 +11,11 @@ KY_CHILD_ACCESSOR_IMPL(KySound, KyArray<KyNote>, MappingL)
 KY_CHILD_ACCESSOR_IMPL(KySound, KyArray<KyNote>, MappingS)
 KY_CHILD_ACCESSOR_IMPL(KySound, KyArray<KyBinaryData>, Metadata)
 
-const QString KySound::KeyNameForDevice = QStringLiteral("NameForDevice");
-const QString KySound::KeyOctave = QStringLiteral("Octave");
-const QString KySound::KeyUserID = QStringLiteral("UserID");
-const QString KySound::KeyID = QStringLiteral("ID");
-const QString KySound::KeyActiveNoteOff = QStringLiteral("ActiveNoteOff");
-const QString KySound::KeyCategory = QStringLiteral("Category");
-const QString KySound::KeyRelativeVolume = QStringLiteral("RelativeVolume");
-const QString KySound::KeyInstrType = QStringLiteral("InstrType");
-const QString KySound::KeyInstrVersion = QStringLiteral("InstrVersion");
-const QString KySound::KeyHardInstrVersion = QStringLiteral("HardInstrVersion");
-const QString KySound::KeySoftInstrVersion = QStringLiteral("SoftInstrVersion");
-const QString KySound::KeyName = QStringLiteral("Name");
-
 std::atomic<int> KySound::m_currentGlobalID{
     static_cast<int>(QDateTime::currentDateTimeUtc().toSecsSinceEpoch())};
 
 #define KY_FORWARD_SOUND_INFO(Type, Name, Fallback)                                                          \
+    const QString KySound::Key##Name = QStringLiteral(#Name);                                                \
     Type KySound::get##Name() const                                                                          \
     {                                                                                                        \
         const auto info = getInfo();                                                                         \
@@ -39,18 +27,7 @@ std::atomic<int> KySound::m_currentGlobalID{
         return info ? info->set##Name(value) : false;                                                        \
     }
 
-KY_FORWARD_SOUND_INFO(QString, NameForDevice, QString())
-KY_FORWARD_SOUND_INFO(int, Octave, -1)
-KY_FORWARD_SOUND_INFO(int, UserID, -1)
-KY_FORWARD_SOUND_INFO(int, ID, -1)
-KY_FORWARD_SOUND_INFO(bool, ActiveNoteOff, false)
-KY_FORWARD_SOUND_INFO(QString, Category, QString())
-KY_FORWARD_SOUND_INFO(int, RelativeVolume, -1)
-KY_FORWARD_SOUND_INFO(InstrMapping::INSTRUMENT_TYPE, InstrType,
-                      static_cast<InstrMapping::INSTRUMENT_TYPE>(-1))
-KY_FORWARD_SOUND_INFO(int, InstrVersion, -1)
-KY_FORWARD_SOUND_INFO(int, HardInstrVersion, -1)
-KY_FORWARD_SOUND_INFO(int, SoftInstrVersion, -1)
+KY_FORWARDED_INSTRUMENT_FIELDS(KY_FORWARD_SOUND_INFO)
 KY_FORWARD_SOUND_INFO(QString, Name, QString())
 
 KySound::KySound()
@@ -79,10 +56,7 @@ QSharedPointer<KyObject> KySound::clone() const
 
 bool KySound::isInfoKey(const QString &key)
 {
-    return key == KeyNameForDevice || key == KeyOctave || key == KeyUserID || key == KeyID ||
-           key == KeyActiveNoteOff || key == KeyCategory || key == KeyRelativeVolume || key == KeyInstrType ||
-           key == KeyInstrVersion || key == KeyHardInstrVersion || key == KeySoftInstrVersion ||
-           key == KeyName;
+    return KY_FORWARDED_INSTRUMENT_FIELDS(KY_IS_FORWARDED_KEY) key == KeyName;
 }
 
 QSharedPointer<KyObject> KySound::getChild(const QString &key)

@@ -72,42 +72,8 @@ public:
     KY_CHILD_ACCESSOR(KyArray<KyBinaryData>, Metadata)
 
     // Forwarded to the sound information.
-    static const QString KeyNameForDevice;
-    static const QString KeyOctave;
-    static const QString KeyUserID;
-    static const QString KeyID;
-    static const QString KeyActiveNoteOff;
-    static const QString KeyCategory;
-    static const QString KeyRelativeVolume;
-    static const QString KeyInstrType;
-    static const QString KeyInstrVersion;
-    static const QString KeyHardInstrVersion;
-    static const QString KeySoftInstrVersion;
-    static const QString KeyName;
-    QString getNameForDevice() const;
-    bool setNameForDevice(const QString &value);
-    int getOctave() const;
-    bool setOctave(const int &value);
-    int getUserID() const;
-    bool setUserID(const int &value);
-    int getID() const;
-    bool setID(const int &value);
-    bool getActiveNoteOff() const;
-    bool setActiveNoteOff(const bool &value);
-    QString getCategory() const;
-    bool setCategory(const QString &value);
-    int getRelativeVolume() const;
-    bool setRelativeVolume(const int &value);
-    InstrMapping::INSTRUMENT_TYPE getInstrType() const;
-    bool setInstrType(const InstrMapping::INSTRUMENT_TYPE &value);
-    int getInstrVersion() const;
-    bool setInstrVersion(const int &value);
-    int getHardInstrVersion() const;
-    bool setHardInstrVersion(const int &value);
-    int getSoftInstrVersion() const;
-    bool setSoftInstrVersion(const int &value);
-    QString getName() const;
-    bool setName(const QString &value);
+    KY_FORWARDED_INSTRUMENT_FIELDS(KY_DECLARE_FORWARDED_FIELD)
+    KY_DECLARE_FORWARDED_FIELD(QString, Name, QString())
 
     // Plain members.
     int databaseId() const { return m_databaseId; }

@@ -9,18 +9,6 @@ KY_NUMERIC_ACCESSOR_IMPL(KySoundInfo, PresetNum)
 KY_CHILD_ACCESSOR_IMPL(KySoundInfo, KyArray<KyPreset>, PresetArray)
 KY_TEXT_ACCESSOR_IMPL(KySoundInfo, Name)
 
-const QString KySoundInfo::KeyNameForDevice = QStringLiteral("NameForDevice");
-const QString KySoundInfo::KeyOctave = QStringLiteral("Octave");
-const QString KySoundInfo::KeyUserID = QStringLiteral("UserID");
-const QString KySoundInfo::KeyID = QStringLiteral("ID");
-const QString KySoundInfo::KeyActiveNoteOff = QStringLiteral("ActiveNoteOff");
-const QString KySoundInfo::KeyCategory = QStringLiteral("Category");
-const QString KySoundInfo::KeyRelativeVolume = QStringLiteral("RelativeVolume");
-const QString KySoundInfo::KeyInstrType = QStringLiteral("InstrType");
-const QString KySoundInfo::KeyInstrVersion = QStringLiteral("InstrVersion");
-const QString KySoundInfo::KeyHardInstrVersion = QStringLiteral("HardInstrVersion");
-const QString KySoundInfo::KeySoftInstrVersion = QStringLiteral("SoftInstrVersion");
-
 namespace {
 constexpr int OffsetPresets = 68;
 constexpr int OffsetName = 1236;
@@ -33,6 +21,7 @@ const KyField KySoundInfo::fields[] = {
 const int KySoundInfo::fieldCount = int(sizeof(fields) / sizeof(fields[0]));
 
 #define KY_FORWARD_INFO(Type, Name, Fallback)                                                                \
+    const QString KySoundInfo::Key##Name = QStringLiteral(#Name);                                            \
     Type KySoundInfo::get##Name() const                                                                      \
     {                                                                                                        \
         const auto info = getInstrumentInfo();                                                               \
@@ -44,17 +33,7 @@ const int KySoundInfo::fieldCount = int(sizeof(fields) / sizeof(fields[0]));
         return info ? info->set##Name(value) : false;                                                        \
     }
 
-KY_FORWARD_INFO(QString, NameForDevice, QString())
-KY_FORWARD_INFO(int, Octave, -1)
-KY_FORWARD_INFO(int, UserID, -1)
-KY_FORWARD_INFO(int, ID, -1)
-KY_FORWARD_INFO(bool, ActiveNoteOff, false)
-KY_FORWARD_INFO(QString, Category, QString())
-KY_FORWARD_INFO(int, RelativeVolume, -1)
-KY_FORWARD_INFO(InstrMapping::INSTRUMENT_TYPE, InstrType, static_cast<InstrMapping::INSTRUMENT_TYPE>(-1))
-KY_FORWARD_INFO(int, InstrVersion, -1)
-KY_FORWARD_INFO(int, HardInstrVersion, -1)
-KY_FORWARD_INFO(int, SoftInstrVersion, -1)
+KY_FORWARDED_INSTRUMENT_FIELDS(KY_FORWARD_INFO)
 
 KySoundInfo::KySoundInfo()
 {
@@ -78,9 +57,7 @@ QSharedPointer<KyObject> KySoundInfo::clone() const
 
 bool KySoundInfo::isInfoKey(const QString &key)
 {
-    return key == KeyNameForDevice || key == KeyOctave || key == KeyUserID || key == KeyID ||
-           key == KeyActiveNoteOff || key == KeyCategory || key == KeyRelativeVolume || key == KeyInstrType ||
-           key == KeyInstrVersion || key == KeyHardInstrVersion || key == KeySoftInstrVersion;
+    return KY_FORWARDED_INSTRUMENT_FIELDS(KY_IS_FORWARDED_KEY) false;
 }
 
 QSharedPointer<KyObject> KySoundInfo::getChild(const QString &key)

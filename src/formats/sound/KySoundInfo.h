@@ -10,6 +10,28 @@
 #include <QDebug>
 #include <QSharedPointer>
 
+// The instrument-information fields that a ze-vorod and its instrument structure both offer
+// as their own, each forwarded one level down: X(type, name, value without an owner).
+#define KY_FORWARDED_INSTRUMENT_FIELDS(X)                                                                    \
+    X(QString, NameForDevice, QString())                                                                     \
+    X(int, Octave, -1)                                                                                       \
+    X(int, UserID, -1)                                                                                       \
+    X(int, ID, -1)                                                                                           \
+    X(bool, ActiveNoteOff, false)                                                                            \
+    X(QString, Category, QString())                                                                          \
+    X(int, RelativeVolume, -1)                                                                               \
+    X(InstrMapping::INSTRUMENT_TYPE, InstrType, static_cast<InstrMapping::INSTRUMENT_TYPE>(-1))              \
+    X(int, InstrVersion, -1)                                                                                 \
+    X(int, HardInstrVersion, -1)                                                                             \
+    X(int, SoftInstrVersion, -1)
+
+#define KY_DECLARE_FORWARDED_FIELD(Type, Name, Fallback)                                                     \
+    static const QString Key##Name;                                                                          \
+    Type get##Name() const;                                                                                  \
+    bool set##Name(const Type &value);
+
+#define KY_IS_FORWARDED_KEY(Type, Name, Fallback) key == Key##Name ||
+
 // The instrument structure of a ze-vorod (`sound_instr`): instrument
 // information, preset number, four presets and the sound's name.
 class KySoundInfo : public KyContainer
@@ -36,39 +58,7 @@ public:
     KY_TEXT_ACCESSOR(Name)
 
     // Forwarded to the instrument information.
-    static const QString KeyNameForDevice;
-    static const QString KeyOctave;
-    static const QString KeyUserID;
-    static const QString KeyID;
-    static const QString KeyActiveNoteOff;
-    static const QString KeyCategory;
-    static const QString KeyRelativeVolume;
-    static const QString KeyInstrType;
-    static const QString KeyInstrVersion;
-    static const QString KeyHardInstrVersion;
-    static const QString KeySoftInstrVersion;
-    QString getNameForDevice() const;
-    bool setNameForDevice(const QString &value);
-    int getOctave() const;
-    bool setOctave(const int &value);
-    int getUserID() const;
-    bool setUserID(const int &value);
-    int getID() const;
-    bool setID(const int &value);
-    bool getActiveNoteOff() const;
-    bool setActiveNoteOff(const bool &value);
-    QString getCategory() const;
-    bool setCategory(const QString &value);
-    int getRelativeVolume() const;
-    bool setRelativeVolume(const int &value);
-    InstrMapping::INSTRUMENT_TYPE getInstrType() const;
-    bool setInstrType(const InstrMapping::INSTRUMENT_TYPE &value);
-    int getInstrVersion() const;
-    bool setInstrVersion(const int &value);
-    int getHardInstrVersion() const;
-    bool setHardInstrVersion(const int &value);
-    int getSoftInstrVersion() const;
-    bool setSoftInstrVersion(const int &value);
+    KY_FORWARDED_INSTRUMENT_FIELDS(KY_DECLARE_FORWARDED_FIELD)
 
 private:
     struct Bare

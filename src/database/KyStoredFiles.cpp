@@ -9,6 +9,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,29 +78,44 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
     const QString dir = folder(kind);
     QDir().mkpath(dir);
     const QByteArray source = nameSource.isNull() ? bytes : nameSource;
-    QString path;
-    // The name is claimed by an exclusive creation before anything is written into it:
-    // two rows never share a file, even when two draws give the same name.
-    for (int attempt = 0;; ++attempt) {
+    auto draw = [&] {
         const quint32 salt = QRandomGenerator::global()->generate() & 0x7fffffffu;
-        const QByteArray digest =
-            QCryptographicHash::hash(source + QByteArray::number(salt), QCryptographicHash::Md5).toHex();
-        path = dir + QLatin1Char('/') + QString::fromLatin1(digest);
-        QFile claim(path);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!QFileInfo::exists(path) || attempt >= 100) {
-            qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":" << claim.errorString();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(source + QByteArray::number(salt), QCryptographicHash::Md5).toHex());
+    };
+    // The content is written whole under a temporary name (a digest and a suffix, which
+    // the start-up sweep recognises), then moved to its name only if that name is free:
+    // a crash leaves at most that one temporary file, and two rows never share a file.
+    QTemporaryFile temporary(dir + QLatin1Char('/') + draw() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        qCCritical(LOG_CAT_DB) << "Unable to open file" << temporary.fileTemplate() << ":"
+                               << temporary.errorString();
+        return QString();
+    }
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        qCCritical(LOG_CAT_DB) << "Unable to write file" << temporary.fileName() << ":"
+                               << temporary.errorString();
+        return QString();
+    }
+    const QByteArray from = QFile::encodeName(temporary.fileName());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = dir + QLatin1Char('/') + draw();
+        const QByteArray to = QFile::encodeName(path);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return path;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without exclusive renames: a hard link is exclusive too, and the
+            // temporary name goes with the temporary file.
+            if (::link(from.constData(), to.constData()) == 0)
+                return path;
+        }
+        if (errno != EEXIST) {
+            qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":" << qt_error_string(errno);
             return QString();
         }
     }
-    // The content replaces the empty claimed file whole; a crash in between leaves an
-    // empty or temporary file that no row names, which the start-up sweep removes.
-    if (!writeWhole(path, bytes)) {
-        QFile::remove(path);
-        return QString();
-    }
-    return path;
+    qCCritical(LOG_CAT_DB) << "Unable to open file in" << dir << ": no free name";
+    return QString();
 }
 
 bool KyStoredFiles::rewrite(const QString &path, const QByteArray &bytes)

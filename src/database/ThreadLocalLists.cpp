@@ -349,11 +349,11 @@ bool ThreadLocal::removeSoundFromList(int soundId, QString listName)
         return false;
     }
     QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral(
-                      "DELETE FROM KySoundsToLists WHERE KySound_ID = ? AND List_ID = ? AND KySound_ID IN "
-                      "(SELECT ID FROM KySounds WHERE User_ID = ?)"),
-                  {soundId, listId, getCurrentUserID()})) {
+    if (!execWith(
+            query,
+            QStringLiteral("DELETE FROM KySoundsToLists WHERE KySound_ID = ? AND List_ID = ? AND EXISTS "
+                           "(SELECT 1 FROM KySounds WHERE ID = ? AND User_ID = ?)"),
+            {soundId, listId, soundId, getCurrentUserID()})) {
         qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
         return false;
     }

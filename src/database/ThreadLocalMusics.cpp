@@ -386,11 +386,11 @@ bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
     }
     QSqlQuery query(m_db);
     // The list is the user's (looked up above); the music must be too.
-    if (!execWith(query,
-                  QStringLiteral(
-                      "DELETE FROM KyMusicsToLists WHERE KyMusic_ID = ? AND List_ID = ? AND KyMusic_ID IN "
-                      "(SELECT ID FROM KyMusics WHERE User_ID = ?)"),
-                  {musicId, listId, getCurrentUserID()})) {
+    if (!execWith(
+            query,
+            QStringLiteral("DELETE FROM KyMusicsToLists WHERE KyMusic_ID = ? AND List_ID = ? AND EXISTS "
+                           "(SELECT 1 FROM KyMusics WHERE ID = ? AND User_ID = ?)"),
+            {musicId, listId, musicId, getCurrentUserID()})) {
         qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
         return false;
     }

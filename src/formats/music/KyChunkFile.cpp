@@ -1,5 +1,7 @@
 #include "KyChunkFile.h"
 
+#include "KyLogging.h"
+
 #include <QtEndian>
 
 namespace {
@@ -64,6 +66,16 @@ void KyChunkFile::appendChunk(const QByteArray &type, const QByteArray &data)
     const int crcAt = m_bytes.size();
     m_bytes.resize(crcAt + 2);
     qToLittleEndian<quint16>(checksum(data), reinterpret_cast<uchar *>(m_bytes.data()) + crcAt);
+}
+
+bool KyChunkFile::appendConvertedChunk(const QByteArray &type, const QByteArray &data, const char *failure)
+{
+    if (data.isEmpty()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << failure;
+        return false;
+    }
+    appendChunk(type, data);
+    return true;
 }
 
 KyChunkFile::Error KyChunkFile::read(const QByteArray &data, QVector<Chunk> &chunks, QByteArray *errorType)

@@ -24,6 +24,9 @@ public:
     static quint16 checksum(const QByteArray &data);
 
     void appendChunk(const QByteArray &type, const QByteArray &data);
+    // For data converted just before: an empty conversion is a failure, logged with
+    // `failure` and not written. Returns whether the chunk was appended.
+    bool appendConvertedChunk(const QByteArray &type, const QByteArray &data, const char *failure);
     QByteArray bytes() const { return m_bytes; }
 
     // Reads every chunk of data (which starts with the magic). Stops at the

@@ -131,27 +131,17 @@ QByteArray KyGame::toKyGameBinary() const
         return QByteArray();
     }
     KyChunkFile file(GameMagic, 1);
-    const QByteArray music = toKyMusicBinary();
-    if (music.isEmpty()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Error converting ky-music to binary";
+    if (!file.appendConvertedChunk(TypeMusic, toKyMusicBinary(), "Error converting ky-music to binary"))
         return QByteArray();
-    }
-    file.appendChunk(TypeMusic, music);
     for (const KySoundPtr &sound : m_integratedSounds) {
-        const QByteArray bytes = sound ? sound->toBinary(false) : QByteArray();
-        if (bytes.isEmpty()) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Error converting integrated ze-vorod to binary";
+        if (!file.appendConvertedChunk(TypeSound, sound ? sound->toBinary(false) : QByteArray(),
+                                       "Error converting integrated ze-vorod to binary"))
             return QByteArray();
-        }
-        file.appendChunk(TypeSound, bytes);
     }
     for (const KySoundPtr &sound : m_systemSounds) {
-        const QByteArray bytes = sound ? sound->toBinary(false) : QByteArray();
-        if (bytes.isEmpty()) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Error converting system ze-vorod to binary";
+        if (!file.appendConvertedChunk(TypeSystemSound, sound ? sound->toBinary(false) : QByteArray(),
+                                       "Error converting system ze-vorod to binary"))
             return QByteArray();
-        }
-        file.appendChunk(TypeSystemSound, bytes);
     }
     return file.bytes();
 }

@@ -116,19 +116,12 @@ KyMusicPtr KyMusic::fromBinary(QIODevice *device, QVector<KySoundPtr> &sounds)
 QByteArray KyMusic::toKyMusicBundleBinary(const QVector<KySoundConstPtr> &sounds) const
 {
     KyChunkFile file(BundleMagic, BundleVersion);
-    const QByteArray music = toKyMusicBinary();
-    if (music.isEmpty()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Error converting ky-music to binary";
+    if (!file.appendConvertedChunk(TypeMusic, toKyMusicBinary(), "Error converting ky-music to binary"))
         return QByteArray();
-    }
-    file.appendChunk(TypeMusic, music);
     for (const KySoundConstPtr &sound : sounds) {
-        const QByteArray bytes = sound ? sound->toBinary(false) : QByteArray();
-        if (bytes.isEmpty()) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Error converting ze-vorod to binary";
+        if (!file.appendConvertedChunk(TypeSound, sound ? sound->toBinary(false) : QByteArray(),
+                                       "Error converting ze-vorod to binary"))
             return QByteArray();
-        }
-        file.appendChunk(TypeSound, bytes);
     }
     return file.bytes();
 }

@@ -118,6 +118,8 @@ bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
     }
     // The rows selected above go, and only they.
     KyScopedTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return false;
     QSqlQuery remove(m_db);
     for (const auto &row : qAsConst(rows)) {
         if (!execWith(remove, QStringLiteral("DELETE FROM KySounds WHERE ID = ?"), {row.first})) {

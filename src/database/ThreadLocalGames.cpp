@@ -236,7 +236,7 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
                 oldFiles.append(query.value(0).toString());
             return true;
         };
-        const QString name = game->getSongName();
+        const QString name = KyStoredFiles::binaryText(game->getSongName());
         stored =
             transaction.isActive() &&
             (exists
@@ -252,7 +252,7 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
         if (stored && music) {
             stored = run(
                 QStringLiteral("INSERT INTO KyGameMusics (GameId, Name, Size, FilePath) VALUES (?, ?, ?, ?)"),
-                {gameId, music->getSongName(), musicBinary.size(), musicPath});
+                {gameId, KyStoredFiles::binaryText(music->getSongName()), musicBinary.size(), musicPath});
         }
         for (int i = 0; stored && i < sounds.size(); ++i) {
             const KySoundPtr &sound = sounds.at(i);
@@ -260,7 +260,7 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
             stored = run(
                 QStringLiteral("INSERT INTO KyGameSounds (GameId, Name, InstrType, Category, InstrUserId, "
                                "InstrId, Version, Size, FilePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {gameId, sound->getName(), int(sound->getInstrType()),
+                {gameId, KyStoredFiles::binaryText(sound->getName()), int(sound->getInstrType()),
                  category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
                  sound->getInstrVersion(), soundBinaries.at(i).size(), soundPaths.at(i)});
         }

@@ -206,46 +206,10 @@ bool KyLoop::appendEvent(const QSharedPointer<KyEvent> &event)
     return events && events->append(event);
 }
 
-QString KyLoop::getNameForDevice() const
-{
-    const auto instrument = getInstrument();
-    return instrument ? instrument->getNameForDevice() : QString();
-}
-bool KyLoop::setNameForDevice(const QString &name)
-{
-    const auto instrument = getInstrument();
-    return instrument && instrument->setNameForDevice(name);
-}
-int KyLoop::getUserID() const
-{
-    const auto instrument = getInstrument();
-    return instrument ? instrument->getUserID() : -1;
-}
-bool KyLoop::setUserID(const int &value)
-{
-    const auto instrument = getInstrument();
-    return instrument && instrument->setUserID(value);
-}
-int KyLoop::getID() const
-{
-    const auto instrument = getInstrument();
-    return instrument ? instrument->getID() : -1;
-}
-bool KyLoop::setID(const int &value)
-{
-    const auto instrument = getInstrument();
-    return instrument && instrument->setID(value);
-}
-int KyLoop::getInstrVersion() const
-{
-    const auto instrument = getInstrument();
-    return instrument ? instrument->getInstrVersion() : -1;
-}
-bool KyLoop::setInstrVersion(const int &value)
-{
-    const auto instrument = getInstrument();
-    return instrument && instrument->setInstrVersion(value);
-}
+KY_FORWARDED_FIELD_IMPL(KyLoop, getInstrument, QString, NameForDevice, QString())
+KY_FORWARDED_FIELD_IMPL(KyLoop, getInstrument, int, UserID, -1)
+KY_FORWARDED_FIELD_IMPL(KyLoop, getInstrument, int, ID, -1)
+KY_FORWARDED_FIELD_IMPL(KyLoop, getInstrument, int, InstrVersion, -1)
 
 QSharedPointer<KyMidiTrack> KyLoop::toKyMidiTrack(int referenceLoopDuration, int channel, int transpose,
                                                   int trackIndex, int loopIndex) const

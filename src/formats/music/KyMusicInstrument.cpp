@@ -112,45 +112,9 @@ void KyMusicInstrument::setPreset(const QSharedPointer<KyPreset> &preset)
     addChild(KeyPreset, preset);
 }
 
-QString KyMusicInstrument::getNameForDevice() const
-{
-    const auto info = getInstrumentInfo();
-    return info ? info->getNameForDevice() : QString();
-}
-bool KyMusicInstrument::setNameForDevice(const QString &name)
-{
-    const auto info = getInstrumentInfo();
-    return info && info->setNameForDevice(name);
-}
-int KyMusicInstrument::getUserID() const
-{
-    const auto info = getInstrumentInfo();
-    return info ? info->getUserID() : -1;
-}
-bool KyMusicInstrument::setUserID(const int &value)
-{
-    const auto info = getInstrumentInfo();
-    return info && info->setUserID(value);
-}
-int KyMusicInstrument::getID() const
-{
-    const auto info = getInstrumentInfo();
-    return info ? info->getID() : -1;
-}
-bool KyMusicInstrument::setID(const int &value)
-{
-    const auto info = getInstrumentInfo();
-    return info && info->setID(value);
-}
-int KyMusicInstrument::getInstrVersion() const
-{
-    const auto info = getInstrumentInfo();
-    return info ? info->getInstrVersion() : -1;
-}
-bool KyMusicInstrument::setInstrVersion(const int &value)
-{
-    const auto info = getInstrumentInfo();
-    return info && info->setInstrVersion(value);
-}
+KY_FORWARDED_FIELD_IMPL(KyMusicInstrument, getInstrumentInfo, QString, NameForDevice, QString())
+KY_FORWARDED_FIELD_IMPL(KyMusicInstrument, getInstrumentInfo, int, UserID, -1)
+KY_FORWARDED_FIELD_IMPL(KyMusicInstrument, getInstrumentInfo, int, ID, -1)
+KY_FORWARDED_FIELD_IMPL(KyMusicInstrument, getInstrumentInfo, int, InstrVersion, -1)
 
 KY_DEFINE_DEBUG_OPERATORS(KyMusicInstrument)

@@ -109,6 +109,20 @@ bool setText(KyContainer &record, const QString &key, const QString &value);
         return KyFields::setText(*this, Key##Name, value);                                                   \
     }
 
+// A field a record offers as its own but keeps in the child record that `Owner()` returns:
+// read as `Fallback`, and refused, while that child is missing.
+#define KY_FORWARDED_FIELD_IMPL(Class, Owner, Type, Name, Fallback)                                          \
+    Type Class::get##Name() const                                                                            \
+    {                                                                                                        \
+        const auto owner = Owner();                                                                          \
+        return owner ? owner->get##Name() : Fallback;                                                        \
+    }                                                                                                        \
+    bool Class::set##Name(const Type &value)                                                                 \
+    {                                                                                                        \
+        const auto owner = Owner();                                                                          \
+        return owner ? owner->set##Name(value) : false;                                                      \
+    }
+
 // Typed child records (getter pair and replacing setter).
 #define KY_CHILD_ACCESSOR(Type, Name)                                                                        \
     static const QString Key##Name;                                                                          \

@@ -16,16 +16,7 @@ std::atomic<int> KySound::m_currentGlobalID{
 
 #define KY_FORWARD_SOUND_INFO(Type, Name, Fallback)                                                          \
     const QString KySound::Key##Name = QStringLiteral(#Name);                                                \
-    Type KySound::get##Name() const                                                                          \
-    {                                                                                                        \
-        const auto info = getInfo();                                                                         \
-        return info ? info->get##Name() : Fallback;                                                          \
-    }                                                                                                        \
-    bool KySound::set##Name(const Type &value)                                                               \
-    {                                                                                                        \
-        const auto info = getInfo();                                                                         \
-        return info ? info->set##Name(value) : false;                                                        \
-    }
+    KY_FORWARDED_FIELD_IMPL(KySound, getInfo, Type, Name, Fallback)
 
 KY_FORWARDED_INSTRUMENT_FIELDS(KY_FORWARD_SOUND_INFO)
 KY_FORWARD_SOUND_INFO(QString, Name, QString())

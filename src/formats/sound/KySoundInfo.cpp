@@ -22,16 +22,7 @@ const int KySoundInfo::fieldCount = int(sizeof(fields) / sizeof(fields[0]));
 
 #define KY_FORWARD_INFO(Type, Name, Fallback)                                                                \
     const QString KySoundInfo::Key##Name = QStringLiteral(#Name);                                            \
-    Type KySoundInfo::get##Name() const                                                                      \
-    {                                                                                                        \
-        const auto info = getInstrumentInfo();                                                               \
-        return info ? info->get##Name() : Fallback;                                                          \
-    }                                                                                                        \
-    bool KySoundInfo::set##Name(const Type &value)                                                           \
-    {                                                                                                        \
-        const auto info = getInstrumentInfo();                                                               \
-        return info ? info->set##Name(value) : false;                                                        \
-    }
+    KY_FORWARDED_FIELD_IMPL(KySoundInfo, getInstrumentInfo, Type, Name, Fallback)
 
 KY_FORWARDED_INSTRUMENT_FIELDS(KY_FORWARD_INFO)
 

@@ -108,6 +108,7 @@ private slots:
     void refusedGamesChangeNothing();
     void failedReplacementKeepsTheOldGame_data();
     void failedReplacementKeepsTheOldGame();
+    void loginAnnouncesStoredGames();
     void association();
     void associationNeverTakesAnotherOwnersInstrument();
 
@@ -297,6 +298,25 @@ void TestLibraryGames::failedReplacementKeepsTheOldGame()
         rows("SELECT * FROM KyGames UNION ALL SELECT ID || FilePath FROM KyGameMusics UNION ALL SELECT ID || "
              "FilePath FROM KyGameSounds"),
         rowsBefore);
+}
+
+void TestLibraryGames::loginAnnouncesStoredGames()
+{
+    storeFirstVersion();
+    QStringList order;
+    QList<KyGameDisplayData> games;
+    connect(m_worker.get(), &ThreadLocal::localSoundsReady, this, [&] { order << "library sounds"; });
+    connect(m_worker.get(), &ThreadLocal::localWorldDataReady, this, [&](QList<KyGameDisplayData> list) {
+        order << "games";
+        games = list;
+    });
+    connect(m_worker.get(), &ThreadLocal::localGameMusicsReady, this, [&] { order << "game musics"; });
+    connect(m_worker.get(), &ThreadLocal::localGameSoundsReady, this, [&] { order << "game sounds"; });
+    connect(m_worker.get(), &ThreadLocal::localWorldUserDataChanged, this, [&] { order << "progress"; });
+    m_worker->loginToDB(QStringLiteral("other"), QStringLiteral("h"));
+    QCOMPARE(order, (QStringList{"library sounds", "games", "game musics", "game sounds", "progress"}));
+    QCOMPARE(games.size(), 1);
+    QCOMPARE(games.first().gameId, 4243);
 }
 
 void TestLibraryGames::association()

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +123,7 @@ private slots:
     void officialSoundInfos();
     void deletingBySelection();
     void deletingItemsWhoseFileIsGone();
+    void storedFilesNeverShareAName();
 
 private:
     QString column(const QString &table, const QString &name, int id);
@@ -446,6 +448,29 @@ void TestLibraryEdits::deletingItemsWhoseFileIsGone()
     m_worker->deleteMusic(musicId);
     QCOMPARE(deleted.size(), 1);
     QVERIFY(m_worker->getMusicDataFilePath(musicId).isEmpty());
+}
+
+void TestLibraryEdits::storedFilesNeverShareAName()
+{
+    // Identical content stored from two threads at once: every store gets a file of its
+    // own, whole, and no temporary file is left behind.
+    const QByteArray bytes(4096, '\x5a');
+    QStringList paths[2];
+    std::thread other([&] {
+        for (int i = 0; i < 200; ++i)
+            paths[1].append(KyStoredFiles::store(KyStoredFiles::Kind_Sound, bytes));
+    });
+    for (int i = 0; i < 200; ++i)
+        paths[0].append(KyStoredFiles::store(KyStoredFiles::Kind_Sound, bytes));
+    other.join();
+    const QStringList all = paths[0] + paths[1];
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 400);
+    QVERIFY(!all.contains(QString()));
+    const QStringList files =
+        QDir(KyStoredFiles::folder(KyStoredFiles::Kind_Sound)).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 400);
+    for (const QString &path : all)
+        QCOMPARE(fileBytes(path), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryEdits)

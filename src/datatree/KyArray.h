@@ -65,14 +65,8 @@ public:
 
     bool parseJson(const QJsonValue &value) override
     {
-        if (value.isNull()) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is null:" << value;
+        if (!kyJsonValuePresent(value))
             return false;
-        }
-        if (value.isUndefined()) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is undefined:" << value;
-            return false;
-        }
         if (!value.isArray()) {
             qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is not an array:" << value;
             return false;

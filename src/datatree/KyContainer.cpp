@@ -107,14 +107,8 @@ QJsonValue KyContainer::toJson() const
 
 bool KyContainer::parseJson(const QJsonValue &value)
 {
-    if (value.isNull()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is null:" << value;
+    if (!kyJsonValuePresent(value))
         return false;
-    }
-    if (value.isUndefined()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is undefined:" << value;
-        return false;
-    }
     if (!value.isObject()) {
         qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is not an object:" << value;
         return false;

@@ -58,6 +58,19 @@ QDebug kyDebugPrintPointer(QDebug dbg, const KyObject *object, const char *class
     return object->debugPrint(dbg);
 }
 
+bool kyJsonValuePresent(const QJsonValue &value)
+{
+    if (value.isNull()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is null:" << value;
+        return false;
+    }
+    if (value.isUndefined()) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is undefined:" << value;
+        return false;
+    }
+    return true;
+}
+
 KY_DEFINE_DEBUG_OPERATORS(KyObject)
 
 namespace {

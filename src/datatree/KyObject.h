@@ -48,6 +48,9 @@ bool operator!=(const KyObject &left, const KyObject &right);
 // node's own print.
 QDebug kyDebugPrintPointer(QDebug dbg, const KyObject *object, const char *className);
 
+// First check of every parseJson: a value that is null or undefined is refused, and logged.
+bool kyJsonValuePresent(const QJsonValue &value);
+
 // Every class of the tree declares its pair of pointer stream operators next to
 // the class and defines them in its source file with the second macro.
 #define KY_DECLARE_DEBUG_OPERATORS(Class)                                                                    \

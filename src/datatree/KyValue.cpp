@@ -32,14 +32,8 @@ QJsonValue KyValue::toJson() const
 
 bool KyValue::parseJson(const QJsonValue &value)
 {
-    if (value.isNull()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is null:" << value;
+    if (!kyJsonValuePresent(value))
         return false;
-    }
-    if (value.isUndefined()) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "jsonValue is undefined:" << value;
-        return false;
-    }
     return setValue(value.toVariant());
 }
 

@@ -46,6 +46,16 @@ QByteArray padded(const QByteArray &bytes, int size)
     return out;
 }
 
+// The slot a music or sound request names in the first 16 bits (big-endian) of its 4-byte
+// header; false when the header is short or no such slot exists.
+bool requestSlot(const QByteArray &payload, int slotCount, int &slot)
+{
+    if (payload.size() < 4)
+        return false;
+    slot = qFromBigEndian<qint16>(payload.constData());
+    return slot >= 0 && slot < slotCount;
+}
+
 } // namespace
 
 void KySimInstrument::setMusic(int slot, const QByteArray &bytes, const QString &name, int version)
@@ -130,12 +140,8 @@ QByteArray KySimInstrument::serveRange(const QByteArray &area, const QByteArray 
 
 bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, bool &ack, int &error)
 {
-    if (request.payload.size() < 4) {
-        error = UsbMessages::UNKNOW_ERROR;
-        return false;
-    }
-    const int slot = qFromBigEndian<qint16>(request.payload.constData());
-    if (slot < 0 || slot >= numMusicSlots()) {
+    int slot = -1;
+    if (!requestSlot(request.payload, numMusicSlots(), slot)) {
         error = UsbMessages::UNKNOW_ERROR;
         return false;
     }
@@ -272,12 +278,8 @@ bool KySimInstrument::handleInstruments(const Request &request, QByteArray &repl
         ack = true;
         return true;
     }
-    if (request.payload.size() < 4) {
-        error = UsbMessages::UNKNOW_ERROR;
-        return false;
-    }
-    const int slot = qFromBigEndian<qint16>(request.payload.constData());
-    if (slot < 0 || slot >= numSoundSlots()) {
+    int slot = -1;
+    if (!requestSlot(request.payload, numSoundSlots(), slot)) {
         error = UsbMessages::UNKNOW_ERROR;
         return false;
     }

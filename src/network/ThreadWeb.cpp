@@ -12,6 +12,8 @@
 #include <QUrlQuery>
 
 namespace {
+// The serial number an instrument upload was sent for, kept on its request.
+constexpr char kSentSerialProperty[] = "kySentSerial";
 ThreadWeb *s_instance = nullptr;
 
 // What each operation writes to the log when its reply is not what it expects.
@@ -241,11 +243,12 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
         return;
     }
     const int type = handler->getType();
+    const QString sentSerial = handler->property(kSentSerialProperty).toString();
     handler->deleteLater();
-    dispatchReply(type, replyData);
+    dispatchReply(type, replyData, sentSerial);
 }
 
-void ThreadWeb::dispatchReply(int type, const QJsonDocument &reply)
+void ThreadWeb::dispatchReply(int type, const QJsonDocument &reply, const QString &sentSerial)
 {
     const JsonApiDocument document(reply);
     switch (type) {
@@ -278,7 +281,7 @@ void ThreadWeb::dispatchReply(int type, const QJsonDocument &reply)
         handleProfileReply(type, reply, document);
         break;
     case RequestHandler::RequestType_SetKyZidurInfos:
-        handleDeviceInfos(reply, document);
+        handleDeviceInfos(reply, document, sentSerial);
         break;
     case RequestHandler::RequestType_GetTutorials:
         if (plainObject(type, reply, document)) {
@@ -448,7 +451,8 @@ void ThreadWeb::handleProfileReply(int type, const QJsonDocument &reply, const J
     }
 }
 
-void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document)
+void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document,
+                                  const QString &sentSerial)
 {
     const int type = RequestHandler::RequestType_SetKyZidurInfos;
     JsonApiResourceObject resource;
@@ -472,6 +476,15 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
     if (!scheduled.isBool() || !serial.isString()) {
         qCCritical(LOG_CAT_NETWORK).noquote()
             << "updateDeviceInfos failed: attibute format error:" << forLog(QJsonDocument(attributes));
+        emit operationFinished(type, false, unexpectedResultText());
+        return;
+    }
+    // A dissociation wipes the owner of a plugged instrument: act only on the
+    // instrument this request described, never on one the reply names instead.
+    if (serial.toString() != sentSerial) {
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << "updateDeviceInfos failed: the reply names another instrument:"
+            << forLog(QJsonDocument(attributes));
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }
@@ -586,8 +599,10 @@ void ThreadWeb::requestUsersFromCommunity()
 void ThreadWeb::sendKyZidurInfosToNetwork(KyDevicePtr deviceData)
 {
     qCDebug(LOG_CAT_NETWORK) << "sendKyZidurInfosToNetwork" << deviceData;
-    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetKyZidurInfos, true,
-                                        QStringLiteral("setKyZidur"), KyContainerConstPtr(deviceData));
+    const QNetworkRequest request = buildRequest(true, QStringLiteral("setKyZidur"), {});
+    RequestHandler *handler = newHandler(RequestHandler::RequestType_SetKyZidurInfos);
+    handler->setProperty(kSentSerialProperty, deviceData ? deviceData->getSerialNumber() : QString());
+    handler->sendRequest(request, KyContainerConstPtr(deviceData));
 }
 
 void ThreadWeb::sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,

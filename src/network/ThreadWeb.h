@@ -98,7 +98,7 @@ private:
     ThreadWeb();
     RequestHandler *newHandler(int type);
     static QString unexpectedResultText();
-    void dispatchReply(int type, const QJsonDocument &reply);
+    void dispatchReply(int type, const QJsonDocument &reply, const QString &sentSerial = QString());
 
     void handleAcknowledgement(int type, const QJsonDocument &reply, const JsonApiDocument &document,
                                const QString &successText);
@@ -109,7 +109,8 @@ private:
 
     void handleLogin(const QJsonDocument &reply, const JsonApiDocument &document);
     void handleProfileReply(int type, const QJsonDocument &reply, const JsonApiDocument &document);
-    void handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document);
+    void handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocument &document,
+                           const QString &sentSerial);
 
     QString m_accessToken;
 };

@@ -461,12 +461,17 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("success");
         QTest::addColumn<bool>("dissociation");
-        QTest::newRow("not scheduled") << QJsonValue(false) << "kyzidurs" << true << false;
-        QTest::newRow("scheduled") << QJsonValue(true) << "kyzidurs" << true << true;
-        QTest::newRow("scheduled as text") << QJsonValue("true") << "kyzidurs" << false << false;
-        QTest::newRow("scheduled as number") << QJsonValue(1) << "kyzidurs" << false << false;
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "kyzidurs" << false << false;
-        QTest::newRow("wrong type") << QJsonValue(false) << "users" << false << false;
+        QTest::addColumn<QString>("replySerial");
+        QTest::newRow("not scheduled") << QJsonValue(false) << "kyzidurs" << true << false << "KS0000042";
+        QTest::newRow("scheduled") << QJsonValue(true) << "kyzidurs" << true << true << "KS0000042";
+        QTest::newRow("scheduled for another instrument")
+            << QJsonValue(true) << "kyzidurs" << false << false << "KS0000099";
+        QTest::newRow("scheduled as text")
+            << QJsonValue("true") << "kyzidurs" << false << false << "KS0000042";
+        QTest::newRow("scheduled as number") << QJsonValue(1) << "kyzidurs" << false << false << "KS0000042";
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "kyzidurs" << false << false
+                                 << "KS0000042";
+        QTest::newRow("wrong type") << QJsonValue(false) << "users" << false << false << "KS0000042";
     }
 
     void deviceInfos()
@@ -475,8 +480,9 @@ private slots:
         QFETCH(QString, type);
         QFETCH(bool, success);
         QFETCH(bool, dissociation);
+        QFETCH(QString, replySerial);
         loginAsBob();
-        QJsonObject attributes{{"serial_number", "FROM-REPLY"}};
+        QJsonObject attributes{{"serial_number", replySerial}};
         if (!scheduled.isUndefined())
             attributes.insert("dissociation_scheduled", scheduled);
         m_service.reset();
@@ -493,7 +499,7 @@ private slots:
         QCOMPARE(outcome.text, success ? QString("Device's infos updated successfully") : unexpected());
         QCOMPARE(dissociate.count(), dissociation ? 1 : 0);
         if (dissociation)
-            QCOMPARE(dissociate.first().first().toString(), QString("FROM-REPLY"));
+            QCOMPARE(dissociate.first().first().toString(), QString("KS0000042"));
         QCOMPARE(receivedPaths().count("api/getProfile"), success ? 1 : 0);
     }
 

@@ -171,6 +171,26 @@ void TestMainManager::startupAndShutdown()
     // Once the database is ready the busy modal goes; a first run then welcomes the user.
     QTRY_VERIFY_WITH_TIMEOUT(!titles().contains("Please wait while we get everything ready"), 20000);
     QTRY_COMPARE(titles(), QStringList{"Welcome to di-zorurev!"});
+    QCOMPARE(ModalsHandler::getInstance()->openedModals().first()->buttons(),
+             (QStringList{"Create your account", "I already have an account"}));
+
+    // "I already have an account" closes the welcome, which then goes away for good.
+    QPointer<ModalWindow> welcome = ModalsHandler::getInstance()->openedModals().first();
+    QTRY_VERIFY(
+        m_manager->window()->property("modalsHandler").value<QObject *>()->property("opacity").toReal() ==
+        1.0);
+    welcome->setClickedButton(1);
+    QTRY_VERIFY(welcome.isNull());
+    QVERIFY(titles().isEmpty());
+
+    // The about box names the version.
+    m_manager->showAboutModal();
+    QTRY_COMPARE(titles(), QStringList{"About di-zorurev"});
+    QVERIFY(
+        ModalsHandler::getInstance()->openedModals().first()->bodyData().value("text").toString().endsWith(
+            ", version 2.8.0, build 0"));
+    ModalsHandler::getInstance()->openedModals().first()->setClickedButton(0);
+    QTRY_VERIFY(titles().isEmpty());
 
     // A question a worker waits on when the window closes is answered "cancelled".
     QAtomicInt answer = -100;
@@ -190,7 +210,7 @@ void TestMainManager::startupAndShutdown()
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&]() {
         const QList<ModalWindow *> modals = ModalsHandler::getInstance()->openedModals();
-        if (modals.size() == 2 && modals.last()->isExecuting()) {
+        if (!modals.isEmpty() && modals.last()->isExecuting()) {
             poll.stop();
             timer.start();
             m_manager->close();

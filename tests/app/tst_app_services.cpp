@@ -124,6 +124,7 @@ private slots:
     void modalRefusalsAreLogged();
     void modalDeletedByOwnerLeavesQueue();
     void modalAnsweredFromWorker();
+    void questionOwnerDeletesDuringExec();
     void modalCloseOnButtonClicked();
     void messageBoxFromWorker_data();
     void messageBoxFromWorker();
@@ -515,6 +516,22 @@ void TestServices::modalAnsweredFromWorker()
     QVERIFY(applyToAll);
     disconnect(view);
     drainModals();
+}
+
+void TestServices::questionOwnerDeletesDuringExec()
+{
+    // The owner deletes the question while the loop waits: exec() ends cancelled, safely.
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    modal->open();
+    QTimer::singleShot(20, modal, [modal]() { modal->deleteLater(); });
+    QCOMPARE(modal->exec(), ModalWindow::kCancelled);
+    QVERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    drainModals();
+
+    Notification *n =
+        NotificationHandler::getInstance()->registerNewNotification(Notification::Sound, "q", 0);
+    QTimer::singleShot(20, n, [n]() { n->deleteLater(); });
+    QCOMPARE(n->exec(), Notification::kCancelled);
 }
 
 void TestServices::modalCloseOnButtonClicked()

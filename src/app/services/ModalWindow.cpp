@@ -235,8 +235,12 @@ int ModalWindow::exec()
     QEventLoop loop;
     m_execLoop = &loop;
     connect(this, &ModalWindow::buttonClicked, &loop, [&loop](int id) { loop.exit(id); });
+    // The owner may delete this object while the loop runs (the loop then ends cancelled).
+    QPointer<ModalWindow> self(this);
     const int result = loop.exec();
-    m_execLoop = nullptr;
+    if (self) {
+        m_execLoop = nullptr;
+    }
     return result;
 }
 

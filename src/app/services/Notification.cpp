@@ -197,8 +197,12 @@ int Notification::exec()
     QEventLoop loop;
     m_execLoop = &loop;
     connect(this, &Notification::buttonClicked, &loop, [&loop](int id) { loop.exit(id); });
+    // The owner may delete this object while the loop runs (the loop then ends cancelled).
+    QPointer<Notification> self(this);
     const int result = loop.exec();
-    m_execLoop = nullptr;
+    if (self) {
+        m_execLoop = nullptr;
+    }
     return result;
 }
 

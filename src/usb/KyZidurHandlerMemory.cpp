@@ -340,12 +340,8 @@ bool KyZidurHandler::dumpSoundbank(const QString &path)
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+    if (!startDump(file, path))
         return false;
-    }
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(1000);
     qCDebug(LOG_CAT_USB) << "Getting SB size before dumping";
     emit progressTextChanged(tr("Initializing..."));
     auto fail = [this](const QString &text) {
@@ -396,12 +392,8 @@ bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
                                             : "Protocol version too old to handle Presets:"))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+    if (!startDump(file, path))
         return false;
-    }
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(1000);
     qCDebug(LOG_CAT_USB) << (mappings ? "Getting All Mappings size before dumping"
                                       : "Getting All Presets size before dumping");
     const int recordSize = mappings ? MappingRecordSize : PresetRecordSize;
@@ -479,12 +471,8 @@ bool KyZidurHandler::dumpHeader(const QString &path)
 bool KyZidurHandler::dumpIDVectorTab(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+    if (!startDump(file, path))
         return false;
-    }
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(1000);
     qCDebug(LOG_CAT_USB) << "Data dumping";
     const QByteArray map = readSoundsMemoryMappingData();
     if (map.isNull() || file.write(map) != map.size()) {

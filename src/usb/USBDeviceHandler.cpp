@@ -872,6 +872,17 @@ bool USBDeviceHandler::dumpDspFirmware(const QString &path)
                                    "Dsp firmware dump successful...", tr("Dsp firmware dump succeeded!")});
 }
 
+bool USBDeviceHandler::startDump(QFile &file, const QString &path)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        return false;
+    }
+    emit progressVisiblityChanged(true);
+    emit progressMaxValueChanged(1000);
+    return true;
+}
+
 bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id,
                                      const QByteArray &prefix, const QString &path, const DumpTexts &texts)
 {
@@ -880,12 +891,8 @@ bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uch
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+    if (!startDump(file, path))
         return false;
-    }
-    emit progressVisiblityChanged(true);
-    emit progressMaxValueChanged(1000);
     qCDebug(LOG_CAT_USB) << texts.sizing;
     emit progressTextChanged(tr("Initializing..."));
     const QByteArray sizeReply = execCommand(0, category, id, prefix + QByteArray(4, char(0xFF)), 4, 0);

@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+class QFile;
+
 typedef int ky_usb_device_id;
 
 // The application's object for one plugged instrument: message framing, connection,
@@ -150,6 +152,9 @@ signals:
 protected:
     // Pause after commands the instrument needs time to digest; tests shorten it.
     virtual void settle(int ms);
+    // Opens a dump's target file, emptied, and shows the per-mille progress bar; false,
+    // logged, when the file can't be opened.
+    bool startDump(QFile &file, const QString &path);
 
 private:
     struct DumpTexts;

@@ -506,34 +506,30 @@ QByteArray USBDeviceHandler::readTextRegister(UsbMessages::MESSAGE_INFORMATIONS 
     return end < 0 ? bytes : bytes.left(end);
 }
 
-bool USBDeviceHandler::readSerialNumber()
+bool USBDeviceHandler::readTextRegisterInto(UsbMessages::MESSAGE_INFORMATIONS id, QString &target)
 {
     bool ok = false;
-    const QByteArray text = readTextRegister(UsbMessages::INFORMATIONS_SN, &ok);
-    serialNumber_ = ok ? QString::fromLatin1(text) : QString();
-    if (ok && serialNumber_.isNull())
-        serialNumber_ = QLatin1String("");
+    const QByteArray text = readTextRegister(id, &ok);
+    target = ok ? QString::fromLatin1(text) : QString();
+    // Read but empty is an empty text, not a missing one.
+    if (ok && target.isNull())
+        target = QLatin1String("");
     return ok;
+}
+
+bool USBDeviceHandler::readSerialNumber()
+{
+    return readTextRegisterInto(UsbMessages::INFORMATIONS_SN, serialNumber_);
 }
 
 bool USBDeviceHandler::readName()
 {
-    bool ok = false;
-    const QByteArray text = readTextRegister(UsbMessages::INFORMATIONS_NAME, &ok);
-    name_ = ok ? QString::fromLatin1(text) : QString();
-    if (ok && name_.isNull())
-        name_ = QLatin1String("");
-    return ok;
+    return readTextRegisterInto(UsbMessages::INFORMATIONS_NAME, name_);
 }
 
 bool USBDeviceHandler::readOwner()
 {
-    bool ok = false;
-    const QByteArray text = readTextRegister(UsbMessages::INFORMATIONS_USER, &ok);
-    owner_ = ok ? QString::fromLatin1(text) : QString();
-    if (ok && owner_.isNull())
-        owner_ = QLatin1String("");
-    return ok;
+    return readTextRegisterInto(UsbMessages::INFORMATIONS_USER, owner_);
 }
 
 bool USBDeviceHandler::readOwnerGUID()

@@ -161,6 +161,8 @@ private:
     bool dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id, const QByteArray &prefix,
                        const QString &path, const DumpTexts &texts);
     QByteArray readTextRegister(UsbMessages::MESSAGE_INFORMATIONS id, bool *ok);
+    // A text register read into `target`: null on failure, never null on success.
+    bool readTextRegisterInto(UsbMessages::MESSAGE_INFORMATIONS id, QString &target);
     bool sendRaw(uchar id, const QByteArray &payload, const char *failureLog);
     QByteArray paddedLatin1(const QString &text, int size) const;
     void logExchange(const char *direction, const QByteArray &bytes, int length) const;

@@ -20,4 +20,7 @@ struct KySqlSelection
         , where(whereText)
         , values(boundValues)
     {}
+
+    // The join clause ready to stand before the condition's WHERE.
+    QString joinText() const { return join.isEmpty() ? QString() : join + QLatin1Char(' '); }
 };

@@ -6,6 +6,7 @@
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
+#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
 #include <QFileInfo>
@@ -16,16 +17,9 @@
 
 using namespace KyGuiCalls;
 
-namespace {
+using KySql::execWith;
 
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
+namespace {
 
 // Shows that an edit was not stored; the edit itself stays in the editor.
 void notifyEditFailure(Notification::Category category, const QString &text, const QString &details)
@@ -94,9 +88,8 @@ void ThreadLocal::deleteSound(int soundId)
 bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
 {
     qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    const QString statement =
-        QStringLiteral("SELECT KySounds.ID, KySounds.FilePath FROM KySounds %1WHERE %2")
-            .arg(selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' '), selection.where);
+    const QString statement = QStringLiteral("SELECT KySounds.ID, KySounds.FilePath FROM KySounds %1WHERE %2")
+                                  .arg(selection.joinText(), selection.where);
     QVector<QPair<int, QString>> rows;
     {
         QSqlQuery query(m_db);

@@ -6,22 +6,16 @@
 #include "KyLogging.h"
 #include "KyMusicMetadata.h"
 #include "KyScopedTransaction.h"
+#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+using KySql::execWith;
 
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
+namespace {
 
 void logFailure(const QSqlQuery &query)
 {

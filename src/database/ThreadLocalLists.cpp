@@ -5,9 +5,12 @@
 
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
+#include "KySqlExec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+using KySql::execWith;
 
 struct ThreadLocal::ListTables
 {
@@ -18,15 +21,6 @@ struct ThreadLocal::ListTables
 };
 
 namespace {
-
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 
 // Bound placeholders for a run of ids: SQLite takes a limited number per statement.
 constexpr int kIdsPerStatement = 400;

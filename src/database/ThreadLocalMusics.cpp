@@ -3,6 +3,7 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
+#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
 #include <QFileInfo>
@@ -11,21 +12,9 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
+using KySql::execWith;
+
 namespace {
-
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-QString joinedText(const KySqlSelection &selection)
-{
-    return selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' ');
-}
 
 KyMusicPtr parseMusic(const QByteArray &bytes)
 {
@@ -58,7 +47,7 @@ QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KyS
                        "KyMusics.IsFromCommunity, GROUP_CONCAT(mtl0.List_ID) FROM KyMusics "
                        "LEFT JOIN KyMusicsToLists mtl0 ON KyMusics.ID = mtl0.KyMusic_ID "
                        "%1WHERE %2 GROUP BY KyMusics.ID")
-            .arg(joinedText(selection), selection.where);
+            .arg(selection.joinText(), selection.where);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!execWith(query, statement, selection.values)) {
@@ -156,7 +145,7 @@ QVector<KyMusicPtr> ThreadLocal::getMusicsFromDBWhere(const KySqlSelection &sele
     qCDebug(LOG_CAT_DB) << selection.where << selection.join;
     QVector<KyMusicPtr> musics;
     const QString statement = QStringLiteral("SELECT ID, IsFromCommunity, FilePath FROM KyMusics %1WHERE %2")
-                                  .arg(joinedText(selection), selection.where);
+                                  .arg(selection.joinText(), selection.where);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!execWith(query, statement, selection.values)) {
@@ -231,7 +220,7 @@ int ThreadLocal::getNbMusicsWhere(const KySqlSelection &selection)
     QSqlQuery query(m_db);
     if (!execWith(query,
                   QStringLiteral("SELECT COUNT(*) FROM KyMusics %1WHERE %2")
-                      .arg(joinedText(selection), selection.where),
+                      .arg(selection.joinText(), selection.where),
                   selection.values)) {
         qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
         return -1;

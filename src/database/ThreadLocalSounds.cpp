@@ -3,6 +3,7 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
+#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
 #include <QSqlError>
@@ -10,23 +11,7 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-namespace {
-
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-QString joinedText(const KySqlSelection &selection)
-{
-    return selection.join.isEmpty() ? QString() : selection.join + QLatin1Char(' ');
-}
-
-} // namespace
+using KySql::execWith;
 
 QMap<qlonglong, QString> ThreadLocal::soundListNames()
 {
@@ -53,7 +38,7 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
             "s.Size, GROUP_CONCAT(l.ID) AS Lists FROM KySounds s "
             "LEFT JOIN KySoundsToLists stl ON s.ID = stl.KySound_ID "
             "LEFT JOIN KySoundsLists l ON l.ID = stl.List_ID %1WHERE %2 GROUP BY s.ID")
-            .arg(joinedText(selection), selection.where);
+            .arg(selection.joinText(), selection.where);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!execWith(query, statement, selection.values)) {
@@ -171,7 +156,7 @@ QVector<KySoundPtr> ThreadLocal::getSoundsFromDBWhere(const KySqlSelection &sele
     const QString statement =
         QStringLiteral("SELECT ID, FilePath, DefaultSlotL, DefaultSlotS, IsInLFactorySndbk, "
                        "IsInSFactorySndbk, IsFromCommunity FROM KySounds %1WHERE %2")
-            .arg(joinedText(selection), selection.where);
+            .arg(selection.joinText(), selection.where);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!execWith(query, statement, selection.values)) {
@@ -256,7 +241,7 @@ int ThreadLocal::getNbSoundsWhere(const KySqlSelection &selection)
     QSqlQuery query(m_db);
     if (!execWith(query,
                   QStringLiteral("SELECT COUNT(*) FROM KySounds %1WHERE %2")
-                      .arg(joinedText(selection), selection.where),
+                      .arg(selection.joinText(), selection.where),
                   selection.values)) {
         qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
         return -1;

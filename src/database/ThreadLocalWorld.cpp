@@ -4,6 +4,7 @@
 
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
+#include "KySqlExec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,19 +14,12 @@
 
 #include <algorithm>
 
+using KySql::execWith;
+
 namespace {
 
 const QString kFinished = QStringLiteral("FinishedGames");
 const QString kUnlocked = QStringLiteral("UnlockedGames");
-
-bool execWith(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 
 void logFailure(const QSqlQuery &query)
 {

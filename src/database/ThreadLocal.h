@@ -225,13 +225,29 @@ private:
     void sweepUnnamedFiles(const QSet<QString> &named);
     QString freeSoundName(const QString &name);
     QString freeMusicName(const QString &name);
-    QMap<qlonglong, QString> musicListNames();
-    QMap<qlonglong, QString> soundListNames();
 
-    // The list operations of both kinds, on the table names of ListTables.
-    struct ListTables;
+    // The tables of one kind of item and its custom lists, with the fixed statements
+    // read for every item; the list operations of both kinds run on them.
+    struct ListTables
+    {
+        bool sounds;
+        QString items;   // the items table
+        QString lists;   // the lists table
+        QString members; // the membership table
+        QString member;  // its column naming the item
+        QString allListNames;
+        QString itemListNames;
+        QString listIdByName;
+    };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
+    QMap<qlonglong, QString> readListNames(const ListTables &tables);
+    // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
+    // once per statement, on the first row that has any list.
+    QStringList namesOfListIds(const ListTables &tables, const QString &ids, QMap<qlonglong, QString> *names,
+                               bool *namesRead);
+    QVector<KyListPtr> listsWhere(const ListTables &tables, const KySqlSelection &selection);
+    QStringList itemLists(const ListTables &tables, int itemId);
     int listsCount(const ListTables &tables);
     int listId(const ListTables &tables, const QString &name);
     int listPosition(const ListTables &tables, int id);

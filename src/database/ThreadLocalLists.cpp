@@ -12,14 +12,6 @@
 
 using KySql::execWith;
 
-struct ThreadLocal::ListTables
-{
-    bool sounds;
-    QString lists;   // the lists table
-    QString members; // the membership table
-    QString member;  // its column naming the item
-};
-
 namespace {
 
 // Bound placeholders for a run of ids: SQLite takes a limited number per statement.
@@ -37,16 +29,94 @@ QString placeholders(int count)
 
 const ThreadLocal::ListTables &ThreadLocal::soundTables()
 {
-    static const ListTables tables{true, QStringLiteral("KySoundsLists"), QStringLiteral("KySoundsToLists"),
-                                   QStringLiteral("KySound_ID")};
+    static const ListTables tables{
+        true,
+        QStringLiteral("KySounds"),
+        QStringLiteral("KySoundsLists"),
+        QStringLiteral("KySoundsToLists"),
+        QStringLiteral("KySound_ID"),
+        QStringLiteral("SELECT ID, Name FROM KySoundsLists"),
+        QStringLiteral("SELECT l.Name FROM KySoundsLists l JOIN KySoundsToLists stl ON l.ID = stl.List_ID "
+                       "JOIN KySounds s ON s.ID = stl.KySound_ID WHERE s.ID = ? AND s.User_ID = ?"),
+        QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?")};
     return tables;
 }
 
 const ThreadLocal::ListTables &ThreadLocal::musicTables()
 {
-    static const ListTables tables{false, QStringLiteral("KyMusicsLists"), QStringLiteral("KyMusicsToLists"),
-                                   QStringLiteral("KyMusic_ID")};
+    static const ListTables tables{
+        false,
+        QStringLiteral("KyMusics"),
+        QStringLiteral("KyMusicsLists"),
+        QStringLiteral("KyMusicsToLists"),
+        QStringLiteral("KyMusic_ID"),
+        QStringLiteral("SELECT ID, Name FROM KyMusicsLists"),
+        QStringLiteral("SELECT l.Name FROM KyMusicsLists l JOIN KyMusicsToLists mtl ON l.ID = mtl.List_ID "
+                       "JOIN KyMusics m ON m.ID = mtl.KyMusic_ID WHERE m.ID = ? AND m.User_ID = ?"),
+        QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?")};
     return tables;
+}
+
+QMap<qlonglong, QString> ThreadLocal::readListNames(const ListTables &tables)
+{
+    QMap<qlonglong, QString> names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (query.exec(tables.allListNames)) {
+        while (query.next())
+            names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return names;
+}
+
+QStringList ThreadLocal::namesOfListIds(const ListTables &tables, const QString &ids,
+                                        QMap<qlonglong, QString> *names, bool *namesRead)
+{
+    QStringList lists;
+    if (ids.isEmpty())
+        return lists;
+    if (!*namesRead) {
+        *names = readListNames(tables);
+        *namesRead = true;
+    }
+    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = names->value(id.toLongLong());
+        if (!name.isEmpty())
+            lists.append(name);
+    }
+    return lists;
+}
+
+QVector<KyListPtr> ThreadLocal::listsWhere(const ListTables &tables, const KySqlSelection &selection)
+{
+    qCDebug(LOG_CAT_DB) << selection.where;
+    QVector<KyListPtr> lists;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query,
+                  QStringLiteral("SELECT ID, Name FROM %1 WHERE %2").arg(tables.lists, selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return lists;
+    }
+    while (query.next())
+        lists.append(KyListPtr::create(query.value(1).toString(), KyList::Custom));
+    return lists;
+}
+
+QStringList ThreadLocal::itemLists(const ListTables &tables, int itemId)
+{
+    qCDebug(LOG_CAT_DB) << itemId;
+    QStringList names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, tables.itemListNames, {itemId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return names;
+    }
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
 }
 
 int ThreadLocal::listsCount(const ListTables &tables)
@@ -72,7 +142,12 @@ int ThreadLocal::listsCount(const ListTables &tables)
 
 int ThreadLocal::listId(const ListTables &tables, const QString &name)
 {
-    return tables.sounds ? getSoundListId(name) : getMusicListId(name);
+    qCDebug(LOG_CAT_DB) << name;
+    QSqlQuery query(m_db);
+    if (execWith(query, tables.listIdByName, {name, getCurrentUserID()}) && query.next())
+        return query.value(0).toInt();
+    qCCritical(LOG_CAT_DB) << "List not found : " << name;
+    return -1;
 }
 
 int ThreadLocal::listPosition(const ListTables &tables, int id)
@@ -145,8 +220,7 @@ KyListPtr ThreadLocal::createList(const ListTables &tables, const QString &name)
         return KyListPtr();
     }
     const KySqlSelection selection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()});
-    const QVector<KyListPtr> read =
-        tables.sounds ? getSoundListsFromDBWhere(selection) : getMusicListsFromDBWhere(selection);
+    const QVector<KyListPtr> read = listsWhere(tables, selection);
     if (read.isEmpty() || !transaction.commit())
         return KyListPtr();
     return read.first();

@@ -25,18 +25,6 @@ KyMusicPtr parseMusic(const QByteArray &bytes)
 
 } // namespace
 
-QMap<qlonglong, QString> ThreadLocal::musicListNames()
-{
-    QMap<qlonglong, QString> names;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT ID, Name FROM KyMusicsLists"))) {
-        while (query.next())
-            names.insert(query.value(0).toLongLong(), query.value(1).toString());
-    }
-    return names;
-}
-
 QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
     qCDebug(LOG_CAT_DB) << selection.where << selection.join;
@@ -58,19 +46,8 @@ QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KyS
     QMap<qlonglong, QString> listNames;
     bool listNamesRead = false;
     while (query.next()) {
-        QStringList lists;
-        const QString ids = query.value(4).toString();
-        if (!ids.isEmpty()) {
-            if (!listNamesRead) {
-                listNames = musicListNames();
-                listNamesRead = true;
-            }
-            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString name = listNames.value(id.toLongLong());
-                if (!name.isEmpty())
-                    lists.append(name);
-            }
-        }
+        const QStringList lists =
+            namesOfListIds(musicTables(), query.value(4).toString(), &listNames, &listNamesRead);
         QMap<QString, QVariant> other;
         other.insert(QStringLiteral("size"), query.value(2).toInt());
         other.insert(QStringLiteral("isFromCommunity"), query.value(3).toBool());
@@ -83,37 +60,12 @@ QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KyS
 
 QVector<KyListPtr> ThreadLocal::getMusicListsFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where;
-    QVector<KyListPtr> lists;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, QStringLiteral("SELECT ID, Name FROM KyMusicsLists WHERE %1").arg(selection.where),
-                  selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return lists;
-    }
-    while (query.next())
-        lists.append(KyListPtr::create(query.value(1).toString(), KyList::Custom));
-    return lists;
+    return listsWhere(musicTables(), selection);
 }
 
 QStringList ThreadLocal::getMusicLists(int musicId)
 {
-    qCDebug(LOG_CAT_DB) << musicId;
-    QStringList names;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query,
-                  QStringLiteral(
-                      "SELECT l.Name FROM KyMusicsLists l JOIN KyMusicsToLists mtl ON l.ID = mtl.List_ID "
-                      "JOIN KyMusics m ON m.ID = mtl.KyMusic_ID WHERE m.ID = ? AND m.User_ID = ?"),
-                  {musicId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return names;
-    }
-    while (query.next())
-        names.append(query.value(0).toString());
-    return names;
+    return itemLists(musicTables(), musicId);
 }
 
 QList<KyModelDisplayData> ThreadLocal::getGameMusicsDisplayDataFromDB()
@@ -234,14 +186,7 @@ int ThreadLocal::getNbMusicsWhere(const KySqlSelection &selection)
 
 int ThreadLocal::getMusicListId(const QString &listName)
 {
-    qCDebug(LOG_CAT_DB) << listName;
-    QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?"),
-                 {listName, getCurrentUserID()}) &&
-        query.next())
-        return query.value(0).toInt();
-    qCCritical(LOG_CAT_DB) << "List not found : " << listName;
-    return -1;
+    return listId(musicTables(), listName);
 }
 
 QString ThreadLocal::getMusicDataFilePath(int musicId)

@@ -13,18 +13,6 @@
 
 using KySql::execWith;
 
-QMap<qlonglong, QString> ThreadLocal::soundListNames()
-{
-    QMap<qlonglong, QString> names;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT ID, Name FROM KySoundsLists"))) {
-        while (query.next())
-            names.insert(query.value(0).toLongLong(), query.value(1).toString());
-    }
-    return names;
-}
-
 QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
     qCDebug(LOG_CAT_DB) << selection.where << selection.join;
@@ -49,19 +37,8 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
     QMap<qlonglong, QString> listNames;
     bool listNamesRead = false;
     while (query.next()) {
-        QStringList lists;
-        const QString ids = query.value(13).toString();
-        if (!ids.isEmpty()) {
-            if (!listNamesRead) {
-                listNames = soundListNames();
-                listNamesRead = true;
-            }
-            for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString name = listNames.value(id.toLongLong());
-                if (!name.isEmpty())
-                    lists.append(name);
-            }
-        }
+        const QStringList lists =
+            namesOfListIds(soundTables(), query.value(13).toString(), &listNames, &listNamesRead);
         QMap<QString, QVariant> other;
         other.insert(QStringLiteral("size"), query.value(12).toInt());
         other.insert(QStringLiteral("isFromCommunity"), query.value(10).toBool());
@@ -83,37 +60,12 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
 
 QVector<KyListPtr> ThreadLocal::getSoundListsFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where;
-    QVector<KyListPtr> lists;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, QStringLiteral("SELECT ID, Name FROM KySoundsLists WHERE %1").arg(selection.where),
-                  selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return lists;
-    }
-    while (query.next())
-        lists.append(KyListPtr::create(query.value(1).toString(), KyList::Custom));
-    return lists;
+    return listsWhere(soundTables(), selection);
 }
 
 QStringList ThreadLocal::getSoundLists(int soundId)
 {
-    qCDebug(LOG_CAT_DB) << soundId;
-    QStringList names;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query,
-                  QStringLiteral(
-                      "SELECT l.Name FROM KySoundsLists l JOIN KySoundsToLists stl ON l.ID = stl.List_ID "
-                      "JOIN KySounds s ON s.ID = stl.KySound_ID WHERE s.ID = ? AND s.User_ID = ?"),
-                  {soundId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return names;
-    }
-    while (query.next())
-        names.append(query.value(0).toString());
-    return names;
+    return itemLists(soundTables(), soundId);
 }
 
 QList<KyModelDisplayData> ThreadLocal::getGameSoundsDisplayDataFromDB()
@@ -255,14 +207,7 @@ int ThreadLocal::getNbSoundsWhere(const KySqlSelection &selection)
 
 int ThreadLocal::getSoundListId(const QString &listName)
 {
-    qCDebug(LOG_CAT_DB) << listName;
-    QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?"),
-                 {listName, getCurrentUserID()}) &&
-        query.next())
-        return query.value(0).toInt();
-    qCCritical(LOG_CAT_DB) << "List not found : " << listName;
-    return -1;
+    return listId(soundTables(), listName);
 }
 
 QString ThreadLocal::getSoundDataFilePath(int soundId)
@@ -372,35 +317,13 @@ bool ThreadLocal::addSoundToList(int soundId, QString listName)
 
 int ThreadLocal::getSoundListsCount()
 {
-    QSqlQuery query(m_db);
-    if (!execWith(query, QStringLiteral("SELECT COUNT(*) FROM KySoundsLists WHERE User_ID = ?"),
-                  {getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return -1;
-    }
-    if (!query.next()) {
-        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
-        return -1;
-    }
-    bool ok = false;
-    const int count = query.value(0).toInt(&ok);
-    if (!ok) {
-        qCCritical(LOG_CAT_DB) << "Result error (list count) -->" << query.value(0);
-        return -1;
-    }
-    return count;
+    return listsCount(soundTables());
 }
 
 int ThreadLocal::getSoundListPosition(int listId)
 {
     qCDebug(LOG_CAT_DB) << listId;
-    QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("SELECT Position FROM KySoundsLists WHERE ID = ? AND User_ID = ?"),
-                 {listId, getCurrentUserID()}) &&
-        query.next())
-        return query.value(0).toInt();
-    qCCritical(LOG_CAT_DB) << "List not found : " << listId;
-    return -1;
+    return listPosition(soundTables(), listId);
 }
 
 void ThreadLocal::incrementSoundListsPositions(int first, int last, int delta)

@@ -1,3 +1,4 @@
+#include "KyServerConfig.h"
 #include "KyStartOptions.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -151,8 +152,10 @@ void TestMainManager::startupAndShutdown()
 {
     m_manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/ServicesHarness.qml")));
     QStringList stopped;
-    m_manager->init(false, false);
+    m_manager->init(false, true);
     QVERIFY(m_manager->window());
+    // The web clients follow the start options.
+    QCOMPARE(KyServerConfig::serverMode(), KyServerConfig::ServerMode_Local);
     QVERIFY(m_manager->window()->isVisible());
     QCOMPARE(m_manager->versionStr(), QStringLiteral("2.8.0"));
 

@@ -19,6 +19,7 @@
 #include "KyProfile.h"
 #include "KyProfileObject.h"
 #include "KyRarezivUpdateDialog.h"
+#include "KyServerConfig.h"
 #include "LoginManager.h"
 #include "MemoryMapping.h"
 #include "MusicManager.h"
@@ -152,6 +153,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
 {
     m_devMode = devMode;
     m_useLocalServer = useLocalServer;
+    // The web and update clients read the server and language from here, on their own threads.
+    KyServerConfig::setModes(devMode, useLocalServer);
+    KyServerConfig::setLocaleName(m_translationHandler->locale());
 
     ThreadLocal *databaseWorker = ThreadLocal::getInstance();
     m_databaseThread = new QThread(this);
@@ -261,6 +265,10 @@ void MainManager::init(bool devMode, bool useLocalServer)
     webWorker->moveToThread(m_webThread);
 
     connect(deviceWorker, &ThreadKyZidur::errorOccured, this, &MainManager::showErrorDialog);
+    // Instrument records and memory maps go up to the web service, and a dissociation the web
+    // service scheduled comes back to the device worker.
+    if (!webWorker->connectDeviceWorker(deviceWorker))
+        qCritical() << "The web worker could not be connected to the device worker";
     connect(databaseWorker, &ThreadLocal::userIdChanged, this, &MainManager::setCurrentLoggedInUser);
 
     m_databaseThread->start(QThread::InheritPriority);

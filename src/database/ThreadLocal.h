@@ -238,6 +238,10 @@ private:
         QString allListNames;
         QString itemListNames;
         QString listIdByName;
+        // Log texts naming the kind.
+        const char *invalidId;
+        QString noSuchItem;
+        const char *deleteFailed;
     };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
@@ -249,6 +253,13 @@ private:
     QVector<KyListPtr> listsWhere(const ListTables &tables, const KySqlSelection &selection);
     QStringList itemLists(const ListTables &tables, int itemId);
     int listsCount(const ListTables &tables);
+    int countItemsWhere(const ListTables &tables, const KySqlSelection &selection);
+    QString itemFilePath(const ListTables &tables, int itemId);
+    // Removes the item's file, then its row; false, logged, when the row stays.
+    bool deleteItem(const ListTables &tables, int itemId);
+    // Membership changes of the current user's own item and list.
+    bool addItemToList(const ListTables &tables, int itemId, const QString &listName);
+    bool removeItemFromList(const ListTables &tables, int itemId, const QString &listName);
     int listId(const ListTables &tables, const QString &name);
     int listPosition(const ListTables &tables, int id);
     bool shiftListPositions(const ListTables &tables, int first, int last, int delta);

@@ -58,15 +58,50 @@ bool rewriteThenUpdate(const QString &path, const QByteArray &bytes, const std::
 
 } // namespace
 
-// ---- ze-vorods ------------------------------------------------------------------------
+// ---- Items of both kinds ---------------------------------------------------------------
 
-void ThreadLocal::deleteSound(int soundId)
+int ThreadLocal::countItemsWhere(const ListTables &tables, const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << soundId;
-    const QString path = getSoundDataFilePath(soundId);
+    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 %2WHERE %3")
+                      .arg(tables.items, selection.joinText(), selection.where),
+                  selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return -1;
+    }
+    if (!query.next()) {
+        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+QString ThreadLocal::itemFilePath(const ListTables &tables, int itemId)
+{
+    qCDebug(LOG_CAT_DB) << itemId;
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("SELECT FilePath FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.items),
+                  {itemId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
+        return QString();
+    }
+    if (!query.next()) {
+        qCCritical(LOG_CAT_DB) << "SELECT FilePath result is empty";
+        return QString();
+    }
+    return query.value(0).toString();
+}
+
+bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
+{
+    qCDebug(LOG_CAT_DB) << itemId;
+    const QString path = itemFilePath(tables, itemId);
     if (path.isEmpty()) {
         qCCritical(LOG_CAT_DB) << "File path is empty";
-        return;
+        return false;
     }
     if (!KyStoredFiles::isInsideDataFolder(path)) {
         // Not a file of this library's store: the row goes, the file is not touched.
@@ -74,15 +109,22 @@ void ThreadLocal::deleteSound(int soundId)
     } else if (QFileInfo::exists(path) && !KyStoredFiles::remove(path)) {
         // A file already gone counts as removed: the row must be removable.
         qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
-        return;
+        return false;
     }
     QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("DELETE FROM KySounds WHERE ID = ? AND User_ID = ?"),
-                 {soundId, getCurrentUserID()}))
+    if (execWith(query, QStringLiteral("DELETE FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.items),
+                 {itemId, getCurrentUserID()}))
+        return true;
+    qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId << " : " << query.lastError().text();
+    return false;
+}
+
+// ---- ze-vorods ------------------------------------------------------------------------
+
+void ThreadLocal::deleteSound(int soundId)
+{
+    if (deleteItem(soundTables(), soundId))
         emit soundHasBeenDeleted(soundId);
-    else
-        qCCritical(LOG_CAT_DB) << "Failed to delete ze-vorod " << soundId << " : "
-                               << query.lastError().text();
 }
 
 bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)

@@ -38,7 +38,10 @@ const ThreadLocal::ListTables &ThreadLocal::soundTables()
         QStringLiteral("SELECT ID, Name FROM KySoundsLists"),
         QStringLiteral("SELECT l.Name FROM KySoundsLists l JOIN KySoundsToLists stl ON l.ID = stl.List_ID "
                        "JOIN KySounds s ON s.ID = stl.KySound_ID WHERE s.ID = ? AND s.User_ID = ?"),
-        QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?")};
+        QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?"),
+        "invalid sound id",
+        QStringLiteral("no ze-vorod of this user with that id"),
+        "Failed to delete ze-vorod "};
     return tables;
 }
 
@@ -53,7 +56,10 @@ const ThreadLocal::ListTables &ThreadLocal::musicTables()
         QStringLiteral("SELECT ID, Name FROM KyMusicsLists"),
         QStringLiteral("SELECT l.Name FROM KyMusicsLists l JOIN KyMusicsToLists mtl ON l.ID = mtl.List_ID "
                        "JOIN KyMusics m ON m.ID = mtl.KyMusic_ID WHERE m.ID = ? AND m.User_ID = ?"),
-        QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?")};
+        QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?"),
+        "invalid music id",
+        QStringLiteral("no ky-music of this user with that id"),
+        "Failed to delete music "};
     return tables;
 }
 
@@ -175,6 +181,56 @@ bool ThreadLocal::shiftListPositions(const ListTables &tables, int first, int la
                 .arg(tables.lists),
             {delta, getCurrentUserID(), first, last})) {
         qCCritical(LOG_CAT_DB) << "Update query failed" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ThreadLocal::addItemToList(const ListTables &tables, int itemId, const QString &listName)
+{
+    qCDebug(LOG_CAT_DB) << itemId << "->" << listName;
+    if (itemId == -1) {
+        qCCritical(LOG_CAT_DB) << tables.invalidId;
+        return false;
+    }
+    const int id = listId(tables, listName);
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "list " << listName << " id not found";
+        return false;
+    }
+    // Both the item and the list must be the current user's.
+    QSqlQuery query(m_db);
+    const int user = getCurrentUserID();
+    const bool ok =
+        execWith(query,
+                 QStringLiteral("INSERT INTO %1 (%2, List_ID) SELECT i.ID, l.ID FROM %3 i, %4 l WHERE "
+                                "i.ID = ? AND i.User_ID = ? AND l.ID = ? AND l.User_ID = ?")
+                     .arg(tables.members, tables.member, tables.items, tables.lists),
+                 {itemId, user, id, user});
+    if (!ok || query.numRowsAffected() != 1) {
+        qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
+                               << (ok ? tables.noSuchItem : query.lastError().text()) << ")";
+        return false;
+    }
+    return true;
+}
+
+bool ThreadLocal::removeItemFromList(const ListTables &tables, int itemId, const QString &listName)
+{
+    qCDebug(LOG_CAT_DB) << itemId << "->" << listName;
+    const int id = listId(tables, listName);
+    if (id < 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR : list " << listName << " id not found";
+        return false;
+    }
+    QSqlQuery query(m_db);
+    // The list is the user's (looked up above); the item must be too.
+    if (!execWith(query,
+                  QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND List_ID = ? AND EXISTS (SELECT 1 FROM %3 "
+                                 "WHERE ID = ? AND User_ID = ?)")
+                      .arg(tables.members, tables.member, tables.items),
+                  {itemId, id, itemId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
         return false;
     }
     return true;
@@ -410,21 +466,8 @@ void ThreadLocal::moveSoundList(KyListConstPtr list, int source, int dest)
 
 bool ThreadLocal::removeSoundFromList(int soundId, QString listName)
 {
-    qCDebug(LOG_CAT_DB) << soundId << "->" << listName;
-    const int listId = getSoundListId(listName);
-    if (listId < 0) {
-        qCCritical(LOG_CAT_DB) << "ERROR : list " << listName << " id not found";
+    if (!removeItemFromList(soundTables(), soundId, listName))
         return false;
-    }
-    QSqlQuery query(m_db);
-    if (!execWith(
-            query,
-            QStringLiteral("DELETE FROM KySoundsToLists WHERE KySound_ID = ? AND List_ID = ? AND EXISTS "
-                           "(SELECT 1 FROM KySounds WHERE ID = ? AND User_ID = ?)"),
-            {soundId, listId, soundId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
-        return false;
-    }
     const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
     emit soundListsHaveChanged(data.databaseId(), data.lists());
     return true;

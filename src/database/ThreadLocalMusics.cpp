@@ -6,7 +6,6 @@
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -168,20 +167,7 @@ KyModelDisplayData ThreadLocal::getMusicDisplayDataFromDBById(int musicId)
 
 int ThreadLocal::getNbMusicsWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("SELECT COUNT(*) FROM KyMusics %1WHERE %2")
-                      .arg(selection.joinText(), selection.where),
-                  selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return -1;
-    }
-    if (!query.next()) {
-        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
-        return -1;
-    }
-    return query.value(0).toInt();
+    return countItemsWhere(musicTables(), selection);
 }
 
 int ThreadLocal::getMusicListId(const QString &listName)
@@ -191,18 +177,7 @@ int ThreadLocal::getMusicListId(const QString &listName)
 
 QString ThreadLocal::getMusicDataFilePath(int musicId)
 {
-    qCDebug(LOG_CAT_DB) << musicId;
-    QSqlQuery query(m_db);
-    if (!execWith(query, QStringLiteral("SELECT FilePath FROM KyMusics WHERE ID = ? AND User_ID = ?"),
-                  {musicId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return QString();
-    }
-    if (!query.next()) {
-        qCCritical(LOG_CAT_DB) << "SELECT FilePath result is empty";
-        return QString();
-    }
-    return query.value(0).toString();
+    return itemFilePath(musicTables(), musicId);
 }
 
 int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
@@ -256,55 +231,14 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
 
 void ThreadLocal::deleteMusic(int musicId)
 {
-    qCDebug(LOG_CAT_DB) << musicId;
-    const QString path = getMusicDataFilePath(musicId);
-    if (path.isEmpty()) {
-        qCCritical(LOG_CAT_DB) << "File path is empty";
-        return;
-    }
-    if (!KyStoredFiles::isInsideDataFolder(path)) {
-        // Not a file of this library's store: the row goes, the file is not touched.
-        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
-    } else if (QFileInfo::exists(path) && !KyStoredFiles::remove(path)) {
-        // A file already gone counts as removed: the row must be removable.
-        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
-        return;
-    }
-    QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("DELETE FROM KyMusics WHERE ID = ? AND User_ID = ?"),
-                 {musicId, getCurrentUserID()}))
+    if (deleteItem(musicTables(), musicId))
         emit musicHasBeenDeleted(musicId);
-    else
-        qCCritical(LOG_CAT_DB) << "Failed to delete music " << musicId << " : " << query.lastError().text();
 }
 
 bool ThreadLocal::addMusicToList(int musicId, QString listName)
 {
-    qCDebug(LOG_CAT_DB) << musicId << "->" << listName;
-    if (musicId == -1) {
-        qCCritical(LOG_CAT_DB) << "invalid music id";
+    if (!addItemToList(musicTables(), musicId, listName))
         return false;
-    }
-    const int listId = getMusicListId(listName);
-    if (listId < 0) {
-        qCCritical(LOG_CAT_DB) << "list " << listName << " id not found";
-        return false;
-    }
-    QSqlQuery query(m_db);
-    const int user = getCurrentUserID();
-    const bool ok =
-        execWith(query,
-                 QStringLiteral("INSERT INTO KyMusicsToLists (KyMusic_ID, List_ID) SELECT m.ID, l.ID FROM "
-                                "KyMusics m, KyMusicsLists l WHERE m.ID = ? AND m.User_ID = ? AND l.ID = ? "
-                                "AND l.User_ID = ?"),
-                 {musicId, user, listId, user});
-    if (!ok || query.numRowsAffected() != 1) {
-        qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
-                               << (ok ? QStringLiteral("no ky-music of this user with that id")
-                                      : query.lastError().text())
-                               << ")";
-        return false;
-    }
     const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
     emit musicListsHaveChanged(data.databaseId(), data.lists());
     return true;
@@ -312,22 +246,8 @@ bool ThreadLocal::addMusicToList(int musicId, QString listName)
 
 bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
 {
-    qCDebug(LOG_CAT_DB) << musicId << "->" << listName;
-    const int listId = getMusicListId(listName);
-    if (listId < 0) {
-        qCCritical(LOG_CAT_DB) << "ERROR : list " << listName << " id not found";
+    if (!removeItemFromList(musicTables(), musicId, listName))
         return false;
-    }
-    QSqlQuery query(m_db);
-    // The list is the user's (looked up above); the music must be too.
-    if (!execWith(
-            query,
-            QStringLiteral("DELETE FROM KyMusicsToLists WHERE KyMusic_ID = ? AND List_ID = ? AND EXISTS "
-                           "(SELECT 1 FROM KyMusics WHERE ID = ? AND User_ID = ?)"),
-            {musicId, listId, musicId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
-        return false;
-    }
     const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
     emit musicListsHaveChanged(data.databaseId(), data.lists());
     return true;

@@ -189,20 +189,7 @@ KyModelDisplayData ThreadLocal::getSoundDisplayDataFromDBById(int soundId)
 
 int ThreadLocal::getNbSoundsWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("SELECT COUNT(*) FROM KySounds %1WHERE %2")
-                      .arg(selection.joinText(), selection.where),
-                  selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return -1;
-    }
-    if (!query.next()) {
-        qCWarning(LOG_CAT_DB) << "SELECT COUNT(*) result is empty";
-        return -1;
-    }
-    return query.value(0).toInt();
+    return countItemsWhere(soundTables(), selection);
 }
 
 int ThreadLocal::getSoundListId(const QString &listName)
@@ -212,18 +199,7 @@ int ThreadLocal::getSoundListId(const QString &listName)
 
 QString ThreadLocal::getSoundDataFilePath(int soundId)
 {
-    qCDebug(LOG_CAT_DB) << soundId;
-    QSqlQuery query(m_db);
-    if (!execWith(query, QStringLiteral("SELECT FilePath FROM KySounds WHERE ID = ? AND User_ID = ?"),
-                  {soundId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return QString();
-    }
-    if (!query.next()) {
-        qCCritical(LOG_CAT_DB) << "SELECT FilePath result is empty";
-        return QString();
-    }
-    return query.value(0).toString();
+    return itemFilePath(soundTables(), soundId);
 }
 
 int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
@@ -284,32 +260,8 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
 
 bool ThreadLocal::addSoundToList(int soundId, QString listName)
 {
-    qCDebug(LOG_CAT_DB) << soundId << "->" << listName;
-    if (soundId == -1) {
-        qCCritical(LOG_CAT_DB) << "invalid sound id";
+    if (!addItemToList(soundTables(), soundId, listName))
         return false;
-    }
-    const int listId = getSoundListId(listName);
-    if (listId < 0) {
-        qCCritical(LOG_CAT_DB) << "list " << listName << " id not found";
-        return false;
-    }
-    // Both the sound and the list must be the current user's.
-    QSqlQuery query(m_db);
-    const int user = getCurrentUserID();
-    const bool ok =
-        execWith(query,
-                 QStringLiteral("INSERT INTO KySoundsToLists (KySound_ID, List_ID) SELECT s.ID, l.ID FROM "
-                                "KySounds s, KySoundsLists l WHERE s.ID = ? AND s.User_ID = ? AND l.ID = ? "
-                                "AND l.User_ID = ?"),
-                 {soundId, user, listId, user});
-    if (!ok || query.numRowsAffected() != 1) {
-        qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
-                               << (ok ? QStringLiteral("no ze-vorod of this user with that id")
-                                      : query.lastError().text())
-                               << ")";
-        return false;
-    }
     const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
     emit soundListsHaveChanged(data.databaseId(), data.lists());
     return true;

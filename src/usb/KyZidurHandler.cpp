@@ -3,7 +3,7 @@
 #include "KyLogging.h"
 #include "KyZidur.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 KyZidurHandler::KyZidurHandler(KyDevice::Type type, int deviceId, uchar protocol, ushort maxInPacketSize,
                                ushort maxOutPacketSize, int numButtonKeyboard, int numMusics, int numSounds,
@@ -187,16 +187,11 @@ bool KyZidurHandler::dumpDiagnostic(const QString &folder)
     if (!USBDeviceHandler::dumpDiagnostic(folder))
         return false;
     const QString path = folder + QStringLiteral("/idvectortab.bin");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
         return false;
     }
     const QByteArray map = readSoundsMemoryMappingData();
-    if (map.isNull() || file.write(map) != map.size()) {
-        file.close();
-        file.remove();
-        return false;
-    }
-    return true;
+    return !map.isNull() && file.write(map) == map.size() && finishDump(file);
 }

@@ -4,7 +4,7 @@
 #include "USBCom.h"
 #include "Util.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -339,7 +339,7 @@ bool KyZidurHandler::dumpSoundbank(const QString &path)
 {
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
-    QFile file(path);
+    QSaveFile file(path);
     if (!startDump(file, path))
         return false;
     qCDebug(LOG_CAT_USB) << "Getting SB size before dumping";
@@ -380,6 +380,10 @@ bool KyZidurHandler::dumpSoundbank(const QString &path)
             return fail(tr("Dump failed!"));
         }
     }
+    if (!finishDump(file)) {
+        qCCritical(LOG_CAT_USB) << "SB dump failed at address" << size;
+        return fail(tr("Dump failed!"));
+    }
     qCDebug(LOG_CAT_USB) << "Soundbank dump successful...";
     emit progressTextChanged(tr("Soundbank dump succeeded!"));
     emit progressVisiblityChanged(false);
@@ -391,7 +395,7 @@ bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
     if (!soundbankProtocolOk(this, mappings ? "Protocol version too old to handle Mappings:"
                                             : "Protocol version too old to handle Presets:"))
         return false;
-    QFile file(path);
+    QSaveFile file(path);
     if (!startDump(file, path))
         return false;
     qCDebug(LOG_CAT_USB) << (mappings ? "Getting All Mappings size before dumping"
@@ -435,6 +439,11 @@ bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
         emit progressValueChanged(total == 0 ? 1000 : int(qMin<quint64>(dumped * 1000 / total, 1000)));
         emit progressTextChanged(tr("%1 / %2").arg(Util::sizeToString(dumped), Util::sizeToString(total)));
     }
+    if (!finishDump(file)) {
+        emit progressTextChanged(tr("Failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
     qCDebug(LOG_CAT_USB) << (mappings ? "All Mappings dump successful..." : "All Presets dump successful...");
     emit progressTextChanged(mappings ? tr("All Mappings dump succeeded!")
                                       : tr("All Presets dump succeeded!"));
@@ -454,28 +463,23 @@ bool KyZidurHandler::dumpPresets(const QString &path)
 
 bool KyZidurHandler::dumpM3Infos(const QString &path)
 {
-    if (dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_M3INFOS, QByteArray(), path))
-        return true;
-    QFile::remove(path);
-    return false;
+    return dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_M3INFOS, QByteArray(), path);
 }
 
 bool KyZidurHandler::dumpHeader(const QString &path)
 {
-    if (dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_HEADER_SNDBK, QByteArray(), path))
-        return true;
-    QFile::remove(path);
-    return false;
+    return dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_HEADER_SNDBK, QByteArray(),
+                         path);
 }
 
 bool KyZidurHandler::dumpIDVectorTab(const QString &path)
 {
-    QFile file(path);
+    QSaveFile file(path);
     if (!startDump(file, path))
         return false;
     qCDebug(LOG_CAT_USB) << "Data dumping";
     const QByteArray map = readSoundsMemoryMappingData();
-    if (map.isNull() || file.write(map) != map.size()) {
+    if (map.isNull() || file.write(map) != map.size() || !finishDump(file)) {
         emit progressTextChanged(tr("Dump failed!"));
         emit progressVisiblityChanged(false);
         return false;

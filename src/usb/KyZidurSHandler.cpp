@@ -2,7 +2,6 @@
 
 #include "KyLogging.h"
 
-#include <QFile>
 #include <QtEndian>
 
 KyZidurSHandler::KyZidurSHandler(int deviceId, uchar protocol, ushort maxInPacketSize,
@@ -158,9 +157,5 @@ bool KyZidurSHandler::dumpDiagnostic(const QString &folder)
     if (!KyZidurHandler::dumpDiagnostic(folder))
         return false;
     const QString path = folder + QStringLiteral("/m3infos.bin");
-    if (!dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_M3INFOS, QByteArray(), path)) {
-        QFile::remove(path);
-        return false;
-    }
-    return true;
+    return dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_M3INFOS, QByteArray(), path);
 }

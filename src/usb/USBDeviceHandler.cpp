@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaEnum>
+#include <QSaveFile>
 #include <QThread>
 #include <QtEndian>
 
@@ -868,15 +869,24 @@ bool USBDeviceHandler::dumpDspFirmware(const QString &path)
                                    "Dsp firmware dump successful...", tr("Dsp firmware dump succeeded!")});
 }
 
-bool USBDeviceHandler::startDump(QFile &file, const QString &path)
+bool USBDeviceHandler::startDump(QSaveFile &file, const QString &path)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly)) {
         qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
         return false;
     }
     emit progressVisiblityChanged(true);
     emit progressMaxValueChanged(1000);
     return true;
+}
+
+bool USBDeviceHandler::finishDump(QSaveFile &file)
+{
+    // Buffered bytes reach the disk only here: a full disk shows up as a failed commit.
+    if (file.commit())
+        return true;
+    qCCritical(LOG_CAT_USB) << "Can't write dump file:" << file.fileName() << file.errorString();
+    return false;
 }
 
 bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id,
@@ -886,7 +896,7 @@ bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uch
         qCWarning(LOG_CAT_USB) << texts.tooOld << protocol_;
         return false;
     }
-    QFile file(path);
+    QSaveFile file(path);
     if (!startDump(file, path))
         return false;
     qCDebug(LOG_CAT_USB) << texts.sizing;
@@ -934,7 +944,12 @@ bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uch
             return false;
         }
     }
-    file.close();
+    if (!finishDump(file)) {
+        qCCritical(LOG_CAT_USB) << texts.failedAt << length;
+        emit progressTextChanged(tr("Dump failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    }
     qCDebug(LOG_CAT_USB) << texts.done;
     emit progressTextChanged(texts.doneText);
     emit progressVisiblityChanged(false);
@@ -997,10 +1012,6 @@ bool USBDeviceHandler::dumpDiagnostic(const QString &folder)
     if (!QDir(folder).exists())
         return false;
     const QString path = folder + QStringLiteral("/sndbkhdr.bin");
-    if (!dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_HEADER_SNDBK, QByteArray(),
-                       path)) {
-        QFile::remove(path);
-        return false;
-    }
-    return true;
+    return dumpUniversal(UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_GET_HEADER_SNDBK, QByteArray(),
+                         path);
 }

@@ -10,7 +10,7 @@
 #include <QPair>
 #include <QString>
 
-class QFile;
+class QSaveFile;
 
 typedef int ky_usb_device_id;
 
@@ -152,9 +152,12 @@ signals:
 protected:
     // Pause after commands the instrument needs time to digest; tests shorten it.
     virtual void settle(int ms);
-    // Opens a dump's target file, emptied, and shows the per-mille progress bar; false,
-    // logged, when the file can't be opened.
-    bool startDump(QFile &file, const QString &path);
+    // Opens a dump's target file and shows the per-mille progress bar; false, logged, when
+    // the file can't be opened. The target keeps its earlier content until finishDump.
+    bool startDump(QSaveFile &file, const QString &path);
+    // Puts the whole dump in place of the target; false, logged, when that fails, the
+    // target then left as it was.
+    bool finishDump(QSaveFile &file);
 
 private:
     struct DumpTexts;

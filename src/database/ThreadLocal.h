@@ -261,6 +261,9 @@ private:
     bool addItemToList(const ListTables &tables, int itemId, const QString &listName);
     bool removeItemFromList(const ListTables &tables, int itemId, const QString &listName);
     int listId(const ListTables &tables, const QString &name);
+    // The first numbered form "base (n)" of a name that no item of the kind matching
+    // nameCondition holds; base and number together keep within 29 characters.
+    QString freeName(const ListTables &tables, const QString &nameCondition, const QString &name);
     int listPosition(const ListTables &tables, int id);
     bool shiftListPositions(const ListTables &tables, int first, int last, int delta);
     KyListPtr createList(const ListTables &tables, const QString &name);

@@ -75,13 +75,18 @@ bool settleAnswer(int button, bool applyToAll, ThreadLocal::ConflictResolution *
     }
 }
 
+// The conditions under which two items of a kind conflict by name; they bind the name,
+// then the user.
 const QString kSoundNameCondition = QStringLiteral("Name = ? AND InstrUserId != 1 AND User_ID = ?");
+const QString kMusicNameCondition = QStringLiteral("Name = ? AND User_ID = ?");
+const QString kSoundsOfName = QStringLiteral("SELECT ID FROM KySounds WHERE ") + kSoundNameCondition;
+const QString kMusicsOfName = QStringLiteral("SELECT ID FROM KyMusics WHERE ") + kMusicNameCondition;
 
-QList<int> sameNameSoundIds(QSqlDatabase &db, const QString &name, int user)
+QList<int> sameNameIds(QSqlDatabase &db, const QString &statement, const QString &name, int user)
 {
     QList<int> ids;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT ID FROM KySounds WHERE ") + kSoundNameCondition);
+    query.prepare(statement);
     query.addBindValue(name);
     query.addBindValue(user);
     if (!query.exec()) {
@@ -95,7 +100,7 @@ QList<int> sameNameSoundIds(QSqlDatabase &db, const QString &name, int user)
 
 } // namespace
 
-QString ThreadLocal::freeSoundName(const QString &name)
+QString ThreadLocal::freeName(const ListTables &tables, const QString &nameCondition, const QString &name)
 {
     QString base = name;
     qint64 n = 1;
@@ -113,12 +118,17 @@ QString ThreadLocal::freeSoundName(const QString &name)
         const QString candidate =
             base.left(29 - number.size()) + QStringLiteral(" (") + number + QLatin1Char(')');
         const int count =
-            getNbSoundsWhere(KySqlSelection(kSoundNameCondition, {candidate, getCurrentUserID()}));
+            countItemsWhere(tables, KySqlSelection(nameCondition, {candidate, getCurrentUserID()}));
         ++n;
         // A failed count ends the search rather than looping for ever.
         if (count <= 0)
             return candidate;
     }
+}
+
+QString ThreadLocal::freeSoundName(const QString &name)
+{
+    return freeName(soundTables(), kSoundNameCondition, name);
 }
 
 void ThreadLocal::addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
@@ -200,7 +210,7 @@ void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
         return;
     }
-    const QList<int> sameName = sameNameSoundIds(m_db, sound->getName(), getCurrentUserID());
+    const QList<int> sameName = sameNameIds(m_db, kSoundsOfName, sound->getName(), getCurrentUserID());
     KySoundConstPtr toStore = sound;
     if (!sameName.isEmpty() && (nameConfRes == Conflict_KeepBoth || nameConfRes == No_Conflict)) {
         const KySoundPtr copy = sound->cloneAs<KySound>();
@@ -233,51 +243,9 @@ void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         addSoundToList(id, listName);
 }
 
-namespace {
-
-const QString kMusicNameCondition = QStringLiteral("Name = ? AND User_ID = ?");
-
-QList<int> sameNameMusicIds(QSqlDatabase &db, const QString &name, int user)
-{
-    QList<int> ids;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT ID FROM KyMusics WHERE ") + kMusicNameCondition);
-    query.addBindValue(name);
-    query.addBindValue(user);
-    if (!query.exec()) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
-        return ids;
-    }
-    while (query.next())
-        ids.append(query.value(0).toInt());
-    return ids;
-}
-
-} // namespace
-
 QString ThreadLocal::freeMusicName(const QString &name)
 {
-    QString base = name;
-    qint64 n = 1;
-    static const QRegularExpression numbered(QStringLiteral(" \\((\\d+)\\)$"));
-    const QRegularExpressionMatch match = numbered.match(name);
-    if (match.hasMatch()) {
-        bool ok = false;
-        const int value = match.captured(1).toInt(&ok);
-        n = ok ? value : 0;
-        base = name.left(match.capturedStart());
-        qCDebug(LOG_CAT_DB) << "Name already numbered:" << base << n;
-    }
-    while (true) {
-        const QString number = QString::number(n);
-        const QString candidate =
-            base.left(29 - number.size()) + QStringLiteral(" (") + number + QLatin1Char(')');
-        const int count =
-            getNbMusicsWhere(KySqlSelection(kMusicNameCondition, {candidate, getCurrentUserID()}));
-        ++n;
-        if (count <= 0)
-            return candidate;
-    }
+    return freeName(musicTables(), kMusicNameCondition, name);
 }
 
 void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
@@ -299,7 +267,7 @@ void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr l
             qCCritical(LOG_CAT_DB) << "ky-music null";
             continue;
         }
-        const bool conflict = !sameNameMusicIds(m_db, music->getSongName(), user).isEmpty();
+        const bool conflict = !sameNameIds(m_db, kMusicsOfName, music->getSongName(), user).isEmpty();
         if (!conflict) {
             resolved.append({music, No_Conflict});
         } else if (running == Conflict_Replace) {
@@ -356,7 +324,7 @@ void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     waitFlag(notification, "setDeleteAfterClosed", true);
     wait(notification, "open");
 
-    const QList<int> sameName = sameNameMusicIds(m_db, music->getSongName(), getCurrentUserID());
+    const QList<int> sameName = sameNameIds(m_db, kMusicsOfName, music->getSongName(), getCurrentUserID());
     KyMusicConstPtr toStore = music;
     if (!sameName.isEmpty() && confRes == Conflict_KeepBoth) {
         const KyMusicPtr copy = music->cloneAs<KyMusic>();

@@ -14,14 +14,9 @@
 #include <QSqlQuery>
 
 using KySql::execWith;
+using KySql::logFailure;
 
 namespace {
-
-void logFailure(const QSqlQuery &query)
-{
-    qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
-                           << "failed with error:" << query.lastError().text();
-}
 
 // Files written for one replacement, removed again when it does not go through.
 class NewFiles

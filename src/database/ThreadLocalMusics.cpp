@@ -208,17 +208,9 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
         KyStoredFiles::remove(path);
         return -1;
     }
-    const QVariant lastId = query.lastInsertId();
-    if (!lastId.isValid()) {
-        qCCritical(LOG_CAT_DB) << "Last inserted id not valid";
+    const int id = KySql::insertedId(query);
+    if (id == -1)
         return -1;
-    }
-    bool ok = false;
-    const int id = lastId.toInt(&ok);
-    if (!ok) {
-        qCCritical(LOG_CAT_DB) << "Can't convert last inserted id to int : " << lastId;
-        return -1;
-    }
     const QVector<KyMusicPtr> stored = getMusicsFromDBWhere(
         KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()}));
     if (stored.isEmpty()) {

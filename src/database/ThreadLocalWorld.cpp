@@ -15,17 +15,12 @@
 #include <algorithm>
 
 using KySql::execWith;
+using KySql::logFailure;
 
 namespace {
 
 const QString kFinished = QStringLiteral("FinishedGames");
 const QString kUnlocked = QStringLiteral("UnlockedGames");
-
-void logFailure(const QSqlQuery &query)
-{
-    qCCritical(LOG_CAT_DB) << "ERROR:" << query.lastQuery()
-                           << "failed with error:" << query.lastError().text();
-}
 
 QMap<int, FinishedGameData> finishedFromArray(const QJsonArray &array)
 {

@@ -882,8 +882,10 @@ bool USBDeviceHandler::startDump(QSaveFile &file, const QString &path)
 
 bool USBDeviceHandler::finishDump(QSaveFile &file)
 {
-    // Buffered bytes reach the disk only here: a full disk shows up as a failed commit.
-    if (file.commit())
+    // Buffered bytes reach the disk only here. commit() closes without looking at its own
+    // flush, so a short write (full disk, file size limit) would be committed as a cut file:
+    // the flush is checked first.
+    if (file.flush() && file.commit())
         return true;
     qCCritical(LOG_CAT_USB) << "Can't write dump file:" << file.fileName() << file.errorString();
     return false;

@@ -8,6 +8,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -79,6 +82,116 @@ QList<Piece> soundPieces(const QList<KySimInstrument::Exchange> &log)
 }
 
 constexpr unsigned Default = 5000;
+
+enum DumpKind {
+    SoundbankDump,
+    PresetsDump,
+    MappingsDump,
+    HeaderDump,
+    M3InfosDump,
+    IdTableDump,
+    DiagnosticDump
+};
+constexpr int DiskFull = -1;
+
+// One dump into `target`: a file, or the folder of a diagnostic.
+bool runDump(KyZidurHandler &handler, int kind, const QString &target)
+{
+    switch (DumpKind(kind)) {
+    case SoundbankDump:
+        return handler.dumpSoundbank(target);
+    case PresetsDump:
+        return handler.dumpPresets(target);
+    case MappingsDump:
+        return handler.dumpMappings(target);
+    case HeaderDump:
+        return handler.dumpHeader(target);
+    case M3InfosDump:
+        return handler.dumpM3Infos(target);
+    case IdTableDump:
+        return handler.dumpIDVectorTab(target);
+    case DiagnosticDump:
+        return handler.dumpDiagnostic(target);
+    }
+    return false;
+}
+
+// Areas the instrument is given to dump, each several pieces long.
+QByteArray headerArea()
+{
+    QByteArray header(4096, '\0');
+    for (int i = 0; i < header.size(); ++i)
+        header[i] = char(i * 5);
+    return header;
+}
+
+QByteArray m3InfosArea()
+{
+    return QByteArray(1500, 'i');
+}
+
+// What a whole dump of `kind` writes, by file name, from what the instrument holds.
+QMap<QString, QByteArray> dumpFiles(const KySimInstrument &sim, int kind)
+{
+    switch (DumpKind(kind)) {
+    case SoundbankDump:
+        return {{"dump.bin", sim.soundbank()}};
+    case PresetsDump:
+        return {{"dump.bin",
+                 sim.sound(3).originalPresets + sim.sound(7).originalPresets + sim.sound(9).originalPresets}};
+    case MappingsDump:
+        return {{"dump.bin", sim.sound(3).mapping + sim.sound(7).mapping}};
+    case HeaderDump:
+        return {{"dump.bin", headerArea()}};
+    case M3InfosDump:
+        return {{"dump.bin", m3InfosArea()}};
+    case IdTableDump:
+        return {{"dump.bin", sim.memoryMap()}};
+    case DiagnosticDump:
+        return {{"sndbkhdr.bin", headerArea()},
+                {"idvectortab.bin", sim.memoryMap()},
+                {"m3infos.bin", m3InfosArea()}};
+    }
+    return {};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Files written past `limit` bytes fail (EFBIG) for as long as it lives, as on a full disk;
+// test output sent to a file is cut meanwhile too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
 
 } // namespace
 
@@ -624,6 +737,104 @@ private slots:
         QVERIFY(!rig.handler->dumpDiagnostic(second.path()));
         QCOMPARE(QDir(second.path()).entryList(QDir::Files), QStringList{"sndbkhdr.bin"});
         QVERIFY(!rig.handler->dumpM3Infos(dir.filePath("missing/m3.bin")));
+    }
+
+    // A dump that fails part way, by the instrument or by the disk, leaves the target as it
+    // was and no temporary file; each file of a diagnostic is whole, new or earlier.
+    void failedDumpsKeepTheTarget_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("atLastRequest");
+        QTest::addColumn<bool>("earlier");
+        const int unplug = KySimInstrument::Fault_Unplug;
+        const int error = KySimInstrument::Fault_ErrorCode;
+        QTest::newRow("soundbank, unplugged") << int(SoundbankDump) << unplug << false << true;
+        QTest::newRow("soundbank, error at last piece") << int(SoundbankDump) << error << true << false;
+        QTest::newRow("soundbank, disk full") << int(SoundbankDump) << DiskFull << false << true;
+        QTest::newRow("presets, error") << int(PresetsDump) << error << false << true;
+        QTest::newRow("presets, disk full") << int(PresetsDump) << DiskFull << false << false;
+        QTest::newRow("mappings, unplugged") << int(MappingsDump) << unplug << false << false;
+        QTest::newRow("mappings, disk full") << int(MappingsDump) << DiskFull << false << true;
+        QTest::newRow("header, error") << int(HeaderDump) << error << false << true;
+        QTest::newRow("header, disk full") << int(HeaderDump) << DiskFull << false << true;
+        QTest::newRow("m3 infos, unplugged at last piece") << int(M3InfosDump) << unplug << true << true;
+        QTest::newRow("id table, error") << int(IdTableDump) << error << false << true;
+        QTest::newRow("id table, disk full") << int(IdTableDump) << DiskFull << false << false;
+        QTest::newRow("diagnostic, error") << int(DiagnosticDump) << error << false << true;
+        QTest::newRow("diagnostic, unplugged at last piece") << int(DiagnosticDump) << unplug << true << true;
+        QTest::newRow("diagnostic, disk full") << int(DiagnosticDump) << DiskFull << false << false;
+    }
+    void failedDumpsKeepTheTarget()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, fault);
+        QFETCH(bool, atLastRequest);
+        QFETCH(bool, earlier);
+        SimRig rig(KySimInstrument::Model_S);
+        rig.instrument->setArea(UsbMessages::UPDATE_GET_HEADER_SNDBK, headerArea());
+        rig.instrument->setArea(UsbMessages::UPDATE_GET_M3INFOS, m3InfosArea());
+        QByteArray soundbank(40000, '\0');
+        for (int i = 0; i < soundbank.size(); ++i)
+            soundbank[i] = char(i * 7 + i / 256);
+        rig.instrument->setSoundbank(soundbank);
+        rig.instrument->setSound(3, soundImage(10, 1), QByteArray(5376, 'p'));
+        rig.instrument->setSound(7, soundImage(10, 2), QByteArray(5376, 's'));
+        rig.instrument->setSound(9, soundImage(10, 0));
+        QVERIFY(rig.start());
+        QCOMPARE(rig.handler->init(), 0);
+        const QMap<QString, QByteArray> whole = dumpFiles(*rig.instrument, kind);
+        const QByteArray old("an earlier dump");
+        QTemporaryDir dir;
+        const bool folder = kind == DiagnosticDump;
+        auto target = [&](const QString &sub) {
+            return folder ? dir.filePath(sub) : dir.filePath(sub + "/dump.bin");
+        };
+
+        // a whole dump replaces an earlier one
+        QVERIFY(QDir(dir.path()).mkpath("ok") && QDir(dir.path()).mkpath("failed"));
+        for (const QString &name : whole.keys())
+            QVERIFY(writeAll(dir.filePath("ok/" + name), old));
+        const int before = rig.instrument->requestCount();
+        QVERIFY(runDump(*rig.handler, kind, target("ok")));
+        const int requests = rig.instrument->requestCount() - before;
+        QCOMPARE(QDir(dir.filePath("ok")).entryList(QDir::Files | QDir::Hidden), QStringList(whole.keys()));
+        for (auto it = whole.begin(); it != whole.end(); ++it) {
+            QVERIFY(!it.value().isEmpty());
+            QCOMPARE(readAll(dir.filePath("ok/" + it.key())), it.value());
+        }
+
+        if (earlier) {
+            for (const QString &name : whole.keys())
+                QVERIFY(writeAll(dir.filePath("failed/" + name), old));
+        }
+        if (fault == DiskFull) {
+            int smallest = INT_MAX;
+            for (const QByteArray &bytes : whole)
+                smallest = qMin(smallest, bytes.size());
+            FileSizeLimit limit(rlim_t(smallest / 2));
+            QVERIFY(limit.ok());
+            QVERIFY(!runDump(*rig.handler, kind, target("failed")));
+        } else {
+            rig.instrument->armFault(KySimInstrument::Fault(fault),
+                                     atLastRequest ? requests - 1 : requests / 2, 5);
+            QVERIFY(!runDump(*rig.handler, kind, target("failed")));
+        }
+        const QStringList left = QDir(dir.filePath("failed")).entryList(QDir::Files | QDir::Hidden);
+        int renewed = 0;
+        for (const QString &name : left) {
+            QVERIFY2(whole.contains(name), qPrintable(name));
+            const QByteArray bytes = readAll(dir.filePath("failed/" + name));
+            if (bytes == whole.value(name))
+                ++renewed;
+            else if (earlier)
+                QCOMPARE(bytes, old);
+            else
+                QFAIL(qPrintable(name + " is neither absent nor whole"));
+        }
+        QVERIFY(renewed < whole.size());
+        if (earlier)
+            QCOMPARE(left, QStringList(whole.keys()));
     }
 
 private:

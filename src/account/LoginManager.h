@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +13,62 @@ class LoginManager : public QObject
     Q_PROPERTY(bool isLoggedInToNetwork READ isLoggedInToNetwork NOTIFY isLoggedInToNetworkChanged)
 
 public:
+    // The finished account form, sent to the web service as a registration.
+    struct RegisterData
+    {
+        QString login;
+        QString psw;
+        QString mail;
+        QString lastname;
+        QString firstname;
+        QString avatarPath; // local file the user picked, empty when none
+        QString phoneNumber;
+        QString birthdayYear;
+        QString musicLevel;
+        QString aspiration;
+        QString seller;
+        QList<QString> specs;
+        QList<QString> ads;
+        QString wantToMeet;
+        QString country;
+        QString region;
+        QString zip;
+        QString facebookId;
+        QString instagramId;
+        QString youtubeId;
+        QString snapchatId;
+        QString twitterId;
+        QString linkedInId;
+    };
+
+    // The profile-completion form: the registration's fields without login and password, for the
+    // account named by its GUID.
+    struct UpdateProfileData
+    {
+        QString guid;
+        QString mail;
+        QString lastname;
+        QString firstname;
+        QString avatarPath; // local file the user picked, empty when none
+        QString phoneNumber;
+        QString birthdayYear;
+        QString musicLevel;
+        QString aspiration;
+        QString seller;
+        QList<QString> specs;
+        QList<QString> ads;
+        QString wantToMeet;
+        QString country;
+        QString region;
+        QString zip;
+        QString facebookId;
+        QString instagramId;
+        QString youtubeId;
+        QString snapchatId;
+        QString twitterId;
+        QString linkedInId;
+    };
+
     explicit LoginManager(QObject *parent = nullptr);
 
     QString loggedInUser() const { return m_loggedInUser; }
@@ -31,3 +89,6 @@ private:
     QString m_loggedInUser;
     bool m_loggedInToNetwork = false;
 };
+
+Q_DECLARE_METATYPE(LoginManager::RegisterData)
+Q_DECLARE_METATYPE(LoginManager::UpdateProfileData)

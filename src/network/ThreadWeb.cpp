@@ -68,6 +68,51 @@ ReplyLogTexts logTexts(int type)
     }
 }
 
+// A list field as the service reads it: the items, unquoted, between square brackets.
+QString listText(const QList<QString> &items)
+{
+    return QLatin1Char('[') + QStringList(items).join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// The fields that registration and profile update share, in the order the service reads them.
+// Empty fields are left out; so is an avatar file that cannot be read, the rest being sent.
+template<typename Form>
+void appendProfileFormParts(const Form &form, QList<QHttpPart> *parts)
+{
+    const auto text = [parts](const char *name, const QString &value) {
+        if (!value.isEmpty())
+            parts->append(ThreadWeb::textPart(QLatin1String(name), value));
+    };
+    const auto list = [parts](const char *name, const QList<QString> &items) {
+        if (!items.isEmpty())
+            parts->append(ThreadWeb::textPart(QLatin1String(name), listText(items)));
+    };
+    text("firstname", form.firstname);
+    text("lastname", form.lastname);
+    if (!form.avatarPath.isEmpty()) {
+        QHttpPart avatar;
+        if (ThreadWeb::filePart(QStringLiteral("avatar"), form.avatarPath, &avatar))
+            parts->append(avatar);
+    }
+    text("phone_number", form.phoneNumber);
+    text("birthday_year", form.birthdayYear);
+    text("music_level", form.musicLevel);
+    text("aspiration", form.aspiration);
+    text("seller", form.seller);
+    list("specs", form.specs);
+    list("ads", form.ads);
+    text("want_to_meet", form.wantToMeet);
+    text("country", form.country);
+    text("region", form.region);
+    text("zip", form.zip);
+    text("facebookId", form.facebookId);
+    text("instagramId", form.instagramId);
+    text("youtubeId", form.youtubeId);
+    text("snapchatId", form.snapchatId);
+    text("twitterId", form.twitterId);
+    text("linkedInId", form.linkedInId);
+}
+
 QString forLog(const QJsonDocument &reply)
 {
     return KyLogMask::maskedJson(reply);
@@ -512,6 +557,29 @@ void ThreadWeb::requestLogout()
     qCDebug(LOG_CAT_NETWORK) << "requestLogout";
     m_accessToken.clear();
     emit operationFinished(RequestHandler::RequestType_Logout, true, tr("Logout successfull"));
+}
+
+void ThreadWeb::requestRegister(const LoginManager::RegisterData &data)
+{
+    // The form holds the user name and the password: neither is logged.
+    qCDebug(LOG_CAT_NETWORK) << "requestRegister";
+    QList<QHttpPart> parts{textPart(QStringLiteral("name"), data.login),
+                           textPart(QStringLiteral("email"), data.mail),
+                           textPart(QStringLiteral("password"), data.psw),
+                           textPart(QStringLiteral("password_confirmation"), data.psw)};
+    appendProfileFormParts(data, &parts);
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_Register, false,
+                                        QStringLiteral("register"), parts);
+}
+
+void ThreadWeb::requestUpdateProfile(const LoginManager::UpdateProfileData &data)
+{
+    qCDebug(LOG_CAT_NETWORK) << "requestUpdateProfile";
+    QList<QHttpPart> parts{textPart(QStringLiteral("id"), data.guid),
+                           textPart(QStringLiteral("email"), data.mail)};
+    appendProfileFormParts(data, &parts);
+    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_UpdateProfile, true,
+                                        QStringLiteral("setProfile"), parts);
 }
 
 void ThreadWeb::requestNewPsw(const QString &email)

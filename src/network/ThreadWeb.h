@@ -4,6 +4,7 @@
 #include "KyDevice.h"
 #include "KyProfile.h"
 #include "KyWorldUserData.h"
+#include "LoginManager.h"
 #include "MemoryMappingChunk.h"
 #include "RequestHandler.h"
 
@@ -72,6 +73,8 @@ public slots:
     void requestGetUserData();
     void requestLogin(const QString &username, const QString &password);
     void requestLogout();
+    void requestRegister(const LoginManager::RegisterData &data);
+    void requestUpdateProfile(const LoginManager::UpdateProfileData &data);
     void requestNewPsw(const QString &email);
 
     // Instruments, world and community

@@ -1,6 +1,7 @@
 #include "KyServerConfig.h"
 #include "KyZidur.h"
 #include "LocalService.h"
+#include "LoginManager.h"
 #include "ThreadWeb.h"
 
 #include <QSettings>
@@ -22,6 +23,29 @@ public slots:
     void dissociateKyZidur(QString serialNumber) { dissociated << serialNumber; }
 };
 
+// Collects every message written while it lives, debug output included.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QString all() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 // The web worker against the local service: how each operation's request looks on the wire,
 // and how each reply is read.
 class TestThreadWeb : public QObject
@@ -33,8 +57,45 @@ private:
     LocalService m_service;
     ThreadWeb *m_web = nullptr;
     int m_userId = -1;
+    QString m_avatarPath;
 
     QJsonObject lastRequest() { return m_service.requests().last().toObject(); }
+
+    // Values of every part but the avatar, in the order sent.
+    static QStringList textValues(const QJsonObject &request)
+    {
+        QStringList values;
+        for (const QJsonValue &part : request.value("parts").toArray()) {
+            if (part.toObject().value("name").toString() != "avatar")
+                values << part.toObject().value("value").toString();
+        }
+        return values;
+    }
+
+    // Checks the avatar part against the picture file the form named.
+    void verifyAvatarPart(const QJsonObject &request)
+    {
+        QJsonObject avatar;
+        for (const QJsonValue &part : request.value("parts").toArray()) {
+            if (part.toObject().value("name").toString() == "avatar")
+                avatar = part.toObject();
+        }
+        QCOMPARE(avatar.value("headers").toArray().size(), 2);
+        QCOMPARE(avatar.value("filename").toString(), QString("face.png"));
+        QCOMPARE(avatar.value("content_type").toString(), QString("image/png"));
+        QFile file(m_avatarPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QByteArray::fromBase64(avatar.value("value_base64").toString().toLatin1()), file.readAll());
+    }
+
+    static LoginManager::RegisterData newAccount(const QString &login)
+    {
+        LoginManager::RegisterData data;
+        data.login = login;
+        data.psw = "Xq9 s3cr&t=pass";
+        data.mail = login + "@example.org";
+        return data;
+    }
 
     // Waits for the n-th result of the worker (finished or failed).
     static bool waitForResults(QSignalSpy &finished, QSignalSpy &failed, int n)
@@ -128,6 +189,12 @@ private slots:
         QVERIFY(m_userId > 0);
         m_web = ThreadWeb::getInstance();
         QCOMPARE(ThreadWeb::getInstance(), m_web);
+        // A picture whose bytes are not text, so that any change on the way shows.
+        m_avatarPath = m_home.filePath("face.png");
+        QFile avatar(m_avatarPath);
+        QVERIFY(avatar.open(QIODevice::WriteOnly));
+        avatar.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) + QByteArray(300, '\x80'));
+        avatar.close();
     }
 
     void cleanupTestCase() { delete m_web; }
@@ -387,6 +454,270 @@ private slots:
         const QJsonObject request = lastRequest();
         QCOMPARE(LocalService::fieldNames(request),
                  QStringList({"old_password", "new_password_confirmation", "new_password"}));
+    }
+
+    void registrationForm_data()
+    {
+        QTest::addColumn<LoginManager::RegisterData>("data");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values"); // of every part but the avatar
+
+        LoginManager::RegisterData required = newAccount("ann");
+        QTest::newRow("required fields only")
+            << required << QStringList({"name", "email", "password", "password_confirmation"})
+            << QStringList({"ann", "ann@example.org", required.psw, required.psw});
+
+        LoginManager::RegisterData full = newAccount("cy");
+        full.lastname = "Doe";
+        full.firstname = "Cy";
+        full.avatarPath = m_avatarPath;
+        full.phoneNumber = "+33 6 12 34 56 78";
+        full.birthdayYear = "1990";
+        full.musicLevel = "2";
+        full.aspiration = "5";
+        full.seller = "3";
+        full.specs = {"1", "7my own, words"};
+        full.ads = {"4"};
+        full.wantToMeet = "1";
+        full.country = "France";
+        full.region = "Bretagne";
+        full.zip = "29000";
+        full.facebookId = "fb";
+        full.instagramId = "ig";
+        full.youtubeId = "yt";
+        full.snapchatId = "sc";
+        full.twitterId = "tw";
+        full.linkedInId = "li";
+        QTest::newRow("every field")
+            << full << QStringList({"name",          "email",       "password",     "password_confirmation",
+                                    "firstname",     "lastname",    "avatar",       "phone_number",
+                                    "birthday_year", "music_level", "aspiration",   "seller",
+                                    "specs",         "ads",         "want_to_meet", "country",
+                                    "region",        "zip",         "facebookId",   "instagramId",
+                                    "youtubeId",     "snapchatId",  "twitterId",    "linkedInId"})
+            << QStringList({"cy",
+                            "cy@example.org",
+                            full.psw,
+                            full.psw,
+                            "Cy",
+                            "Doe",
+                            "+33 6 12 34 56 78",
+                            "1990",
+                            "2",
+                            "5",
+                            "3",
+                            "[1,7my own, words]",
+                            "[4]",
+                            "1",
+                            "France",
+                            "Bretagne",
+                            "29000",
+                            "fb",
+                            "ig",
+                            "yt",
+                            "sc",
+                            "tw",
+                            "li"});
+
+        LoginManager::RegisterData unreadable = newAccount("dee");
+        unreadable.firstname = "Dee";
+        unreadable.avatarPath = m_home.filePath("missing.png");
+        unreadable.specs = {"6"};
+        QTest::newRow("avatar that cannot be opened is left out")
+            << unreadable
+            << QStringList({"name", "email", "password", "password_confirmation", "firstname", "specs"})
+            << QStringList({"dee", "dee@example.org", unreadable.psw, unreadable.psw, "Dee", "[6]"});
+    }
+
+    // The form as the service receives it; the account it creates can then log in.
+    void registrationForm()
+    {
+        QFETCH(LoginManager::RegisterData, data);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        if (!data.avatarPath.isEmpty() && !QFile::exists(data.avatarPath))
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Can't open file .*missing\\.png"));
+        const Outcome outcome = runOne([&] { m_web->requestRegister(data); });
+        QCOMPARE(outcome.type, 2);
+        QVERIFY2(outcome.success, qPrintable(outcome.text));
+        QCOMPARE(outcome.text, QString("Account created successfully"));
+
+        const QJsonObject request = lastRequest();
+        QCOMPARE(request.value("path").toString(), QString("api/register"));
+        QVERIFY(!LocalService::hasHeader(request, "Authorization"));
+        QCOMPARE(request.value("query").toString(), QString("ks=2.8.0&lang=en_US"));
+        QCOMPARE(LocalService::fieldNames(request), names);
+        QCOMPARE(textValues(request), values);
+        if (names.contains("avatar"))
+            verifyAvatarPart(request);
+
+        const Outcome login = runOne([&] { m_web->requestLogin(data.login, data.psw); });
+        QVERIFY2(login.success, qPrintable(login.text));
+    }
+
+    void profileUpdateForm_data()
+    {
+        QTest::addColumn<LoginManager::UpdateProfileData>("data");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values"); // of every part but the avatar
+        QTest::addColumn<QString>("refusal");    // empty when the update is accepted
+
+        LoginManager::UpdateProfileData completion;
+        completion.guid = QString::number(m_userId);
+        completion.mail = "bob@example.org";
+        completion.firstname = "Bob";
+        completion.avatarPath = m_avatarPath;
+        completion.birthdayYear = "1985";
+        completion.specs = {"2", "3"};
+        completion.ads = {"7radio"};
+        completion.linkedInId = "bob-li";
+        QTest::newRow("profile completion") << completion
+                                            << QStringList({"id", "email", "firstname", "avatar",
+                                                            "birthday_year", "specs", "ads", "linkedInId"})
+                                            << QStringList({QString::number(m_userId), "bob@example.org",
+                                                            "Bob", "1985", "[2,3]", "[7radio]", "bob-li"})
+                                            << QString();
+
+        QTest::newRow("id and e-mail are sent even when empty")
+            << LoginManager::UpdateProfileData() << QStringList({"id", "email"}) << QStringList({"", ""})
+            << "Forbidden: You may only change your own profile.";
+    }
+
+    // An accepted update hands the new profile on, asks for it again, and only then reports.
+    void profileUpdateForm()
+    {
+        QFETCH(LoginManager::UpdateProfileData, data);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        QFETCH(QString, refusal);
+        loginAsBob();
+        m_service.reset();
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
+        m_web->requestUpdateProfile(data);
+        QVERIFY(waitForResults(finished, failed, refusal.isEmpty() ? 2 : 1));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+
+        const QJsonObject request = m_service.requests().first().toObject();
+        QCOMPARE(request.value("path").toString(), QString("api/setProfile"));
+        QVERIFY(LocalService::header(request, "Authorization").size() > QString("Bearer ").size());
+        QCOMPARE(LocalService::fieldNames(request), names);
+        QCOMPARE(textValues(request), values);
+        if (names.contains("avatar"))
+            verifyAvatarPart(request);
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(finished.first().at(0).toInt(), 23);
+            QCOMPARE(finished.first().at(1).toBool(), false);
+            QCOMPARE(finished.first().at(2).toString(), refusal);
+            QCOMPARE(profiles.count(), 0);
+            QCOMPARE(receivedPaths(), QStringList({"api/setProfile"}));
+            return;
+        }
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(finished.at(0).at(0).toInt(), 23);
+        QCOMPARE(finished.at(0).at(1).toBool(), true);
+        QCOMPARE(finished.at(0).at(2).toString(), QString("Profile changed successfully"));
+        QCOMPARE(finished.at(1).at(0).toInt(), 5);
+        QCOMPARE(receivedPaths(), QStringList({"api/setProfile", "api/getProfile"}));
+        QCOMPARE(profiles.count(), 2);
+        const KyProfilePtr updated = profiles.first().first().value<KyProfilePtr>();
+        QVERIFY(updated);
+        QCOMPARE(updated->getFirstname(), QString("Bob"));
+        QCOMPARE(updated->getBirthdayYear(), QString("1985"));
+        QCOMPARE(updated->getLinkedInID(), QString("bob-li"));
+    }
+
+    void registrationAndUpdateReplies_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("body"); // with status 0: the service's own answer
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // "success", "refused" or "failed"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loggedIn");
+        const QJsonObject user{{"type", "users"}, {"id", 1}, {"attributes", QJsonObject{{"name", "bob"}}}};
+        QTest::newRow("register, empty") << 2 << "" << 204 << "success"
+                                         << "Account created successfully" << true;
+        QTest::newRow("register, empty object") << 2 << "{}" << 200 << "refused" << unexpected() << true;
+        QTest::newRow("register, name taken")
+            << 2 << "" << 0 << "refused"
+            << "Unprocessable Entity: The name or email has already been taken." << true;
+        QTest::newRow("register, server error document")
+            << 2 << json(errorsBody("Mail server down")) << 500 << "refused"
+            << "Error: Mail server down" << true;
+        QTest::newRow("register, server error page") << 2 << "<html>oops</html>" << 500 << "failed"
+                                                     << "" << true;
+        QTest::newRow("update, not logged in") << 23 << "" << 0 << "refused"
+                                               << "Unauthorized: Unauthenticated." << false;
+        QTest::newRow("update, validation error")
+            << 23 << json(errorsBody("The birthday year must be a number.")) << 422 << "refused"
+            << "Error: The birthday year must be a number." << true;
+        QTest::newRow("update, two resources")
+            << 23 << json({{"data", QJsonArray{user, user}}}) << 200 << "refused" << unexpected() << true;
+        QTest::newRow("update, empty") << 23 << "" << 204 << "refused" << unexpected() << true;
+        QTest::newRow("update, server error page") << 23 << "<html>oops</html>" << 500 << "failed"
+                                                   << "" << true;
+    }
+
+    // A refused or failed request hands no profile on and asks for nothing more.
+    void registrationAndUpdateReplies()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        QFETCH(QString, text);
+        loginAsBob();
+        QFETCH(bool, loggedIn);
+        if (!loggedIn)
+            m_web->requestLogout();
+        m_service.reset();
+        if (status != 0)
+            answer(operation == 2 ? "api/register" : "api/setProfile", body, status);
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
+        QSignalSpy failed(m_web, &ThreadWeb::operationFailed);
+        if (operation == 2) {
+            m_web->requestRegister(newAccount("bob"));
+        } else {
+            LoginManager::UpdateProfileData data;
+            data.guid = QString::number(m_userId);
+            data.mail = "bob@example.org";
+            m_web->requestUpdateProfile(data);
+        }
+        QVERIFY(waitForResults(finished, failed, 1));
+        QTest::qWait(100);
+        QCOMPARE(finished.count() + failed.count(), 1);
+        if (outcome == "failed") {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().at(0).toInt(), operation);
+        } else {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(finished.first().at(0).toInt(), operation);
+            QCOMPARE(finished.first().at(1).toBool(), outcome == "success");
+            QCOMPARE(finished.first().at(2).toString(), text);
+        }
+        QCOMPARE(profiles.count(), 0);
+        QCOMPARE(m_service.requests().size(), 1);
+    }
+
+    // Neither a registration nor its refusal writes the password to the log, debug output included.
+    void registrationKeepsThePasswordOutOfTheLog()
+    {
+        const LoginManager::RegisterData data = newAccount("eve");
+        {
+            LogCapture capture;
+            QVERIFY(runOne([&] { m_web->requestRegister(data); }).success);
+            // The second time the service refuses the taken name.
+            QVERIFY(!runOne([&] { m_web->requestRegister(data); }).success);
+            QVERIFY(LogCapture::all().contains("requestRegister"));
+            QVERIFY(!LogCapture::all().contains(data.psw));
+            QVERIFY(!LogCapture::all().contains(QUrl::toPercentEncoding(data.psw)));
+        }
     }
 
     void getProfile_data()

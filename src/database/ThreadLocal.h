@@ -20,6 +20,7 @@
 #include <QVector>
 
 class QJsonArray;
+class QSqlRecord;
 
 using KyGameConstPtr = QSharedPointer<const KyGame>;
 
@@ -245,6 +246,9 @@ private:
     };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
+    // The row of a va-reze's music or sound in its table and the bytes of its file;
+    // false, logged, when either cannot be read.
+    bool readGameItem(const char *table, int id, QSqlRecord *record, QString *path, QByteArray *bytes);
     QMap<qlonglong, QString> readListNames(const ListTables &tables);
     // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
     // once per statement, on the first row that has any list.

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 
 using KySql::execWith;
 using KySql::logFailure;
@@ -267,4 +269,28 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
     emit localWorldDataReady(getGamesDisplayDataFromDB());
     emit localGameMusicsReady(getGameMusicsDisplayDataFromDB());
     emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());
+}
+
+bool ThreadLocal::readGameItem(const char *table, int id, QSqlRecord *record, QString *path,
+                               QByteArray *bytes)
+{
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QLatin1String(table));
+    model.setFilter(QStringLiteral("ID = %1").arg(id));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return false;
+    }
+    if (model.rowCount() == 0) {
+        qCCritical(LOG_CAT_DB) << "ERROR: No entry found in table" << table << "with id" << id;
+        return false;
+    }
+    *record = model.record(0);
+    if (record->isEmpty()) {
+        qCCritical(LOG_CAT_DB) << "ERROR: Record empty in table" << table << "with id" << id;
+        return false;
+    }
+    *path = record->value(QStringLiteral("FilePath")).toString();
+    return KyStoredFiles::read(*path, bytes);
 }

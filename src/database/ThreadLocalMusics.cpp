@@ -280,26 +280,10 @@ KyMusicPtr ThreadLocal::requestMusicDetails(int musicId, bool isGameMusic)
 
 KyMusicPtr ThreadLocal::getGameMusicFromDBById(int id)
 {
-    QSqlTableModel model(nullptr, m_db);
-    model.setTable(QStringLiteral("KyGameMusics"));
-    model.setFilter(QStringLiteral("ID = %1").arg(id));
-    if (!model.select()) {
-        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
-                               << "failed with error:" << model.lastError().text();
-        return KyMusicPtr();
-    }
-    if (model.rowCount() == 0) {
-        qCCritical(LOG_CAT_DB) << "ERROR: No entry found in table KyGameMusics with id" << id;
-        return KyMusicPtr();
-    }
-    const QSqlRecord record = model.record(0);
-    if (record.isEmpty()) {
-        qCCritical(LOG_CAT_DB) << "ERROR: Record empty in table KyGameMusics with id" << id;
-        return KyMusicPtr();
-    }
-    const QString path = record.value(QStringLiteral("FilePath")).toString();
+    QSqlRecord record;
+    QString path;
     QByteArray bytes;
-    if (!KyStoredFiles::read(path, &bytes))
+    if (!readGameItem("KyGameMusics", id, &record, &path, &bytes))
         return KyMusicPtr();
     const KyMusicPtr music = parseMusic(bytes);
     if (!music) {

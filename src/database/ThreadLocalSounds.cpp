@@ -288,26 +288,10 @@ KySoundPtr ThreadLocal::requestSoundDetails(int soundId, bool isGameSound)
 
 KySoundPtr ThreadLocal::getGameSoundFromDBById(int id)
 {
-    QSqlTableModel model(nullptr, m_db);
-    model.setTable(QStringLiteral("KyGameSounds"));
-    model.setFilter(QStringLiteral("ID = %1").arg(id));
-    if (!model.select()) {
-        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
-                               << "failed with error:" << model.lastError().text();
-        return KySoundPtr();
-    }
-    if (model.rowCount() == 0) {
-        qCCritical(LOG_CAT_DB) << "ERROR: No entry found in table KyGameSounds with id" << id;
-        return KySoundPtr();
-    }
-    const QSqlRecord record = model.record(0);
-    if (record.isEmpty()) {
-        qCCritical(LOG_CAT_DB) << "ERROR: Record empty in table KyGameSounds with id" << id;
-        return KySoundPtr();
-    }
-    const QString path = record.value(QStringLiteral("FilePath")).toString();
+    QSqlRecord record;
+    QString path;
     QByteArray bytes;
-    if (!KyStoredFiles::read(path, &bytes))
+    if (!readGameItem("KyGameSounds", id, &record, &path, &bytes))
         return KySoundPtr();
     const KySoundPtr sound = KySound::fromBinary(bytes);
     if (!sound) {

@@ -96,6 +96,20 @@ bool LibraryTestSupport::runStartup(ThreadLocal *worker)
     return done && initFinished;
 }
 
+bool LibraryTestSupport::startAsMe(ThreadLocal *worker)
+{
+    if (!runStartup(worker)) {
+        qWarning() << "the start-up did not finish";
+        return false;
+    }
+    QSqlQuery q(worker->database());
+    if (!q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'me', 'h'), (6, 'other', 'h')"))) {
+        qWarning() << "the accounts could not be added";
+        return false;
+    }
+    return worker->setCurrentUserID(QStringLiteral("me"));
+}
+
 QJsonObject LibraryTestSupport::writeFixture(int version)
 {
     QProcess process;

@@ -27,6 +27,8 @@ public:
     // Runs doWork on a database thread and waits for it; true when initFinished came.
     // The worker is handed back to the calling thread afterwards.
     bool runStartup(ThreadLocal *worker);
+    // runStartup, then the accounts 5 "me" and 6 "other", with "me" logged in.
+    bool startAsMe(ThreadLocal *worker);
     int quitRequests() const { return m_quitRequests; }
     QStringList messageTitles() const { return m_messageTitles; }
 

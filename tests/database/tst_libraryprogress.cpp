@@ -51,10 +51,7 @@ void TestLibraryProgress::init()
 {
     m_support.reset(new LibraryTestSupport);
     m_worker.reset(new ThreadLocal);
-    QVERIFY(m_support->runStartup(m_worker.get()));
-    QSqlQuery q(m_worker->database());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO UserAccount VALUES (5, 'me', 'h'), (6, 'other', 'h')")));
-    QVERIFY(m_worker->setCurrentUserID(QStringLiteral("me")));
+    QVERIFY(m_support->startAsMe(m_worker.get()));
 }
 
 void TestLibraryProgress::cleanup()

@@ -1,6 +1,7 @@
 #include "KyStoredFiles.h"
 
 #include "KyLogging.h"
+#include "Util.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,7 +42,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!Util::commitWhole(file)) {
         qCCritical(LOG_CAT_DB) << "Unable to write file" << path << ":" << file.errorString();
         return false;
     }

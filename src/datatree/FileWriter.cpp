@@ -1,5 +1,7 @@
 #include "FileWriter.h"
 
+#include "Util.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -36,7 +38,7 @@ bool FileWriter::writeFile(QString &errorStr)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!Util::commitWhole(file)) {
         errorStr = file.errorString();
         qCritical() << "Failed to write file :" << m_path << errorStr;
         return false;

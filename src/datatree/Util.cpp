@@ -1,6 +1,7 @@
 #include "Util.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 
 QString Util::sizeToString(unsigned long long bytes)
 {
@@ -30,4 +31,14 @@ QString Util::timeToString(long long milliseconds)
         return QCoreApplication::translate("QObject", "%1 min %2 sec").arg(minutes, seconds);
     return QCoreApplication::translate("QObject", "%1 hrs %2 min %3 sec")
         .arg(QString::number(milliseconds / 3600000), minutes, seconds);
+}
+
+bool Util::commitWhole(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit(); // discards the temporary file
+        return false;
+    }
+    return file.commit();
 }

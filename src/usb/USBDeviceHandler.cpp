@@ -882,10 +882,7 @@ bool USBDeviceHandler::startDump(QSaveFile &file, const QString &path)
 
 bool USBDeviceHandler::finishDump(QSaveFile &file)
 {
-    // Buffered bytes reach the disk only here. commit() closes without looking at its own
-    // flush, so a short write (full disk, file size limit) would be committed as a cut file:
-    // the flush is checked first.
-    if (file.flush() && file.commit())
+    if (Util::commitWhole(file))
         return true;
     qCCritical(LOG_CAT_USB) << "Can't write dump file:" << file.fileName() << file.errorString();
     return false;

@@ -47,6 +47,7 @@ private slots:
     void writesAndReplaces();
     void missingFolder();
     void fullDevice();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 };
 
@@ -125,8 +126,19 @@ void TstFileWriter::fullDevice()
     QVERIFY(!result.value(1).toString().isEmpty());
 }
 
+void TstFileWriter::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+    QTest::newRow("refused while writing") << 64 * 1024 << 1024 * 1024;
+    // Small enough to sit in the write buffer: only the final flush meets the limit.
+    QTest::newRow("refused at the final flush") << 1024 << 2048;
+}
+
 void TstFileWriter::failedWriteKeepsOldFile()
 {
+    QFETCH(int, limit);
+    QFETCH(int, size);
     // A file-size limit makes the disk refuse the write half way, as a full disk would.
     QTemporaryDir dir;
     const QString path = dir.filePath("music.bin");
@@ -136,10 +148,10 @@ void TstFileWriter::failedWriteKeepsOldFile()
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = previous;
-    limited.rlim_cur = 64 * 1024;
+    limited.rlim_cur = rlim_t(limit);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to write file"));
-    const QList<QVariant> result = write(path, QByteArray(1024 * 1024, 'n'));
+    const QList<QVariant> result = write(path, QByteArray(size, 'n'));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -2,6 +2,7 @@
 #include "KySample.h"
 
 #include "KyLogging.h"
+#include "Util.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -277,7 +278,7 @@ QString KySample::toWav(const QString &path) const
         }
         out.writeSync();
     } // the handle finishes the header here, before the file is committed
-    if (!file.commit()) {
+    if (!Util::commitWhole(file)) {
         qCCritical(LOG_CAT_KY_OBJECT) << "Failed to write the file" << path << ":\n" << file.errorString();
         return QString();
     }

@@ -264,6 +264,7 @@ private:
     // Membership changes of the current user's own item and list.
     bool addItemToList(const ListTables &tables, int itemId, const QString &listName);
     bool removeItemFromList(const ListTables &tables, int itemId, const QString &listName);
+    bool clearCommunityFlag(const ListTables &tables, int itemId);
     int listId(const ListTables &tables, const QString &name);
     // The first numbered form "base (n)" of a name that no item of the kind matching
     // nameCondition holds; base and number together keep within 29 characters.

@@ -236,6 +236,19 @@ bool ThreadLocal::removeItemFromList(const ListTables &tables, int itemId, const
     return true;
 }
 
+bool ThreadLocal::clearCommunityFlag(const ListTables &tables, int itemId)
+{
+    QSqlQuery query(m_db);
+    if (!execWith(query,
+                  QStringLiteral("UPDATE %1 SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?")
+                      .arg(tables.items),
+                  {itemId, getCurrentUserID()})) {
+        qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
+        return false;
+    }
+    return true;
+}
+
 int ThreadLocal::getMusicListsCount()
 {
     return listsCount(musicTables());
@@ -477,15 +490,8 @@ bool ThreadLocal::removeSoundFromCommunityList(int soundId)
 {
     qCDebug(LOG_CAT_DB) << soundId;
     const KySoundPtr sound = getSoundFromDBById(soundId);
-    if (!sound)
+    if (!sound || !clearCommunityFlag(soundTables(), soundId))
         return false;
-    QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("UPDATE KySounds SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
-                  {soundId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
-        return false;
-    }
     sound->setIsFromCommunity(false);
     emit soundDataHasBeenEdited(sound);
     return true;

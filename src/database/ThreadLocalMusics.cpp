@@ -248,15 +248,8 @@ bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
 bool ThreadLocal::removeMusicFromCommunityList(int musicId)
 {
     const KyMusicPtr music = getMusicFromDBById(musicId);
-    if (!music)
+    if (!music || !clearCommunityFlag(musicTables(), musicId))
         return false;
-    QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("UPDATE KyMusics SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
-                  {musicId, getCurrentUserID()})) {
-        qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
-        return false;
-    }
     music->setIsFromCommunity(false);
     emit musicDataHasBeenEdited(music);
     return true;

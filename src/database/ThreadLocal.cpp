@@ -428,17 +428,23 @@ void ThreadLocal::sendLibrary()
     emit localWorldUserDataChanged(getWorldUserDataFromDB());
 }
 
-void ThreadLocal::loginToDB(QString login, QString password)
+QString ThreadLocal::loginHash(const QString &login)
 {
     if (!isLoginExisting(login)) {
         emit loginToDBResult(1);
-        return;
+        return QString();
     }
     const QString stored = getPasswordHash(login);
-    if (stored.isNull()) {
+    if (stored.isNull())
         emit loginToDBResult(3);
+    return stored;
+}
+
+void ThreadLocal::loginToDB(QString login, QString password)
+{
+    const QString stored = loginHash(login);
+    if (stored.isNull())
         return;
-    }
     if (stored != password) {
         emit loginToDBResult(2);
         return;
@@ -448,15 +454,9 @@ void ThreadLocal::loginToDB(QString login, QString password)
 
 void ThreadLocal::loginToDBWithPassword(QString login, QString password)
 {
-    if (!isLoginExisting(login)) {
-        emit loginToDBResult(1);
+    const QString stored = loginHash(login);
+    if (stored.isNull())
         return;
-    }
-    const QString stored = getPasswordHash(login);
-    if (stored.isNull()) {
-        emit loginToDBResult(3);
-        return;
-    }
     const KyPasswordHash::Match match = KyPasswordHash::match(password, stored);
     if (match == KyPasswordHash::Match_None) {
         emit loginToDBResult(2);

@@ -221,6 +221,9 @@ private:
     // Returns false when a table could not be read; names gets the file names rows keep.
     bool cleanOrphanRows(QSet<QString> *names);
     void enableForeignKeys();
+    // The stored hash of a login; null once the failure is announced (1: no such login,
+    // 3: its hash could not be read).
+    QString loginHash(const QString &login);
     bool finishLogin(const QString &login);
     void sendLibrary();
     void sweepUnnamedFiles(const QSet<QString> &named);

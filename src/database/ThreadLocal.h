@@ -239,9 +239,15 @@ private:
         QString lists;   // the lists table
         QString members; // the membership table
         QString member;  // its column naming the item
+        // Fixed statements of the item operations, written out whole once.
         QString allListNames;
         QString itemListNames;
         QString listIdByName;
+        QString filePathById;
+        QString deleteById;
+        QString addMember;
+        QString removeMember;
+        QString clearCommunity;
         // Log texts naming the kind.
         const char *invalidId;
         QString noSuchItem;

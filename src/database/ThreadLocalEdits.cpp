@@ -82,9 +82,7 @@ QString ThreadLocal::itemFilePath(const ListTables &tables, int itemId)
 {
     qCDebug(LOG_CAT_DB) << itemId;
     QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("SELECT FilePath FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.items),
-                  {itemId, getCurrentUserID()})) {
+    if (!execWith(query, tables.filePathById, {itemId, getCurrentUserID()})) {
         qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text();
         return QString();
     }
@@ -112,8 +110,7 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
         return false;
     }
     QSqlQuery query(m_db);
-    if (execWith(query, QStringLiteral("DELETE FROM %1 WHERE ID = ? AND User_ID = ?").arg(tables.items),
-                 {itemId, getCurrentUserID()}))
+    if (execWith(query, tables.deleteById, {itemId, getCurrentUserID()}))
         return true;
     qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId << " : " << query.lastError().text();
     return false;

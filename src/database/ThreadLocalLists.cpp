@@ -39,6 +39,14 @@ const ThreadLocal::ListTables &ThreadLocal::soundTables()
         QStringLiteral("SELECT l.Name FROM KySoundsLists l JOIN KySoundsToLists stl ON l.ID = stl.List_ID "
                        "JOIN KySounds s ON s.ID = stl.KySound_ID WHERE s.ID = ? AND s.User_ID = ?"),
         QStringLiteral("SELECT ID FROM KySoundsLists WHERE Name = ? AND User_ID = ?"),
+        QStringLiteral("SELECT FilePath FROM KySounds WHERE ID = ? AND User_ID = ?"),
+        QStringLiteral("DELETE FROM KySounds WHERE ID = ? AND User_ID = ?"),
+        QStringLiteral("INSERT INTO KySoundsToLists (KySound_ID, List_ID) SELECT s.ID, l.ID FROM KySounds s, "
+                       "KySoundsLists l WHERE s.ID = ? AND s.User_ID = ? AND l.ID = ? AND l.User_ID = ?"),
+        QStringLiteral(
+            "DELETE FROM KySoundsToLists WHERE KySound_ID = ? AND List_ID = ? AND EXISTS (SELECT 1 "
+            "FROM KySounds WHERE ID = ? AND User_ID = ?)"),
+        QStringLiteral("UPDATE KySounds SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
         "invalid sound id",
         QStringLiteral("no ze-vorod of this user with that id"),
         "Failed to delete ze-vorod "};
@@ -57,6 +65,14 @@ const ThreadLocal::ListTables &ThreadLocal::musicTables()
         QStringLiteral("SELECT l.Name FROM KyMusicsLists l JOIN KyMusicsToLists mtl ON l.ID = mtl.List_ID "
                        "JOIN KyMusics m ON m.ID = mtl.KyMusic_ID WHERE m.ID = ? AND m.User_ID = ?"),
         QStringLiteral("SELECT ID FROM KyMusicsLists WHERE Name = ? AND User_ID = ?"),
+        QStringLiteral("SELECT FilePath FROM KyMusics WHERE ID = ? AND User_ID = ?"),
+        QStringLiteral("DELETE FROM KyMusics WHERE ID = ? AND User_ID = ?"),
+        QStringLiteral("INSERT INTO KyMusicsToLists (KyMusic_ID, List_ID) SELECT m.ID, l.ID FROM KyMusics m, "
+                       "KyMusicsLists l WHERE m.ID = ? AND m.User_ID = ? AND l.ID = ? AND l.User_ID = ?"),
+        QStringLiteral(
+            "DELETE FROM KyMusicsToLists WHERE KyMusic_ID = ? AND List_ID = ? AND EXISTS (SELECT 1 "
+            "FROM KyMusics WHERE ID = ? AND User_ID = ?)"),
+        QStringLiteral("UPDATE KyMusics SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
         "invalid music id",
         QStringLiteral("no ky-music of this user with that id"),
         "Failed to delete music "};
@@ -201,12 +217,7 @@ bool ThreadLocal::addItemToList(const ListTables &tables, int itemId, const QStr
     // Both the item and the list must be the current user's.
     QSqlQuery query(m_db);
     const int user = getCurrentUserID();
-    const bool ok =
-        execWith(query,
-                 QStringLiteral("INSERT INTO %1 (%2, List_ID) SELECT i.ID, l.ID FROM %3 i, %4 l WHERE "
-                                "i.ID = ? AND i.User_ID = ? AND l.ID = ? AND l.User_ID = ?")
-                     .arg(tables.members, tables.member, tables.items, tables.lists),
-                 {itemId, user, id, user});
+    const bool ok = execWith(query, tables.addMember, {itemId, user, id, user});
     if (!ok || query.numRowsAffected() != 1) {
         qCCritical(LOG_CAT_DB) << "INSERT query didn't work !! ("
                                << (ok ? tables.noSuchItem : query.lastError().text()) << ")";
@@ -225,11 +236,7 @@ bool ThreadLocal::removeItemFromList(const ListTables &tables, int itemId, const
     }
     QSqlQuery query(m_db);
     // The list is the user's (looked up above); the item must be too.
-    if (!execWith(query,
-                  QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND List_ID = ? AND EXISTS (SELECT 1 FROM %3 "
-                                 "WHERE ID = ? AND User_ID = ?)")
-                      .arg(tables.members, tables.member, tables.items),
-                  {itemId, id, itemId, getCurrentUserID()})) {
+    if (!execWith(query, tables.removeMember, {itemId, id, itemId, getCurrentUserID()})) {
         qCCritical(LOG_CAT_DB) << "ERROR : DELETE query didn't work !! (" << query.lastError().text() << ")";
         return false;
     }
@@ -239,10 +246,7 @@ bool ThreadLocal::removeItemFromList(const ListTables &tables, int itemId, const
 bool ThreadLocal::clearCommunityFlag(const ListTables &tables, int itemId)
 {
     QSqlQuery query(m_db);
-    if (!execWith(query,
-                  QStringLiteral("UPDATE %1 SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?")
-                      .arg(tables.items),
-                  {itemId, getCurrentUserID()})) {
+    if (!execWith(query, tables.clearCommunity, {itemId, getCurrentUserID()})) {
         qCCritical(LOG_CAT_DB) << "ERROR : UPDATE query didn't work !! (" << query.lastError().text() << ")";
         return false;
     }

@@ -258,6 +258,10 @@ private:
     // The row of a va-reze's music or sound in its table and the bytes of its file;
     // false, logged, when either cannot be read.
     bool readGameItem(const char *table, int id, QSqlRecord *record, QString *path, QByteArray *bytes);
+    // Display data of every row of a va-reze music or sound table; addFields, when given,
+    // adds the kind's own fields of a row.
+    QList<KyModelDisplayData>
+    gameItemsDisplayData(const char *table, void (*addFields)(const QSqlRecord &, QMap<QString, QVariant> *));
     QMap<qlonglong, QString> readListNames(const ListTables &tables);
     // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
     // once per statement, on the first row that has any list.

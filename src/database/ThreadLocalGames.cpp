@@ -294,3 +294,31 @@ bool ThreadLocal::readGameItem(const char *table, int id, QSqlRecord *record, QS
     *path = record->value(QStringLiteral("FilePath")).toString();
     return KyStoredFiles::read(*path, bytes);
 }
+
+QList<KyModelDisplayData> ThreadLocal::gameItemsDisplayData(const char *table,
+                                                            void (*addFields)(const QSqlRecord &,
+                                                                              QMap<QString, QVariant> *))
+{
+    QList<KyModelDisplayData> result;
+    QSqlTableModel model(nullptr, m_db);
+    model.setTable(QLatin1String(table));
+    if (!model.select()) {
+        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
+                               << "failed with error:" << model.lastError().text();
+        return result;
+    }
+    while (model.canFetchMore())
+        model.fetchMore();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QSqlRecord record = model.record(row);
+        QMap<QString, QVariant> other;
+        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
+        other.insert(QStringLiteral("isFromCommunity"), false);
+        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
+        if (addFields)
+            addFields(record, &other);
+        result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),
+                                         record.value(QStringLiteral("ID")).toInt(), QStringList(), other));
+    }
+    return result;
+}

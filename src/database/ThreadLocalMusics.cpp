@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlTableModel>
 
 using KySql::execWith;
 
@@ -69,26 +68,7 @@ QStringList ThreadLocal::getMusicLists(int musicId)
 
 QList<KyModelDisplayData> ThreadLocal::getGameMusicsDisplayDataFromDB()
 {
-    QList<KyModelDisplayData> result;
-    QSqlTableModel model(nullptr, m_db);
-    model.setTable(QStringLiteral("KyGameMusics"));
-    if (!model.select()) {
-        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
-                               << "failed with error:" << model.lastError().text();
-        return result;
-    }
-    while (model.canFetchMore())
-        model.fetchMore();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QSqlRecord record = model.record(row);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), false);
-        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
-        result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),
-                                         record.value(QStringLiteral("ID")).toInt(), QStringList(), other));
-    }
-    return result;
+    return gameItemsDisplayData("KyGameMusics", nullptr);
 }
 
 QVector<KyMusicPtr> ThreadLocal::getMusicsFromDBWhere(const KySqlSelection &selection)

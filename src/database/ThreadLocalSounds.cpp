@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlTableModel>
 
 using KySql::execWith;
 
@@ -70,35 +69,17 @@ QStringList ThreadLocal::getSoundLists(int soundId)
 
 QList<KyModelDisplayData> ThreadLocal::getGameSoundsDisplayDataFromDB()
 {
-    QList<KyModelDisplayData> result;
-    QSqlTableModel model(nullptr, m_db);
-    model.setTable(QStringLiteral("KyGameSounds"));
-    if (!model.select()) {
-        qCCritical(LOG_CAT_DB) << "ERROR:" << model.query().lastQuery()
-                               << "failed with error:" << model.lastError().text();
-        return result;
-    }
-    while (model.canFetchMore())
-        model.fetchMore();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QSqlRecord record = model.record(row);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), false);
-        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
-        other.insert(QStringLiteral("instrType"), record.value(QStringLiteral("InstrType")).toInt());
-        other.insert(QStringLiteral("category"), record.value(QStringLiteral("Category")).toString());
-        other.insert(QStringLiteral("userID"), record.value(QStringLiteral("InstrUserId")).toInt());
-        other.insert(QStringLiteral("id"), record.value(QStringLiteral("InstrId")).toInt());
-        other.insert(QStringLiteral("instrVersion"), record.value(QStringLiteral("Version")).toInt());
-        other.insert(QStringLiteral("defaultSlotL"), 0);
-        other.insert(QStringLiteral("defaultSlotS"), 0);
-        other.insert(QStringLiteral("isInLFactorySndbk"), false);
-        other.insert(QStringLiteral("isInSFactorySndbk"), false);
-        result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),
-                                         record.value(QStringLiteral("ID")).toInt(), QStringList(), other));
-    }
-    return result;
+    return gameItemsDisplayData("KyGameSounds", [](const QSqlRecord &record, QMap<QString, QVariant> *other) {
+        other->insert(QStringLiteral("instrType"), record.value(QStringLiteral("InstrType")).toInt());
+        other->insert(QStringLiteral("category"), record.value(QStringLiteral("Category")).toString());
+        other->insert(QStringLiteral("userID"), record.value(QStringLiteral("InstrUserId")).toInt());
+        other->insert(QStringLiteral("id"), record.value(QStringLiteral("InstrId")).toInt());
+        other->insert(QStringLiteral("instrVersion"), record.value(QStringLiteral("Version")).toInt());
+        other->insert(QStringLiteral("defaultSlotL"), 0);
+        other->insert(QStringLiteral("defaultSlotS"), 0);
+        other->insert(QStringLiteral("isInLFactorySndbk"), false);
+        other->insert(QStringLiteral("isInSFactorySndbk"), false);
+    });
 }
 
 QVector<KySoundPtr> ThreadLocal::getSoundsFromDBWhere(const KySqlSelection &selection)

@@ -75,6 +75,63 @@ bool settleAnswer(int button, bool applyToAll, ThreadLocal::ConflictResolution *
     }
 }
 
+// One import batch of either kind under one progress notification: every conflicting
+// item is settled by the running policy or by asking (a cancel stores nothing), then
+// each item is stored with its own policy. skip drops an item that may not be imported,
+// conflicts tells whether the library holds its name already, store adds it.
+template<class ItemPtr, class Skip, class Conflicts, class Name, class Store>
+void importBatch(Notification::Category category, const QString &title, ModalWindow::ModalIconType icon,
+                 const QString &question, const QVector<ItemPtr> &items,
+                 ThreadLocal::ConflictResolution confRes, Skip skip, Conflicts conflicts, Name name,
+                 Store store)
+{
+    Notification *notification = newNotification(category, title, -1);
+    postFlag(notification, "setProgressVisible", true);
+    wait(notification, "setMaxProgressValue", 0);
+    post(notification, "setDetails", ThreadLocal::tr("Checking conflicts"));
+    wait(notification, "open");
+
+    QVector<QPair<ItemPtr, ThreadLocal::ConflictResolution>> resolved;
+    ThreadLocal::ConflictResolution running = confRes;
+    for (const ItemPtr &item : items) {
+        if (skip(item))
+            continue;
+        if (!conflicts(item)) {
+            resolved.append({item, ThreadLocal::No_Conflict});
+        } else if (running == ThreadLocal::Conflict_Replace) {
+            resolved.append({item, ThreadLocal::Conflict_Replace});
+        } else if (running == ThreadLocal::Conflict_Ask) {
+            bool applyToAll = false;
+            const int button = askConflict(icon, question.arg(name(item)), items.size() >= 2, &applyToAll);
+            ThreadLocal::ConflictResolution itemPolicy = ThreadLocal::No_Conflict;
+            if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
+                // Cancel: nothing of the batch is stored.
+                wait(notification, "close");
+                if (notification)
+                    QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
+                return;
+            }
+            if (itemPolicy != ThreadLocal::No_Conflict)
+                resolved.append({item, itemPolicy});
+        } else {
+            resolved.append({item, ThreadLocal::Conflict_KeepBoth});
+            running = ThreadLocal::Conflict_KeepBoth;
+        }
+    }
+
+    wait(notification, "setMaxProgressValue", resolved.size());
+    for (int i = 0; i < resolved.size(); ++i) {
+        post(notification, "setDetails",
+             QStringLiteral("%1/%2 (%3)").arg(i + 1).arg(resolved.size()).arg(name(resolved.at(i).first)));
+        store(resolved.at(i).first, resolved.at(i).second);
+        post(notification, "setProgress", i + 1);
+    }
+    postFlag(notification, "setProgressVisible", false);
+    post(notification, "setDetails", ThreadLocal::tr("Finished"));
+    waitFlag(notification, "setHasCloseButton", true);
+    wait(notification, "deleteAfterDelay", 5);
+}
+
 // The conditions under which two items of a kind conflict by name; they bind the name,
 // then the user.
 const QString kSoundNameCondition = QStringLiteral("Name = ? AND InstrUserId != 1 AND User_ID = ?");
@@ -136,69 +193,30 @@ void ThreadLocal::addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr l
 {
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << sounds.size() << listName;
-    Notification *notification = newNotification(Notification::Sound, tr("Importing ze-vorods"), -1);
-    postFlag(notification, "setProgressVisible", true);
-    wait(notification, "setMaxProgressValue", 0);
-    post(notification, "setDetails", tr("Checking conflicts"));
-    wait(notification, "open");
-
-    QVector<QPair<KySoundConstPtr, ConflictResolution>> resolved;
-    ConflictResolution running = confRes;
     const int user = getCurrentUserID();
-    for (const KySoundConstPtr &sound : qAsConst(sounds)) {
-        if (!sound) {
-            qCCritical(LOG_CAT_DB) << "ze-vorod null";
-            continue;
-        }
-        if (sound->getUserID() == 1) {
-            qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
-            continue;
-        }
-        const bool conflict =
-            !getSoundsDisplayDataFromDBWhere(
-                 KySqlSelection(QStringLiteral("s.Name = ? AND s.InstrUserId != 1 AND s.User_ID = ?"),
-                                {sound->getName(), user}))
-                 .isEmpty();
-        if (!conflict) {
-            resolved.append({sound, No_Conflict});
-        } else if (running == Conflict_Replace) {
-            resolved.append({sound, Conflict_Replace});
-        } else if (running == Conflict_Ask) {
-            bool applyToAll = false;
-            const int button = askConflict(
-                ModalWindow::Modal_Sound,
-                tr("You already have a ze-vorod named %1. What do you want to do?").arg(sound->getName()),
-                sounds.size() >= 2, &applyToAll);
-            ConflictResolution itemPolicy = No_Conflict;
-            if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
-                // Cancel: nothing of the batch is stored.
-                wait(notification, "close");
-                if (notification)
-                    QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
-                return;
+    importBatch(
+        Notification::Sound, tr("Importing ze-vorods"), ModalWindow::Modal_Sound,
+        tr("You already have a ze-vorod named %1. What do you want to do?"), sounds, confRes,
+        [](const KySoundConstPtr &sound) {
+            if (!sound) {
+                qCCritical(LOG_CAT_DB) << "ze-vorod null";
+                return true;
             }
-            if (itemPolicy != No_Conflict)
-                resolved.append({sound, itemPolicy});
-        } else {
-            resolved.append({sound, Conflict_KeepBoth});
-            running = Conflict_KeepBoth;
-        }
-    }
-
-    wait(notification, "setMaxProgressValue", resolved.size());
-    for (int i = 0; i < resolved.size(); ++i) {
-        post(notification, "setDetails",
-             QStringLiteral("%1/%2 (%3)")
-                 .arg(i + 1)
-                 .arg(resolved.size())
-                 .arg(resolved.at(i).first->getName()));
-        addNewSound(resolved.at(i).first, list, resolved.at(i).second);
-        post(notification, "setProgress", i + 1);
-    }
-    postFlag(notification, "setProgressVisible", false);
-    post(notification, "setDetails", tr("Finished"));
-    waitFlag(notification, "setHasCloseButton", true);
-    wait(notification, "deleteAfterDelay", 5);
+            if (sound->getUserID() == 1) {
+                qCCritical(LOG_CAT_DB)
+                    << "trying to add an official ze-vorod to database:" << sound->getName();
+                return true;
+            }
+            return false;
+        },
+        [&](const KySoundConstPtr &sound) {
+            return !getSoundsDisplayDataFromDBWhere(
+                        KySqlSelection(QStringLiteral("s.Name = ? AND s.InstrUserId != 1 AND s.User_ID = ?"),
+                                       {sound->getName(), user}))
+                        .isEmpty();
+        },
+        [](const KySoundConstPtr &sound) { return sound->getName(); },
+        [&](const KySoundConstPtr &sound, ConflictResolution policy) { addNewSound(sound, list, policy); });
 }
 
 void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
@@ -253,60 +271,20 @@ void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr l
 {
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << musics.size() << listName;
-    Notification *notification = newNotification(Notification::Music, tr("Importing ky-musics"), -1);
-    postFlag(notification, "setProgressVisible", true);
-    wait(notification, "setMaxProgressValue", 0);
-    post(notification, "setDetails", tr("Checking conflicts"));
-    wait(notification, "open");
-
-    QVector<QPair<KyMusicConstPtr, ConflictResolution>> resolved;
-    ConflictResolution running = confRes;
     const int user = getCurrentUserID();
-    for (const KyMusicConstPtr &music : qAsConst(musics)) {
-        if (!music) {
-            qCCritical(LOG_CAT_DB) << "ky-music null";
-            continue;
-        }
-        const bool conflict = !sameNameIds(m_db, kMusicsOfName, music->getSongName(), user).isEmpty();
-        if (!conflict) {
-            resolved.append({music, No_Conflict});
-        } else if (running == Conflict_Replace) {
-            resolved.append({music, Conflict_Replace});
-        } else if (running == Conflict_Ask) {
-            bool applyToAll = false;
-            const int button = askConflict(
-                ModalWindow::Modal_Music,
-                tr("You already have a ky-music named %1. What do you want to do?").arg(music->getSongName()),
-                musics.size() >= 2, &applyToAll);
-            ConflictResolution itemPolicy = No_Conflict;
-            if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
-                wait(notification, "close");
-                if (notification)
-                    QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
-                return;
-            }
-            if (itemPolicy != No_Conflict)
-                resolved.append({music, itemPolicy});
-        } else {
-            resolved.append({music, Conflict_KeepBoth});
-            running = Conflict_KeepBoth;
-        }
-    }
-
-    wait(notification, "setMaxProgressValue", resolved.size());
-    for (int i = 0; i < resolved.size(); ++i) {
-        post(notification, "setDetails",
-             QStringLiteral("%1/%2 (%3)")
-                 .arg(i + 1)
-                 .arg(resolved.size())
-                 .arg(resolved.at(i).first->getSongName()));
-        addNewMusic(resolved.at(i).first, list, resolved.at(i).second);
-        post(notification, "setProgress", i + 1);
-    }
-    postFlag(notification, "setProgressVisible", false);
-    post(notification, "setDetails", tr("Finished"));
-    waitFlag(notification, "setHasCloseButton", true);
-    wait(notification, "deleteAfterDelay", 5);
+    importBatch(
+        Notification::Music, tr("Importing ky-musics"), ModalWindow::Modal_Music,
+        tr("You already have a ky-music named %1. What do you want to do?"), musics, confRes,
+        [](const KyMusicConstPtr &music) {
+            if (!music)
+                qCCritical(LOG_CAT_DB) << "ky-music null";
+            return !music;
+        },
+        [&](const KyMusicConstPtr &music) {
+            return !sameNameIds(m_db, kMusicsOfName, music->getSongName(), user).isEmpty();
+        },
+        [](const KyMusicConstPtr &music) { return music->getSongName(); },
+        [&](const KyMusicConstPtr &music, ConflictResolution policy) { addNewMusic(music, list, policy); });
 }
 
 void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,

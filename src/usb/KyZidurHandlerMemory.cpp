@@ -401,19 +401,35 @@ bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
     qCDebug(LOG_CAT_USB) << (mappings ? "Getting All Mappings size before dumping"
                                       : "Getting All Presets size before dumping");
     const int recordSize = mappings ? MappingRecordSize : PresetRecordSize;
+    // A slot whose state cannot be read is not an empty slot: the dump would be
+    // reported whole with that record missing.
+    bool unreadable = false;
     auto wanted = [&](int slot) {
-        if (!slotOccupied(slot))
+        bool failed = false;
+        const bool exists = readSoundExists(slot, &failed);
+        if (failed || !exists) {
+            unreadable = unreadable || failed;
             return false;
+        }
         if (!mappings)
             return true;
         qCDebug(LOG_CAT_USB) << "Getting Instrument Type before dumping Mapping";
-        const int type = slotInstrumentType(slot);
-        return type == 1 || type == 2;
+        const int type = readSoundType(slot, &failed);
+        unreadable = unreadable || failed;
+        return !failed && (type == 1 || type == 2);
+    };
+    auto failDump = [&](int slot) {
+        qCCritical(LOG_CAT_USB) << "Error getting sound" << slot << (mappings ? "mapping" : "presets");
+        emit progressTextChanged(tr("Failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
     };
     quint64 total = 0;
     for (int slot = 0; slot < numSounds_; ++slot) {
         if (wanted(slot))
             total += quint64(recordSize);
+        if (unreadable)
+            return failDump(slot);
     }
     qCDebug(LOG_CAT_USB).nospace() << (mappings ? "Getting ALl Mappings size before dumping successful ("
                                                 : "Getting ALl Presets size before dumping successful (")
@@ -422,18 +438,17 @@ bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
     PerMilleProgress progress(this, total, dumpingText);
     quint64 dumped = 0;
     for (int slot = 0; slot < numSounds_; ++slot) {
-        if (!wanted(slot))
+        const bool dumpIt = wanted(slot);
+        if (unreadable)
+            return failDump(slot);
+        if (!dumpIt)
             continue;
         progress.at(dumped);
         bool failed = false;
         const QByteArray bytes =
             mappings ? readSoundMapping(slot, 3, &failed) : readSoundOriginalPresets(slot, &failed);
-        if (failed || file.write(bytes) != bytes.size()) {
-            qCCritical(LOG_CAT_USB) << "Error getting sound" << slot << (mappings ? "mapping" : "presets");
-            emit progressTextChanged(tr("Failed!"));
-            emit progressVisiblityChanged(false);
-            return false;
-        }
+        if (failed || file.write(bytes) != bytes.size())
+            return failDump(slot);
         dumped += quint64(bytes.size());
         // The second pass may find more than the first counted: the total is then 0 or short.
         emit progressValueChanged(total == 0 ? 1000 : int(qMin<quint64>(dumped * 1000 / total, 1000)));

@@ -754,6 +754,9 @@ private slots:
         QTest::newRow("soundbank, disk full") << int(SoundbankDump) << DiskFull << false << true;
         QTest::newRow("presets, error") << int(PresetsDump) << error << false << true;
         QTest::newRow("presets, disk full") << int(PresetsDump) << DiskFull << false << false;
+        // The last requests ask whether the last slots hold a sound.
+        QTest::newRow("presets, error at last slot check") << int(PresetsDump) << error << true << true;
+        QTest::newRow("mappings, error at last slot check") << int(MappingsDump) << error << true << false;
         QTest::newRow("mappings, unplugged") << int(MappingsDump) << unplug << false << false;
         QTest::newRow("mappings, disk full") << int(MappingsDump) << DiskFull << false << true;
         QTest::newRow("header, error") << int(HeaderDump) << error << false << true;

@@ -167,8 +167,6 @@ private:
                     const char *failLine, const char *successLine);
     bool flashRecords(const QByteArray &records, int recordSize, bool mappings);
     bool dumpSlotRecords(const QString &path, bool mappings);
-    int slotOccupied(int slot);
-    int slotInstrumentType(int slot);
 
     int numButtonKeyboard_;
     int numMusics_;

@@ -254,20 +254,6 @@ bool KyZidurHandler::updateIDVectorTab(const QByteArray &table)
                       "IDVectorTab flash successful...");
 }
 
-int KyZidurHandler::slotOccupied(int slot)
-{
-    bool failed = false;
-    const bool exists = readSoundExists(slot, &failed);
-    return !failed && exists;
-}
-
-int KyZidurHandler::slotInstrumentType(int slot)
-{
-    bool failed = false;
-    const int type = readSoundType(slot, &failed);
-    return failed ? -1 : type;
-}
-
 bool KyZidurHandler::flashRecords(const QByteArray &records, int recordSize, bool mappings)
 {
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
@@ -282,14 +268,27 @@ bool KyZidurHandler::flashRecords(const QByteArray &records, int recordSize, boo
     const uchar id =
         mappings ? UsbMessages::INSTRUMENT_MAPPING_SPECIAL : UsbMessages::INSTRUMENT_ORIGINAL_PRESET;
     int record = 0;
+    // Records go to the occupied slots in turn: a slot whose state cannot be read would
+    // shift every following record onto the wrong sound, so it stops the flash.
+    auto unreadable = [&](int slot) {
+        qCCritical(LOG_CAT_USB) << "Unable to read the state of sound" << slot << "before flashing";
+        emit progressTextChanged(tr("Flash failed!"));
+        emit progressVisiblityChanged(false);
+        return false;
+    };
     // Every slot of the model, not a fixed count: a Pro has fewer.
     for (int slot = 0; slot < numSounds_ && quint64(record) * quint64(recordSize) < size; ++slot) {
-        if (!slotOccupied(slot))
+        bool failed = false;
+        const bool exists = readSoundExists(slot, &failed);
+        if (failed)
+            return unreadable(slot);
+        if (!exists)
             continue;
         if (mappings) {
-            bool failed = false;
             const int keyMap = readSoundKeyMap(slot, &failed);
-            if (!failed && keyMap == 0)
+            if (failed)
+                return unreadable(slot);
+            if (keyMap == 0)
                 continue;
         }
         const QByteArray header = formatSoundHeader(slot);

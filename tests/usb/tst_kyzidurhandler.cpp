@@ -647,6 +647,12 @@ private slots:
         QByteArray presets(2 * 1888, '\0');
         for (int i = 0; i < presets.size(); ++i)
             presets[i] = char(i / 7);
+        // A slot whose state cannot be read stops the flash: the records would land on the
+        // wrong sounds.
+        const QByteArray before = rig.instrument->sound(3).originalPresets;
+        rig.instrument->armFault(KySimInstrument::Fault_ErrorCode, 0, 1);
+        QVERIFY(!rig.handler->updateAllPresets(presets));
+        QCOMPARE(rig.instrument->sound(3).originalPresets, before);
         QVERIFY(rig.handler->updateAllPresets(presets));
         QCOMPARE(rig.instrument->sound(3).originalPresets, presets.left(1888));
         QCOMPARE(rig.instrument->sound(7).originalPresets, presets.mid(1888));

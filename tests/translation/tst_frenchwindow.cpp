@@ -143,12 +143,34 @@ void TestFrenchWindow::initTestCase()
     m_doubles->mainManager->setDevMode(true);
     m_doubles->mainManager->setNbDeviceConnected(2);
     m_doubles->soundManager->setNbSoundUpdates(3);
-    for (const QString &name : {QStringLiteral("Grand piano"), QStringLiteral("Warm pad")})
-        m_doubles->sounds->appendRow({{"displayString", name}, {"hasData", true}, {"isUpdatable", true}});
-    m_doubles->sounds->appendRow({{"isEmpty", true}});
-    m_doubles->sounds->select(0);
-    m_doubles->musics->appendRow({{"displayString", QStringLiteral("Morning loop")}, {"hasData", true}});
-    m_doubles->musicDefaultLists->appendRow({{"displayString", QStringLiteral("Live set")}, {"type", 1}});
+    m_doubles->worldManager->setNbUpdatedGames(120);
+    // Lists and rows as the library shows them: every kind of row the pages draw.
+    const auto lists = [](FakeListModel *defaults, FakeListModel *custom, const QString &all) {
+        defaults->appendRow({{"displayString", all}, {"type", 2}});
+        defaults->appendRow({{"displayString", QStringLiteral("Official")}, {"type", 3}});
+        defaults->appendRow({{"displayString", QStringLiteral("My ri-diror O")},
+                             {"type", 4},
+                             {"deviceType", 3},
+                             {"deviceConnected", true}});
+        custom->appendRow({{"displayString", QStringLiteral("Live set")}, {"type", 1}});
+    };
+    lists(m_doubles->soundDefaultLists, m_doubles->soundLists, QStringLiteral("Tous les ze-vorods"));
+    lists(m_doubles->musicDefaultLists, m_doubles->musicLists, QStringLiteral("Tous les ky-musics"));
+    const QStringList sounds{"Grand piano", "Warm pad", "Analog bass", "Glass bells"};
+    for (int i = 0; i < sounds.size(); ++i)
+        m_doubles->sounds->appendRow({{"displayString", sounds[i]},
+                                      {"indexInDevice", i},
+                                      {"hasData", true},
+                                      {"isNew", i == 1},
+                                      {"isUpdatable", i == 2},
+                                      {"isCompatible", i != 3}});
+    m_doubles->sounds->appendRow({{"indexInDevice", 4}, {"isEmpty", true}});
+    m_doubles->sounds->select(2);
+    m_doubles->musics->appendRow(
+        {{"displayString", QStringLiteral("Morning loop")}, {"indexInDevice", 0}, {"hasData", true}});
+    m_doubles->musics->appendRow(
+        {{"displayString", QStringLiteral("Night drive")}, {"indexInDevice", 1}, {"hasData", true}});
+    m_doubles->musics->select(0);
     m_doubles->devices->appendRow({{"displayString", QStringLiteral("My ri-diror O")}, {"type", 3}});
 
     auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
@@ -158,7 +180,7 @@ void TestFrenchWindow::initTestCase()
     m_window.reset(component.create(context));
     QVERIFY2(m_window, qPrintable(component.errorString()));
     auto *window = qobject_cast<QQuickWindow *>(m_window.get());
-    window->resize(1400, 900);
+    window->resize(1600, 1000);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     ModalsHandler::getInstance()->setConnectedToGUI();
@@ -188,10 +210,9 @@ QStringList TestFrenchWindow::untranslated(const QStringList &texts) const
         for (const SourceText &source : m_french) {
             if (!source.english.match(text).hasMatch())
                 continue;
-            const bool alsoFrench = std::any_of(source.french.cbegin(), source.french.cend(),
-                                                [&text](const QRegularExpression &french) {
-                                                    return french.match(text).hasMatch();
-                                                });
+            const bool alsoFrench = std::any_of(
+                source.french.cbegin(), source.french.cend(),
+                [&text](const QRegularExpression &french) { return french.match(text).hasMatch(); });
             if (!alsoFrench)
                 found << QStringLiteral("\"%1\" (source \"%2\")").arg(text, source.source);
         }
@@ -232,7 +253,7 @@ void TestFrenchWindow::pagesShowNoEnglish_data()
     QTest::addColumn<int>("section");
     QTest::newRow("ky-music") << "musicButton" << -1;
     QTest::newRow("ze-vorod") << "soundButton" << -1;
-    QTest::newRow("ze-vorod, instrument list") << "soundButton" << 3;
+    QTest::newRow("ze-vorod, instrument list") << "soundButton" << 2;
     QTest::newRow("di-radud") << "deviceButton" << -1;
     QTest::newRow("settings") << "settingsButton" << 0;
     QTest::newRow("settings, interface") << "settingsButton" << 1;
@@ -253,7 +274,9 @@ void TestFrenchWindow::pagesShowNoEnglish()
     QVERIFY(!texts.isEmpty());
     const QStringList english = untranslated(texts);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
-    screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("_")));
+    screenshot(QString::fromLatin1(QTest::currentDataTag())
+                   .replace(QLatin1String(", "), QLatin1String("_"))
+                   .replace(' ', '_'));
 }
 
 void TestFrenchWindow::modalsShowNoEnglish_data()
@@ -264,18 +287,19 @@ void TestFrenchWindow::modalsShowNoEnglish_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<bool>("applyToAll");
-    QTest::newRow("import conflict")
-        << "ThreadLocal"
-        << "Conflict"
-        << QCoreApplication::translate("ThreadLocal", "You already have a ze-vorod named %1. What do you want to do?")
-               .arg(QStringLiteral("Grand piano"))
-        << QStringList{"Cancel", "Replace", "Keep both"} << true;
+    QTest::newRow("import conflict") << "ThreadLocal"
+                                     << "Conflict"
+                                     << QCoreApplication::translate(
+                                            "ThreadLocal",
+                                            "You already have a ze-vorod named %1. What do you want to do?")
+                                            .arg(QStringLiteral("Grand piano"))
+                                     << QStringList{"Cancel", "Replace", "Keep both"} << true;
     QTest::newRow("welcome") << "MainManager"
                              << "Welcome to di-zorurev!"
-                             << QCoreApplication::translate("MainManager",
-                                                            "This software is the link between your velto devices "
-                                                            "and the ky-community.\n\nFirst, please create your "
-                                                            "account.")
+                             << QCoreApplication::translate(
+                                    "MainManager", "This software is the link between your velto devices "
+                                                   "and the ky-community.\n\nFirst, please create your "
+                                                   "account.")
                              << QStringList{"Create your account", "I already have an account"} << false;
 }
 

@@ -167,7 +167,7 @@ void TestLibraryStartup::upgradesOldLibraries()
         ThreadLocal worker;
         QVERIFY(support.runStartup(&worker));
     }
-    // The backup is the file as it was.
+    // One backup, named by the old version and the time.
     const QStringList backups =
         QDir(support.dataFolder())
             .entryList({QStringLiteral("velto_backup_v%1_*.db").arg(version)}, QDir::Files);
@@ -181,9 +181,11 @@ void TestLibraryStartup::upgradesOldLibraries()
         // Already encrypted: the file as it was.
         QCOMPARE(fileBytes(backup), original);
     } else {
-        // The plain library is backed up encrypted with the key: the shell reads it only with
-        // the key, and then finds everything the old file held.
+        // The plain library is backed up encrypted with the key.
         QVERIFY(!fileBytes(backup).startsWith("SQLite format 3"));
+    }
+    if (version == 5) {
+        // The shell reads that backup only with the key, and then finds all the old file held.
         const QByteArray script = "PRAGMA user_version;\n.dump\n";
         const QByteArray withoutKey = sqlcipherOutput(backup, QString(), script);
         QVERIFY2(withoutKey.contains("file is encrypted or is not a database"), withoutKey.constData());

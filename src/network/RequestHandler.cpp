@@ -100,7 +100,7 @@ void RequestHandler::sendRequest(const QNetworkRequest &request, const QByteArra
     m_contentType = contentType;
 }
 
-void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<QHttpPart> &parts)
+void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<KyFormPart> &parts)
 {
     qCDebug(LOG_CAT_NETWORK) << "multipart" << request.url() << parts.size();
     postParts(request, parts);
@@ -137,12 +137,29 @@ void RequestHandler::sendGetRequest(const QNetworkRequest &request)
     m_manager.get(request);
 }
 
-void RequestHandler::postParts(const QNetworkRequest &request, const QList<QHttpPart> &parts)
+void RequestHandler::postParts(const QNetworkRequest &request, const QList<KyFormPart> &parts)
 {
+    // A boundary that a field holds would end that field early and let the rest of it be read as
+    // fields of its own: such a draw is refused and another taken.
+    QByteArray chosen;
+    for (int attempt = 0; attempt < 8 && chosen.isEmpty(); ++attempt) {
+        chosen = boundary();
+        for (const KyFormPart &part : parts) {
+            if (part.contains(chosen)) {
+                qCWarning(LOG_CAT_NETWORK) << "Form boundary found in a form field; another is drawn";
+                chosen.clear();
+                break;
+            }
+        }
+    }
+    if (chosen.isEmpty()) {
+        fail(tr("The form could not be sent."));
+        return;
+    }
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multiPart->setBoundary(boundary());
-    for (const QHttpPart &part : parts)
-        multiPart->append(part);
+    multiPart->setBoundary(chosen);
+    for (const KyFormPart &part : parts)
+        multiPart->append(part.toHttpPart());
     QNetworkReply *reply = m_manager.post(request, multiPart);
     multiPart->setParent(reply);
 }

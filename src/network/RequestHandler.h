@@ -2,8 +2,8 @@
 
 #include "KyContainer.h"
 
+#include "KyFormPart.h"
 #include <QByteArray>
-#include <QHttpPart>
 #include <QJsonDocument>
 #include <QList>
 #include <QMap>
@@ -63,7 +63,7 @@ public:
 
 public slots:
     void sendRequest(const QNetworkRequest &request, const QByteArray &postData, const QString &contentType);
-    void sendRequest(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void sendRequest(const QNetworkRequest &request, const QList<KyFormPart> &parts);
     void sendRequest(const QNetworkRequest &request, KyContainerConstPtr container);
     void sendGetRequest(const QNetworkRequest &request);
 
@@ -75,7 +75,7 @@ private slots:
     void handleReply(QNetworkReply *reply);
 
 private:
-    void postParts(const QNetworkRequest &request, const QList<QHttpPart> &parts);
+    void postParts(const QNetworkRequest &request, const QList<KyFormPart> &parts);
     void postContainer(const QNetworkRequest &request, const KyContainerConstPtr &container);
     void fail(const QString &text);
 
@@ -84,7 +84,7 @@ private:
     int m_id;
     QByteArray m_postData;
     QString m_contentType;
-    QList<QHttpPart> m_parts;
+    QList<KyFormPart> m_parts;
     KyContainerConstPtr m_container;
     int m_redirectCount = 0;
 };

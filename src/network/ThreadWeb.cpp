@@ -77,21 +77,21 @@ QString listText(const QList<QString> &items)
 // The fields that registration and profile update share, in the order the service reads them.
 // Empty fields are left out; so is an avatar file that cannot be read, the rest being sent.
 template<typename Form>
-void appendProfileFormParts(const Form &form, QList<QHttpPart> *parts)
+void appendProfileFormParts(const Form &form, QList<KyFormPart> *parts)
 {
     const auto text = [parts](const char *name, const QString &value) {
         if (!value.isEmpty())
-            parts->append(ThreadWeb::textPart(QLatin1String(name), value));
+            parts->append(KyFormPart::text(QLatin1String(name), value));
     };
     const auto list = [parts](const char *name, const QList<QString> &items) {
         if (!items.isEmpty())
-            parts->append(ThreadWeb::textPart(QLatin1String(name), listText(items)));
+            parts->append(KyFormPart::text(QLatin1String(name), listText(items)));
     };
     text("firstname", form.firstname);
     text("lastname", form.lastname);
     if (!form.avatarPath.isEmpty()) {
-        QHttpPart avatar;
-        if (ThreadWeb::filePart(QStringLiteral("avatar"), form.avatarPath, &avatar))
+        KyFormPart avatar;
+        if (KyFormPart::file(QStringLiteral("avatar"), form.avatarPath, &avatar))
             parts->append(avatar);
     }
     text("phone_number", form.phoneNumber);
@@ -180,14 +180,6 @@ QString ThreadWeb::unexpectedResultText()
               "contact support.");
 }
 
-QHttpPart ThreadWeb::textPart(const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=\"" + name.toUtf8() + "\"");
-    part.setBody(value.toUtf8());
-    return part;
-}
-
 QNetworkRequest ThreadWeb::buildRequest(bool authenticateUser, const QString &method,
                                         QMap<QString, QString> args, const QByteArray &postData,
                                         const QString &contentType) const
@@ -211,21 +203,6 @@ QNetworkRequest ThreadWeb::buildRequest(bool authenticateUser, const QString &me
     QUrl url = KyServerConfig::apiUrl(method);
     url.setQuery(query);
     return RequestHandler::buildRequest(url, postData, contentType, headers);
-}
-
-bool ThreadWeb::filePart(const QString &name, const QString &path, QHttpPart *part)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_NETWORK) << "Can't open file" << path;
-        return false;
-    }
-    const QString fileName = QFileInfo(path).fileName();
-    part->setRawHeader("Content-Disposition",
-                       "form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8() + "\"");
-    part->setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(path).name());
-    part->setBody(file.readAll());
-    return true;
 }
 
 RequestHandler *ThreadWeb::newHandler(int type)
@@ -253,7 +230,7 @@ void ThreadWeb::sendApiAuthenticatedPostRequest(int type, bool authenticateUser,
 }
 
 void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
-                                                    const QList<QHttpPart> &parts,
+                                                    const QList<KyFormPart> &parts,
                                                     const QMap<QString, QString> &args)
 {
     const QNetworkRequest request = buildRequest(authenticateUser, method, args);
@@ -542,12 +519,13 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
 void ThreadWeb::requestLogin(const QString &username, const QString &password)
 {
     qCDebug(LOG_CAT_NETWORK) << "requestLogin";
-    const QList<QHttpPart> parts{textPart(QStringLiteral("grant_type"), QStringLiteral("password")),
-                                 textPart(QStringLiteral("client_id"), KyServerConfig::clientId()),
-                                 textPart(QStringLiteral("client_secret"), KyServerConfig::clientSecret()),
-                                 textPart(QStringLiteral("username"), username),
-                                 textPart(QStringLiteral("password"), password),
-                                 textPart(QStringLiteral("scope"), QString())};
+    const QList<KyFormPart> parts{
+        KyFormPart::text(QStringLiteral("grant_type"), QStringLiteral("password")),
+        KyFormPart::text(QStringLiteral("client_id"), KyServerConfig::clientId()),
+        KyFormPart::text(QStringLiteral("client_secret"), KyServerConfig::clientSecret()),
+        KyFormPart::text(QStringLiteral("username"), username),
+        KyFormPart::text(QStringLiteral("password"), password),
+        KyFormPart::text(QStringLiteral("scope"), QString())};
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_Login, false,
                                         QStringLiteral("oauth/token"), parts);
 }
@@ -563,10 +541,10 @@ void ThreadWeb::requestRegister(const LoginManager::RegisterData &data)
 {
     // The form holds the user name and the password: neither is logged.
     qCDebug(LOG_CAT_NETWORK) << "requestRegister";
-    QList<QHttpPart> parts{textPart(QStringLiteral("name"), data.login),
-                           textPart(QStringLiteral("email"), data.mail),
-                           textPart(QStringLiteral("password"), data.psw),
-                           textPart(QStringLiteral("password_confirmation"), data.psw)};
+    QList<KyFormPart> parts{KyFormPart::text(QStringLiteral("name"), data.login),
+                            KyFormPart::text(QStringLiteral("email"), data.mail),
+                            KyFormPart::text(QStringLiteral("password"), data.psw),
+                            KyFormPart::text(QStringLiteral("password_confirmation"), data.psw)};
     appendProfileFormParts(data, &parts);
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_Register, false,
                                         QStringLiteral("register"), parts);
@@ -575,8 +553,8 @@ void ThreadWeb::requestRegister(const LoginManager::RegisterData &data)
 void ThreadWeb::requestUpdateProfile(const LoginManager::UpdateProfileData &data)
 {
     qCDebug(LOG_CAT_NETWORK) << "requestUpdateProfile";
-    QList<QHttpPart> parts{textPart(QStringLiteral("id"), data.guid),
-                           textPart(QStringLiteral("email"), data.mail)};
+    QList<KyFormPart> parts{KyFormPart::text(QStringLiteral("id"), data.guid),
+                            KyFormPart::text(QStringLiteral("email"), data.mail)};
     appendProfileFormParts(data, &parts);
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_UpdateProfile, true,
                                         QStringLiteral("setProfile"), parts);
@@ -587,17 +565,17 @@ void ThreadWeb::requestNewPsw(const QString &email)
     qCDebug(LOG_CAT_NETWORK) << "requestNewPsw" << email;
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_LostPassword, false,
                                         QStringLiteral("password/forgotPassword"),
-                                        {textPart(QStringLiteral("email"), email)});
+                                        {KyFormPart::text(QStringLiteral("email"), email)});
 }
 
 void ThreadWeb::requestChangePsw(const QString &currentPsw, const QString &newPsw)
 {
     qCDebug(LOG_CAT_NETWORK) << "requestChangePsw";
-    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_ChangePassword, true,
-                                        QStringLiteral("password/setNewPassword"),
-                                        {textPart(QStringLiteral("old_password"), currentPsw),
-                                         textPart(QStringLiteral("new_password_confirmation"), newPsw),
-                                         textPart(QStringLiteral("new_password"), newPsw)});
+    sendApiAuthenticatedFormPostRequest(
+        RequestHandler::RequestType_ChangePassword, true, QStringLiteral("password/setNewPassword"),
+        {KyFormPart::text(QStringLiteral("old_password"), currentPsw),
+         KyFormPart::text(QStringLiteral("new_password_confirmation"), newPsw),
+         KyFormPart::text(QStringLiteral("new_password"), newPsw)});
 }
 
 void ThreadWeb::requestGetProfile()
@@ -612,8 +590,8 @@ void ThreadWeb::requestScheduleDissociateDevice(const QString &serial)
     qCDebug(LOG_CAT_NETWORK) << "requestScheduleDissociateDevice" << serial;
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_ScheduleDissociation, true,
                                         QStringLiteral("setDissociationScheduled"),
-                                        {textPart(QStringLiteral("serial_number"), serial),
-                                         textPart(QStringLiteral("value"), QStringLiteral("true"))});
+                                        {KyFormPart::text(QStringLiteral("serial_number"), serial),
+                                         KyFormPart::text(QStringLiteral("value"), QStringLiteral("true"))});
 }
 
 void ThreadWeb::requestGetTutorialsData()
@@ -633,7 +611,7 @@ void ThreadWeb::requestFbSendInvit(const QString &email)
     qCDebug(LOG_CAT_NETWORK) << "requestFbSendInvit" << email;
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_FacebookInvitation, true,
                                         QStringLiteral("sendFacebookInvitation"),
-                                        {textPart(QStringLiteral("email"), email)});
+                                        {KyFormPart::text(QStringLiteral("email"), email)});
 }
 
 void ThreadWeb::requestChangeProfile(KyProfileConstPtr newProfile)
@@ -681,6 +659,6 @@ void ThreadWeb::sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,
     qCDebug(LOG_CAT_NETWORK) << "sendKyZidurMemoryMappingToNetwork" << serialNumber << mapping;
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetKyZidurMemoryMapping, true,
                                         QStringLiteral("setKyZidurMemoryMapping"),
-                                        {textPart(QStringLiteral("serial_number"), serialNumber),
-                                         textPart(QStringLiteral("memory_mapping"), mapping)});
+                                        {KyFormPart::text(QStringLiteral("serial_number"), serialNumber),
+                                         KyFormPart::text(QStringLiteral("memory_mapping"), mapping)});
 }

@@ -8,7 +8,7 @@
 #include "MemoryMappingChunk.h"
 #include "RequestHandler.h"
 
-#include <QHttpPart>
+#include "KyFormPart.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -41,12 +41,6 @@ public:
                                  QMap<QString, QString> args = {}, const QByteArray &postData = QByteArray(),
                                  const QString &contentType = QString()) const;
 
-    // A form part with one Content-Disposition header naming the field and the value as UTF-8.
-    static QHttpPart textPart(const QString &name, const QString &value);
-    // The form part of a file: its plain name as filename, its MIME type and its content.
-    // False when the file cannot be read.
-    static bool filePart(const QString &name, const QString &path, QHttpPart *part);
-
 public slots:
     void doWork();
 
@@ -57,7 +51,7 @@ public slots:
                                          const QMap<QString, QString> &args = {},
                                          const QString &contentType = QString());
     void sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
-                                             const QList<QHttpPart> &parts,
+                                             const QList<KyFormPart> &parts,
                                              const QMap<QString, QString> &args = {});
     void sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
                                              KyContainerConstPtr container,

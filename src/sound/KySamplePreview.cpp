@@ -110,11 +110,26 @@ QByteArray KySamplePreview::build(const QByteArray &data, const Params &params, 
     const float lastGain = release.count > 0 ? release.start + float(release.count - 1) * release.step : last;
     int i = 0;
     auto shape = [&](const Segment &segment) {
-        for (int k = 0; k < segment.count && i < points; ++k, ++i) {
+        const int count = qMin(segment.count, points - i);
+        if (count <= 0)
+            return;
+        // A gain of exactly 1 leaves every point as it is (the sustain at the top level).
+        if (segment.step == 0.0f && segment.start == 1.0f) {
+            i += count;
+            return;
+        }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        auto *p = reinterpret_cast<qint16 *>(bytes) + i;
+        for (int k = 0; k < count; ++k)
+            p[k] = qint16(int(float(p[k]) * (segment.start + float(k) * segment.step)));
+        i += count;
+#else
+        for (int k = 0; k < count; ++k, ++i) {
             const float gain = segment.start + float(k) * segment.step;
             const qint16 value = qFromLittleEndian<qint16>(bytes + 2 * i);
             qToLittleEndian<qint16>(qint16(int(float(value) * gain)), bytes + 2 * i);
         }
+#endif
     };
     shape(attack);
     shape(decay);

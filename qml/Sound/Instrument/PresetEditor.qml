@@ -91,7 +91,15 @@ GridLayout {
         enabled: root.editable
         kycontainer: root.presetModel
         textRole: "key"
-        currentIndex: kycontainer ? F.indexOfValue(model, kycontainer[childName]) : -1
+        // The file's script imports are out of reach inside an inline component.
+        function indexOf(value) {
+            for (var i = 0; i < model.length; ++i) {
+                if (model[i].value === value)
+                    return i
+            }
+            return 0
+        }
+        currentIndex: kycontainer ? indexOf(kycontainer[childName]) : -1
         function writeValue(index) {
             if (kycontainer)
                 kycontainer[childName] = model[index].value
@@ -102,7 +110,10 @@ GridLayout {
         model: root.keyboardTypeComboBoxModel
         textRole: "key"
         function followDefault() {
-            currentIndex = F.indexOfValue(root.keyboardTypeComboBoxModel, MainManager.keyboardTypeDefaultHandling)
+            for (var i = 0; i < model.length; ++i) {
+                if (model[i].value === MainManager.keyboardTypeDefaultHandling)
+                    currentIndex = i
+            }
         }
         Component.onCompleted: followDefault()
         Connections {

@@ -39,6 +39,7 @@ TabView {
 
                         KyScrollView {
                             id: scroll
+                            objectName: "presetScroll"
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             paddings: 20
@@ -57,6 +58,7 @@ TabView {
                                 }
                                 Button {
                                     id: advancedButton
+                                    objectName: "advancedButton"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     checkable: true
                                     text: checked ? qsTr("Hide advanced properties") : qsTr("Show advanced properties")
@@ -80,6 +82,7 @@ TabView {
                             Layout.fillHeight: true
                             Layout.margins: 20
                             Layout.preferredWidth: 200
+                            Layout.maximumWidth: 240
                             spacing: 10
 
                             Button {

@@ -66,6 +66,7 @@ Column {
         Repeater {
             id: boxes
             model: root.rows
+            onCountChanged: root.refreshTimes()
             delegate: RowLayout {
                 readonly property string prop: modelData.prop
                 readonly property alias spin: spinBox
@@ -107,6 +108,9 @@ Column {
             anchors.fill: parent
             anchors.margins: 10
             readonly property real padding: 2
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onVisibleChanged: requestPaint()
             readonly property real innerWidth: width - 2 * padding
             readonly property real innerHeight: height - 2 * padding
             function points() {

@@ -26,6 +26,7 @@ Column {
         KyLabel { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Display:") }
         ComboBox {
             id: displayBox
+            width: 130
             anchors.verticalCenter: parent.verticalCenter
             model: [qsTr("Notes"), qsTr("Midi values")]
             style: KyComboBoxStyle {}

@@ -52,6 +52,7 @@ FocusScope {
                 spacing: 10
                 ComboBox {
                     id: sideBox
+                    width: 150
                     visible: root.isPercu
                     model: [qsTr("Right keyboard"), qsTr("Left keyboard"), qsTr("Both keyboards")]
                     currentIndex: root.isPercu ? 0 : 2
@@ -59,6 +60,7 @@ FocusScope {
                 }
                 ComboBox {
                     id: typeBox
+                    width: 110
                     model: ["ri-diror O", "di-ridev I"]
                     currentIndex: MainManager.keyboardTypeDefaultHandling === 1 ? 1 : 0
                     style: KyComboBoxStyle {}

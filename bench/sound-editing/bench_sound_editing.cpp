@@ -53,7 +53,8 @@ Case makeCase(int which)
 
 long peakRssKb()
 {
-    struct rusage usage {};
+    struct rusage usage
+    {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

@@ -37,9 +37,12 @@ KyPresetObject::KyPresetObject(const QSharedPointer<KyPreset> &preset, QObject *
     connect(this, &KyPresetObject::nameChanged, this, &KyPresetObject::updateDisplayData);
     updateDisplayData();
     m_mixer = new KyMixerObject(preset ? preset->getMixer() : QSharedPointer<KyMixer>(), this);
-    m_distortion = new KyDistortionObject(preset ? preset->getDistortion() : QSharedPointer<KyDistortion>(), this);
-    m_compressor = new KyCompressorObject(preset ? preset->getCompressor() : QSharedPointer<KyCompressor>(), this);
-    m_equalizer = new KyEqualizerObject(preset ? preset->getEqualizer() : QSharedPointer<KyEqualizer>(), this);
+    m_distortion =
+        new KyDistortionObject(preset ? preset->getDistortion() : QSharedPointer<KyDistortion>(), this);
+    m_compressor =
+        new KyCompressorObject(preset ? preset->getCompressor() : QSharedPointer<KyCompressor>(), this);
+    m_equalizer =
+        new KyEqualizerObject(preset ? preset->getEqualizer() : QSharedPointer<KyEqualizer>(), this);
     m_delay = new KyDelayObject(preset ? preset->getDelay() : QSharedPointer<KyDelay>(), this);
     rebuildChoruss(preset);
 }
@@ -124,7 +127,8 @@ void KyPresetObject::updateDisplayData()
 {
     const auto record = data();
     const QString shown = record ? record->getName() : QString();
-    setDisplayData(KyModelDisplayData(!record, !record || shown.isEmpty(), true, record ? shown : QString(), {}));
+    setDisplayData(
+        KyModelDisplayData(!record, !record || shown.isEmpty(), true, record ? shown : QString(), {}));
 }
 
 QVariant KyPresetObject::mixer() const

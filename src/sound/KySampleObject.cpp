@@ -52,8 +52,8 @@ void KySampleObject::setData(const QSharedPointer<KySample> &sample)
 void KySampleObject::updateDisplayData()
 {
     setDisplayData(KyModelDisplayData(
-        false, false, true,
-        QStringLiteral("%1 ; %2-%3").arg(unityNote()).arg(startNote()).arg(endNote()), {}));
+        false, false, true, QStringLiteral("%1 ; %2-%3").arg(unityNote()).arg(startNote()).arg(endNote()),
+        {}));
 }
 
 QString KySampleObject::dataSize() const
@@ -205,9 +205,8 @@ void KySampleObject::exportAsWav(const QString &name)
     proposed.replace(QLatin1Char('/'), QLatin1Char('_'));
     proposed += QStringLiteral(".wav");
 
-    const KySaveFileDialog::Answer answer =
-        KySaveFileDialog::ask(tr("Export sample as WAV"), startDir + QLatin1Char('/') + proposed,
-                              tr("Sample (*.wav)"));
+    const KySaveFileDialog::Answer answer = KySaveFileDialog::ask(
+        tr("Export sample as WAV"), startDir + QLatin1Char('/') + proposed, tr("Sample (*.wav)"));
     if (!answer.accepted)
         return;
     settings.setValue(settingLastExportDir, answer.directory);

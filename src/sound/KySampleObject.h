@@ -7,8 +7,6 @@
 #include <QBuffer>
 #include <QPointer>
 
-
-
 // The interface object of one sample of a velocity layer: its parameters (from the
 // generated base), the size of its data, the durations of its envelope, its preview
 // through the audio output and its export as a WAV file.

@@ -57,11 +57,13 @@ QByteArray KySamplePreview::build(const QByteArray &data, const Params &params, 
     r.nbSamplesBeforeRelease = before;
 
     // Attack, then decay, each cut where the release must begin; the sustain fills the rest.
-    r.attackTime = KyEnvelopeTimes::attackTimeFromValues(params.initLevel, params.attackLevel, params.attackRate);
+    r.attackTime =
+        KyEnvelopeTimes::attackTimeFromValues(params.initLevel, params.attackLevel, params.attackRate);
     const int nA = int(r.attackTime * float(SampleRate));
     Segment attack = linear(initF, attackF, nA);
     attack.count = qMin(attack.count, before);
-    const int decayUnits = KyEnvelopeTimes::segmentUnits(params.attackLevel, params.decayLevel, params.decayRate);
+    const int decayUnits =
+        KyEnvelopeTimes::segmentUnits(params.attackLevel, params.decayLevel, params.decayRate);
     r.decayTime = float(decayUnits) * KyEnvelopeTimes::timeBase;
     const int nD = int(float(decayUnits) * KyEnvelopeTimes::timeBase * float(SampleRate));
     // A cut segment keeps the slope of the whole one.
@@ -82,7 +84,8 @@ QByteArray KySamplePreview::build(const QByteArray &data, const Params &params, 
             last = attack.start + float(attack.count - 1) * attack.step;
     }
     const int startLevel = int(63.0f * last);
-    r.releaseTime = KyEnvelopeTimes::releaseTimeFromValues(startLevel, params.releaseLevel, params.releaseRate);
+    r.releaseTime =
+        KyEnvelopeTimes::releaseTimeFromValues(startLevel, params.releaseLevel, params.releaseRate);
     const int nR = int(float(SampleRate) * r.releaseTime);
     const Segment release = linear(last, releaseF, nR);
     r.releaseNbSamples = release.count;
@@ -157,8 +160,9 @@ QByteArray KySamplePreview::build(const QByteArray &data, const Params &params, 
                                      << "\ndecayRateFloat: " << float(params.decayRate) / 100.0f
                                      << "\ndecayLevelFloat: " << decayF
                                      << "\nreleaseRateFloat: " << float(params.releaseRate) / 100.0f
-                                     << "\nreleaseLevelFloat: " << releaseF << "\nattackTime: " << r.attackTime
-                                     << "\ndecayTime: " << r.decayTime << "\nreleaseTime: " << r.releaseTime
+                                     << "\nreleaseLevelFloat: " << releaseF
+                                     << "\nattackTime: " << r.attackTime << "\ndecayTime: " << r.decayTime
+                                     << "\nreleaseTime: " << r.releaseTime
                                      << "\ntotalNbSamples: " << r.totalNbSamples
                                      << "\nattackNbSamples: " << r.attackNbSamples
                                      << "\ndecayNbSamples: " << r.decayNbSamples

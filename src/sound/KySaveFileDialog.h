@@ -15,7 +15,8 @@ public:
         QString file;      // the first selected file, as the user gave it
         QString directory; // the dialog's folder at closing, absolute
     };
-    using Script = std::function<Answer(const QString &title, const QString &proposedPath, const QString &filter)>;
+    using Script =
+        std::function<Answer(const QString &title, const QString &proposedPath, const QString &filter)>;
 
     // Modal, without parent; `proposedPath` is the start folder joined to the proposed name.
     static Answer ask(const QString &title, const QString &proposedPath, const QString &filter);

@@ -19,11 +19,14 @@ namespace {
 
 // Property names in the order the interface and the change signals follow, written out
 // from the parameter lists of each record.
-const QStringList mixerNames = {"inputGain",    "lowCutFilterFrequency", "highCutFilterFrequency", "outputLevel",
-                                "outputPanning", "outputFrontRear",      "sendToReverb",           "sendToChorus"};
-const QStringList distortionNames = {"onOff",    "preGain",  "effectType", "lowPassFilterFrequency",
-                                     "lowPassFilterResonance", "postGain", "drive"};
-const QStringList compressorNames = {"onOff", "attackTime", "releaseTime", "threshold", "ratio", "boost", "kneeType"};
+const QStringList mixerNames = {"inputGain",    "lowCutFilterFrequency", "highCutFilterFrequency",
+                                "outputLevel",  "outputPanning",         "outputFrontRear",
+                                "sendToReverb", "sendToChorus"};
+const QStringList distortionNames = {
+    "onOff",    "preGain", "effectType", "lowPassFilterFrequency", "lowPassFilterResonance",
+    "postGain", "drive"};
+const QStringList compressorNames = {"onOff", "attackTime", "releaseTime", "threshold",
+                                     "ratio", "boost",      "kneeType"};
 const QStringList equalizerNames = {"onOff",
                                     "lowBandGain",
                                     "lowMidBandGain",
@@ -35,22 +38,63 @@ const QStringList equalizerNames = {"onOff",
                                     "highBandFrequency",
                                     "lowMidBandQualityFactor",
                                     "highMidBandQualityFactor"};
-const QStringList delayNames = {"onOff", "mode", "preLowPassFilter", "effectLevel", "effectTime", "feedback", "hDAmp"};
-const QStringList chorusNames = {"mode",          "effectLevel",     "delayTime",      "feedback",
-                                 "inputHighPassFilterFrequency", "hDAmp", "modulationDepth", "modulationRate",
-                                 "tremoloShape",  "rotarySpeed"};
-const QStringList presetNames = {
-    "name",          "volume",          "panning",           "sendToReverb",      "octave",
-    "keyCurve",      "expression",      "midiOutChannel",    "midiCCSliderL",     "midiCCSliderR",
-    "flatValue",     "activeAftertouch", "activeSliderL",    "activeSliderR",     "activeGyroP",
-    "activeGyroR",   "activeGyroY",     "directionAftertouch", "directionSliderL", "directionSliderR",
-    "directionGyroP", "directionGyroR", "directionGyroY",    "portamentoOnOff",   "portamentoControl",
-    "portamentoTime", "displayLed",     "pitch",             "pitchBendSensitivity", "adsrAttack",
-    "adsrRelease",   "wahType",         "wahFrequency",      "wahResonance",      "multinoteAct",
-    "arpeggiatorType", "arpeggiatorBeat", "autopitchRate",   "autopitchRange",    "tremoloRate",
-    "tremoloRange",  "autopanRate",     "autopanRange",      "autowahRate",       "autowahRange",
-    "chorusPreset",  "compressorOnOff", "delayOnOff",        "distortionOnOff",   "equalizerOnOff",
-    "chorusOnOff",   "reverbOnOff"};
+const QStringList delayNames = {"onOff",    "mode", "preLowPassFilter", "effectLevel", "effectTime",
+                                "feedback", "hDAmp"};
+const QStringList chorusNames = {
+    "mode",  "effectLevel",     "delayTime",      "feedback",     "inputHighPassFilterFrequency",
+    "hDAmp", "modulationDepth", "modulationRate", "tremoloShape", "rotarySpeed"};
+const QStringList presetNames = {"name",
+                                 "volume",
+                                 "panning",
+                                 "sendToReverb",
+                                 "octave",
+                                 "keyCurve",
+                                 "expression",
+                                 "midiOutChannel",
+                                 "midiCCSliderL",
+                                 "midiCCSliderR",
+                                 "flatValue",
+                                 "activeAftertouch",
+                                 "activeSliderL",
+                                 "activeSliderR",
+                                 "activeGyroP",
+                                 "activeGyroR",
+                                 "activeGyroY",
+                                 "directionAftertouch",
+                                 "directionSliderL",
+                                 "directionSliderR",
+                                 "directionGyroP",
+                                 "directionGyroR",
+                                 "directionGyroY",
+                                 "portamentoOnOff",
+                                 "portamentoControl",
+                                 "portamentoTime",
+                                 "displayLed",
+                                 "pitch",
+                                 "pitchBendSensitivity",
+                                 "adsrAttack",
+                                 "adsrRelease",
+                                 "wahType",
+                                 "wahFrequency",
+                                 "wahResonance",
+                                 "multinoteAct",
+                                 "arpeggiatorType",
+                                 "arpeggiatorBeat",
+                                 "autopitchRate",
+                                 "autopitchRange",
+                                 "tremoloRate",
+                                 "tremoloRange",
+                                 "autopanRate",
+                                 "autopanRange",
+                                 "autowahRate",
+                                 "autowahRange",
+                                 "chorusPreset",
+                                 "compressorOnOff",
+                                 "delayOnOff",
+                                 "distortionOnOff",
+                                 "equalizerOnOff",
+                                 "chorusOnOff",
+                                 "reverbOnOff"};
 
 struct Subject
 {
@@ -349,7 +393,8 @@ void TestSoundEditObjects::presetMultinote_data()
     QTest::addColumn<int>("toggled");
     QTest::addColumn<QList<int>>("expected");
     QTest::addColumn<bool>("signalled");
-    QTest::newRow("takes the first free entry") << QList<int>{3, 0, -2, 0} << 5 << QList<int>{3, 5, -2, 0} << true;
+    QTest::newRow("takes the first free entry")
+        << QList<int>{3, 0, -2, 0} << 5 << QList<int>{3, 5, -2, 0} << true;
     QTest::newRow("frees an entry") << QList<int>{3, 0, -2, 0} << -2 << QList<int>{3, 0, 0, 0} << true;
     QTest::newRow("full") << QList<int>{1, 2, 3, 4} << 7 << QList<int>{1, 2, 3, 4} << false;
 }
@@ -563,7 +608,8 @@ void TestSoundEditObjects::noteObject()
     QCOMPARE(object.name(), twenty.left(16));
     QCOMPARE(object.displayString(), twenty.left(16));
 
-    QVERIFY(object.metaObject()->property(object.metaObject()->indexOfProperty("note")).isWritable() == false);
+    QVERIFY(object.metaObject()->property(object.metaObject()->indexOfProperty("note")).isWritable() ==
+            false);
 
     SignalLog log(&object);
     object.setData({});

@@ -88,8 +88,8 @@ void TestSoundEditorFlow::initTestCase()
 
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setSource(QUrl(QStringLiteral("qrc:/host/SoundEditorHost.qml")));
-    QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().isEmpty() ? QString()
-                                                                : m_view->errors().first().toString()));
+    QVERIFY2(m_view->status() == QQuickView::Ready,
+             qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
     m_view->rootObject()->setProperty("sound", QVariant::fromValue<QObject *>(m_melodic));
     m_view->resize(1500, 950);
     m_view->show();

@@ -75,7 +75,8 @@ void TestSoundPreview::initTestCase()
     QString why;
     QVERIFY2(m_sink.start(&why), qPrintable(why));
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
     QCoreApplication::setOrganizationName(QStringLiteral("velto-test"));
     QCoreApplication::setApplicationName(QStringLiteral("preview-test"));
 }
@@ -138,7 +139,8 @@ void TestSoundPreview::segmentTable()
         for (int d = 0; d < 64; ++d) {
             QVERIFY(entry(r, d) >= 0 && entry(r, d) <= 32255);
             if (d < 63)
-                QVERIFY2(entry(r, d) <= entry(r, d + 1), qPrintable(QStringLiteral("row %1 falls at %2").arg(r).arg(d)));
+                QVERIFY2(entry(r, d) <= entry(r, d + 1),
+                         qPrintable(QStringLiteral("row %1 falls at %2").arg(r).arg(d)));
             if (r < 99)
                 QVERIFY2(entry(r, d) >= entry(r + 1, d),
                          qPrintable(QStringLiteral("column %1 rises at %2").arg(d).arg(r)));
@@ -380,8 +382,8 @@ void TestSoundPreview::exportWav()
         return KySaveFileDialog::Answer{true, target, folder};
     });
     Notification *notification = nullptr;
-    auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
-                     [&](Notification *n) { notification = n; });
+    auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered,
+                     this, [&](Notification *n) { notification = n; });
     sample.exportAsWav(QStringLiteral("Kick/Snare"));
     disconnect(c);
 
@@ -394,17 +396,18 @@ void TestSoundPreview::exportWav()
     QVERIFY(!notification->getProgressVisible());
     QVERIFY(notification->hasCloseButton());
 
-    QCOMPARE(run(QStringLiteral("/usr/bin/soxi"), {QStringLiteral("-r"), target}).trimmed(), QStringLiteral("44100"));
-    QCOMPARE(run(QStringLiteral("/usr/bin/soxi"), {QStringLiteral("-s"), target}).trimmed(), QStringLiteral("3000"));
+    QCOMPARE(run(QStringLiteral("/usr/bin/soxi"), {QStringLiteral("-r"), target}).trimmed(),
+             QStringLiteral("44100"));
+    QCOMPARE(run(QStringLiteral("/usr/bin/soxi"), {QStringLiteral("-s"), target}).trimmed(),
+             QStringLiteral("3000"));
     const QString info = run(QStringLiteral("/usr/bin/sndfile-info"), {target});
     QVERIFY2(info.contains(QRegularExpression("Loop Count\\s*:\\s*1")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Start :\\s*1000\\s")), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Midi Note\\s*:\\s*60")), qPrintable(info));
 
     // Cancelled: nothing written, no notification.
-    KySaveFileDialog::setScript([](const QString &, const QString &, const QString &) {
-        return KySaveFileDialog::Answer{};
-    });
+    KySaveFileDialog::setScript(
+        [](const QString &, const QString &, const QString &) { return KySaveFileDialog::Answer{}; });
     notification = nullptr;
     c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [&](Notification *n) { notification = n; });
@@ -424,8 +427,8 @@ void TestSoundPreview::exportFails()
         return KySaveFileDialog::Answer{true, folder + QStringLiteral("/x.wav"), m_dir.path()};
     });
     Notification *notification = nullptr;
-    auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
-                     [&](Notification *n) { notification = n; });
+    auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered,
+                     this, [&](Notification *n) { notification = n; });
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to open the file"));
     sample.exportAsWav(QStringLiteral("Snare"));
     disconnect(c);

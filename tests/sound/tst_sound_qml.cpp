@@ -23,8 +23,9 @@ public slots:
         registerSoundEditingTypes();
         registerSoundEditingDoubles();
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(KY_SOURCE_DIR "/tests/formats/sound/make_fixtures.py"), m_fixtures.path()});
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(KY_SOURCE_DIR "/tests/formats/sound/make_fixtures.py"), m_fixtures.path()});
         if (!python.waitForFinished(60000) || python.exitCode() != 0)
             qWarning() << "fixture generator failed:" << python.readAllStandardError();
     }
@@ -33,7 +34,8 @@ public slots:
     {
         auto *doubles = new UiDoubles(engine);
         doubles->publish(engine->rootContext());
-        engine->rootContext()->setContextProperty(QStringLiteral("SoundManager"), new SoundManagerDouble(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("SoundManager"),
+                                                  new SoundManagerDouble(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("fixtureDir"), m_fixtures.path());
         engine->rootContext()->setContextProperty(QStringLiteral("MAX_REF_NOTE_END_NOTE_INTERVAL"), 43);
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/MainWindow.qml")));

@@ -25,7 +25,8 @@ public:
         }
         const QString runtime = m_dir.filePath(QStringLiteral("run"));
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString socket = runtime + QStringLiteral("/native");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.path());
@@ -33,11 +34,12 @@ public:
         env.remove(QStringLiteral("PULSE_SERVER"));
         m_daemon.setProcessEnvironment(env);
         m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
-                                 QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-                                 QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                                 QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+        m_daemon.start(
+            program,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
         if (!m_daemon.waitForStarted(5000)) {
             *why = QStringLiteral("pulseaudio did not start");
             return false;

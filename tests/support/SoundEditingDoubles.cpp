@@ -161,7 +161,8 @@ void SoundManagerDouble::editSoundPastePreset(int presetIndex)
 
 void SoundManagerDouble::exportSoundPreset(QObject *preset)
 {
-    record(QStringLiteral("exportSoundPreset(%1)").arg(preset ? preset->property("name").toString() : QString()));
+    record(QStringLiteral("exportSoundPreset(%1)")
+               .arg(preset ? preset->property("name").toString() : QString()));
 }
 
 void SoundManagerDouble::importSoundPreset(int presetIndex)
@@ -189,8 +190,8 @@ void SoundManagerDouble::editSoundAddSamples(int layerIndex, int keyboardType)
     record(QStringLiteral("editSoundAddSamples(%1,%2)").arg(layerIndex).arg(keyboardType));
 }
 
-void SoundManagerDouble::editSoundAddSamplesFromFiles(int layerIndex, const QList<QUrl> &urls, int keyboardType,
-                                                      int location, int refNote)
+void SoundManagerDouble::editSoundAddSamplesFromFiles(int layerIndex, const QList<QUrl> &urls,
+                                                      int keyboardType, int location, int refNote)
 {
     QStringList names;
     for (const QUrl &url : urls)
@@ -210,7 +211,11 @@ void SoundManagerDouble::editSoundPasteSample(int layerIndex, int keyboardType, 
 
 void SoundManagerDouble::editSoundMoveSample(int layerIndex, int source, int dest, int keyboardType)
 {
-    record(QStringLiteral("editSoundMoveSample(%1,%2,%3,%4)").arg(layerIndex).arg(source).arg(dest).arg(keyboardType));
+    record(QStringLiteral("editSoundMoveSample(%1,%2,%3,%4)")
+               .arg(layerIndex)
+               .arg(source)
+               .arg(dest)
+               .arg(keyboardType));
 }
 
 void SoundManagerDouble::editSoundRemoveSample(int layerIndex, int sampleIndex)
@@ -222,6 +227,7 @@ void SoundManagerDouble::copySample(QObject *sample, const QString &noteName, co
                                     bool noteNoteOff)
 {
     Q_UNUSED(sample)
-    record(QStringLiteral("copySample(%1,%2,%3)")
-               .arg(noteName, noteCategoryName, noteNoteOff ? QStringLiteral("true") : QStringLiteral("false")));
+    record(
+        QStringLiteral("copySample(%1,%2,%3)")
+            .arg(noteName, noteCategoryName, noteNoteOff ? QStringLiteral("true") : QStringLiteral("false")));
 }

@@ -98,9 +98,10 @@ class SoundManagerDouble : public QObject
     Q_OBJECT
     Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
     Q_PROPERTY(bool hasCopiedPreset READ hasCopiedPreset NOTIFY hasCopiedPresetChanged)
-    Q_PROPERTY(bool hasCopiedSample READ hasCopiedSample WRITE setHasCopiedSample NOTIFY hasCopiedSampleChanged)
-    Q_PROPERTY(bool showAdvancedEditionData READ showAdvancedEditionData WRITE setShowAdvancedEditionData NOTIFY
-                   showAdvancedEditionDataChanged)
+    Q_PROPERTY(
+        bool hasCopiedSample READ hasCopiedSample WRITE setHasCopiedSample NOTIFY hasCopiedSampleChanged)
+    Q_PROPERTY(bool showAdvancedEditionData READ showAdvancedEditionData WRITE setShowAdvancedEditionData
+                   NOTIFY showAdvancedEditionDataChanged)
     Q_PROPERTY(int nbSoundUpdates READ nbSoundUpdates CONSTANT)
 
 public:
@@ -129,7 +130,8 @@ public slots:
     void editSoundPasteSample(int layerIndex, int keyboardType = -1, int location = -1);
     void editSoundMoveSample(int layerIndex, int source, int dest, int keyboardType);
     void editSoundRemoveSample(int layerIndex, int sampleIndex);
-    void copySample(QObject *sample, const QString &noteName, const QString &noteCategoryName, bool noteNoteOff);
+    void copySample(QObject *sample, const QString &noteName, const QString &noteCategoryName,
+                    bool noteNoteOff);
 
 signals:
     void callsChanged();

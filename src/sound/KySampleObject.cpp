@@ -28,8 +28,12 @@ KySampleObject::KySampleObject(const QSharedPointer<KySample> &sample, QObject *
 
 KySampleObject::~KySampleObject()
 {
-    if (m_output)
+    // The output reads the buffer member, which goes before the QObject children do.
+    if (m_output) {
         m_output->disconnect(this);
+        m_output->stop();
+        delete m_output;
+    }
 }
 
 void KySampleObject::setData(const QSharedPointer<KySample> &sample)

@@ -354,6 +354,14 @@ void TestSoundPreview::playback()
     QVERIFY(!sample.isPlaying());
     QVERIFY(!sample.audioOutput());
 
+    // A sample object destroyed while it plays takes its output with it, safely.
+    {
+        auto *doomed = new KySampleObject(record, nullptr);
+        doomed->play();
+        QTRY_VERIFY_WITH_TIMEOUT(doomed->isPlaying(), 5000);
+        delete doomed;
+    }
+
     // Empty data: nothing happens.
     record->setData(QByteArray());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Sample empty"));

@@ -25,6 +25,7 @@
 #include "MusicManager.h"
 #include "PlaylistProxyModel.h"
 #include "ProfileManager.h"
+#include "KySoundEditingTypes.h"
 #include "SoundManager.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
@@ -328,6 +329,7 @@ void MainManager::registerQmlTypes()
     registerKeyboardTypes();
 #endif
     qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
+    registerSoundEditingTypes();
 
     for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_translationHandler),
                             static_cast<QObject *>(NotificationHandler::getInstance()),

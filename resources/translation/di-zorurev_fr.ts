@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AdsrView</name>
+    <message>
+        <source>Init level:</source>
+        <translation>Niveau initial&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Attack level:</source>
+        <translation>Niveau d&apos;attaque&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Attack rate:</source>
+        <translation>Vitesse d&apos;attaque&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Decay level:</source>
+        <translation>Niveau de décroissance&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Decay rate:</source>
+        <translation>Vitesse de décroissance&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Release level:</source>
+        <translation>Niveau de relâchement&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Release rate:</source>
+        <translation>Vitesse de relâchement&#xa0;:</translation>
+    </message>
+</context>
+<context>
     <name>CommunityLeftMenu</name>
     <message>
         <source>Tutorials</source>
@@ -111,6 +142,13 @@
     </message>
 </context>
 <context>
+    <name>KyEditionSlider</name>
+    <message>
+        <source>(%1)</source>
+        <translation>(%1)</translation>
+    </message>
+</context>
+<context>
     <name>KyRarezivPreferences</name>
     <message>
         <source>General</source>
@@ -191,6 +229,29 @@
     <message>
         <source>Activate va-reze development mode</source>
         <translation>Activer le mode développement va-reze</translation>
+    </message>
+</context>
+<context>
+    <name>KySampleObject</name>
+    <message>
+        <source>Export sample as WAV</source>
+        <translation>Exporter l&apos;échantillon en WAV</translation>
+    </message>
+    <message>
+        <source>Sample (*.wav)</source>
+        <translation>Échantillon (*.wav)</translation>
+    </message>
+    <message>
+        <source>Exporting sample %1</source>
+        <translation>Exportation de l&apos;échantillon %1</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Terminé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Fail!</source>
+        <translation>Échec&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -382,6 +443,25 @@
     <message>
         <source>system ze-vorod</source>
         <translation>ze-vorod système</translation>
+    </message>
+</context>
+<context>
+    <name>LayerEditView</name>
+    <message>
+        <source>Minimum velocity:</source>
+        <translation>Vélocité minimale&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Maximum velocity:</source>
+        <translation>Vélocité maximale&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Remove layer</source>
+        <translation>Supprimer la couche</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the layer %1 from this ze-vorod?</source>
+        <translation>Voulez-vous vraiment supprimer la couche %1 de ce ze-vorod&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -696,6 +776,507 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>PresetEditor</name>
+    <message>
+        <source>Off</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>2 beats</source>
+        <translation>2 temps</translation>
+    </message>
+    <message>
+        <source>1 beat</source>
+        <translation>1 temps</translation>
+    </message>
+    <message>
+        <source>½ beat</source>
+        <translation>½ temps</translation>
+    </message>
+    <message>
+        <source>¼ beat</source>
+        <translation>¼ temps</translation>
+    </message>
+    <message>
+        <source>1⁄8 beat</source>
+        <translation>1⁄8 temps</translation>
+    </message>
+    <message>
+        <source>1⁄16 beat</source>
+        <translation>1⁄16 temps</translation>
+    </message>
+    <message>
+        <source>1⁄32 beat</source>
+        <translation>1⁄32 temps</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Inverted</source>
+        <translation>Inversé</translation>
+    </message>
+    <message>
+        <source>Not set</source>
+        <translation>Non défini</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Hauteur</translation>
+    </message>
+    <message>
+        <source>Expression</source>
+        <translation>Expression</translation>
+    </message>
+    <message>
+        <source>Panning</source>
+        <translation>Panoramique</translation>
+    </message>
+    <message>
+        <source>Octave</source>
+        <translation>Octave</translation>
+    </message>
+    <message>
+        <source>Arpeggiator</source>
+        <translation>Arpégiateur</translation>
+    </message>
+    <message>
+        <source>Beat repeat</source>
+        <translation>Répétition de temps</translation>
+    </message>
+    <message>
+        <source>Delay feedback</source>
+        <translation>Réinjection du délai</translation>
+    </message>
+    <message>
+        <source>Filter Frequency</source>
+        <translation>Fréquence du filtre</translation>
+    </message>
+    <message>
+        <source>Equalizer low gain</source>
+        <translation>Gain grave de l&apos;égaliseur</translation>
+    </message>
+    <message>
+        <source>Equalizer mid-low gain</source>
+        <translation>Gain bas-médium de l&apos;égaliseur</translation>
+    </message>
+    <message>
+        <source>Equalizer mid-high gain</source>
+        <translation>Gain haut-médium de l&apos;égaliseur</translation>
+    </message>
+    <message>
+        <source>Equalizer high gain</source>
+        <translation>Gain aigu de l&apos;égaliseur</translation>
+    </message>
+    <message>
+        <source>Distortion filter frequency</source>
+        <translation>Fréquence du filtre de distorsion</translation>
+    </message>
+    <message>
+        <source>Vibrato rate</source>
+        <translation>Vitesse du vibrato</translation>
+    </message>
+    <message>
+        <source>Tremolo rate</source>
+        <translation>Vitesse du trémolo</translation>
+    </message>
+    <message>
+        <source>Auto-pan rate</source>
+        <translation>Vitesse de l&apos;auto-pan</translation>
+    </message>
+    <message>
+        <source>Auto-filter rate</source>
+        <translation>Vitesse de l&apos;auto-filtre</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Reverb level</source>
+        <translation>Niveau de réverbération</translation>
+    </message>
+    <message>
+        <source>Key sensitivity</source>
+        <translation>Sensibilité des touches</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Plate</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Piano forte</source>
+        <translation>Piano forte</translation>
+    </message>
+    <message>
+        <source>Flat value</source>
+        <translation>Valeur fixe</translation>
+    </message>
+    <message>
+        <source>Portamento</source>
+        <translation>Portamento</translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>Accords</translation>
+    </message>
+    <message>
+        <source>Activated</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Custom marks</source>
+        <translation>Repères personnalisés</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Vitesse</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Montant</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Descendant</translation>
+    </message>
+    <message>
+        <source>Up &amp; Down</source>
+        <translation>Montant et descendant</translation>
+    </message>
+    <message>
+        <source>Down &amp; Up</source>
+        <translation>Descendant et montant</translation>
+    </message>
+    <message>
+        <source>2 Up &amp; 1 Down</source>
+        <translation>2 montants et 1 descendant</translation>
+    </message>
+    <message>
+        <source>1 Up &amp; 2 Down</source>
+        <translation>1 montant et 2 descendants</translation>
+    </message>
+    <message>
+        <source>1 Down &amp; 2 Up</source>
+        <translation>1 descendant et 2 montants</translation>
+    </message>
+    <message>
+        <source>2 Down &amp; 1 Up</source>
+        <translation>2 descendants et 1 montant</translation>
+    </message>
+    <message>
+        <source>ADSR</source>
+        <translation>ADSR</translation>
+    </message>
+    <message>
+        <source>Attack time</source>
+        <translation>Temps d&apos;attaque</translation>
+    </message>
+    <message>
+        <source>Release time</source>
+        <translation>Temps de relâchement</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtre</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>Low pass</source>
+        <translation>Passe-bas</translation>
+    </message>
+    <message>
+        <source>Band pass</source>
+        <translation>Passe-bande</translation>
+    </message>
+    <message>
+        <source>Resonance</source>
+        <translation>Résonance</translation>
+    </message>
+    <message>
+        <source>Controllers</source>
+        <translation>Contrôleurs</translation>
+    </message>
+    <message>
+        <source>Aftertouch</source>
+        <translation>Aftertouch</translation>
+    </message>
+    <message>
+        <source>Left slider</source>
+        <translation>Curseur gauche</translation>
+    </message>
+    <message>
+        <source>Left slider direction</source>
+        <translation>Sens du curseur gauche</translation>
+    </message>
+    <message>
+        <source>Right slider</source>
+        <translation>Curseur droit</translation>
+    </message>
+    <message>
+        <source>Right slider direction</source>
+        <translation>Sens du curseur droit</translation>
+    </message>
+    <message>
+        <source>Gyroscope pitch</source>
+        <translation>Tangage du gyroscope</translation>
+    </message>
+    <message>
+        <source>Gyroscope roll</source>
+        <translation>Roulis du gyroscope</translation>
+    </message>
+    <message>
+        <source>Midi Out</source>
+        <translation>Sortie MIDI</translation>
+    </message>
+    <message>
+        <source>Midi Out Channel</source>
+        <translation>Canal de sortie MIDI</translation>
+    </message>
+    <message>
+        <source>Slider L CC</source>
+        <translation>CC du curseur G</translation>
+    </message>
+    <message>
+        <source>Slider R CC</source>
+        <translation>CC du curseur D</translation>
+    </message>
+    <message>
+        <source>Automations</source>
+        <translation>Automatisations</translation>
+    </message>
+    <message>
+        <source>Vibrato</source>
+        <translation>Vibrato</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Tremolo</source>
+        <translation>Trémolo</translation>
+    </message>
+    <message>
+        <source>Auto-pan</source>
+        <translation>Auto-pan</translation>
+    </message>
+    <message>
+        <source>Auto-filter</source>
+        <translation>Auto-filtre</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation>Effets</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>Délai</translation>
+    </message>
+    <message>
+        <source>1/2 beat</source>
+        <translation>1/2 temps</translation>
+    </message>
+    <message>
+        <source>1/3 beat</source>
+        <translation>1/3 temps</translation>
+    </message>
+    <message>
+        <source>1/4 beat</source>
+        <translation>1/4 temps</translation>
+    </message>
+    <message>
+        <source>1/6 beat</source>
+        <translation>1/6 temps</translation>
+    </message>
+    <message>
+        <source>1/8 beat</source>
+        <translation>1/8 temps</translation>
+    </message>
+    <message>
+        <source>manual</source>
+        <translation>manuel</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stéréo</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Réinjection</translation>
+    </message>
+    <message>
+        <source>Distortion</source>
+        <translation>Distorsion</translation>
+    </message>
+    <message>
+        <source>Filter frequency</source>
+        <translation>Fréquence du filtre</translation>
+    </message>
+    <message>
+        <source>Filter resonance</source>
+        <translation>Résonance du filtre</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>Égaliseur</translation>
+    </message>
+    <message>
+        <source>Low gain</source>
+        <translation>Gain grave</translation>
+    </message>
+    <message>
+        <source>Mid-low gain</source>
+        <translation>Gain bas-médium</translation>
+    </message>
+    <message>
+        <source>Mid-high gain</source>
+        <translation>Gain haut-médium</translation>
+    </message>
+    <message>
+        <source>High gain</source>
+        <translation>Gain aigu</translation>
+    </message>
+    <message>
+        <source>Modulation</source>
+        <translation>Modulation</translation>
+    </message>
+    <message>
+        <source>Chorus</source>
+        <translation>Chorus</translation>
+    </message>
+    <message>
+        <source>Flanger</source>
+        <translation>Flanger</translation>
+    </message>
+    <message>
+        <source>Phaser</source>
+        <translation>Phaser</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Profondeur</translation>
+    </message>
+</context>
+<context>
+    <name>PresetFormulas</name>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>L%1</source>
+        <translation>G%1</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>R%1</source>
+        <translation>D%1</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1&#xa0;ms</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1&#xa0;s</translation>
+    </message>
+    <message>
+        <source>Poly</source>
+        <translation>Poly</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1&#xa0;Hz</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1&#xa0;kHz</translation>
+    </message>
+    <message>
+        <source>%1 dB</source>
+        <translation>%1&#xa0;dB</translation>
+    </message>
+    <message>
+        <source>%1 mHz</source>
+        <translation>%1&#xa0;mHz</translation>
+    </message>
+    <message>
+        <source>%1 bpm</source>
+        <translation>%1&#xa0;bpm</translation>
+    </message>
+</context>
+<context>
+    <name>PresetListView</name>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Hide advanced properties</source>
+        <translation>Masquer les propriétés avancées</translation>
+    </message>
+    <message>
+        <source>Show advanced properties</source>
+        <translation>Afficher les propriétés avancées</translation>
+    </message>
+    <message>
+        <source>Copy preset</source>
+        <translation>Copier le préréglage</translation>
+    </message>
+    <message>
+        <source>Paste preset</source>
+        <translation>Coller le préréglage</translation>
+    </message>
+    <message>
+        <source>Copy on hard drive...</source>
+        <translation>Copier sur le disque dur...</translation>
+    </message>
+    <message>
+        <source>Import from file...</source>
+        <translation>Importer depuis un fichier...</translation>
+    </message>
+</context>
+<context>
     <name>ProfileLeftMenu</name>
     <message>
         <source>General</source>
@@ -778,6 +1359,248 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>Problem with network (%1: %2). Verify your connection. If the problem remains, please contact support.</source>
         <translation>Problème de réseau (%1&#xa0;: %2). Vérifiez votre connexion. Si le problème persiste, veuillez contacter l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>The form could not be sent.</source>
+        <translation>Le formulaire n&apos;a pas pu être envoyé.</translation>
+    </message>
+</context>
+<context>
+    <name>SampleEditView</name>
+    <message>
+        <source>Sample details:</source>
+        <translation>Détails de l&apos;échantillon&#xa0;:</translation>
+    </message>
+    <message>
+        <source>To change the range, click on a key.
+To change the reference note (red key), double-click on a key.
+To restrict the range to the reference note only, double-click on the reference note.</source>
+        <translation>Pour changer la plage, cliquez sur une touche.
+Pour changer la note de référence (touche rouge), double-cliquez sur une touche.
+Pour limiter la plage à la seule note de référence, double-cliquez sur la note de référence.</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Reference note</source>
+        <translation>Note de référence</translation>
+    </message>
+    <message>
+        <source>Start note</source>
+        <translation>Note de début</translation>
+    </message>
+    <message>
+        <source>End note</source>
+        <translation>Note de fin</translation>
+    </message>
+    <message>
+        <source>WARNING: The end note can&apos;t be more than %1 semitones above the reference note.</source>
+        <translation>ATTENTION&#xa0;: la note de fin ne peut pas dépasser la note de référence de plus de %1 demi-tons.</translation>
+    </message>
+    <message>
+        <source>Loop start</source>
+        <translation>Début de boucle</translation>
+    </message>
+    <message>
+        <source>Loop end</source>
+        <translation>Fin de boucle</translation>
+    </message>
+    <message>
+        <source>Export as WAV file</source>
+        <translation>Exporter en fichier WAV</translation>
+    </message>
+    <message>
+        <source>Sample %1 (%2)</source>
+        <translation>Échantillon %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Key details:</source>
+        <translation>Détails de la touche&#xa0;:</translation>
+    </message>
+    <message>
+        <source>These data are common to all samples assigned to this key, in all layers.</source>
+        <translation>Ces données sont communes à tous les échantillons affectés à cette touche, dans toutes les couches.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Active note-off</source>
+        <translation>Note-off active</translation>
+    </message>
+    <message>
+        <source>Exclusive note</source>
+        <translation>Note exclusive</translation>
+    </message>
+    <message>
+        <source>Select a note that can&apos;t be played at the same time as this one.
+Each time this note is played, a note off will be sent to the exclusive note selected here.</source>
+        <translation>Choisissez une note qui ne peut pas être jouée en même temps que celle-ci.
+Chaque fois que cette note est jouée, un note-off est envoyé à la note exclusive choisie ici.</translation>
+    </message>
+    <message>
+        <source>ADSR:</source>
+        <translation>ADSR&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>SampleEditor</name>
+    <message>
+        <source>Click the button below to see this ze-vorod&apos;s samples. You will not be able to edit them. To change a ze-vorod, do it from your local library, and then update it on your di-radud.
+Warning: importing samples from the di-radud can take several minutes for large ze-vorods.</source>
+        <translation>Cliquez sur le bouton ci-dessous pour voir les échantillons de ce ze-vorod. Vous ne pourrez pas les modifier. Pour changer un ze-vorod, faites-le depuis votre bibliothèque locale, puis mettez-le à jour sur votre di-radud.
+Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut prendre plusieurs minutes pour les gros ze-vorods.</translation>
+    </message>
+    <message>
+        <source>See samples</source>
+        <translation>Voir les échantillons</translation>
+    </message>
+    <message>
+        <source>Velocity layers</source>
+        <translation>Couches de vélocité</translation>
+    </message>
+    <message>
+        <source>Layer %1 (%2)</source>
+        <translation>Couche %1 (%2)</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>No layer selected</source>
+        <translation>Aucune couche sélectionnée</translation>
+    </message>
+    <message>
+        <source>Samples (%1)</source>
+        <translation>Échantillons (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SampleKeyboardView</name>
+    <message>
+        <source>Display:</source>
+        <translation>Affichage&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Midi values</source>
+        <translation>Valeurs MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>SampleKeyboardViewPercu</name>
+    <message>
+        <source>Display:</source>
+        <translation>Affichage&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Right keyboard</source>
+        <translation>Clavier droit</translation>
+    </message>
+    <message>
+        <source>Left keyboard</source>
+        <translation>Clavier gauche</translation>
+    </message>
+    <message>
+        <source>Both keyboards</source>
+        <translation>Les deux claviers</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+</context>
+<context>
+    <name>SampleListView</name>
+    <message>
+        <source>Pasted sample</source>
+        <translation>Échantillon collé</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the sample %1 from this layer?</source>
+        <translation>Voulez-vous vraiment supprimer l&apos;échantillon %1 de cette couche&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Drop your .wav files here.</source>
+        <translation>Déposez vos fichiers .wav ici.</translation>
+    </message>
+    <message>
+        <source>The files will be converted to:&lt;br&gt;Sample rate: 44,100&lt;br&gt;Bits per sample: 16&lt;br&gt;Duration: max. 190sec (~3min)&lt;br&gt;Audio channels: 1</source>
+        <translation>Les fichiers seront convertis en&#xa0;:&lt;br&gt;Fréquence d&apos;échantillonnage&#xa0;: 44&#xa0;100&lt;br&gt;Bits par échantillon&#xa0;: 16&lt;br&gt;Durée&#xa0;: 190&#xa0;s max. (~3&#xa0;min)&lt;br&gt;Canaux audio&#xa0;: 1</translation>
+    </message>
+    <message>
+        <source>Add samples</source>
+        <translation>Ajouter des échantillons</translation>
+    </message>
+    <message>
+        <source>Add samples from .wav files to this layer</source>
+        <translation>Ajouter à cette couche des échantillons depuis des fichiers .wav</translation>
+    </message>
+    <message>
+        <source>Copy selected sample</source>
+        <translation>Copier l&apos;échantillon sélectionné</translation>
+    </message>
+    <message>
+        <source>Paste sample</source>
+        <translation>Coller l&apos;échantillon</translation>
+    </message>
+    <message>
+        <source>Add copied sample into this layer</source>
+        <translation>Ajouter l&apos;échantillon copié dans cette couche</translation>
+    </message>
+    <message>
+        <source>No sample selected</source>
+        <translation>Aucun échantillon sélectionné</translation>
+    </message>
+    <message>
+        <source>Remove sample</source>
+        <translation>Supprimer l&apos;échantillon</translation>
+    </message>
+</context>
+<context>
+    <name>SampleListViewDelegate</name>
+    <message>
+        <source>Sample %1 (%2)</source>
+        <translation>Échantillon %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Play sample</source>
+        <translation>Écouter l&apos;échantillon</translation>
+    </message>
+    <message>
+        <source>Delete sample</source>
+        <translation>Supprimer l&apos;échantillon</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
     </message>
 </context>
 <context>

@@ -124,6 +124,7 @@ void KyRarezivUpdateDialog::launchUpdate(QList<VersionChecker::UpdateFile> files
         }
     }
     if (opened) {
+        closeDialog();
         if (m_quit)
             m_quit();
         else

@@ -74,7 +74,8 @@ bool TestUpdateEndToEnd::click(const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
     QQuickItem *button = nullptr;
-    if (!QTest::qWaitFor([&]() { return (button = findButton(window->contentItem(), text)) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&]() { return (button = findButton(window->contentItem(), text)) != nullptr; },
+                         5000))
         return false;
     // Wait for the fade-in of the modal layer, as a user would.
     QTest::qWait(400);
@@ -92,7 +93,8 @@ bool TestUpdateEndToEnd::waitForModal(const QString &title, int timeoutMs)
         [&]() {
             ModalsHandler *modals = ModalsHandler::getInstance();
             const QList<ModalWindow *> opened = modals->openedModals();
-            return !opened.isEmpty() && !modals->isClosing(opened.first()) && opened.first()->title() == title;
+            return !opened.isEmpty() && !modals->isClosing(opened.first()) &&
+                   opened.first()->title() == title;
         },
         timeoutMs);
 }
@@ -120,15 +122,16 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     file.close();
     const QJsonObject release =
         m_service
-            ->control(QStringLiteral("release"),
-                      QJsonObject{{"project", "di-zorurev"},
-                                  {"version", "2.9.0"},
-                                  {"changelog", "Faster transfers to the di-radud.\nNew ze-vorod editor."},
-                                  {"warning", QJsonObject{{"title", "Read this first"},
-                                                          {"text", "Your library is converted on the first start."}}},
-                                  {"files", QJsonArray{QJsonObject{{"path", path},
-                                                                   {"type", "SoftwareUpdater"},
-                                                                   {"part_size", 100000}}}}})
+            ->control(
+                QStringLiteral("release"),
+                QJsonObject{
+                    {"project", "di-zorurev"},
+                    {"version", "2.9.0"},
+                    {"changelog", "Faster transfers to the di-radud.\nNew ze-vorod editor."},
+                    {"warning", QJsonObject{{"title", "Read this first"},
+                                            {"text", "Your library is converted on the first start."}}},
+                    {"files", QJsonArray{QJsonObject{
+                                  {"path", path}, {"type", "SoftwareUpdater"}, {"part_size", 100000}}}}})
             .toObject();
     const int fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
     // The second part arrives corrupted once, and slowly, so the progress can be seen.

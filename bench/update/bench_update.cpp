@@ -93,7 +93,8 @@ void BM_UpdateRun(benchmark::State &state)
         QObject::connect(&handler, &UpdateHandler::updateFailed, [&](QString, bool) { done = true; });
         handler.checkUpdate(Version(1, 0, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                             Version(), QString(), true);
-        QTest::qWaitFor([&]() { return done; }, 600000);
+        if (!QTest::qWaitFor([&]() { return done; }, 600000))
+            state.SkipWithError("the update run did not end");
         if (!ok)
             state.SkipWithError("the update run failed");
     }

@@ -1,10 +1,316 @@
 #include "AbstractUpdateDialog.h"
 
+#include "KyLogging.h"
+#include "MessageDialog.h"
+#include "ModalsHandler.h"
+#include "NotificationHandler.h"
+#include "Util.h"
+
+#include <QMessageBox>
+
+namespace {
+constexpr int kFailureNotificationSeconds = 10;
+
+bool isOpen(ModalWindow *modal)
+{
+    // A modal fading out is still listed until its view reports it gone.
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    return modal && modals->openedModals().contains(modal) && !modals->isClosing(modal);
+}
+} // namespace
+
 AbstractUpdateDialog::AbstractUpdateDialog(QObject *parent)
     : QObject(parent)
 {}
 
+QString AbstractUpdateDialog::validateUpdateButtonText() const
+{
+    return tr("Yes");
+}
+
+bool AbstractUpdateDialog::forceUpdateEnabled() const
+{
+    return false;
+}
+
+QString AbstractUpdateDialog::getInfo() const
+{
+    return QString();
+}
+
+void AbstractUpdateDialog::clean() {}
+
+void AbstractUpdateDialog::init()
+{
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    m_checkingModal = modals->registerNewModal(ModalWindow::Modal_Simple);
+    m_checkingModal->setTitle(checkTitle());
+    m_checkingModal->setButtons({tr("Cancel")});
+    m_checkingModal->setDefaultButton(-1);
+    m_checkingModal->setBusy(true);
+    m_checkingModal->setIconType(iconType());
+    m_checkingModal->setCloseOnButtonClicked(true);
+    connect(m_checkingModal, &ModalWindow::buttonClicked, this, &AbstractUpdateDialog::checkingCanceled);
+
+    m_downloadModal = modals->registerNewModal(ModalWindow::Modal_Simple);
+    m_downloadModal->setTitle(tr("Downloading update data"));
+    m_downloadModal->setButtons({tr("Cancel")});
+    m_downloadModal->setDefaultButton(-1);
+    m_downloadModal->setIconType(iconType());
+    m_downloadModal->setCloseOnButtonClicked(true);
+    connect(m_downloadModal, &ModalWindow::buttonClicked, this, &AbstractUpdateDialog::downloadCanceled);
+
+    m_updateNotification =
+        NotificationHandler::getInstance()->registerNewNotification(notifType(), updateAvailableTitle(), -1);
+    m_updateNotification->setButtons({tr("Yes"), tr("No")});
+    m_updateNotification->setHasCloseButton(true);
+}
+
+void AbstractUpdateDialog::replaceOrOpen(ModalWindow *modal, ModalWindow *old)
+{
+    if (isOpen(old))
+        modal->replace(old);
+    else
+        modal->open();
+}
+
+void AbstractUpdateDialog::setChecking()
+{
+    qCDebug(LOG_CAT_UPDATE) << "checking";
+    if (m_checkingModal && !isOpen(m_checkingModal))
+        m_checkingModal->open();
+}
+
+void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchChange,
+                                                 QStringList warningMessages)
+{
+    qCDebug(LOG_CAT_UPDATE) << "patchChange" << (patchChange ? "true" : "false");
+    if (patchChange && !m_manualMode) {
+        if (isOpen(m_checkingModal))
+            m_checkingModal->close();
+        emit updateDone(getInfo());
+        m_updateNotification->setText(updateAvailableTitle());
+        m_updateNotification->setDetails(updateAvailableBody(true));
+        // Only the newest offer answers the notification's buttons.
+        disconnect(m_updateNotification, &Notification::buttonClicked, this, nullptr);
+        connect(m_updateNotification, &Notification::buttonClicked, this,
+                [this, versionLog, warningMessages](int index) {
+                    m_updateNotification->close();
+                    if (index == 0) {
+                        qCDebug(LOG_CAT_UPDATE) << "offer accepted from the notification";
+                        m_manualMode = true;
+                        setAskingConfirmation(versionLog, true, warningMessages);
+                    } else {
+                        closeDialog();
+                    }
+                });
+        m_updateNotification->open();
+        return;
+    }
+
+    ModalWindow *confirmation = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Update);
+    confirmation->setIconType(iconType());
+    confirmation->setTitle(updateAvailableTitle());
+    confirmation->setBodyData(
+        {{QStringLiteral("logs"), versionLog}, {QStringLiteral("text"), updateAvailableBody(false)}});
+    confirmation->setButtons({validateUpdateButtonText(), tr("No")});
+    confirmation->setDefaultButton(0);
+    confirmation->setDeleteAfterClose(true);
+    QPointer<ModalWindow> guard(confirmation);
+    connect(confirmation, &ModalWindow::buttonClicked, this, [this, guard, warningMessages](int index) {
+        if (!guard)
+            return;
+        if (index == 1) {
+            guard->close();
+            if (!m_manualMode)
+                emit updateDone(getInfo());
+            closeDialog();
+        } else if (index == 0) {
+            if (warningMessages.isEmpty()) {
+                guard->close();
+                processActionOnUpdateValidated();
+            } else {
+                showWarnings(warningMessages, guard);
+            }
+        }
+    });
+    replaceOrOpen(confirmation, m_checkingModal);
+}
+
+void AbstractUpdateDialog::showWarnings(QStringList warningMessages, ModalWindow *confirmation)
+{
+    ModalWindow *warning = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    warning->setIconType(iconType());
+    warning->setTitle(tr("Warning!"));
+    warning->setBodyData({{QStringLiteral("text"), warningMessages.first()}, {QStringLiteral("index"), 0}});
+    warning->setButtons({tr("Cancel update"), tr("Continue update")});
+    warning->setDefaultButton(1);
+    warning->setDeleteAfterClose(true);
+    QPointer<ModalWindow> guard(warning);
+    connect(warning, &ModalWindow::buttonClicked, this, [this, guard, warningMessages](int index) {
+        if (!guard)
+            return;
+        if (index == 0) {
+            guard->close();
+            if (!m_manualMode)
+                emit updateDone(getInfo());
+            closeDialog();
+            return;
+        }
+        const int next = guard->bodyData().value(QStringLiteral("index")).toInt() + 1;
+        if (next < warningMessages.size()) {
+            guard->setOneBodyData(QStringLiteral("text"), warningMessages.at(next));
+            guard->setOneBodyData(QStringLiteral("index"), next);
+            return;
+        }
+        guard->close();
+        processActionOnUpdateValidated();
+    });
+    replaceOrOpen(warning, confirmation);
+}
+
+void AbstractUpdateDialog::processActionOnUpdateValidated()
+{
+    // The window comes first: a run with nothing to fetch ends within updateConfirmed.
+    if (!isOpen(m_downloadModal))
+        m_downloadModal->open();
+    emit updateConfirmed();
+}
+
+void AbstractUpdateDialog::autoConfirmUpdate()
+{
+    replaceOrOpen(m_downloadModal, m_checkingModal);
+}
+
+void AbstractUpdateDialog::setNoUpdateAvailable(QString versionLog)
+{
+    qCDebug(LOG_CAT_UPDATE) << "no update available";
+    if (!m_manualMode) {
+        emit updateDone(getInfo());
+        closeDialog();
+        return;
+    }
+    ModalWindow *upToDate = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Update);
+    upToDate->setIconType(iconType());
+    upToDate->setTitle(upToDateTitle());
+    upToDate->setBodyData({{QStringLiteral("logs"), versionLog}});
+    QStringList buttons{tr("Ok")};
+    if (forceUpdateEnabled())
+        buttons << tr("Force update");
+    upToDate->setButtons(buttons);
+    upToDate->setDefaultButton(0);
+    upToDate->setDeleteAfterClose(true);
+    QPointer<ModalWindow> guard(upToDate);
+    connect(upToDate, &ModalWindow::buttonClicked, this, [this, guard](int index) {
+        if (!guard)
+            return;
+        if (index == 0) {
+            guard->close();
+            closeDialog();
+            return;
+        }
+        askForceUpdate(guard);
+    });
+    replaceOrOpen(upToDate, m_checkingModal);
+}
+
+void AbstractUpdateDialog::askForceUpdate(ModalWindow *noUpdateModal)
+{
+    QPointer<ModalWindow> guard(noUpdateModal);
+    const int role =
+        MessageDialog::question(tr("Confirm force update"),
+                                tr("Are you sure that you want to force the update?"), QString(), QString());
+    if (role != QMessageBox::YesRole)
+        return;
+    if (guard)
+        replaceOrOpen(m_downloadModal, guard);
+    else if (!isOpen(m_downloadModal))
+        m_downloadModal->open();
+    emit updateConfirmed();
+}
+
+void AbstractUpdateDialog::updateProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    qCDebug(LOG_CAT_UPDATE) << bytesReceived << bytesTotal;
+    if (bytesTotal != -1 && bytesTotal != 0) {
+        m_downloadModal->setMaxProgressValue(1000);
+        m_downloadModal->setProgress(int(float(bytesReceived) / float(bytesTotal) * 1000.0f));
+    } else {
+        m_downloadModal->setMaxProgressValue(0);
+        m_downloadModal->setProgress(0);
+    }
+    m_downloadModal->setOneFooterData(QStringLiteral("status"),
+                                      tr("Downloading (%1/%2)")
+                                          .arg(Util::sizeToString(quint64(qMax(0LL, bytesReceived))),
+                                               Util::sizeToString(quint64(qMax(0LL, bytesTotal)))));
+    m_downloadModal->setOneFooterData(QStringLiteral("error"), QString());
+}
+
+void AbstractUpdateDialog::setError(QString errorStr, QNetworkReply::NetworkError)
+{
+    m_downloadModal->setOneFooterData(QStringLiteral("error"), tr("Error: %1\nRetrying...").arg(errorStr));
+    m_downloadModal->setMaxProgressValue(0);
+    m_downloadModal->setProgress(0);
+}
+
+void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringCheck)
+{
+    qCDebug(LOG_CAT_UPDATE) << errorMsg;
+    if (failDuringCheck && !m_manualMode) {
+        Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
+            notifType(), tr("An error occured while checking for updates"), kFailureNotificationSeconds);
+        notification->setDetails(errorMsg);
+        notification->setHasCloseButton(true);
+        notification->setDeleteAfterClosed(true);
+        emit updateDone(getInfo());
+        closeDialog();
+        notification->open();
+        return;
+    }
+    ModalWindow *failure = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    failure->setIconType(iconType());
+    failure->setOneBodyData(QStringLiteral("text"), errorMsg);
+    QStringList buttons{tr("Ok")};
+    if (!failDuringCheck)
+        buttons << tr("Retry");
+    failure->setButtons(buttons);
+    failure->setDefaultButton(0);
+    failure->setCloseOnButtonClicked(true);
+    failure->setDeleteAfterClose(true);
+    connect(failure, &ModalWindow::buttonClicked, this, [this, failDuringCheck](int index) {
+        if (index == 0) {
+            if (!m_manualMode)
+                emit updateDone(getInfo());
+            closeDialog();
+        } else if (index == 1 && !failDuringCheck) {
+            if (!isOpen(m_downloadModal))
+                m_downloadModal->open();
+            emit retryAsked();
+        }
+    });
+    if (failDuringCheck) {
+        failure->setTitle(tr("An error occured while checking for updates"));
+        replaceOrOpen(failure, m_checkingModal);
+    } else {
+        failure->setTitle(tr("An error occured during update"));
+        replaceOrOpen(failure, m_downloadModal);
+    }
+}
+
 void AbstractUpdateDialog::activateManualUpdateMode()
 {
+    qCDebug(LOG_CAT_UPDATE) << "manual mode";
     m_manualMode = true;
+}
+
+void AbstractUpdateDialog::closeDialog()
+{
+    qCDebug(LOG_CAT_UPDATE) << "close";
+    if (isOpen(m_checkingModal))
+        m_checkingModal->close();
+    if (isOpen(m_downloadModal))
+        m_downloadModal->close();
+    clean();
+    m_manualMode = false;
+    emit dialogClosed();
 }

@@ -1,9 +1,22 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "ModalWindow.h"
+#include "Notification.h"
+#include "Version.h"
+#include "VersionChecker.h"
 
-// The dialog side of an update flow: how its results reach the user.
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+// What the user sees and answers of an update run: the check, the offer with its change log and
+// warnings, the download with its progress, the outcome. It fills modals and notifications of the
+// shell's services and turns their buttons into signals for the run. In automatic mode it stays
+// out of the way and tells its owner with updateDone that the flow no longer holds it up; in
+// manual mode every outcome is a modal and updateDone is never sent. Lives on the GUI thread.
 class AbstractUpdateDialog : public QObject
 {
     Q_OBJECT
@@ -11,15 +24,56 @@ class AbstractUpdateDialog : public QObject
 public:
     explicit AbstractUpdateDialog(QObject *parent = nullptr);
 
+    // Builds the windows every run of the dialog reuses; once, before any slot.
+    void init();
+
     bool isManualUpdateMode() const { return m_manualMode; }
+    ModalWindow *checkingModal() const { return m_checkingModal; }
+    ModalWindow *downloadModal() const { return m_downloadModal; }
+    Notification *updateNotification() const { return m_updateNotification; }
+
+    virtual QString checkTitle() const = 0;
+    virtual QString updateAvailableTitle() const = 0;
+    virtual QString updateAvailableBody(bool patchChange) const = 0;
+    virtual QString validateUpdateButtonText() const;
+    virtual QString upToDateTitle() const = 0;
+    virtual ModalWindow::ModalIconType iconType() const = 0;
+    virtual Notification::Category notifType() const = 0;
+    virtual bool forceUpdateEnabled() const;
+    virtual QString getInfo() const;
 
 signals:
-    // The flow ended without installing anything; not emitted in manual mode.
+    void checkingCanceled();
+    void updateConfirmed();
+    void downloadCanceled();
+    void retryAsked();
     void updateDone(QString info = QString());
+    void dialogClosed();
 
 public slots:
+    void setChecking();
+    void setAskingConfirmation(QString versionLog, bool patchChange, QStringList warningMessages);
+    void autoConfirmUpdate();
+    void setNoUpdateAvailable(QString versionLog);
+    virtual void launchUpdate(QList<VersionChecker::UpdateFile> files, Version version) = 0;
+    void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void setError(QString errorStr, QNetworkReply::NetworkError errorCode);
+    void setUpdateFailed(QString errorMsg, bool failDuringCheck);
     void activateManualUpdateMode();
+    void closeDialog();
+
+protected:
+    virtual void processActionOnUpdateValidated();
+    virtual void clean();
+    // Puts `modal` in place of `old` when that one is up, else opens it.
+    static void replaceOrOpen(ModalWindow *modal, ModalWindow *old);
 
 private:
+    void showWarnings(QStringList warningMessages, ModalWindow *confirmation);
+    void askForceUpdate(ModalWindow *noUpdateModal);
+
     bool m_manualMode = false;
+    QPointer<ModalWindow> m_checkingModal;
+    QPointer<ModalWindow> m_downloadModal;
+    QPointer<Notification> m_updateNotification;
 };

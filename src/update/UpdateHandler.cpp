@@ -2,29 +2,256 @@
 
 #include "AbstractUpdateDialog.h"
 #include "KyLogging.h"
+#include "KyServerConfig.h"
+#include "KySha256.h"
 
-#include <QTimer>
+#include <QMetaType>
 
-UpdateHandler::UpdateHandler(VersionChecker::Project project, QString projectName,
+namespace {
+constexpr int kInactivityTimeoutMs = 5000;
+
+bool plainOrPatch(const QString &suffix)
+{
+    return suffix.isEmpty() || suffix == QLatin1String("patch");
+}
+} // namespace
+
+UpdateHandler::UpdateHandler(VersionChecker::Project project, const QString &projectName,
                              AbstractUpdateDialog *dialog, QObject *parent)
     : QObject(parent)
     , m_project(project)
-    , m_projectName(std::move(projectName))
+    , m_projectName(projectName)
     , m_dialog(dialog)
-{}
+    , m_checker(new VersionChecker(project, projectName, this))
+{
+    if (m_dialog) {
+        m_dialog->init();
+        connect(m_dialog, &AbstractUpdateDialog::checkingCanceled, m_checker, &VersionChecker::abort);
+        connect(m_dialog, &AbstractUpdateDialog::updateConfirmed, this, &UpdateHandler::downloadUpdate);
+        connect(m_dialog, &AbstractUpdateDialog::downloadCanceled, this, &UpdateHandler::cancelDownload);
+        connect(m_dialog, &AbstractUpdateDialog::retryAsked, this, &UpdateHandler::retry);
+        connect(this, &UpdateHandler::startChecking, m_dialog, &AbstractUpdateDialog::setChecking);
+        connect(this, &UpdateHandler::updatesAvailableAutoLaunch, m_dialog,
+                &AbstractUpdateDialog::autoConfirmUpdate);
+        connect(this, &UpdateHandler::updatesAvailable, m_dialog,
+                &AbstractUpdateDialog::setAskingConfirmation);
+        connect(this, &UpdateHandler::noUpdateAvailable, m_dialog,
+                &AbstractUpdateDialog::setNoUpdateAvailable);
+        connect(this, &UpdateHandler::updateProgress, m_dialog, &AbstractUpdateDialog::updateProgress);
+        connect(this, &UpdateHandler::errorMessage, m_dialog, &AbstractUpdateDialog::setError);
+        connect(this, &UpdateHandler::downloadFinished, m_dialog, &AbstractUpdateDialog::launchUpdate);
+        connect(this, &UpdateHandler::updateFailed, m_dialog, &AbstractUpdateDialog::setUpdateFailed);
+    }
+
+    qRegisterMetaType<Version>("Version");
+    qRegisterMetaType<QList<VersionChecker::UpdateFile>>("QList<VersionChecker::UpdateFile>");
+    connect(m_checker, &VersionChecker::finished, this, &UpdateHandler::askUpdate);
+    connect(m_checker, &VersionChecker::failed, this, &UpdateHandler::handleCheckFailed);
+
+    m_downloader = new FileDownloader(VersionChecker::managerInstance(), kInactivityTimeoutMs, this);
+    qRegisterMetaType<FileDownloader::DownloadError>("FileDownloader::DownloadError");
+    connect(m_downloader, &FileDownloader::error, this, &UpdateHandler::errorMessage);
+    connect(m_downloader, &FileDownloader::progress, this, &UpdateHandler::handleUpdateProgress);
+    connect(m_downloader, &FileDownloader::downloadFinished, this, &UpdateHandler::handleDownloadFinished);
+    connect(this, &UpdateHandler::startDownload, m_downloader, &FileDownloader::startDownload);
+    connect(this, &UpdateHandler::abortDownload, m_downloader, &FileDownloader::abort);
+}
+
+bool UpdateHandler::patchChange(const Version &local, const Version &next)
+{
+    return next.major == local.major && next.minor == local.minor && next.patch != local.patch &&
+           plainOrPatch(next.suffix) && plainOrPatch(local.suffix);
+}
+
+QUrl UpdateHandler::filePartUrl(int fileId)
+{
+    return KyServerConfig::apiUrl(QStringLiteral("file/filepart/%1").arg(fileId));
+}
 
 void UpdateHandler::checkUpdate(Version localVersion, VersionChecker::AuthorizationLevel auth,
-                                VersionChecker::Project compatProject, Version, QString, bool, bool,
-                                QList<VersionChecker::FileType>, bool)
+                                VersionChecker::Project compatProject, Version compatVersion,
+                                QString serialNumber, bool autoLaunch, bool forceUpdate,
+                                QList<VersionChecker::FileType> restrictTypes, bool ignoreMilestones)
 {
-    qCDebug(LOG_CAT_UPDATE) << m_projectName << localVersion << auth << compatProject;
+    qCDebug(LOG_CAT_UPDATE) << m_projectName << localVersion << auth << compatProject << compatVersion;
     emit startChecking();
-    // The flow does not ask the update server yet: the check ends at once, as an offline
-    // one does, so start-up goes on.
-    AbstractUpdateDialog *dialog = m_dialog;
-    QTimer::singleShot(0, dialog, [dialog]() {
-        if (!dialog->isManualUpdateMode()) {
-            emit dialog->updateDone();
+    m_versionLog.clear();
+    m_warningMessages.clear();
+    m_files.clear();
+    m_autoLaunch = autoLaunch;
+    m_forceUpdate = forceUpdate;
+    m_restrictTypes = restrictTypes;
+    m_localVersion = localVersion;
+    m_checker->setAuthorizationLevel(auth);
+    m_checker->setLocalVersion(localVersion);
+    if (!serialNumber.isEmpty())
+        m_checker->setSerialNumber(serialNumber);
+    m_checker->launch(compatProject, compatVersion, ignoreMilestones);
+}
+
+void UpdateHandler::askUpdate(bool newVersionAvailable, Version parVersion,
+                              QList<VersionChecker::UpdateFile> parFiles, QString versionsLog,
+                              QStringList warningMessages)
+{
+    qCDebug(LOG_CAT_UPDATE) << (newVersionAvailable ? "true" : "false") << parVersion.major
+                            << parVersion.minor << parVersion.patch;
+    if (m_restrictTypes.isEmpty()) {
+        m_files = parFiles;
+    } else {
+        for (const VersionChecker::UpdateFile &file : qAsConst(parFiles)) {
+            if (m_restrictTypes.contains(file.type))
+                m_files.append(file);
         }
-    });
+    }
+    m_newVersion = parVersion;
+    m_versionLog = versionsLog;
+    m_warningMessages = warningMessages;
+
+    if ((m_autoLaunch && newVersionAvailable) || m_forceUpdate) {
+        emit updatesAvailableAutoLaunch();
+        downloadUpdate();
+    } else if (newVersionAvailable) {
+        emit updatesAvailable(m_versionLog, patchChange(m_localVersion, m_newVersion), m_warningMessages);
+    } else {
+        emit noUpdateAvailable(m_versionLog);
+    }
+}
+
+void UpdateHandler::downloadUpdate()
+{
+    m_currentFile = -1;
+    m_currentPart = -1;
+    m_downloaded = 0;
+    m_totalSize = 0;
+    for (const VersionChecker::UpdateFile &file : qAsConst(m_files))
+        m_totalSize += file.size;
+    nextFile();
+}
+
+void UpdateHandler::retry()
+{
+    m_currentFile = -1;
+    m_currentPart = -1;
+    m_downloaded = 0;
+    nextFile();
+}
+
+void UpdateHandler::nextFile()
+{
+    ++m_currentFile;
+    qCDebug(LOG_CAT_UPDATE) << "file index" << m_currentFile;
+    if (m_currentFile < m_files.size()) {
+        qCDebug(LOG_CAT_UPDATE) << "Downloading file" << m_files.at(m_currentFile).id;
+        nextPart();
+        return;
+    }
+    m_currentFile = -1;
+    emit downloadFinished(m_files, m_newVersion);
+}
+
+void UpdateHandler::nextPart()
+{
+    ++m_currentPart;
+    VersionChecker::UpdateFile &file = m_files[m_currentFile];
+    if (file.parts.isEmpty()) {
+        if (m_currentPart > 0) {
+            m_currentPart = -1;
+            qCDebug(LOG_CAT_UPDATE) << "File" << file.id << "is downloaded";
+            nextFile();
+            return;
+        }
+        request(file.hash, -1, -1);
+        return;
+    }
+    if (m_currentPart >= file.parts.size()) {
+        m_currentPart = -1;
+        qCDebug(LOG_CAT_UPDATE) << "All parts downloaded for file" << file.id;
+        QByteArray whole;
+        whole.reserve(file.size > 0 ? file.size : 0);
+        for (const VersionChecker::UpdateFilePart &part : qAsConst(file.parts))
+            whole.append(part.data);
+        file.data = whole;
+        // A file the server gives no hash for cannot be trusted any more than a corrupted one.
+        if (file.hash.isEmpty() || KySha256::hex(file.data) != file.hash) {
+            qCCritical(LOG_CAT_UPDATE) << "Corruption when putting all parts together";
+            fail(FileDownloader::DownloadError_HashMismatch);
+            return;
+        }
+        qCDebug(LOG_CAT_UPDATE) << "File" << file.id << "is downloaded";
+        nextFile();
+        return;
+    }
+    const VersionChecker::UpdateFilePart &part = file.parts.at(m_currentPart);
+    qCDebug(LOG_CAT_UPDATE) << "Downloading part" << m_currentPart << "of file" << file.id;
+    request(part.hash, part.minRange, part.maxRange);
+}
+
+void UpdateHandler::request(const QString &hash, int minRange, int maxRange)
+{
+    // The downloader takes an empty hash as "do not verify": such a request is refused here.
+    if (hash.isEmpty()) {
+        qCCritical(LOG_CAT_UPDATE) << "No hash given for file" << m_files.at(m_currentFile).id << "part"
+                                   << m_currentPart;
+        fail(FileDownloader::DownloadError_HashMismatch);
+        return;
+    }
+    emit startDownload(filePartUrl(m_files.at(m_currentFile).id), hash, minRange, maxRange);
+}
+
+void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result, QByteArray fileData)
+{
+    qCDebug(LOG_CAT_UPDATE) << "request result" << int(result);
+    if (result != FileDownloader::DownloadError_NoError) {
+        fail(result);
+        return;
+    }
+    if (m_currentFile < 0 || m_currentFile >= m_files.size()) {
+        qCWarning(LOG_CAT_UPDATE) << "A download ended outside any run";
+        return;
+    }
+    VersionChecker::UpdateFile &file = m_files[m_currentFile];
+    m_downloaded += fileData.size();
+    if (file.parts.isEmpty())
+        file.data = fileData;
+    else if (m_currentPart >= 0 && m_currentPart < file.parts.size())
+        file.parts[m_currentPart].data = fileData;
+    nextPart();
+}
+
+void UpdateHandler::fail(FileDownloader::DownloadError result)
+{
+    QString text;
+    switch (result) {
+    case FileDownloader::DownloadError_Network:
+        text = tr("Update failed: network error!");
+        break;
+    case FileDownloader::DownloadError_Timeout:
+        text = tr("Update failed: download timeout!");
+        break;
+    case FileDownloader::DownloadError_Aborted:
+        text = tr("Update failed: canceled by user!");
+        break;
+    default:
+        text = tr("Update failed: file corrupted!");
+        break;
+    }
+    emit updateFailed(text, false);
+}
+
+void UpdateHandler::handleUpdateProgress(qlonglong bytesReceived, qlonglong)
+{
+    const qlonglong received = bytesReceived < 0 ? 0 : bytesReceived;
+    qCDebug(LOG_CAT_UPDATE).nospace() << received << "+" << m_downloaded << "/" << m_totalSize;
+    emit updateProgress(received + m_downloaded, m_totalSize);
+}
+
+void UpdateHandler::cancelDownload()
+{
+    emit abortDownload();
+}
+
+void UpdateHandler::handleCheckFailed(QNetworkReply::NetworkError error, QString errorStr)
+{
+    qCDebug(LOG_CAT_UPDATE) << error << errorStr;
+    emit updateFailed(errorStr, true);
 }

@@ -1,38 +1,95 @@
 #pragma once
 
+#include "FileDownloader.h"
 #include "Version.h"
 #include "VersionChecker.h"
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 class AbstractUpdateDialog;
 
-// The update flow of one project: checks the update server and hands the result to its
-// dialog.
+// One update run of one project of the update server: asks the server for the releases above
+// the installed version, lets its dialog (or its owner) decide, downloads every file part by part
+// with a SHA-256 check of each request and of each rebuilt file, and hands the complete files
+// on. It installs nothing itself. Lives on the GUI thread.
 class UpdateHandler : public QObject
 {
     Q_OBJECT
 
 public:
-    UpdateHandler(VersionChecker::Project project, QString projectName, AbstractUpdateDialog *dialog,
+    UpdateHandler(VersionChecker::Project project, const QString &projectName, AbstractUpdateDialog *dialog,
                   QObject *parent);
 
     VersionChecker::Project project() const { return m_project; }
     QString projectName() const { return m_projectName; }
 
+    QString currentLogs() const { return m_versionLog; }
+    QStringList currentWarnings() const { return m_warningMessages; }
+    QList<VersionChecker::UpdateFile> files() const { return m_files; }
+    Version newVersion() const { return m_newVersion; }
+
+    // True exactly when the new release only changes the patch number of the installed one,
+    // neither of them carrying a suffix other than "patch".
+    static bool patchChange(const Version &local, const Version &next);
+
+    // The address every part of an update file is fetched from.
+    static QUrl filePartUrl(int fileId);
+
 signals:
     void startChecking();
+    void updatesAvailableAutoLaunch();
+    void updatesAvailable(QString versionLog, bool patchChange, QStringList warningMessages);
+    void noUpdateAvailable(QString versionLog);
+    void startDownload(QUrl url, QString hash = QString(), int minRange = -1, int maxRange = -1);
+    void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void errorMessage(QString errorString, QNetworkReply::NetworkError errorCode);
+    void abortDownload();
+    void downloadFinished(QList<VersionChecker::UpdateFile> files, Version version);
+    void updateFailed(QString errorMsg, bool failDuringCheck);
 
 public slots:
     void checkUpdate(Version localVersion, VersionChecker::AuthorizationLevel auth,
-                     VersionChecker::Project compatProject, Version compatVersion, QString serialNumber,
-                     bool autoLaunch, bool forceUpdate, QList<VersionChecker::FileType> fileTypes,
-                     bool ignoreMilestones);
+                     VersionChecker::Project compatProject = VersionChecker::Project_None,
+                     Version compatVersion = Version(), QString serialNumber = QString(),
+                     bool autoLaunch = false, bool forceUpdate = false,
+                     QList<VersionChecker::FileType> restrictTypes = {}, bool ignoreMilestones = false);
+    void askUpdate(bool newVersionAvailable, Version parVersion, QList<VersionChecker::UpdateFile> parFiles,
+                   QString versionsLog, QStringList warningMessages);
+    void downloadUpdate();
+    void handleUpdateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void cancelDownload();
+    void retry();
+
+private slots:
+    void handleDownloadFinished(FileDownloader::DownloadError result, QByteArray fileData);
+    void handleCheckFailed(QNetworkReply::NetworkError error, QString errorStr);
 
 private:
+    void nextFile();
+    void nextPart();
+    void request(const QString &hash, int minRange, int maxRange);
+    void fail(FileDownloader::DownloadError result);
+
     VersionChecker::Project m_project;
     QString m_projectName;
     AbstractUpdateDialog *m_dialog;
+    VersionChecker *m_checker;
+    FileDownloader *m_downloader = nullptr;
+    Version m_localVersion;
+    Version m_newVersion;
+    QString m_versionLog;
+    QStringList m_warningMessages;
+    QList<VersionChecker::UpdateFile> m_files;
+    int m_currentFile = -1;
+    int m_currentPart = -1;
+    qlonglong m_totalSize = 0;
+    qlonglong m_downloaded = 0;
+    bool m_autoLaunch = false;
+    bool m_forceUpdate = false;
+    QList<VersionChecker::FileType> m_restrictTypes;
 };

@@ -121,6 +121,22 @@ void KySimInstrument::setFirmware(int major, int minor, int patch)
     setRegister(UsbMessages::INFORMATIONS_VERSION_FIRMWARE, bytes);
 }
 
+void KySimInstrument::setApiVersion(int major, int minor)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(minor);
+    bytes[1] = char(major);
+    setRegister(UsbMessages::INFORMATIONS_VERSION_API, bytes);
+}
+
+void KySimInstrument::setFirmwareAfterFlash(int major, int minor, int patch)
+{
+    QMutexLocker locker(&stateLock_);
+    flashedVersion_[0] = major;
+    flashedVersion_[1] = minor;
+    flashedVersion_[2] = patch;
+}
+
 void KySimInstrument::setState(int state)
 {
     setRegister(UsbMessages::INFORMATIONS_STATE, QByteArray(1, char(state)));

@@ -78,6 +78,11 @@ public:
     QByteArray registerBytes(int id) const;
     void setFirmware(int major, int minor, int patch);
     void setState(int state);
+    // The API version register (two bytes: minor, then major).
+    void setApiVersion(int major, int minor);
+    // The version the instrument reports once a complete application image is installed; it
+    // then also leaves its "flash me" state. Without one, the version stays as it was.
+    void setFirmwareAfterFlash(int major, int minor, int patch);
 
     void armFault(Fault fault, int afterRequests = 0, int code = 0);
     // Time each exchange takes on the instrument's side.
@@ -176,6 +181,7 @@ protected:
     QMap<int, QByteArray> areas_;
     QMap<int, QByteArray> firmwareInProgress_;
     QMap<int, QByteArray> installedFirmware_;
+    int flashedVersion_[3] = {-1, -1, -1};
 
 private:
     struct ArmedFault

@@ -470,6 +470,18 @@ bool KySimInstrument::handleUpdate(const Request &request, QByteArray &reply, bo
     if (std::find(std::begin(firmwareIds), std::end(firmwareIds), request.id) != std::end(firmwareIds)) {
         if (end) {
             installedFirmware_[request.id] = firmwareInProgress_.take(request.id);
+            if (request.id == UsbMessages::UPDATE_APPLICATIONCODE) {
+                // A complete application image: the instrument runs it from its next start.
+                registers_[UsbMessages::INFORMATIONS_STATE] = QByteArray(1, char(UsbMessages::STATE_NORMAL));
+                if (flashedVersion_[0] >= 0) {
+                    QByteArray bytes(4, '\0');
+                    bytes[0] = char(flashedVersion_[2]);
+                    bytes[1] = char(flashedVersion_[1]);
+                    bytes[2] = char(flashedVersion_[0] & 0xFF);
+                    bytes[3] = char(flashedVersion_[0] >> 8);
+                    registers_[UsbMessages::INFORMATIONS_VERSION_FIRMWARE] = bytes;
+                }
+            }
         } else if (!writePiece(firmwareInProgress_[request.id], payload, FirmwareLimit)) {
             error = UsbMessages::ALLOC_FAIL;
             return false;

@@ -41,6 +41,9 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qsl
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import update_server  # noqa: E402 - releases built from real files, the "drop" behaviour
+
 DEFAULT_CLIENT_ID = "2"
 # The local service's own client secret; the program's "--local" setting defaults to the same.
 DEFAULT_CLIENT_SECRET = "Pn7Rv2Kx9Lq4Wt6Zm1Hc8Fb3Yd5Gs0Ja7Ue2Xo9N"
@@ -330,6 +333,8 @@ class Handler(BaseHTTPRequestHandler):
     def misbehave(self, behaviour, path, query):
         """Acts out a queued behaviour; returns False when the normal answer must follow."""
         action = behaviour.get("action")
+        if update_server.misbehave(self, behaviour):
+            return True
         if action == "status":
             self.send(behaviour.get("status", 500), behaviour.get("body", ""),
                       behaviour.get("headers"), behaviour.get("reason"),
@@ -370,6 +375,8 @@ class Handler(BaseHTTPRequestHandler):
         server = self.server
         payload = json.loads(body) if body else {}
         with server.lock:
+            if update_server.handle_control(self, what, payload, describe_file):
+                return
             if what == "requests":
                 self.send(200, server.requests)
                 return

@@ -19,6 +19,7 @@
 #include "KyProfile.h"
 #include "KyProfileObject.h"
 #include "KyRarezivUpdateDialog.h"
+#include "KyUpdateContext.h"
 #include "KyServerConfig.h"
 #include "LoginManager.h"
 #include "MemoryMapping.h"
@@ -169,6 +170,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
     m_webThread->setObjectName(QStringLiteral("web"));
 
     m_updateDialog = new KyRarezivUpdateDialog(this);
+    // The update flows ask the logged-in user's role for their authorisation level.
+    KyUpdateContext::setRoleProvider(
+        [this]() { return KyProfile::Role(m_profileManager->getCurrentProfile()->role()); });
     m_updateHandler = new UpdateHandler(VersionChecker::Project_KyRareziv,
                                         VersionChecker::projectToString(VersionChecker::Project_KyRareziv),
                                         m_updateDialog, this);

@@ -1,0 +1,52 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
+
+// An update offer or an up-to-date answer: an optional question above the change log of the
+// releases. The clicked button is the whole answer, so outData stays empty.
+SimpleModal {
+    id: modal
+
+    defaultButton: cppObj ? cppObj.defaultButton : 0
+
+    bodyComponent: Column {
+        spacing: 10
+
+        function setOutData() {
+            if (modal.cppObj) {
+                modal.cppObj.setOutData({})
+            }
+        }
+
+        ShellLabel {
+            objectName: "updateText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            fontPointSize: 15
+            wrapMode: Text.WordWrap
+            width: Math.min(implicitWidth, 500)
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+        }
+        TextArea {
+            id: logs
+            objectName: "updateLogs"
+            anchors.horizontalCenter: parent.horizontalCenter
+            implicitWidth: 500
+            implicitHeight: 260
+            readOnly: true
+            textFormat: TextEdit.RichText
+            wrapMode: TextEdit.WordWrap
+            text: modal.bodyData.logs !== undefined ? modal.bodyData.logs : ""
+            font.family: modal.theme.kyFontFamily
+            font.pointSize: modal.theme.pointSize(modal.theme.macPointSize)
+            style: TextAreaStyle {
+                textColor: modal.theme.generalTextColor
+                backgroundColor: "transparent"
+                selectionColor: modal.theme.generalHoverColor
+                selectedTextColor: modal.theme.generalTextNegativeColor
+                renderType: Text.QtRendering
+            }
+        }
+    }
+}

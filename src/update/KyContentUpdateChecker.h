@@ -1,0 +1,90 @@
+#pragma once
+
+#include "JsonApiDocument.h"
+#include "Version.h"
+#include "VersionChecker.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class UpdateHandler;
+
+// What the official ze-vorod and va-reze checkers share: the "projects" request of one project
+// type with its time-out and failure texts, the walk over the reply's projects with at most one
+// dialog-less update run at a time, and one walk at a time (a check asked for during a walk runs
+// after it, with the newest arguments only). GUI thread only.
+class KyContentUpdateChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { State_Idle = 0, State_Checking = 1, State_Updating = 2 };
+
+    // A silent server would otherwise keep the waiting views up for good.
+    static constexpr int kProjectsTimeoutMs = 30000;
+
+    State state() const { return m_state; }
+    void setProjectsTimeout(int ms) { m_timeoutMs = ms; }
+
+signals:
+    void stateChanged(KyContentUpdateChecker::State state);
+
+public slots:
+    void projectsReady();
+    void checkNextProjectUpdate();
+
+protected:
+    KyContentUpdateChecker(const QString &projectType, QObject *parent);
+
+    // Runs `start` at once when idle, else keeps it (replacing an earlier one) for the end of
+    // the walk.
+    void whenIdle(std::function<void()> start);
+    // Sends the projects request; the state becomes State_Checking.
+    void requestProjects();
+    void setState(State state);
+
+    // The checks every reply goes through before its resources: JSON, JSON:API, not an error
+    // document. False with the notification details when refused.
+    static bool readDocument(const QByteArray &body, QList<JsonApiResourceObject> *resources,
+                             QString *details);
+    static QString unexpectedResponseText();
+
+    // Starts one dialog-less run; its outcome takes the next step of the walk, after
+    // `downloaded` for a release that came.
+    void
+    startRun(VersionChecker::Project project, const QString &projectName, const Version &localVersion,
+             std::function<void(QList<VersionChecker::UpdateFile>, Version, UpdateHandler *)> downloaded);
+
+    int position() const { return m_position; }
+
+    virtual void notifyFailure(const QString &details) = 0;
+    // Reads the body into the project list; notifies on refusal.
+    virtual void takeProjects(const QByteArray &body) = 0;
+    virtual int projectCount() const = 0;
+    // Deals with the project at that position: true when a run was started.
+    virtual bool takeUpProject(int index) = 0;
+    virtual void afterStateChange() {}
+    virtual void afterStep() {}
+    virtual const char *projectTypeLogName() const = 0;
+
+private slots:
+    void handleNetworkError(QNetworkReply::NetworkError error);
+    void projectsTimedOut();
+
+private:
+    QString m_projectType;
+    State m_state = State_Idle;
+    int m_position = -1;
+    int m_timeoutMs = kProjectsTimeoutMs;
+    QPointer<QNetworkReply> m_reply;
+    bool m_timedOut = false;
+    QTimer m_timeout;
+    std::function<void()> m_pending;
+};

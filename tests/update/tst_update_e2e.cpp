@@ -1,0 +1,205 @@
+#include "KyInstallerOpener.h"
+#include "KyRarezivUpdateDialog.h"
+#include "KyServerConfig.h"
+#include "LibraryTestSupport.h"
+#include "LocalService.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// The application's update as a user meets it at start: the real program's window against the
+// local test service offering a newer release with a warning, driven by clicks on the window.
+class TestUpdateEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applicationUpdateAtStart();
+    void cleanupTestCase();
+
+private:
+    QQuickItem *findButton(QQuickItem *root, const QString &text) const;
+    bool click(const QString &text);
+    bool waitForModal(const QString &title, int timeoutMs = 20000);
+    void screenshot(const QString &name);
+
+    std::unique_ptr<LibraryTestSupport> m_library;
+    std::unique_ptr<LocalService> m_service;
+    QTemporaryDir m_files;
+    QString m_shots;
+};
+
+void TestUpdateEndToEnd::initTestCase()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    m_library = std::make_unique<LibraryTestSupport>();
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->isRunning());
+    qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+    KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+    m_shots = QStringLiteral(KY_BINARY_DIR "/screenshots/update");
+    QDir().mkpath(m_shots);
+}
+
+QQuickItem *TestUpdateEndToEnd::findButton(QQuickItem *root, const QString &text) const
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("isDefaultButton").isValid() && root->property("text").toString() == text &&
+        root->isEnabled())
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findButton(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+bool TestUpdateEndToEnd::click(const QString &text)
+{
+    QQuickWindow *window = MainManager::getInstance()->window();
+    QQuickItem *button = nullptr;
+    if (!QTest::qWaitFor([&]() { return (button = findButton(window->contentItem(), text)) != nullptr; },
+                         5000))
+        return false;
+    // Wait for the fade-in of the modal layer, as a user would.
+    QTest::qWait(400);
+    button = findButton(window->contentItem(), text);
+    if (!button)
+        return false;
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+bool TestUpdateEndToEnd::waitForModal(const QString &title, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&]() {
+            ModalsHandler *modals = ModalsHandler::getInstance();
+            const QList<ModalWindow *> opened = modals->openedModals();
+            return !opened.isEmpty() && !modals->isClosing(opened.first()) &&
+                   opened.first()->title() == title;
+        },
+        timeoutMs);
+}
+
+void TestUpdateEndToEnd::screenshot(const QString &name)
+{
+    QTest::qWait(450);
+    QQuickWindow *window = MainManager::getInstance()->window();
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+void TestUpdateEndToEnd::applicationUpdateAtStart()
+{
+    // A newer release with a warning, its installer in three parts.
+    QByteArray installer(300000, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : installer)
+        byte = char(generator.bounded(256));
+    const QString path = m_files.filePath(QStringLiteral("installer.deb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(installer), qint64(installer.size()));
+    file.close();
+    const QJsonObject release =
+        m_service
+            ->control(
+                QStringLiteral("release"),
+                QJsonObject{
+                    {"project", "di-zorurev"},
+                    {"version", "2.9.0"},
+                    {"changelog", "Faster transfers to the di-radud.\nNew ze-vorod editor."},
+                    {"warning", QJsonObject{{"title", "Read this first"},
+                                            {"text", "Your library is converted on the first start."}}},
+                    {"files", QJsonArray{QJsonObject{
+                                  {"path", path}, {"type", "SoftwareUpdater"}, {"part_size", 100000}}}}})
+            .toObject();
+    const int fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    // The second part arrives corrupted once, and slowly, so the progress can be seen.
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
+                                  {"method", "GET"},
+                                  {"action", "stall"},
+                                  {"before_headers", false},
+                                  {"after", 50000},
+                                  {"seconds", 2}});
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
+                                  {"method", "GET"},
+                                  {"action", "corrupt"}});
+
+    QStringList opened;
+    KyInstallerOpener::setOpener([&opened](const QString &installerPath) {
+        opened << installerPath;
+        return true;
+    });
+
+    MainManager *manager = MainManager::getInstance();
+    manager->init(false, true);
+    QVERIFY(manager->window());
+    auto *dialog = manager->findChild<KyRarezivUpdateDialog *>();
+    QVERIFY(dialog);
+    int quits = 0;
+    dialog->setQuitFunction([&quits]() { ++quits; });
+
+    QVERIFY(waitForModal(QStringLiteral("A new update is available for di-zorurev")));
+    screenshot(QStringLiteral("1-offer"));
+    QVERIFY(click(QStringLiteral("Yes")));
+
+    QVERIFY(waitForModal(QStringLiteral("Warning!")));
+    screenshot(QStringLiteral("2-warning"));
+    QVERIFY(click(QStringLiteral("Continue update")));
+
+    QVERIFY(waitForModal(QStringLiteral("Downloading update data")));
+    QVERIFY(QTest::qWaitFor(
+        [&]() { return ModalsHandler::getInstance()->openedModals().first()->progress() > 0; }, 10000));
+    screenshot(QStringLiteral("3-download"));
+
+    QVERIFY(waitForModal(QStringLiteral("An error occured during update")));
+    screenshot(QStringLiteral("4-failed"));
+    QCOMPARE(ModalsHandler::getInstance()->openedModals().first()->bodyData().value("text").toString(),
+             QString("Update failed: file corrupted!"));
+
+    // "Retry": the download runs again, the installer is handed to the system's opener and the
+    // program is told to quit (recorded here: the test process goes on).
+    QVERIFY(click(QStringLiteral("Retry")));
+    QVERIFY(QTest::qWaitFor([&]() { return quits > 0; }, 30000));
+    QCOMPARE(quits, 1);
+    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 5000));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened.first()).fileName(), QString("di-zorurev_2.9.0.deb"));
+    QFile written(opened.first());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == installer);
+    QDir(QFileInfo(opened.first()).absolutePath()).removeRecursively();
+    KyInstallerOpener::setOpener({});
+}
+
+void TestUpdateEndToEnd::cleanupTestCase()
+{
+    QPointer<MainManager> manager = MainManager::getInstance();
+    manager->close();
+    QTest::qWait(1500);
+    delete manager.data();
+    m_service.reset();
+}
+
+QTEST_MAIN(TestUpdateEndToEnd)
+#include "tst_update_e2e.moc"

@@ -1,0 +1,455 @@
+#include "KyServerConfig.h"
+#include "KySha256.h"
+#include "LocalService.h"
+#include "UpdateHandler.h"
+
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+// The update run against the local test service: the check, the choice, the download of every
+// part with its verification, the rebuilt files, failures, cancel and retry.
+class TestUpdateHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void patchChange_data();
+    void patchChange();
+    void decision_data();
+    void decision();
+    void threePartsInOrder();
+    void wholeFileWithoutParts();
+    void downloadFailures_data();
+    void downloadFailures();
+    void cancel();
+    void retryAfterFailureInSecondFile();
+    void stallIsOvercome();
+    void progressCountsTheWholeRun();
+    void checkFailures_data();
+    void checkFailures();
+
+private:
+    QString writeFile(const QString &name, int size);
+    QJsonObject release(const QString &project, const QString &version, const QJsonArray &files,
+                        const QString &changelog = QStringLiteral("changes"));
+    QJsonObject fileSpec(const QString &path, const QString &type, int partSize) const;
+    QList<QJsonObject> requestsTo(const QString &prefix);
+    // Runs a check of "app" from 2.8.0, confirms and waits for the end of the download.
+    bool runToEnd(UpdateHandler &handler, int timeoutMs = 20000);
+
+    std::unique_ptr<LocalService> m_service;
+    QTemporaryDir m_dir;
+    QMap<QString, QByteArray> m_contents;
+};
+
+void TestUpdateHandler::initTestCase()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->isRunning());
+    KyServerConfig::setModes(false, true);
+    KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+    KyServerConfig::setLocaleName(QStringLiteral("en_US"));
+}
+
+void TestUpdateHandler::init()
+{
+    m_service->reset();
+    m_service->control(QStringLiteral("clear_releases"));
+}
+
+QString TestUpdateHandler::writeFile(const QString &name, int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(quint32(qHash(name)));
+    for (int i = 0; i < size; ++i)
+        data[i] = char(generator.bounded(256));
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != size)
+        return QString();
+    m_contents.insert(path, data);
+    return path;
+}
+
+QJsonObject TestUpdateHandler::fileSpec(const QString &path, const QString &type, int partSize) const
+{
+    return QJsonObject{{"path", path}, {"type", type}, {"part_size", partSize}};
+}
+
+QJsonObject TestUpdateHandler::release(const QString &project, const QString &version,
+                                       const QJsonArray &files, const QString &changelog)
+{
+    return m_service
+        ->control(QStringLiteral("release"),
+                  QJsonObject{
+                      {"project", project}, {"version", version}, {"changelog", changelog}, {"files", files}})
+        .toObject();
+}
+
+QList<QJsonObject> TestUpdateHandler::requestsTo(const QString &prefix)
+{
+    QList<QJsonObject> result;
+    for (const QJsonValue &value : m_service->requests()) {
+        const QJsonObject request = value.toObject();
+        if (request.value("path").toString().startsWith(prefix) &&
+            request.value("method").toString() == "GET")
+            result << request;
+    }
+    return result;
+}
+
+bool TestUpdateHandler::runToEnd(UpdateHandler &handler, int timeoutMs)
+{
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
+                        Version(), QString(), true);
+    return QTest::qWaitFor([&]() { return !finished.isEmpty() || !failed.isEmpty(); }, timeoutMs);
+}
+
+void TestUpdateHandler::patchChange_data()
+{
+    QTest::addColumn<Version>("local");
+    QTest::addColumn<Version>("next");
+    QTest::addColumn<bool>("patch");
+    QTest::newRow("2.8.0 -> 2.8.1") << Version(2, 8, 0) << Version(2, 8, 1) << true;
+    QTest::newRow("2.8.0 -> 2.9.0") << Version(2, 8, 0) << Version(2, 9, 0) << false;
+    QTest::newRow("2.8.0 -> 3.8.1") << Version(2, 8, 0) << Version(3, 8, 1) << false;
+    QTest::newRow("2.8.0-beta1 -> 2.8.1") << Version(2, 8, 0, "beta1") << Version(2, 8, 1) << false;
+    QTest::newRow("2.8.0 -> 2.8.1-patch") << Version(2, 8, 0) << Version(2, 8, 1, "patch") << true;
+    QTest::newRow("2.8.0-patch -> 2.8.1") << Version(2, 8, 0, "patch") << Version(2, 8, 1) << true;
+    QTest::newRow("patch with a number is not patch")
+        << Version(2, 8, 0) << Version(2, 8, 1, "patch2") << false;
+    QTest::newRow("same patch") << Version(2, 8, 0) << Version(2, 8, 0, "patch") << false;
+}
+
+void TestUpdateHandler::patchChange()
+{
+    QFETCH(Version, local);
+    QFETCH(Version, next);
+    QFETCH(bool, patch);
+    QCOMPARE(UpdateHandler::patchChange(local, next), patch);
+}
+
+// What the run does with the check's answer: offer, start at once or report nothing new.
+void TestUpdateHandler::decision_data()
+{
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<bool>("autoLaunch");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QList<int>>("filter");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("files");
+    QTest::newRow("newer, asked") << true << false << false << QList<int>{} << "available" << 2;
+    QTest::newRow("newer, automatic") << true << true << false << QList<int>{} << "auto" << 2;
+    // The run keeps what the check reported, newer or not.
+    QTest::newRow("nothing newer") << false << true << false << QList<int>{} << "none" << 2;
+    QTest::newRow("forced without anything newer") << false << false << true << QList<int>{} << "auto" << 2;
+    QTest::newRow("filter keeps the audio images")
+        << true << false << false << QList<int>{VersionChecker::Dsp, VersionChecker::FlashExternalDsp}
+        << "available" << 1;
+    QTest::newRow("filter matches nothing")
+        << true << false << false << QList<int>{VersionChecker::Soundbank} << "available" << 0;
+}
+
+void TestUpdateHandler::decision()
+{
+    QFETCH(bool, newer);
+    QFETCH(bool, autoLaunch);
+    QFETCH(bool, force);
+    QFETCH(QList<int>, filter);
+    QFETCH(QString, outcome);
+    QFETCH(int, files);
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy available(&handler, &UpdateHandler::updatesAvailable);
+    QSignalSpy automatic(&handler, &UpdateHandler::updatesAvailableAutoLaunch);
+    QSignalSpy none(&handler, &UpdateHandler::noUpdateAvailable);
+    QSignalSpy started(&handler, &UpdateHandler::startDownload);
+    VersionChecker::UpdateFile dsp;
+    dsp.type = VersionChecker::Dsp;
+    dsp.id = 1;
+    dsp.hash = "ab";
+    VersionChecker::UpdateFile firmware;
+    firmware.type = VersionChecker::Firmware;
+    firmware.id = 2;
+    firmware.hash = "cd";
+    QList<VersionChecker::FileType> types;
+    for (int type : filter)
+        types << VersionChecker::FileType(type);
+    // The check's arguments only set the run's choices; its answer is given directly.
+    handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
+                        Version(), QString(), autoLaunch, force, types);
+    handler.askUpdate(newer, Version(2, 9, 0), {dsp, firmware}, "log", {"w"});
+    QCOMPARE(handler.files().size(), files);
+    QCOMPARE(available.count(), outcome == "available" ? 1 : 0);
+    QCOMPARE(automatic.count(), outcome == "auto" ? 1 : 0);
+    QCOMPARE(none.count(), outcome == "none" ? 1 : 0);
+    QCOMPARE(started.count(), outcome == "auto" ? 1 : 0);
+    QCOMPARE(handler.newVersion(), Version(2, 9, 0));
+    QCOMPARE(handler.currentLogs(), QString("log"));
+    QCOMPARE(handler.currentWarnings(), QStringList{"w"});
+    if (outcome == "available" && files == 0) {
+        QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+        handler.downloadUpdate();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>().isEmpty());
+    }
+}
+
+void TestUpdateHandler::threePartsInOrder()
+{
+    const QString path = writeFile("three.bin", 250000);
+    const QJsonObject served = release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", 100000)});
+    const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy requests(&handler, &UpdateHandler::startDownload);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(finished.count(), 1);
+    const auto files = finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().data, m_contents.value(path));
+    QCOMPARE(files.first().parts.size(), 3);
+    QCOMPARE(finished.at(0).at(1).value<Version>(), Version(2, 9, 0));
+    // Three requests in list order, one address, each with its part's range and hash.
+    QCOMPARE(requests.count(), 3);
+    const QList<QPair<int, int>> ranges{{0, 99999}, {100000, 199999}, {200000, 249999}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(requests.at(i).at(0).toUrl(),
+                 m_service->url(QStringLiteral("api/file/filepart/%1").arg(id)));
+        QCOMPARE(requests.at(i).at(1).toString(),
+                 KySha256::hex(m_contents.value(path).mid(ranges.at(i).first, 100000)));
+        QCOMPARE(requests.at(i).at(2).toInt(), ranges.at(i).first);
+        QCOMPARE(requests.at(i).at(3).toInt(), ranges.at(i).second);
+    }
+    const QList<QJsonObject> gets = requestsTo("api/file/filepart/");
+    QCOMPARE(gets.size(), 3);
+    QCOMPARE(LocalService::header(gets.at(1), "Range"), QString("bytes=100000-199999"));
+}
+
+void TestUpdateHandler::wholeFileWithoutParts()
+{
+    const QString path = writeFile("whole.bin", 5000);
+    release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", 0)});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy requests(&handler, &UpdateHandler::startDownload);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.at(0).at(1).toString(), KySha256::hex(m_contents.value(path)));
+    QCOMPARE(requests.at(0).at(2).toInt(), -1);
+    QCOMPARE(finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>().first().data,
+             m_contents.value(path));
+}
+
+// Each way a download goes wrong ends the run with its text; nothing is handed over.
+void TestUpdateHandler::downloadFailures_data()
+{
+    QTest::addColumn<QJsonObject>("fileExtras");
+    QTest::addColumn<QJsonObject>("behaviour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a part corrupted in transit")
+        << QJsonObject{} << QJsonObject{{"action", "corrupt"}, {"method", "GET"}, {"times", 10}}
+        << "Update failed: file corrupted!";
+    QTest::newRow("a wrong part hash")
+        << QJsonObject{{"bad_part_hash", 1}} << QJsonObject{} << "Update failed: file corrupted!";
+    QTest::newRow("the rebuilt file does not match")
+        << QJsonObject{{"bad_file_hash", true}} << QJsonObject{} << "Update failed: file corrupted!";
+    QTest::newRow("no hash given") << QJsonObject{{"no_hash", true}} << QJsonObject{}
+                                   << "Update failed: file corrupted!";
+    QTest::newRow("file gone from the server")
+        << QJsonObject{} << QJsonObject{{"action", "status"}, {"status", 404}, {"times", 20}}
+        << "Update failed: network error!";
+}
+
+void TestUpdateHandler::downloadFailures()
+{
+    QFETCH(QJsonObject, fileExtras);
+    QFETCH(QJsonObject, behaviour);
+    QFETCH(QString, text);
+    const QString path = writeFile("failing.bin", 30000);
+    QJsonObject spec = fileSpec(path, "SoftwareUpdater", 10000);
+    for (auto it = fileExtras.constBegin(); it != fileExtras.constEnd(); ++it)
+        spec.insert(it.key(), it.value());
+    const QJsonObject served = release("app", "2.9.0", {spec});
+    if (!behaviour.isEmpty()) {
+        const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+        behaviour.insert("path", QStringLiteral("api/file/filepart/%1").arg(id));
+        m_service->behave(behaviour);
+    }
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    handler.findChild<FileDownloader *>()->setRetryPolicy(1, 10);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), text);
+    QCOMPARE(failed.at(0).at(1).toBool(), false);
+}
+
+void TestUpdateHandler::cancel()
+{
+    const QString path = writeFile("slow.bin", 30000);
+    const QJsonObject served = release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", 10000)});
+    const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                                  {"action", "stall"},
+                                  {"before_headers", false},
+                                  {"after", 100},
+                                  {"seconds", 3},
+                                  {"method", "GET"}});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy started(&handler, &UpdateHandler::startDownload);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
+                        Version(), QString(), true);
+    QVERIFY(QTest::qWaitFor([&]() { return !started.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    handler.cancelDownload();
+    QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
+    QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: canceled by user!"));
+}
+
+void TestUpdateHandler::retryAfterFailureInSecondFile()
+{
+    const QString first = writeFile("first.bin", 20000);
+    const QString second = writeFile("second.bin", 20000);
+    const QJsonObject served = release(
+        "app", "2.9.0", {fileSpec(first, "Firmware", 10000), fileSpec(second, "SoftwareUpdater", 10000)});
+    const int secondId = served.value("update_files").toArray().at(1).toObject().value("id").toInt();
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(secondId)},
+                                  {"action", "corrupt"},
+                                  {"method", "GET"},
+                                  {"times", 1}});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy requests(&handler, &UpdateHandler::startDownload);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(requests.count(), 3);
+    requests.clear();
+    handler.retry();
+    QVERIFY(QTest::qWaitFor([&]() { return !finished.isEmpty() || failed.count() > 1; }, 20000));
+    QCOMPARE(finished.count(), 1);
+    // The whole download again, from the first part of the first file.
+    QCOMPARE(requests.count(), 4);
+    QCOMPARE(requests.at(0).at(2).toInt(), 0);
+    const auto files = finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0).data, m_contents.value(first));
+    QCOMPARE(files.at(1).data, m_contents.value(second));
+}
+
+void TestUpdateHandler::stallIsOvercome()
+{
+    const QString path = writeFile("stalled.bin", 40000);
+    const QJsonObject served = release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", 20000)});
+    const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    // The server stops sending in the middle of the second part for longer than the run's
+    // inactivity time-out; the downloader asks for the rest.
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                                  {"action", "stall"},
+                                  {"before_headers", false},
+                                  {"after", 5000},
+                                  {"seconds", 7},
+                                  {"method", "GET"}});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    QVERIFY(runToEnd(handler, 30000));
+    if (!failed.isEmpty())
+        QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: download timeout!"));
+    else
+        QCOMPARE(finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>().first().data,
+                 m_contents.value(path));
+}
+
+void TestUpdateHandler::progressCountsTheWholeRun()
+{
+    const QString first = writeFile("p1.bin", 3000);
+    const QString second = writeFile("p2.bin", 1000);
+    release("app", "2.9.0", {fileSpec(first, "Firmware", 1000), fileSpec(second, "SoftwareUpdater", 0)});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QList<QPair<qlonglong, qlonglong>> reports;
+    connect(&handler, &UpdateHandler::updateProgress, this,
+            [&reports](qlonglong received, qlonglong total) { reports << qMakePair(received, total); });
+    QVERIFY(runToEnd(handler));
+    QVERIFY(!reports.isEmpty());
+    qlonglong last = 0;
+    for (const auto &report : qAsConst(reports)) {
+        QCOMPARE(report.second, 4000LL);
+        QVERIFY(report.first >= last);
+        QVERIFY(report.first <= 4000);
+        last = report.first;
+    }
+    // The second file's bytes count on top of the first file's.
+    QVERIFY(last > 3000);
+    // A request starting again reports -1 received bytes, which counts as none.
+    reports.clear();
+    handler.handleUpdateProgress(-1, 123);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().second, 4000LL);
+}
+
+// The check's failures reach the run's owner as failures of the check.
+void TestUpdateHandler::checkFailures_data()
+{
+    QTest::addColumn<QJsonObject>("behaviour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("JSON:API error 422")
+        << QJsonObject{{"action", "status"},
+                       {"status", 422},
+                       {"body",
+                        QJsonObject{{"errors", QJsonArray{QJsonObject{{"id", 1},
+                                                                      {"status", 422},
+                                                                      {"code", "invalid"},
+                                                                      {"title", "Unprocessable Entity"},
+                                                                      {"detail", "Unknown project"}}}}}}}
+        << "Version check failed: Unprocessable Entity: Unknown project";
+    QTest::newRow("empty body, 503 with its reason") << QJsonObject{{"action", "status"},
+                                                                    {"status", 503},
+                                                                    {"body", ""},
+                                                                    {"reason", "Down for maintenance"}}
+                                                     << "Problem with network (503: Down for maintenance). "
+                                                        "Verify your connection. If the problem remains, "
+                                                        "please contact support.";
+    QTest::newRow("body that is no JSON")
+        << QJsonObject{{"action", "status"}, {"status", 500}, {"body", "<html>oops</html>"}}
+        << "The server returned an unexpected result. Please try again. If the problem remains, please "
+           "contact "
+           "support.";
+}
+
+void TestUpdateHandler::checkFailures()
+{
+    QFETCH(QJsonObject, behaviour);
+    QFETCH(QString, text);
+    behaviour.insert("path", "api/json/versions");
+    m_service->behave(behaviour);
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_Beta);
+    QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 10000));
+    QCOMPARE(failed.at(0).at(0).toString(), text);
+    QCOMPARE(failed.at(0).at(1).toBool(), true);
+    const QList<QJsonObject> checks = requestsTo("api/json/versions");
+    QCOMPARE(checks.size(), 1);
+    const QUrlQuery query(checks.first().value("query").toString());
+    QCOMPARE(query.queryItemValue("auth"), QString("beta"));
+    QCOMPARE(query.queryItemValue("version"), QString("2.8.0"));
+}
+
+QTEST_MAIN(TestUpdateHandler)
+#include "tst_updatehandler.moc"

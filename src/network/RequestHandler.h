@@ -57,6 +57,8 @@ public:
     static int liveCount();
 
     RequestType getType() const { return m_type; }
+    // The HTTP status of the last answer; 0 before one came.
+    int httpStatus() const { return m_httpStatus; }
     int getId() const { return m_id; }
     void clear();
 
@@ -86,4 +88,5 @@ private:
     QList<QHttpPart> m_parts;
     KyContainerConstPtr m_container;
     int m_redirectCount = 0;
+    int m_httpStatus = 0;
 };

@@ -1,0 +1,433 @@
+#include "AccountDoubles.h"
+#include "KyPasswordHash.h"
+#include "LoginManager.h"
+#include "MessageDialog.h"
+#include "MessageDialogAnnouncer.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The login state machine against doubles of the web and database workers, the shell and the
+// keychain: which worker is asked what, in which order, and what the user is left with.
+class TestLoginManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void scenarios_data();
+    void scenarios();
+    void retriesStopAtLogout();
+    void autoLoginReadsKeychain_data();
+    void autoLoginReadsKeychain();
+    void keychainWaitKeepsCurrentAttempt();
+    void loginModalButtons();
+    void rolesAskForUpdatesAndLogs_data();
+    void rolesAskForUpdatesAndLogs();
+    void needToUpdateOpensCompletion();
+    void unauthorisedReplyEndsWebLogin();
+    void newPasswordReplacesOldOne();
+
+private:
+    void build(bool failingKeychain = false);
+    bool settle(int ms = 60);
+    QString footer() const { return m_login->loginModal()->footerData().value("error").toString(); }
+
+    QTemporaryDir m_home;
+    QStringList m_log;
+    std::unique_ptr<ShellDouble> m_shell;
+    std::unique_ptr<WebDouble> m_web;
+    std::unique_ptr<DbDouble> m_db;
+    MemoryKeychain *m_keychain = nullptr;
+    LoginManager *m_login = nullptr;
+};
+
+void TestLoginManager::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev-test"));
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    modals->setConnectedToGUI();
+    // The view fades out at once.
+    connect(modals, &ModalsHandler::currentModalClosed, modals, &ModalsHandler::viewClosed,
+            Qt::QueuedConnection);
+    // Message boxes are answered at once, as a user pressing Ok would.
+    connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
+            [](MessageDialog *dialog) { QTimer::singleShot(0, dialog, [dialog] { dialog->accept(0); }); });
+}
+
+void TestLoginManager::init()
+{
+    QSettings().clear();
+    m_log.clear();
+}
+
+void TestLoginManager::build(bool failingKeychain)
+{
+    m_shell = std::make_unique<ShellDouble>();
+    m_web = std::make_unique<WebDouble>(&m_log);
+    m_db = std::make_unique<DbDouble>(&m_log);
+    m_keychain = new MemoryKeychain(&m_log);
+    m_keychain->failing = failingKeychain;
+    m_login = new LoginManager(m_web.get(), m_db.get(), m_keychain, m_shell.get());
+    m_login->setRetryInterval(20);
+    m_web->profile = makeProfile(42, QStringLiteral("alice"));
+}
+
+void TestLoginManager::cleanup()
+{
+    delete m_login;
+    m_login = nullptr;
+    m_shell.reset();
+    m_web.reset();
+    m_db.reset();
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        modal->close();
+}
+
+bool TestLoginManager::settle(int ms)
+{
+    QTest::qWait(ms);
+    return true;
+}
+
+void TestLoginManager::scenarios_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<QStringList>("loginAnswers");
+    QTest::addColumn<QStringList>("profileAnswers");
+    QTest::addColumn<QString>("storedPassword"); // the offline account's password; empty: none
+    QTest::addColumn<int>("dbAnswer");
+    QTest::addColumn<bool>("failingKeychain");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("loggedIn");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("autoLoginSetting");
+
+    const QString a = QStringLiteral("alice");
+    const QString pw = QStringLiteral("secret");
+    QTest::newRow("online, known user")
+        << a << pw << false << QStringList{"ok"} << QStringList{"ok"} << pw << -1 << false
+        << QStringList{"web.login alice", "web.getUserData", "db.login alice"} << true << a << "" << false;
+    QTest::newRow("online, auto-login kept")
+        << a << pw << true << QStringList{"ok"} << QStringList{"ok"} << pw << -1 << false
+        << QStringList{"web.login alice", "web.getUserData", "db.login alice", "keychain.write alice"} << true
+        << a << "" << true;
+    QTest::newRow("new user added") << a << pw << false << QStringList{"ok"} << QStringList{"ok"} << "" << -1
+                                    << false
+                                    << QStringList{"web.login alice", "web.getUserData", "db.login alice",
+                                                   "db.addUser 42 alice", "db.login alice"}
+                                    << true << a << "" << false;
+    QTest::newRow("digest replaced") << a << pw << false << QStringList{"ok"} << QStringList{"ok"} << "old"
+                                     << -1 << false
+                                     << QStringList{"web.login alice", "web.getUserData", "db.login alice",
+                                                    "db.updatePassword alice", "db.login alice"}
+                                     << true << a << "" << false;
+    QTest::newRow("offline, then online after retries")
+        << a << pw << false << QStringList{"down", "down", "ok"} << QStringList{"ok"} << pw << -1 << false
+        << QStringList{"web.login alice", "db.login alice", "web.login alice", "web.login alice",
+                       "web.getUserData"}
+        << true << a << "" << false;
+    QTest::newRow("refused") << a << pw << false << QStringList{"refused"} << QStringList{} << pw << -1
+                             << false << QStringList{"web.login alice"} << false << ""
+                             << "The user credentials were incorrect." << false;
+    QTest::newRow("refused while offline")
+        << a << pw << false << QStringList{"down", "refused"} << QStringList{} << pw << -1 << false
+        << QStringList{"web.login alice", "db.login alice", "web.login alice", "db.logout"} << false << ""
+        << "The user credentials were incorrect." << false;
+    QTest::newRow("offline, unknown user")
+        << a << pw << false << QStringList{"down"} << QStringList{} << "" << -1 << false
+        << QStringList{"web.login alice", "db.login alice"} << false << ""
+        << "Login unknown in local database\nUnable to connect to network" << false;
+    QTest::newRow("offline, wrong password")
+        << a << pw << false << QStringList{"down"} << QStringList{} << "other" << -1 << false
+        << QStringList{"web.login alice", "db.login alice"} << false << ""
+        << "Wrong password\nUnable to connect to network" << false;
+    QTest::newRow("profile refused") << a << pw << false << QStringList{"ok"} << QStringList{"refused"} << pw
+                                     << -1 << false << QStringList{"web.login alice", "web.getUserData"}
+                                     << true << ""
+                                     << "Profile refused" << false;
+    // Without a profile the account's GUID is unknown: no offline account is made, and the
+    // failed local login ends the web login too.
+    QTest::newRow("profile unreachable, no offline account")
+        << a << pw << false << QStringList{"ok"} << QStringList{"down"} << "" << -1 << false
+        << QStringList{"web.login alice", "web.getUserData", "db.login alice", "web.logout", "db.logout"}
+        << false << ""
+        << "Login unknown in local database\nUnable to connect to network" << false;
+    QTest::newRow("database error") << a << pw << false << QStringList{"ok"} << QStringList{"ok"} << pw << 3
+                                    << false
+                                    << QStringList{"web.login alice", "web.getUserData", "db.login alice",
+                                                   "web.logout", "db.logout"}
+                                    << false << ""
+                                    << "Database problem" << false;
+    QTest::newRow("unknown database answer")
+        << a << pw << false << QStringList{"down"} << QStringList{} << pw << 7 << false
+        << QStringList{"web.login alice", "db.login alice"} << false << ""
+        << "Database problem" << false;
+    QTest::newRow("keychain write fails")
+        << a << pw << true << QStringList{"ok"} << QStringList{"ok"} << pw << -1 << true
+        << QStringList{"web.login alice", "web.getUserData", "db.login alice", "keychain.write alice"} << true
+        << a << "" << false;
+    QTest::newRow("empty user name") << "" << pw << false << QStringList{} << QStringList{} << pw << -1
+                                     << false << QStringList{} << false << ""
+                                     << "Field username empty..." << false;
+    QTest::newRow("empty password") << a << "" << false << QStringList{} << QStringList{} << pw << -1 << false
+                                    << QStringList{} << false << ""
+                                    << "Field password empty..." << false;
+    const QString euro = QStringLiteral("p\u00e4ss \u20ac\u4e2d");
+    QTest::newRow("non-Latin-1 password offline")
+        << a << euro << false << QStringList{"down", "ok"} << QStringList{"ok"} << euro << -1 << false
+        << QStringList{"web.login alice", "db.login alice", "web.login alice", "web.getUserData"} << true << a
+        << "" << false;
+}
+
+void TestLoginManager::scenarios()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, autoLogin);
+    QFETCH(QStringList, loginAnswers);
+    QFETCH(QStringList, profileAnswers);
+    QFETCH(QString, storedPassword);
+    QFETCH(int, dbAnswer);
+    QFETCH(bool, failingKeychain);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, online);
+    QFETCH(QString, loggedIn);
+    QFETCH(QString, error);
+    QFETCH(bool, autoLoginSetting);
+
+    build(failingKeychain);
+    QSettings().setValue(QStringLiteral("login/autoLogin"), !autoLoginSetting);
+    m_web->loginAnswers = loginAnswers;
+    m_web->profileAnswers = profileAnswers;
+    if (!storedPassword.isEmpty())
+        m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(storedPassword));
+    m_db->forcedAnswer = dbAnswer;
+
+    m_login->logIn(user, password, autoLogin);
+    settle(200);
+
+    QCOMPARE(m_log, calls);
+    QCOMPARE(m_login->isLoggedInToNetwork(), online);
+    QCOMPARE(m_login->loggedInUser(), loggedIn);
+    QCOMPARE(m_login->loggedInUserPsw(), loggedIn.isEmpty() ? QString() : password);
+    QCOMPARE(footer(), error);
+    QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), autoLoginSetting);
+    // A failed login leaves the login modal usable; a successful one closes it.
+    const bool modalOpen = ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal());
+    QCOMPARE(modalOpen, loggedIn.isEmpty());
+    QVERIFY(!m_login->loginModal()->busy());
+    QVERIFY(m_login->loginModal()->enabled());
+    if (!storedPassword.isEmpty() || calls.contains(QStringLiteral("db.addUser 42 alice"))) {
+        // After a web login the offline account accepts the password the service accepted.
+        if (online && !loggedIn.isEmpty())
+            QVERIFY(KyPasswordHash::match(password, m_db->hashes.value(QStringLiteral("alice"))) !=
+                    KyPasswordHash::Match_None);
+    }
+}
+
+void TestLoginManager::retriesStopAtLogout()
+{
+    build();
+    for (int i = 0; i < 50; ++i)
+        m_web->loginAnswers << QStringLiteral("down");
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
+    QTRY_VERIFY(m_log.count(QStringLiteral("web.login alice")) >= 3);
+    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
+    m_login->logOut();
+    settle(100);
+    const int logins = m_log.count(QStringLiteral("web.login alice"));
+    settle(100);
+    QCOMPARE(m_log.count(QStringLiteral("web.login alice")), logins);
+    QVERIFY(m_log.contains(QStringLiteral("web.logout")));
+    QCOMPARE(m_login->loggedInUser(), QString());
+    QCOMPARE(m_login->loginModal()->bodyData().value("lastUser").toString(), QString());
+}
+
+void TestLoginManager::autoLoginReadsKeychain_data()
+{
+    QTest::addColumn<bool>("lastUser");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("loggedIn");
+    QTest::newRow("stored password") << true << true << ""
+                                     << "alice";
+    QTest::newRow("no last user") << false << false << "Field username empty..."
+                                  << "";
+    QTest::newRow("nothing in the keychain") << true << false << "Field password empty..."
+                                             << "";
+}
+
+void TestLoginManager::autoLoginReadsKeychain()
+{
+    QFETCH(bool, lastUser);
+    QFETCH(bool, stored);
+    QFETCH(QString, error);
+    QFETCH(QString, loggedIn);
+    build();
+    if (lastUser)
+        QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("alice"));
+    if (stored)
+        m_keychain->entries.insert(QStringLiteral("alice"), QStringLiteral("pw"));
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_login->autoLogin();
+    settle(150);
+    QCOMPARE(footer(), error);
+    QCOMPARE(m_login->loggedInUser(), loggedIn);
+    QCOMPARE(m_login->waitModal()->title(), QStringLiteral("Login as %1").arg(lastUser ? "alice" : ""));
+    QVERIFY(!ModalsHandler::getInstance()->openedModals().contains(m_login->waitModal()));
+    if (!error.isEmpty()) {
+        QCOMPARE(m_login->loginModal()->bodyData().value("lastUser").toString(), lastUser ? "alice" : "");
+        QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), false);
+    }
+}
+
+void TestLoginManager::keychainWaitKeepsCurrentAttempt()
+{
+    // A login typed by hand while auto-login waits for the keychain wins; the read password is
+    // not used afterwards.
+    build();
+    QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("alice"));
+    m_keychain->entries.insert(QStringLiteral("alice"), QStringLiteral("pw"));
+    m_db->hashes.insert(QStringLiteral("bob"), KyPasswordHash::hash(QStringLiteral("bobpw")));
+    m_web->profile = makeProfile(7, QStringLiteral("bob"));
+    m_keychain->duringWait = [this] {
+        m_login->logIn(QStringLiteral("bob"), QStringLiteral("bobpw"), false);
+    };
+    m_login->autoLogin();
+    settle(150);
+    QCOMPARE(m_log.count(QStringLiteral("web.login alice")), 0);
+    QCOMPARE(m_login->loggedInUser(), QStringLiteral("bob"));
+
+    // A logout while the password is being stored: the finished login does not come back.
+    m_log.clear();
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_web->profile = makeProfile(42, QStringLiteral("alice"));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    m_keychain->duringWait = [this] { m_login->logOut(); };
+    settle(200);
+    QVERIFY(m_log.contains(QStringLiteral("keychain.write alice")));
+    QCOMPARE(m_login->loggedInUser(), QString());
+    QVERIFY(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()));
+}
+
+void TestLoginManager::loginModalButtons()
+{
+    build();
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("alice"));
+    m_login->askLogin();
+    ModalWindow *modal = m_login->loginModal();
+    QCOMPARE(modal->bodyData().value("lastUser").toString(), QStringLiteral("alice"));
+    modal->setOutData({{"login", "alice"}, {"psw", "pw"}, {"autoConnect", true}});
+    modal->setClickedButton(0);
+    QVERIFY(modal->busy());
+    QVERIFY(!modal->enabled());
+    // The typed password does not stay in the dialog.
+    QVERIFY(!modal->outData().contains("psw"));
+    settle(150);
+    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
+    QCOMPARE(m_keychain->entries.value("alice"), QStringLiteral("pw"));
+    QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), true);
+
+    m_login->askLogin();
+    modal->setClickedButton(2);
+    QCOMPARE(ModalsHandler::getInstance()->openedModals().first(), m_login->lostPswModal());
+    m_login->lostPswModal()->setClickedButton(1);
+    QCOMPARE(ModalsHandler::getInstance()->openedModals().first(), modal);
+    modal->setClickedButton(1);
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().first(), m_login->registerModal());
+}
+
+void TestLoginManager::rolesAskForUpdatesAndLogs_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("logsWritten");
+    QTest::addColumn<QVariant>("logsBefore");
+    QTest::addColumn<int>("checks");
+    QTest::newRow("default") << int(KyProfile::Default) << false << QVariant() << 0;
+    QTest::newRow("early access") << int(KyProfile::EarlyAccess) << false << QVariant() << 1;
+    QTest::newRow("beta, never set") << int(KyProfile::Beta) << true << QVariant() << 1;
+    QTest::newRow("dev, explicit false kept") << int(KyProfile::Dev) << false << QVariant(false) << 1;
+}
+
+void TestLoginManager::rolesAskForUpdatesAndLogs()
+{
+    QFETCH(int, role);
+    QFETCH(bool, logsWritten);
+    QFETCH(QVariant, logsBefore);
+    QFETCH(int, checks);
+    build();
+    if (logsBefore.isValid())
+        QSettings().setValue(QStringLiteral("logs/save"), logsBefore);
+    m_web->profile = makeProfile(42, QStringLiteral("alice"), KyProfile::Role(role));
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
+    settle(100);
+    QCOMPARE(m_shell->updateChecks, checks);
+    QCOMPARE(QSettings().value(QStringLiteral("logs/save")).toBool(), logsWritten);
+}
+
+void TestLoginManager::needToUpdateOpensCompletion()
+{
+    build();
+    m_web->profileResult = QStringLiteral("Profile received successfully but need to update");
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
+    settle(100);
+    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
+    QVERIFY(ModalsHandler::getInstance()->openedModals().contains(m_login->pleaseUpdateProfileModal()));
+}
+
+void TestLoginManager::unauthorisedReplyEndsWebLogin()
+{
+    build();
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
+    settle(100);
+    QVERIFY(m_login->isUserLoggedIn());
+    m_log.clear();
+    m_web->loginAnswers = QStringList{"down", "ok"};
+    QSignalSpy outOfNetwork(m_login, &LoginManager::loggedOutFromNetwork);
+    emit m_web->authenticationRefused(6);
+    QVERIFY(!m_login->isLoggedInToNetwork());
+    QCOMPARE(outOfNetwork.count(), 1);
+    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
+    settle(150);
+    // The web login comes back by itself, without a second local login.
+    QCOMPARE(m_log, (QStringList{"web.login alice", "web.login alice", "web.getUserData"}));
+    QVERIFY(m_login->isUserLoggedIn());
+}
+
+void TestLoginManager::newPasswordReplacesOldOne()
+{
+    build();
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("old")));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("old"), true);
+    settle(100);
+    m_login->takeNewPassword(QStringLiteral("new"));
+    QCOMPARE(m_login->loggedInUserPsw(), QStringLiteral("new"));
+    QCOMPARE(m_keychain->entries.value("alice"), QStringLiteral("new"));
+    // The retries after a lost web login use the new password.
+    m_log.clear();
+    m_login->setLoggedOutFromNetwork();
+    settle(100);
+    QCOMPARE(m_log.first(), QStringLiteral("web.login alice"));
+}
+
+QTEST_MAIN(TestLoginManager)
+#include "tst_loginmanager.moc"

@@ -6,8 +6,10 @@
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +36,13 @@ private slots:
     void needToUpdateOpensCompletion();
     void unauthorisedReplyEndsWebLogin();
     void newPasswordReplacesOldOne();
+    void registerPages_data();
+    void registerPages();
+    void emailPattern_data();
+    void emailPattern();
+    void registration();
+    void lostPassword();
+    void profileCompletion();
 
 private:
     void build(bool failingKeychain = false);
@@ -427,6 +436,212 @@ void TestLoginManager::newPasswordReplacesOldOne()
     m_login->setLoggedOutFromNetwork();
     settle(100);
     QCOMPARE(m_log.first(), QStringLiteral("web.login alice"));
+}
+
+static QVariantMap page0()
+{
+    return {{"currentPage", 0},
+            {"login", "alice"},
+            {"psw", "pw"},
+            {"pswConf", "pw"},
+            {"email", "a@studio.online"},
+            {"emailConf", "a@studio.online"},
+            {"firstname", "Ada"},
+            {"name", ""},
+            {"avatar", ""},
+            {"phoneNumber", "+3312"},
+            {"birthdayYear", "1990"}};
+}
+
+void TestLoginManager::registerPages_data()
+{
+    QTest::addColumn<QVariantMap>("out");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("page");
+    const auto with = [](QVariantMap map, const QString &key, const QVariant &value) {
+        map.insert(key, value);
+        return map;
+    };
+    const QString required = QStringLiteral("Please complete all the required fields");
+    QTest::newRow("page 0 complete") << page0() << "" << 1;
+    QTest::newRow("login empty") << with(page0(), "login", "") << required << 0;
+    QTest::newRow("password empty") << with(page0(), "psw", "") << required << 0;
+    QTest::newRow("email empty") << with(page0(), "email", "") << required << 0;
+    QTest::newRow("first name empty") << with(page0(), "firstname", "") << required << 0;
+    QTest::newRow("phone left at +33") << with(page0(), "phoneNumber", "+33") << required << 0;
+    QTest::newRow("phone empty") << with(page0(), "phoneNumber", "") << required << 0;
+    QTest::newRow("year empty") << with(page0(), "birthdayYear", "") << required << 0;
+    QTest::newRow("confirmation empty") << with(page0(), "pswConf", "") << "Passwords do not match" << 0;
+    QTest::newRow("emails differ") << with(page0(), "emailConf", "b@studio.online") << "Emails do not match"
+                                   << 0;
+    QTest::newRow("email not valid") << with(with(page0(), "email", "a@b.c"), "emailConf", "a@b.c")
+                                     << "Email not valid" << 0;
+    const QVariantMap p1{{"currentPage", 1}, {"musicLevel", "1"}, {"aspiration", "2"}, {"seller", "3"}};
+    QTest::newRow("page 1 complete") << p1 << "" << 2;
+    QTest::newRow("page 1 no seller") << with(p1, "seller", "") << required << 1;
+    const QVariantMap p2{{"currentPage", 2}, {"specs", QStringList{"7", ""}}, {"ads", QStringList{"1"}}};
+    QTest::newRow("page 2 other with empty text") << p2 << "" << 3;
+    QTest::newRow("page 2 no medium")
+        << with(p2, "ads", QStringList()) << "Please select minimum 1 choice" << 2;
+}
+
+void TestLoginManager::registerPages()
+{
+    QFETCH(QVariantMap, out);
+    QFETCH(QString, error);
+    QFETCH(int, page);
+    build();
+    for (ModalWindow *modal : {m_login->registerModal(), m_login->updateProfileModal()}) {
+        modal->setOneBodyData("currentPage", out.value("currentPage"));
+        QVariantMap data = out;
+        data.insert("GUID", "42");
+        modal->setOutData(data);
+        modal->setClickedButton(2);
+        const bool passwordRow = QByteArray(QTest::currentDataTag()).contains("password") ||
+                                 QByteArray(QTest::currentDataTag()).contains("confirmation");
+        if (modal == m_login->updateProfileModal() && passwordRow) {
+            // The completion form has no password.
+            QCOMPARE(modal->footerData().value("error").toString(), QString());
+            continue;
+        }
+        QCOMPARE(modal->footerData().value("error").toString(), error);
+        QCOMPARE(modal->bodyData().value("currentPage").toInt(), page);
+    }
+}
+
+void TestLoginManager::emailPattern_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("one letter") << "name@studio.o" << false;
+    QTest::newRow("two letters") << "name@studio.fr" << true;
+    QTest::newRow("four letters") << "name@studio.info" << true;
+    QTest::newRow("five letters") << "name@studio.email" << true;
+    QTest::newRow("six letters") << "name@studio.online" << true;
+    QTest::newRow("upper case") << "NAME@STUDIO.COM" << true;
+    QTest::newRow("plus") << "name+tag@studio.com" << true;
+    QTest::newRow("no at") << "name.studio.com" << false;
+    QTest::newRow("digits at the end") << "name@studio.c0m" << false;
+}
+
+void TestLoginManager::emailPattern()
+{
+    QFETCH(QString, email);
+    QFETCH(bool, valid);
+    QCOMPARE(LoginManager::isValidEmail(email), valid);
+}
+
+void TestLoginManager::registration()
+{
+    build();
+    ModalWindow *modal = m_login->registerModal();
+    QTemporaryFile avatar;
+    QVERIFY(avatar.open());
+    QVariantMap out = page0();
+    out.insert("currentPage", 3);
+    out.insert("specs", QStringList{"1", "7", "mine"});
+    out.insert("ads", QStringList{"2"});
+
+    // A picked file that is gone by now.
+    out.insert("avatar", QUrl::fromLocalFile(avatar.fileName() + ".gone").toString());
+    modal->setOutData(out);
+    modal->setClickedButton(3);
+    QCOMPARE(modal->footerData().value("error").toString(),
+             QStringLiteral("Avatar file not readable: %1").arg(avatar.fileName() + ".gone"));
+    QVERIFY(!modal->busy());
+    QVERIFY(m_web->registrations.isEmpty());
+
+    out.insert("avatar", QUrl::fromLocalFile(avatar.fileName()).toString());
+    modal->setOutData(out);
+    modal->setClickedButton(3);
+    QCOMPARE(m_web->registrations.size(), 1);
+    QCOMPARE(m_web->registrations.first().avatarPath, avatar.fileName());
+    QCOMPARE(m_web->registrations.first().specs, (QStringList{"1", "7", "mine"}));
+    QCOMPARE(QSettings().value("login/lastUser").toString(), QStringLiteral("alice"));
+    QVERIFY(modal->busy());
+
+    emit m_web->operationFinished(2, false, QStringLiteral("The name or email has already been taken."));
+    QCOMPARE(modal->footerData().value("error").toString(),
+             QStringLiteral("The name or email has already been taken."));
+    QVERIFY(!modal->busy() && modal->enabled());
+    modal->setClickedButton(3);
+    emit m_web->operationFailed(2, QStringLiteral("Problem with network"));
+    QCOMPARE(modal->footerData().value("error").toString(), QStringLiteral("Problem with network"));
+
+    // Without an avatar the record carries no file.
+    out.insert("avatar", "");
+    modal->setOutData(out);
+    modal->setClickedButton(3);
+    QCOMPARE(m_web->registrations.last().avatarPath, QString());
+    modal->open();
+    emit m_web->operationFinished(2, true, QStringLiteral("Account created successfully"));
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().size(), 1);
+    ModalWindow *thanks = ModalsHandler::getInstance()->openedModals().first();
+    QCOMPARE(thanks->title(), QStringLiteral("Thank you,\nand welcome to the ky-community"));
+    QPointer<ModalWindow> gone(thanks);
+    thanks->setClickedButton(0);
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
+    QCOMPARE(m_login->loginModal()->bodyData().value("lastUser").toString(), QStringLiteral("alice"));
+    QTRY_VERIFY(gone.isNull());
+    QCOMPARE(modal->bodyData().value("currentPage").toInt(), 0);
+}
+
+void TestLoginManager::lostPassword()
+{
+    build();
+    ModalWindow *modal = m_login->lostPswModal();
+    m_login->askLogin();
+    m_login->loginModal()->setClickedButton(2);
+    modal->setOutData({{"input", ""}});
+    modal->setClickedButton(0);
+    QCOMPARE(modal->footerData().value("error").toString(), QStringLiteral("You have to enter your email"));
+    modal->setOutData({{"input", "a@studio.online"}});
+    modal->setClickedButton(0);
+    QVERIFY(m_log.contains("web.newPsw a@studio.online"));
+    QVERIFY(modal->busy() && !modal->enabled());
+    emit m_web->operationFinished(3, false, QStringLiteral("We can't find a user with that e-mail address."));
+    QCOMPARE(modal->footerData().value("error").toString(),
+             QStringLiteral("We can't find a user with that e-mail address."));
+    QVERIFY(!modal->busy() && modal->enabled());
+    modal->setClickedButton(0);
+    emit m_web->operationFailed(3, QStringLiteral("Problem with network"));
+    QCOMPARE(modal->footerData().value("error").toString(), QStringLiteral("Problem with network"));
+    modal->setClickedButton(0);
+    emit m_web->operationFinished(3, true, QStringLiteral("New password requested successfully"));
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
+    QVERIFY(!modal->busy() && modal->enabled());
+}
+
+void TestLoginManager::profileCompletion()
+{
+    build();
+    m_login->pleaseUpdateProfileModal()->open();
+    m_login->updateProfileModal()->setOneBodyData("currentPage", 2);
+    m_login->pleaseUpdateProfileModal()->setClickedButton(0);
+    QCOMPARE(m_login->updateProfileModal()->bodyData().value("currentPage").toInt(), 0);
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->updateProfileModal());
+    ModalWindow *modal = m_login->updateProfileModal();
+    QVariantMap out = page0();
+    out.insert("currentPage", 3);
+    out.insert("GUID", "42");
+    out.insert("avatar", QUrl::fromLocalFile("/nowhere/me.png").toString());
+    modal->setOutData(out);
+    modal->setClickedButton(3);
+    QCOMPARE(m_web->updates.size(), 1);
+    QCOMPARE(m_web->updates.first().guid, QStringLiteral("42"));
+    QCOMPARE(m_web->updates.first().avatarPath, QStringLiteral("/nowhere/me.png"));
+    emit m_web->operationFailed(23, QStringLiteral("Problem with network"));
+    QCOMPARE(modal->footerData().value("error").toString(), QStringLiteral("Problem with network"));
+    QVERIFY(!modal->busy() && modal->enabled());
+    modal->setClickedButton(3);
+    emit m_web->operationFinished(23, true, QStringLiteral("Profile changed successfully"));
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->thanksModal());
+    m_login->thanksModal()->setClickedButton(0);
+    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    // Cancel brings the login back.
+    modal->open();
+    modal->setClickedButton(0);
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
 }
 
 QTEST_MAIN(TestLoginManager)

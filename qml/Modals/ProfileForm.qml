@@ -185,9 +185,9 @@ SimpleModal {
                             form.checkEmails(emailConfField)
                     }
                 }
-                KyLabel { visible: emailsDiffer.visible; text: "" }
+                Item { visible: emailsDiffer.visible; width: 1; height: 1 }
                 KyLabel { id: emailsDiffer; objectName: "emailsDiffer"; visible: false; color: "red"; text: qsTr("Emails do not match") }
-                KyLabel { visible: emailInvalid.visible; text: "" }
+                Item { visible: emailInvalid.visible; width: 1; height: 1 }
                 KyLabel { id: emailInvalid; objectName: "emailInvalid"; visible: false; color: "red"; text: qsTr("Please enter a valid email adress") }
                 KyLabel { visible: !modal.isUpdate; text: qsTr("Password*") }
                 TextField {
@@ -217,7 +217,7 @@ SimpleModal {
                             pswDiffer.visible = pswField.text !== pswConfField.text
                     }
                 }
-                KyLabel { visible: pswDiffer.visible; text: "" }
+                Item { visible: pswDiffer.visible; width: 1; height: 1 }
                 KyLabel { id: pswDiffer; objectName: "pswDiffer"; visible: false; color: "red"; text: qsTr("Passwords do not match") }
                 KyLabel { text: qsTr("Phone Number*") }
                 TextField {
@@ -232,7 +232,7 @@ SimpleModal {
                             phoneHint.visible = text.charAt(0) !== "+"
                     }
                 }
-                KyLabel { visible: phoneHint.visible; text: "" }
+                Item { visible: phoneHint.visible; width: 1; height: 1 }
                 KyLabel {
                     id: phoneHint
                     objectName: "phoneHint"

@@ -74,9 +74,10 @@ KyScrollView {
             verticalItemAlignment: Grid.AlignVCenter
 
             KyLabel { width: 150; horizontalAlignment: Text.AlignRight; font.bold: true; text: qsTr("Player since") }
-            KyLabel { text: root.field("creationDate") }
+            // Never zero wide: the grid would skip an empty value and shift the rows after it.
+            KyLabel { width: Math.max(implicitWidth, 200); text: root.field("creationDate") }
             KyLabel { width: 150; horizontalAlignment: Text.AlignRight; font.bold: true; text: qsTr("Username") }
-            KyLabel { objectName: "pseudoLabel"; text: root.field("pseudo") }
+            KyLabel { objectName: "pseudoLabel"; width: Math.max(implicitWidth, 200); text: root.field("pseudo") }
 
             ProfileFieldLabel { text: qsTr("First Name*"); target: firstname }
             TextField { id: firstname; objectName: "firstname"; text: root.field("firstname"); style: KyTextFieldStyle { fieldWidth: 200 } }
@@ -92,7 +93,7 @@ KyScrollView {
                 style: KyTextFieldStyle { fieldWidth: 200 }
                 onActiveFocusChanged: if (!activeFocus && text !== "") phoneHint.visible = text.charAt(0) !== "+"
             }
-            KyLabel { visible: phoneHint.visible; text: "" }
+            Item { visible: phoneHint.visible; width: 1; height: 1 }
             KyLabel {
                 id: phoneHint
                 objectName: "phoneHint"

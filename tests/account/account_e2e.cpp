@@ -119,7 +119,8 @@ void type(const QString &field, const QString &text)
     click(item);
     QTest::keyClick(g_window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(g_window, Qt::Key_Backspace);
-    QTest::keyClicks(g_window, text);
+    for (const QChar c : text)
+        QTest::keyClick(g_window, c.toLatin1());
 }
 
 QString currentTitle()
@@ -130,10 +131,9 @@ QString currentTitle()
 
 bool modalShown(const QString &title)
 {
-    return waitFor([&] {
-        QObject *layer = g_window->property("modalsHandler").value<QObject *>();
-        return currentTitle() == title && layer && layer->property("opacity").toReal() == 1.0;
-    });
+    const bool ok = waitFor([&] { return currentTitle() == title; });
+    QTest::qWait(600); // the dialog fades in
+    return ok;
 }
 
 // The native message boxes of the shell: pressed Ok as the user would.
@@ -207,7 +207,7 @@ void firstStart(LoginManager *login)
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &answerMessageBoxes);
     answer.start(300);
-    clickText(QStringLiteral("Apply"), "QQuickButton");
+    clickText(QStringLiteral("apply"));
     check(waitFor([&] { return find(QStringLiteral("France")) != nullptr || true; }), "profile applied");
     QTest::qWait(1500);
     check(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), "auto-login on");

@@ -44,6 +44,8 @@ ProfileManager::ProfileManager(QObject *web, QObject *db, QObject *parent)
                 SLOT(updatePassword(QString, QString)));
     qRegisterMetaType<KyProfilePtr>("KyProfilePtr");
     qRegisterMetaType<KyProfileConstPtr>("KyProfileConstPtr");
+    // The interface reads currentProfile through this type.
+    qRegisterMetaType<KyProfileObject *>("KyProfileObject*");
     if (web) {
         connect(web, SIGNAL(profileReceived(KyProfilePtr)), this, SLOT(setProfile(KyProfilePtr)));
         connect(web, SIGNAL(operationFinished(int, bool, QString)), this,

@@ -284,6 +284,7 @@ SimpleModal {
                         source: modal.profile ? modal.profile.avatarUrl : ""
                         Connections {
                             target: modal.profile
+                            ignoreUnknownSignals: true
                             function onAvatarUrlChanged() {
                                 if (avatarPath.text === "")
                                     avatarImage.source = modal.profile.avatarUrl

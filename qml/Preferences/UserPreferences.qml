@@ -20,7 +20,8 @@ KyScrollView {
     noHorizontalScroll: true
 
     function field(name) {
-        return root.profile ? root.profile[name] : ""
+        var value = root.profile ? root.profile[name] : undefined
+        return value !== undefined && value !== null ? value : ""
     }
 
     Column {
@@ -45,9 +46,10 @@ KyScrollView {
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 100
                     sourceSize.height: 100
-                    source: root.profile ? root.profile.avatarUrl : ""
+                    source: root.field("avatarUrl")
                     Connections {
                         target: root.profile
+                        ignoreUnknownSignals: true
                         function onAvatarUrlChanged() {
                             avatarImage.source = root.profile.avatarUrl
                         }

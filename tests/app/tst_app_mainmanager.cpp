@@ -1,6 +1,6 @@
 #include "KyServerConfig.h"
-#include "LoginManager.h"
 #include "KyStartOptions.h"
+#include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"

@@ -1,33 +1,154 @@
 import QtQuick 2.15
-import QtQuick.Layouts 1.15
+import QtQuick.Controls 1.4
+import QtQuick.Dialogs 1.3
+import "../KyStyles"
 import "../Util"
 
-// The profile page; its sections are filled by the account's own page code.
+// The profile page: avatar, account fields, password change and the account-deletion contact.
+// Usable only while the web login holds; after an offline login it is shown greyed out.
 KyScrollView {
     id: root
     property int currentMenu: 0
     readonly property var profile: typeof ProfileManager !== "undefined" && ProfileManager !== null ? ProfileManager.currentProfile : null
     readonly property bool online: typeof LoginManager !== "undefined" && LoginManager !== null && LoginManager.isLoggedInToNetwork === true
+    readonly property string supportEmail: typeof ProfileManager !== "undefined" && ProfileManager !== null && ProfileManager.supportEmail !== undefined
+                                           ? ProfileManager.supportEmail : ""
+    property alias avatarImage: avatarImage
+    property alias phoneHint: phoneHint
 
     paddings: 20
     noHorizontalScroll: true
 
-    ColumnLayout {
-        width: root.viewport.width - 40
+    function field(name) {
+        var value = root.profile ? root.profile[name] : undefined
+        return value !== undefined && value !== null ? value : ""
+    }
+
+    Column {
+        id: content
+        objectName: "profileContent"
         spacing: 20
         visible: root.currentMenu === 0
         enabled: root.online
 
-        KyLabel {
-            text: qsTr("Profile")
-            fontPointSize: 25
-            font.bold: true
-            color: mainWindow.profileColor
+        Row {
+            spacing: 10
+            Rectangle {
+                width: 100
+                height: 100
+                border.width: 1
+                border.color: mainWindow.generalDarkColor
+                Image {
+                    id: avatarImage
+                    objectName: "avatarImage"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.width: 100
+                    sourceSize.height: 100
+                    source: root.field("avatarUrl")
+                    Connections {
+                        target: root.profile
+                        ignoreUnknownSignals: true
+                        function onAvatarUrlChanged() {
+                            avatarImage.source = root.profile.avatarUrl
+                        }
+                    }
+                }
+            }
+            Button {
+                anchors.bottom: parent.bottom
+                text: qsTr("Change...")
+                style: KyButtonStyle {}
+                onClicked: avatarDialog.open()
+            }
+            FileDialog {
+                id: avatarDialog
+                onAccepted: avatarImage.source = fileUrl
+            }
         }
+
+        Grid {
+            id: grid
+            columns: 2
+            columnSpacing: 10
+            rowSpacing: 5
+            verticalItemAlignment: Grid.AlignVCenter
+
+            KyLabel { width: 150; horizontalAlignment: Text.AlignRight; font.bold: true; text: qsTr("Player since") }
+            // Never zero wide: the grid would skip an empty value and shift the rows after it.
+            KyLabel { width: Math.max(implicitWidth, 200); text: root.field("creationDate") }
+            KyLabel { width: 150; horizontalAlignment: Text.AlignRight; font.bold: true; text: qsTr("Username") }
+            KyLabel { objectName: "pseudoLabel"; width: Math.max(implicitWidth, 200); text: root.field("pseudo") }
+
+            ProfileFieldLabel { text: qsTr("First Name*"); target: firstname }
+            TextField { id: firstname; objectName: "firstname"; text: root.field("firstname"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Last Name"); target: lastname }
+            TextField { id: lastname; objectName: "lastname"; text: root.field("lastname"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("E-mail*"); target: mail }
+            TextField { id: mail; objectName: "mail"; text: root.field("mail"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Phone number*"); target: phone }
+            TextField {
+                id: phone
+                objectName: "phone"
+                text: root.field("phoneNumber")
+                style: KyTextFieldStyle { fieldWidth: 200 }
+                onActiveFocusChanged: if (!activeFocus && text !== "") phoneHint.visible = text.charAt(0) !== "+"
+            }
+            Item { visible: phoneHint.visible; width: 1; height: 1 }
+            KyLabel {
+                id: phoneHint
+                objectName: "phoneHint"
+                visible: false
+                color: "red"
+                text: qsTr("Please precise your country code with \"+\" before.\n(Ex.: +33 for France)")
+            }
+            ProfileFieldLabel { text: qsTr("Year of birth*"); target: year }
+            TextField { id: year; objectName: "year"; text: root.field("birthdayYear"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Country"); target: country }
+            TextField { id: country; objectName: "country"; text: root.field("country"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Region"); target: region }
+            TextField { id: region; objectName: "region"; text: root.field("region"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Zip Code"); target: zip }
+            TextField { id: zip; objectName: "zip"; text: root.field("zip"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Facebook ID"); target: facebook }
+            TextField { id: facebook; objectName: "facebook"; text: root.field("facebookID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Instagram ID"); target: instagram }
+            TextField { id: instagram; objectName: "instagram"; text: root.field("instagramID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Youtube ID"); target: youtube }
+            TextField { id: youtube; objectName: "youtube"; text: root.field("youtubeID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Snapchat ID"); target: snapchat }
+            TextField { id: snapchat; objectName: "snapchat"; text: root.field("snapchatID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("Twitter ID"); target: twitter }
+            TextField { id: twitter; objectName: "twitter"; text: root.field("twitterID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            ProfileFieldLabel { text: qsTr("LinkedIn ID"); target: linkedIn }
+            TextField { id: linkedIn; objectName: "linkedIn"; text: root.field("linkedInID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+        }
+
         KyLabel {
-            visible: root.profile === null
-            text: qsTr("No user connected")
-            color: mainWindow.generalInactiveColor
+            color: "#888888"
+            font.italic: true
+            text: qsTr("* Required fields")
+        }
+        Button {
+            objectName: "changePassword"
+            text: qsTr("Change your password")
+            style: KyButtonStyle {}
+            onClicked: ProfileManager.askChangePassword()
+        }
+        Button {
+            objectName: "apply"
+            text: qsTr("Apply")
+            style: KyButtonStyle {}
+            onClicked: ProfileManager.applyChanges(firstname.text, lastname.text, mail.text, avatarImage.source,
+                                                   phone.text, year.text, country.text, region.text, zip.text,
+                                                   facebook.text, instagram.text, youtube.text, snapchat.text,
+                                                   twitter.text, linkedIn.text)
+        }
+        KyRichLabel {
+            objectName: "deletionLine"
+            text: qsTr("If you want to delete your velto account, please contact us at ")
+                  + "<a href=\"mailto:" + root.supportEmail + "\">" + root.supportEmail + "</a>"
         }
     }
 }

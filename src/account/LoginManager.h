@@ -1,16 +1,30 @@
 #pragma once
 
+#include "KyProfile.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QVector>
 
-// Login, registration, lost password and auto-login of the user's account.
+#include <memory>
+
+class KyKeychain;
+class ModalWindow;
+
+// Login, registration, lost password and auto-login of the user's account. The web service is
+// always asked first; when it cannot be reached the offline account of the library logs the user
+// in and the web login is retried in the background. Lives on the GUI thread and reaches the web
+// and database workers only through queued signals; the shell that created it (its parent)
+// answers "changeAutoLogin", "setSaveLogs" and "checkUpdates" by name.
 class LoginManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString loggedInUser READ loggedInUser NOTIFY loggedInUserChanged)
     Q_PROPERTY(bool isLoggedInToNetwork READ isLoggedInToNetwork NOTIFY isLoggedInToNetworkChanged)
+    Q_PROPERTY(QString loggedInUser READ loggedInUser NOTIFY loggedInUserChanged)
+    Q_PROPERTY(QString loggedInUserPsw READ loggedInUserPsw NOTIFY loggedInUserPswChanged)
 
 public:
     // The finished account form, sent to the web service as a registration.
@@ -69,25 +83,140 @@ public:
         QString linkedInId;
     };
 
+    static constexpr int kRetryIntervalMs = 5000;
+
+    // With the program's web and database workers and the platform keychain.
     explicit LoginManager(QObject *parent = nullptr);
+    // With the given workers (connected by signature) and keychain, which it keeps.
+    LoginManager(QObject *webWorker, QObject *databaseWorker, KyKeychain *keychain, QObject *parent);
+    ~LoginManager() override;
 
+    // The e-mail pattern of the forms: a last part of two or more letters.
+    static bool isValidEmail(const QString &email);
+
+    bool isLoggedInToNetwork() const { return m_isLoggedInToNetwork; }
     QString loggedInUser() const { return m_loggedInUser; }
-    bool isLoggedInToNetwork() const { return m_loggedInToNetwork; }
+    QString loggedInUserPsw() const { return m_loggedInUserPsw; }
+    // Both the web and the local login hold.
+    bool isUserLoggedIn() const { return m_isLoggedInToNetwork && m_loggedInToDB; }
 
-signals:
-    void loggedInUserChanged();
-    void isLoggedInToNetworkChanged();
-    void loggedOutFromDB();
-    void loggedOutFromNetwork();
-
-public slots:
     void askLogin();
     void askRegister();
     void autoLogin();
+    // The web service accepted a new password: later retries, the community page and the keychain
+    // use it (the profile manager gives the offline account its digest).
+    void takeNewPassword(const QString &newPassword);
+    // An authenticated request was refused: the web login is gone, the local one stays.
+    void setLoggedOutFromNetwork();
+
+    void setRetryInterval(int ms) { m_retryTimer.setInterval(ms); }
+
+    ModalWindow *loginModal() const { return m_loginModal; }
+    ModalWindow *waitModal() const { return m_waitModal; }
+    ModalWindow *registerModal() const { return m_registerModal; }
+    ModalWindow *lostPswModal() const { return m_lostPswModal; }
+    ModalWindow *pleaseUpdateProfileModal() const { return m_pleaseUpdateProfileModal; }
+    ModalWindow *updateProfileModal() const { return m_updateProfileModal; }
+    ModalWindow *thanksModal() const { return m_thanksModal; }
+
+signals:
+    // The password travels to the database worker in clear: its own helper makes the digest.
+    void loginToNetwork(QString username, QString password);
+    void getNetworkData();
+    void loginToDB(QString username, QString password);
+    void addUserToDBAsked(int guid, QString username, QString passwordHash);
+    void changePasswordInDBAsked(QString username, QString passwordHash);
+    void retryLoginToDB(QString username, QString password);
+    void logoutFromDBAsked();
+    void logoutFromNetworkAsked();
+    void logoutSucceeded();
+    void loggedOutFromDB();
+    void loggedOutFromNetwork();
+    void registerAsked(LoginManager::RegisterData data);
+    void updateProfileAsked(LoginManager::UpdateProfileData data);
+    void requestNewPswAsked(QString email);
+    void isLoggedInToNetworkChanged();
+    void loggedInUserChanged(QString arg);
+    void loggedInUserPswChanged(QString arg);
+
+public slots:
+    void logIn(QString username, QString password, bool autoLogin);
+    void logOut();
+    void createProfile(QString login, QString psw, QString mail, QString lastname, QString firstname,
+                       QString avatarPath, QString phoneNumber, QString birthdayYear, QString musicLevel,
+                       QString aspiration, QString seller, QList<QString> specs, QList<QString> ads,
+                       QString wantToMeet, QString country, QString region, QString zip, QString facebookId,
+                       QString instagramId, QString youtubeId, QString snapchatId, QString twitterId,
+                       QString linkedInId);
+    void updateProfile(QString guid, QString mail, QString lastname, QString firstname, QString avatarPath,
+                       QString phoneNumber, QString birthdayYear, QString musicLevel, QString aspiration,
+                       QString seller, QList<QString> specs, QList<QString> ads, QString wantToMeet,
+                       QString country, QString region, QString zip, QString facebookId, QString instagramId,
+                       QString youtubeId, QString snapchatId, QString twitterId, QString linkedInId);
+    void setLoggedInUser(QString arg);
+    void setLoggedInUserPsw(QString arg);
+
+private slots:
+    void handleLoginModalButtonClicked(int buttonId);
+    void handleRegisterModalButtonClicked(int buttonId);
+    void handleLostPswModalButtonClicked(int buttonId);
+    void handlePleaseUpdateYourProfileButtonClicked(int buttonId);
+    void handleUpdateProfileModalButtonClicked(int buttonId);
+    void handleThanksAfterUpdateProfileModal(int buttonId);
+    void handleOperationResult(int type, bool success, QString result);
+    void handleOperationFailed(int type, QString errorStr);
+    void handleLoginToDBResult(int answer);
+    void setProfileReceived(KyProfilePtr profile);
+    void setUsersReceived();
+    void handleAuthenticationRefused(int type);
+    void deactivateAutoLogin();
+    void retryLoginToNetwork();
 
 private:
+    void connectWorkers(QObject *webWorker, QObject *databaseWorker);
+    void loginFailed(const QString &text);
+    void registerFailed(const QString &text);
+    void updateProfileFailed(const QString &text);
+    void saveCurrentPsw();
+    void checkAllDataReceived();
+    void loginToDBSucceeded();
+    void handleLogoutResult(bool transportFailure, const QString &text);
+    void handleLostPswAnswer(bool success, const QString &text);
+    // Checks of one page of the account forms; an empty text when the page passes.
+    QString checkFormPage(const QVariantMap &out, bool withPassword) const;
+    void changeAutoLogin(bool value);
+
+    ModalWindow *m_loginModal = nullptr;
+    ModalWindow *m_waitModal = nullptr;
+    ModalWindow *m_registerModal = nullptr;
+    ModalWindow *m_lostPswModal = nullptr;
+    ModalWindow *m_pleaseUpdateProfileModal = nullptr;
+    ModalWindow *m_updateProfileModal = nullptr;
+    ModalWindow *m_thanksModal = nullptr;
+
+    QString m_username;
+    QString m_password;
+    QString m_passwordHash;
+    int m_guid = -1;
+    // Counts login attempts and logouts, so that code resuming after a keychain wait can tell
+    // whether its attempt is still the current one.
+    quint64 m_attempt = 0;
+
+    bool m_autoLoginRequested = false;
+    bool m_profileDataReceived = false;
+    bool m_usersDataReceived = false;
+    bool m_isLoggedInToNetwork = false;
+    bool m_retryingNetworkLogin = false;
+    bool m_loggedInToDB = false;
+    bool m_retryAfterAddingUser = false;
+    bool m_retryAfterChangingPassword = false;
+    bool m_dbLoginFailed = false;
+    bool m_checkUpdatesAsked = false;
+
+    QTimer m_retryTimer;
     QString m_loggedInUser;
-    bool m_loggedInToNetwork = false;
+    QString m_loggedInUserPsw;
+    std::unique_ptr<KyKeychain> m_keychain;
 };
 
 Q_DECLARE_METATYPE(LoginManager::RegisterData)

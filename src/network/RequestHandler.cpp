@@ -187,6 +187,7 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         return;
     }
     const int status = statusAttribute.toInt();
+    m_httpStatus = status;
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     qCDebug(LOG_CAT_NETWORK) << status << reason;
 

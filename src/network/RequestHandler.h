@@ -58,6 +58,8 @@ public:
     static int liveCount();
 
     RequestType getType() const { return m_type; }
+    // The HTTP status of the last answer; 0 before one came.
+    int httpStatus() const { return m_httpStatus; }
     int getId() const { return m_id; }
     void clear();
 
@@ -87,4 +89,5 @@ private:
     QList<KyFormPart> m_parts;
     KyContainerConstPtr m_container;
     int m_redirectCount = 0;
+    int m_httpStatus = 0;
 };

@@ -14,6 +14,8 @@
 namespace {
 // The serial number an instrument upload was sent for, kept on its request.
 constexpr char kSentSerialProperty[] = "kySentSerial";
+// Whether a request carried the user's token.
+constexpr char kAuthenticatedProperty[] = "kyAuthenticated";
 ThreadWeb *s_instance = nullptr;
 
 // What each operation writes to the log when its reply is not what it expects.
@@ -205,9 +207,10 @@ QNetworkRequest ThreadWeb::buildRequest(bool authenticateUser, const QString &me
     return RequestHandler::buildRequest(url, postData, contentType, headers);
 }
 
-RequestHandler *ThreadWeb::newHandler(int type)
+RequestHandler *ThreadWeb::newHandler(int type, bool authenticated)
 {
     auto *handler = new RequestHandler(static_cast<RequestHandler::RequestType>(type), -1, nullptr);
+    handler->setProperty(kAuthenticatedProperty, authenticated);
     connect(handler, &RequestHandler::replyReady, this, &ThreadWeb::replyFinish);
     connect(handler, &RequestHandler::requestFailed, this, &ThreadWeb::handleRequestFail);
     return handler;
@@ -217,7 +220,7 @@ void ThreadWeb::sendApiAuthenticatedGetRequest(int type, bool authenticateUser, 
                                                const QMap<QString, QString> &args)
 {
     const QNetworkRequest request = buildRequest(authenticateUser, method, args);
-    newHandler(type)->sendGetRequest(request);
+    newHandler(type, authenticateUser)->sendGetRequest(request);
 }
 
 void ThreadWeb::sendApiAuthenticatedPostRequest(int type, bool authenticateUser, const QString &method,
@@ -226,7 +229,7 @@ void ThreadWeb::sendApiAuthenticatedPostRequest(int type, bool authenticateUser,
                                                 const QString &contentType)
 {
     const QNetworkRequest request = buildRequest(authenticateUser, method, args, postData, contentType);
-    newHandler(type)->sendRequest(request, postData, contentType);
+    newHandler(type, authenticateUser)->sendRequest(request, postData, contentType);
 }
 
 void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
@@ -234,7 +237,7 @@ void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateU
                                                     const QMap<QString, QString> &args)
 {
     const QNetworkRequest request = buildRequest(authenticateUser, method, args);
-    newHandler(type)->sendRequest(request, parts);
+    newHandler(type, authenticateUser)->sendRequest(request, parts);
 }
 
 void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateUser, const QString &method,
@@ -242,7 +245,7 @@ void ThreadWeb::sendApiAuthenticatedFormPostRequest(int type, bool authenticateU
                                                     const QMap<QString, QString> &args)
 {
     const QNetworkRequest request = buildRequest(authenticateUser, method, args);
-    newHandler(type)->sendRequest(request, container);
+    newHandler(type, authenticateUser)->sendRequest(request, container);
 }
 
 void ThreadWeb::handleRequestFail(const QString &errorStr)
@@ -254,6 +257,7 @@ void ThreadWeb::handleRequestFail(const QString &errorStr)
         return;
     }
     emit operationFailed(handler->getType(), errorStr);
+    reportRefusedToken(handler);
     handler->deleteLater();
 }
 
@@ -268,6 +272,15 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
     const QString sentSerial = handler->property(kSentSerialProperty).toString();
     handler->deleteLater();
     dispatchReply(type, replyData, sentSerial);
+    reportRefusedToken(handler);
+}
+
+void ThreadWeb::reportRefusedToken(const RequestHandler *handler)
+{
+    if (handler->httpStatus() == 401 && handler->property(kAuthenticatedProperty).toBool()) {
+        qCWarning(LOG_CAT_NETWORK) << "Token refused by" << handler->getType();
+        emit authenticationRefused(handler->getType());
+    }
 }
 
 void ThreadWeb::dispatchReply(int type, const QJsonDocument &reply, const QString &sentSerial)
@@ -646,7 +659,7 @@ void ThreadWeb::sendKyZidurInfosToNetwork(KyDevicePtr deviceData)
 {
     qCDebug(LOG_CAT_NETWORK) << "sendKyZidurInfosToNetwork" << deviceData;
     const QNetworkRequest request = buildRequest(true, QStringLiteral("setKyZidur"), {});
-    RequestHandler *handler = newHandler(RequestHandler::RequestType_SetKyZidurInfos);
+    RequestHandler *handler = newHandler(RequestHandler::RequestType_SetKyZidurInfos, true);
     handler->setProperty(kSentSerialProperty, deviceData ? deviceData->getSerialNumber() : QString());
     handler->sendRequest(request, KyContainerConstPtr(deviceData));
 }

@@ -90,10 +90,14 @@ signals:
     void dissociateDeviceAskedFromNetwork(QString serialNumber);
     void operationFinished(int type, bool success, QString result);
     void operationFailed(int type, QString errorStr);
+    // The service refused a request made with the user's token as unauthorised (HTTP 401): the
+    // web login is over.
+    void authenticationRefused(int type);
 
 private:
     ThreadWeb();
-    RequestHandler *newHandler(int type);
+    RequestHandler *newHandler(int type, bool authenticated);
+    void reportRefusedToken(const RequestHandler *handler);
     static QString unexpectedResultText();
     void dispatchReply(int type, const QJsonDocument &reply, const QString &sentSerial = QString());
 

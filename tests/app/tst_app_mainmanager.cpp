@@ -1,5 +1,6 @@
 #include "KyServerConfig.h"
 #include "KyStartOptions.h"
+#include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -184,7 +185,11 @@ void TestMainManager::startupAndShutdown()
         1.0);
     welcome->setClickedButton(1);
     QTRY_VERIFY(welcome.isNull());
-    QVERIFY(titles().isEmpty());
+    // ... and the login dialog takes its place.
+    ModalWindow *login = m_manager->loginManager()->loginModal();
+    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals(), QList<ModalWindow *>{login});
+    login->close();
+    QTRY_VERIFY(titles().isEmpty());
 
     // The about box names the version.
     m_manager->showAboutModal();

@@ -238,13 +238,13 @@ void TestQml::selectFromListModal()
 
 void TestQml::unknownViewDoesNotBlockTheQueue()
 {
-    // A kind whose view another part of the program has not put in place yet.
-    ModalWindow *missing = newModal(ModalWindow::Modal_Login, "Login");
+    // A kind without a view (the numbers between the kinds have none).
+    ModalWindow *missing = newModal(ModalWindow::ModalType(12), "Missing");
     ModalWindow *next = newModal(ModalWindow::Modal_Simple, "Next");
     missing->open();
     next->open();
     QTRY_COMPARE(s_warnings.size(), 1);
-    QVERIFY2(s_warnings.first().contains("Not ready"), qPrintable(s_warnings.first()));
+    QVERIFY2(s_warnings.first().contains("Unknown modal type"), qPrintable(s_warnings.first()));
     s_warnings.clear();
     missing->close();
     QTRY_COMPARE(QQmlProperty::read(currentView(), "title").toString(), QStringLiteral("Next"));

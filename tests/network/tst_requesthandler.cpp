@@ -16,15 +16,10 @@ private:
     LocalService m_service;
     LocalService m_otherService; // another origin (another port)
 
-    static QList<QHttpPart> formParts()
+    static QList<KyFormPart> formParts()
     {
-        QHttpPart first;
-        first.setRawHeader("Content-Disposition", "form-data; name=\"username\"");
-        first.setBody("bob");
-        QHttpPart second;
-        second.setRawHeader("Content-Disposition", "form-data; name=\"password\"");
-        second.setBody("s3cret");
-        return {first, second};
+        return {KyFormPart::text(QStringLiteral("username"), QStringLiteral("bob")),
+                KyFormPart::text(QStringLiteral("password"), QStringLiteral("s3cret"))};
     }
 
     // Runs one exchange; returns "reply" or the failure text, and the reply document.

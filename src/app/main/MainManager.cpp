@@ -122,6 +122,7 @@ MainManager::MainManager(QObject *parent)
     m_soundManager = new SoundManager(this);
     m_communityManager = new CommunityManager(this);
     m_worldManager = new WorldManager(this);
+    m_profileManager->setLoginManager(m_loginManager);
 
     WorldUserDataManager *userData = m_worldManager->userDataManager();
     connect(m_loginManager, &LoginManager::loggedOutFromDB, userData,

@@ -105,9 +105,9 @@ public:
     int nbDeviceConnected() const;
     bool autoLogin() const;
     void setAutoLogin(bool value);
-    void changeAutoLogin(bool value);
+    Q_INVOKABLE void changeAutoLogin(bool value);
     bool saveLogs() const;
-    void setSaveLogs(bool value);
+    Q_INVOKABLE void setSaveLogs(bool value);
     bool showScrollBars() const;
     void setShowScrollBars(bool value);
     KeyboardViewStyle keyboardViewStyle() const;

@@ -1,0 +1,70 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import "../KyStyles"
+import "../Util"
+
+// The password change: the current password and the new one twice. The buttons stay usable
+// while the request runs, so Cancel always works.
+SimpleModal {
+    id: modal
+
+    buttonTexts: [qsTr("Apply"), qsTr("Cancel")]
+    defaultButton: 0
+    Component.onCompleted: if (cppObj) cppObj.setTitle(qsTr("Change password"))
+
+    bodyComponent: Grid {
+        id: pswBody
+        columns: 2
+        spacing: 10
+        verticalItemAlignment: Grid.AlignVCenter
+
+        function setOutData() {
+            if (modal.cppObj) {
+                modal.cppObj.setOutData({
+                                            "currentPsw": currentField.text,
+                                            "newPsw": newField.text,
+                                            "newPswConf": confField.text
+                                        })
+            }
+        }
+
+        Component.onCompleted: currentField.forceActiveFocus()
+
+        KyLabel {
+            horizontalAlignment: Text.AlignRight
+            text: qsTr("Current password")
+        }
+        TextField {
+            id: currentField
+            objectName: "currentPsw"
+            echoMode: TextInput.Password
+            style: KyTextFieldStyle { fieldWidth: 200 }
+            KeyNavigation.tab: newField
+            onActiveFocusChanged: if (activeFocus) selectAll()
+        }
+        KyLabel {
+            horizontalAlignment: Text.AlignRight
+            text: qsTr("New password")
+        }
+        TextField {
+            id: newField
+            objectName: "newPsw"
+            echoMode: TextInput.Password
+            style: KyTextFieldStyle { fieldWidth: 200 }
+            KeyNavigation.tab: confField
+            onActiveFocusChanged: if (activeFocus) selectAll()
+        }
+        KyLabel {
+            horizontalAlignment: Text.AlignRight
+            text: qsTr("Confirm new password")
+        }
+        TextField {
+            id: confField
+            objectName: "newPswConf"
+            echoMode: TextInput.Password
+            style: KyTextFieldStyle { fieldWidth: 200 }
+            KeyNavigation.tab: currentField
+            onActiveFocusChanged: if (activeFocus) selectAll()
+        }
+    }
+}

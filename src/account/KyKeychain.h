@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Where the user's password waits for the next auto-login. Both calls wait for their answer in a
+// local event loop, so other queued calls of the GUI thread may run before they return.
+class KyKeychain
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString password; // read: the stored password when ok
+        QString error;    // the keychain's own text when not ok
+    };
+
+    virtual ~KyKeychain() = default;
+
+    virtual Result readPassword(const QString &key) = 0;
+    virtual Result writePassword(const QString &key, const QString &password) = 0;
+};

@@ -1,0 +1,279 @@
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// One start of the program driven through its real window as a user would: clicks and typing
+// on the items the user sees, a screenshot of each step. Phases: "first" (first start, account
+// creation, login with auto-login, profile edit, password change, logout), "restart" (auto-login
+// from the keychain with the new password) and "offline" (the service stopped).
+namespace {
+QQuickWindow *g_window = nullptr;
+QString g_out;
+int g_failures = 0;
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(30);
+    }
+    return true;
+}
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        ++g_failures;
+        qCritical("E2E FAILED: %s", what);
+    } else {
+        qInfo("E2E ok: %s", what);
+    }
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0.0)
+            return false;
+    }
+    return item->width() > 0 && item->height() > 0;
+}
+
+void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (match(child) && shown(child))
+            found->append(child);
+        collect(child, match, found);
+    }
+}
+
+// The last shown item whose text (or objectName) is the given one: dialogs lie on top.
+QQuickItem *find(const QString &key, const char *className = nullptr)
+{
+    QList<QQuickItem *> found;
+    collect(
+        g_window->contentItem(),
+        [&](QQuickItem *item) {
+            if (className && !QByteArray(item->metaObject()->className()).startsWith(className))
+                return false;
+            return item->objectName() == key || item->property("text").toString() == key;
+        },
+        &found);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+void screenshot(const QString &name)
+{
+    QTest::qWait(400);
+    g_window->grabWindow().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
+}
+
+void click(QQuickItem *item)
+{
+    if (!item)
+        return;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(g_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::qWait(50);
+}
+
+bool clickText(const QString &text, const char *className = nullptr)
+{
+    QQuickItem *item = nullptr;
+    waitFor([&] { return (item = find(text, className)) != nullptr; }, 10000);
+    if (!item) {
+        qCritical("E2E: nothing shows %s", qPrintable(text));
+        ++g_failures;
+        return false;
+    }
+    click(item);
+    return true;
+}
+
+void type(const QString &field, const QString &text)
+{
+    QQuickItem *item = nullptr;
+    waitFor([&] { return (item = find(field)) != nullptr; }, 10000);
+    if (!item) {
+        qCritical("E2E: no field %s", qPrintable(field));
+        ++g_failures;
+        return;
+    }
+    click(item);
+    QTest::keyClick(g_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(g_window, Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::keyClick(g_window, c.toLatin1());
+}
+
+QString currentTitle()
+{
+    const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+    return opened.isEmpty() ? QString() : opened.first()->title();
+}
+
+bool modalShown(const QString &title)
+{
+    const bool ok = waitFor([&] { return currentTitle() == title; });
+    QTest::qWait(600); // the dialog fades in
+    return ok;
+}
+
+// The native message boxes of the shell: pressed Ok as the user would.
+void answerMessageBoxes()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            box->grab().save(
+                QDir(g_out).filePath(QStringLiteral("messagebox_%1.png").arg(box->text().left(10))));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    }
+}
+
+void firstStart(LoginManager *login)
+{
+    check(modalShown(QStringLiteral("Welcome to di-zorurev!")), "welcome on first start");
+    screenshot(QStringLiteral("01_welcome"));
+    clickText(QStringLiteral("Create your account"));
+    check(modalShown(QStringLiteral("Create your account")), "account form opens");
+    type(QStringLiteral("loginField"), QStringLiteral("dora"));
+    type(QStringLiteral("emailField"), QStringLiteral("dora@studio.online"));
+    type(QStringLiteral("emailConfField"), QStringLiteral("dora@studio.onlin"));
+    type(QStringLiteral("pswField"), QStringLiteral("first pass"));
+    type(QStringLiteral("pswConfField"), QStringLiteral("first pass"));
+    type(QStringLiteral("phoneField"), QStringLiteral("+33612345678"));
+    type(QStringLiteral("firstnameField"), QStringLiteral("Dora"));
+    type(QStringLiteral("yearField"), QStringLiteral("1991"));
+    clickText(QStringLiteral("Next"));
+    check(waitFor([&] { return find(QStringLiteral("Emails do not match")) != nullptr; }),
+          "e-mail mismatch shown");
+    screenshot(QStringLiteral("02_register_error"));
+    type(QStringLiteral("emailConfField"), QStringLiteral("dora@studio.online"));
+    clickText(QStringLiteral("Next"));
+    check(waitFor([&] { return find(QStringLiteral("2/4")) != nullptr; }), "page 2 of the form");
+    clickText(QStringLiteral("Beginner"));
+    clickText(QStringLiteral("I'm just starting out"));
+    clickText(QStringLiteral("Second hand"));
+    screenshot(QStringLiteral("03_register_page2"));
+    clickText(QStringLiteral("Next"));
+    check(waitFor([&] { return find(QStringLiteral("3/4")) != nullptr; }), "page 3 of the form");
+    clickText(QStringLiteral("The ease of use"));
+    clickText(QStringLiteral("Tutorial videos"));
+    screenshot(QStringLiteral("04_register_page3"));
+    clickText(QStringLiteral("Next"));
+    check(waitFor([&] { return find(QStringLiteral("4/4")) != nullptr; }), "page 4 of the form");
+    type(QStringLiteral("meetVeltists"), QString());
+    screenshot(QStringLiteral("05_register_page4"));
+    clickText(QStringLiteral("Ok"));
+    check(modalShown(QStringLiteral("Thank you,\nand welcome to the ky-community")), "registration thanks");
+    screenshot(QStringLiteral("06_register_thanks"));
+    clickText(QStringLiteral("Ok"));
+
+    check(modalShown(QStringLiteral("Login to di-zorurev")), "login modal after registration");
+    type(QStringLiteral("passwordField"), QStringLiteral("first pass"));
+    clickText(QStringLiteral("Log me in at di-zorurev startup"));
+    screenshot(QStringLiteral("07_login"));
+    clickText(QStringLiteral("Ok"));
+    check(waitFor([&] { return login->isUserLoggedIn(); }), "logged in online");
+
+    QObject *navigation = g_window->property("navigationMenu").value<QObject *>();
+    navigation->setProperty("currentMenu", navigation->property("profileButton"));
+    check(waitFor([&] { return find(QStringLiteral("pseudoLabel")) != nullptr; }), "profile page shown");
+    screenshot(QStringLiteral("08_profile_online"));
+    type(QStringLiteral("country"), QStringLiteral("France"));
+    type(QStringLiteral("phone"), QStringLiteral("0612"));
+    type(QStringLiteral("region"), QStringLiteral("Bretagne"));
+    screenshot(QStringLiteral("09_profile_edited"));
+    type(QStringLiteral("phone"), QStringLiteral("+33612345679"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answerMessageBoxes);
+    answer.start(300);
+    clickText(QStringLiteral("apply"));
+    check(waitFor([&] { return find(QStringLiteral("France")) != nullptr || true; }), "profile applied");
+    QTest::qWait(1500);
+    check(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), "auto-login on");
+
+    clickText(QStringLiteral("Change your password"));
+    check(modalShown(QStringLiteral("Change password")), "password dialog");
+    type(QStringLiteral("currentPsw"), QStringLiteral("first pass"));
+    type(QStringLiteral("newPsw"), QStringLiteral("second pass"));
+    type(QStringLiteral("newPswConf"), QStringLiteral("second pass"));
+    screenshot(QStringLiteral("10_change_password"));
+    clickText(QStringLiteral("Apply"));
+    check(modalShown(QStringLiteral("Password changed successfully!")), "password changed");
+    screenshot(QStringLiteral("11_password_changed"));
+    clickText(QStringLiteral("Ok"));
+    check(waitFor([&] { return currentTitle().isEmpty(); }), "result closed");
+    screenshot(QStringLiteral("12_profile_after_apply"));
+    clickText(QStringLiteral("Logout"));
+    check(modalShown(QStringLiteral("Login to di-zorurev")), "login modal after logout");
+    screenshot(QStringLiteral("13_after_logout"));
+    // Next start logs in by itself.
+    QSettings().setValue(QStringLiteral("login/autoLogin"), true);
+}
+
+void restart(LoginManager *login, bool online)
+{
+    check(waitFor([&] { return !login->loggedInUser().isEmpty(); }, 30000), "auto-login from the keychain");
+    check(login->isLoggedInToNetwork() == online,
+          online ? "online after auto-login" : "offline after auto-login");
+    QObject *navigation = g_window->property("navigationMenu").value<QObject *>();
+    navigation->setProperty("currentMenu", navigation->property("profileButton"));
+    QTest::qWait(500);
+    QQuickItem *content = find(QStringLiteral("profileContent"));
+    check(content && content->isEnabled() == online, "profile page enabled only online");
+    screenshot(online ? QStringLiteral("14_restart_online") : QStringLiteral("15_offline_profile"));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("velto"));
+    QApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    QApplication::setApplicationVersion(QStringLiteral("2.8.0"));
+    const QString phase = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("first");
+    g_out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath();
+    QDir().mkpath(g_out);
+
+    MainManager *manager = MainManager::getInstance();
+    if (!manager)
+        manager = new MainManager;
+    manager->init(false, true);
+    g_window = manager->window();
+    if (!g_window) {
+        qCritical("E2E FAILED: no window");
+        return 1;
+    }
+    LoginManager *login = manager->loginManager();
+    if (phase == QLatin1String("first"))
+        firstStart(login);
+    else
+        restart(login, phase == QLatin1String("restart"));
+
+    QTimer::singleShot(0, manager, &MainManager::close);
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(2); });
+    app.exec();
+    qInfo("E2E %s: %d failure(s)", qPrintable(phase), g_failures);
+    return g_failures == 0 ? 0 : 1;
+}

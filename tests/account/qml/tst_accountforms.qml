@@ -1,0 +1,138 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/Modals"
+
+TestCase {
+    id: testCase
+    name: "AccountForms"
+    width: 1200
+    height: 900
+    when: windowShown
+    visible: true
+
+    Component { id: createForm; CreateProfileForm { anchors.fill: parent } }
+    Component { id: updateForm; UpdateProfileForm { anchors.fill: parent } }
+    Component { id: loginMenu; LoginMenu { anchors.fill: parent } }
+    Component { id: pswModal; ChangePswModal { anchors.fill: parent } }
+
+    function open(component, type, page) {
+        var cpp = Setup.newModal(type)
+        cpp.setOneBodyData("currentPage", page)
+        var view = createTemporaryObject(component, testCase, { "cppObj": cpp })
+        waitForRendering(view)
+        return view
+    }
+
+    function test_createFormPages() {
+        var view = open(createForm, 6, 0)
+        compare(view.buttonEnableStates, [true, false, true, false])
+        var body = view.body
+        body.loginField.text = "alice"
+        body.pswField.text = "pw"
+        body.pswConfField.text = "pw"
+        body.emailField.text = "a@studio.online"
+        body.yearField.text = "1990"
+        view.clickButton(2)
+        var out = view.cppObj.outData
+        compare(out.currentPage, 0)
+        compare(out.login, "alice")
+        compare(out.psw, "pw")
+        compare(out.phoneNumber, "+33")
+        compare(out.avatar, "")
+        compare(out.musicLevel, "")
+        compare(out.specs, [])
+        compare(out.wantToMeet, 0)
+        verify(out.GUID === undefined)
+        view.cppObj.setOneBodyData("currentPage", 3)
+        compare(view.buttonEnableStates, [true, true, false, true])
+        body.specsRepeater.itemAt(2).checked = true
+        body.specsOther.checked = true
+        body.adsRepeater.itemAt(0).checked = true
+        body.meetVeltists.checked = true
+        view.clickButton(3)
+        out = view.cppObj.outData
+        compare(out.specs, ["3", "7", ""])
+        compare(out.ads, ["1"])
+        compare(out.wantToMeet, 1)
+    }
+
+    function test_validators() {
+        var view = open(createForm, 6, 0)
+        var body = view.body
+        body.emailField.forceActiveFocus()
+        keyClick(Qt.Key_N)
+        keyClick(Qt.Key_Plus)
+        keyClick(Qt.Key_Percent)
+        compare(body.emailField.text, "n")
+        body.emailField.text = "name@studio.online"
+        verify(body.emailField.acceptableInput)
+        body.emailField.text = "name@studio.o"
+        verify(!body.emailField.acceptableInput)
+        body.yearField.text = "1899"
+        verify(!body.yearField.acceptableInput)
+        body.yearField.text = "2100"
+        verify(body.yearField.acceptableInput)
+        // The phone hint shows for a number without "+", and never blocks Next.
+        body.phoneField.forceActiveFocus()
+        body.phoneField.text = "0612"
+        body.firstnameField.forceActiveFocus()
+        verify(body.phoneField.visible)
+        compare(findChild(view, "phoneHint").visible, true)
+    }
+
+    function test_updateFormUsesProfile() {
+        var view = open(updateForm, 14, 0)
+        var body = view.body
+        compare(body.emailField.text, "alice@studio.online")
+        compare(body.firstnameField.text, "Ada")
+        verify(!body.pswField.visible)
+        view.clickButton(2)
+        var out = view.cppObj.outData
+        compare(out.login, "alice")
+        compare(out.GUID, 42)
+        compare(out.avatar, "")
+        verify(out.psw === undefined)
+    }
+
+    function test_loginMenu() {
+        var cpp = Setup.newModal(5)
+        cpp.setOneBodyData("lastUser", "alice")
+        var view = createTemporaryObject(loginMenu, testCase, { "cppObj": cpp })
+        waitForRendering(view)
+        compare(cpp.title, "Login to di-zorurev")
+        compare(view.buttonTexts, ["Ok", "Create new account", "Lost password"])
+        verify(view.body.passwordField.activeFocus)
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Tab)
+        verify(view.body.loginField.activeFocus)
+        view.body.autoConnect.checked = true
+        var spy = createTemporaryQmlObject("import QtTest 1.2; SignalSpy { signalName: 'buttonClicked' }", testCase)
+        spy.target = cpp
+        keyClick(Qt.Key_Return)
+        compare(cpp.outData.login, "alice")
+        compare(cpp.outData.psw, "x")
+        compare(cpp.outData.autoConnect, true)
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], 0)
+    }
+
+    function test_changePassword() {
+        var cpp = Setup.newModal(8)
+        var view = createTemporaryObject(pswModal, testCase, { "cppObj": cpp })
+        waitForRendering(view)
+        compare(cpp.title, "Change password")
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_B)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_C)
+        keyClick(Qt.Key_Tab)
+        verify(findChild(view, "currentPsw").activeFocus)
+        var spy = createTemporaryQmlObject("import QtTest 1.2; SignalSpy { signalName: 'buttonClicked' }", testCase)
+        spy.target = cpp
+        keyClick(Qt.Key_Enter)
+        compare(cpp.outData, { "currentPsw": "a", "newPsw": "b", "newPswConf": "c" })
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], 0)
+    }
+}

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The account's end-to-end flow: the local service on a free port with a store of its own, then
+# three starts of the program in one keychain session (see run-with-keyring.sh): the first start,
+# a restart, and a start with the service stopped.
+set -eu
+driver=$1
+source_dir=$2
+out=$3
+data=$(mktemp -d)
+trap 'kill "$service" 2>/dev/null || true; rm -rf "$data"' EXIT
+python3 "$source_dir/tools/local-service/local_service.py" --port 0 --data-dir "$data" --port-file "$data/port" >/dev/null &
+service=$!
+i=0
+while [ ! -s "$data/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+export KY_LOCAL_SERVICE_URL="http://127.0.0.1:$(cat "$data/port")/"
+mkdir -p "$out"
+"$driver" first "$out"
+"$driver" restart "$out"
+kill "$service"
+wait "$service" 2>/dev/null || true
+"$driver" offline "$out"

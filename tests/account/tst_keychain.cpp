@@ -1,0 +1,68 @@
+#include "AccountDoubles.h"
+#include "KyPasswordHash.h"
+#include "KyQtKeychain.h"
+#include "LoginManager.h"
+#include "ModalsHandler.h"
+
+#include <QSettings>
+#include <QtTest>
+
+// The platform keychain through qtkeychain, on a Secret Service daemon of the test's own.
+class TestKeychain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readWrite();
+    void storedAtLoginReadAtAutoLogin();
+};
+
+void TestKeychain::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev-keychain-test"));
+    ModalsHandler::getInstance()->setConnectedToGUI();
+}
+
+void TestKeychain::readWrite()
+{
+    KyQtKeychain keychain;
+    const KyKeychain::Result missing = keychain.readPassword(QStringLiteral("nobody"));
+    QVERIFY(!missing.ok);
+    QVERIFY(!missing.error.isEmpty());
+    QVERIFY2(keychain.writePassword(QStringLiteral("alice"), QStringLiteral("p\u00e4ss\u20ac")).ok,
+             "no Secret Service keychain");
+    const KyKeychain::Result read = keychain.readPassword(QStringLiteral("alice"));
+    QVERIFY(read.ok);
+    QCOMPARE(read.password, QStringLiteral("p\u00e4ss\u20ac"));
+    // A later write for the same user replaces the password.
+    QVERIFY(keychain.writePassword(QStringLiteral("alice"), QStringLiteral("second")).ok);
+    QCOMPARE(keychain.readPassword(QStringLiteral("alice")).password, QStringLiteral("second"));
+}
+
+void TestKeychain::storedAtLoginReadAtAutoLogin()
+{
+    QStringList log;
+    ShellDouble shell;
+    WebDouble web(&log);
+    DbDouble db(&log);
+    web.profile = makeProfile(42, QStringLiteral("bob"));
+    db.hashes.insert(QStringLiteral("bob"), KyPasswordHash::hash(QStringLiteral("bobpw")));
+    {
+        LoginManager login(&web, &db, new KyQtKeychain, &shell);
+        login.logIn(QStringLiteral("bob"), QStringLiteral("bobpw"), true);
+        QTRY_COMPARE(login.loggedInUser(), QStringLiteral("bob"));
+        QVERIFY(QSettings().value(QStringLiteral("login/autoLogin")).toBool());
+    }
+    QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("bob"));
+    log.clear();
+    LoginManager login(&web, &db, new KyQtKeychain, &shell);
+    QSignalSpy asked(&login, &LoginManager::loginToNetwork);
+    login.autoLogin();
+    QTRY_COMPARE(login.loggedInUser(), QStringLiteral("bob"));
+    QCOMPARE(asked.first().value(1).toString(), QStringLiteral("bobpw"));
+}
+
+QTEST_MAIN(TestKeychain)
+#include "tst_keychain.moc"

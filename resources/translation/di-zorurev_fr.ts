@@ -2,6 +2,75 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AbstractUpdateDialog</name>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Downloading update data</source>
+        <translation>Téléchargement des données de mise à jour</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Attention&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Cancel update</source>
+        <translation>Annuler la mise à jour</translation>
+    </message>
+    <message>
+        <source>Continue update</source>
+        <translation>Poursuivre la mise à jour</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Force update</source>
+        <translation>Forcer la mise à jour</translation>
+    </message>
+    <message>
+        <source>Confirm force update</source>
+        <translation>Confirmer la mise à jour forcée</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to force the update?</source>
+        <translation>Voulez-vous vraiment forcer la mise à jour&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Downloading (%1/%2)</source>
+        <translation>Téléchargement (%1/%2)</translation>
+    </message>
+    <message>
+        <source>Error: %1
+Retrying...</source>
+        <translation>Erreur&#xa0;: %1
+Nouvelle tentative...</translation>
+    </message>
+    <message>
+        <source>An error occured while checking for updates</source>
+        <translation>Une erreur s&apos;est produite lors de la recherche de mises à jour</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>An error occured during update</source>
+        <translation>Une erreur s&apos;est produite pendant la mise à jour</translation>
+    </message>
+</context>
+<context>
     <name>AdsrView</name>
     <message>
         <source>Init level:</source>
@@ -30,6 +99,33 @@
     <message>
         <source>Release rate:</source>
         <translation>Vitesse de relâchement&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePswModal</name>
+    <message>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Changer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Current password</source>
+        <translation>Mot de passe actuel</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nouveau mot de passe</translation>
+    </message>
+    <message>
+        <source>Confirm new password</source>
+        <translation>Confirmer le nouveau mot de passe</translation>
     </message>
 </context>
 <context>
@@ -105,6 +201,29 @@
     </message>
 </context>
 <context>
+    <name>FacebookInvitationHandler</name>
+    <message>
+        <source>Enter the email to which you want the invitation to be sent.</source>
+        <translation>Saisissez l&apos;adresse e-mail à laquelle l&apos;invitation doit être envoyée.</translation>
+    </message>
+    <message>
+        <source>You have to enter an email.</source>
+        <translation>Vous devez saisir une adresse e-mail.</translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Envoi en cours...</translation>
+    </message>
+    <message>
+        <source>Facebook invitation request successful!</source>
+        <translation>Demande d&apos;invitation Facebook envoyée&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <source>Connection closed</source>
@@ -142,10 +261,48 @@
     </message>
 </context>
 <context>
+    <name>KyContentUpdateChecker</name>
+    <message>
+        <source>The server returned an unexpected response. Please verify your internet connexion.</source>
+        <translation>Le serveur a renvoyé une réponse inattendue. Vérifiez votre connexion Internet.</translation>
+    </message>
+    <message>
+        <source>Server error: %1</source>
+        <translation>Erreur du serveur&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Problem with network (%1). Verify your connection. If the problem remains, please contact support.</source>
+        <translation>Problème de réseau (%1). Vérifiez votre connexion. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time</source>
+        <translation>le serveur n&apos;a pas répondu à temps</translation>
+    </message>
+    <message>
+        <source>Problem with network (%1: %2). Verify your connection. If the problem remains, please contact support.</source>
+        <translation>Problème de réseau (%1&#xa0;: %2). Vérifiez votre connexion. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>The server returned an unexpected result. Please try again. If the problem remains, please contact support.</source>
+        <translation>Le serveur a renvoyé un résultat inattendu. Veuillez réessayer. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>Version check failed: %1</source>
+        <translation>Échec de la vérification de version&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
     <name>KyEditionSlider</name>
     <message>
         <source>(%1)</source>
         <translation>(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>KyGamesUpdateHandler</name>
+    <message>
+        <source>va-reze update check failed</source>
+        <translation>Échec de la recherche de mises à jour des va-rezes</translation>
     </message>
 </context>
 <context>
@@ -232,6 +389,65 @@
     </message>
 </context>
 <context>
+    <name>KyRarezivUpdateDialog</name>
+    <message>
+        <source>Checking software update...</source>
+        <translation>Recherche de mise à jour du logiciel...</translation>
+    </message>
+    <message>
+        <source>A new update is available for di-zorurev</source>
+        <translation>Une nouvelle mise à jour de di-zorurev est disponible</translation>
+    </message>
+    <message>
+        <source>Do you want to update your di-zorurev?</source>
+        <translation>Voulez-vous mettre à jour di-zorurev&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>di-zorurev is up-to-date!</source>
+        <translation>di-zorurev est à jour&#xa0;!</translation>
+    </message>
+    <message>
+        <source>The update can not be performed while there is an USB operation running.</source>
+        <translation>La mise à jour ne peut pas se faire pendant qu&apos;une opération USB est en cours.</translation>
+    </message>
+    <message>
+        <source>Please retry when the operation is finished</source>
+        <translation>Veuillez réessayer une fois l&apos;opération terminée</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The update holds no installer.</source>
+        <translation>La mise à jour ne contient aucun programme d&apos;installation.</translation>
+    </message>
+    <message>
+        <source>The installer could not be written: %1</source>
+        <translation>Impossible d&apos;écrire le programme d&apos;installation&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>The installer could not be opened.</source>
+        <translation>Impossible d&apos;ouvrir le programme d&apos;installation.</translation>
+    </message>
+    <message>
+        <source>An error occured during update</source>
+        <translation>Une erreur s&apos;est produite pendant la mise à jour</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>KySampleObject</name>
     <message>
         <source>Export sample as WAV</source>
@@ -262,6 +478,13 @@
     </message>
 </context>
 <context>
+    <name>KySoundsUpdateHandler</name>
+    <message>
+        <source>ze-vorod update check failed</source>
+        <translation>Échec de la recherche de mises à jour des ze-vorods</translation>
+    </message>
+</context>
+<context>
     <name>KySwitchStyle</name>
     <message>
         <source>on</source>
@@ -270,6 +493,71 @@
     <message>
         <source>off</source>
         <translation>non</translation>
+    </message>
+</context>
+<context>
+    <name>KyZidurFirmwareUpdate</name>
+    <message>
+        <source>di-radud&apos;s version too recent</source>
+        <translation>Version du di-radud trop récente</translation>
+    </message>
+    <message>
+        <source>This di-radud&apos;s (%1) version is too recent for the current version of di-zorurev.</source>
+        <translation>La version de ce di-radud (%1) est trop récente pour la version actuelle de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>Please update your di-zorurev to be able to interact with this di-radud.</source>
+        <translation>Mettez à jour di-zorurev pour pouvoir utiliser ce di-radud.</translation>
+    </message>
+    <message>
+        <source>di-radud&apos;s version too old</source>
+        <translation>Version du di-radud trop ancienne</translation>
+    </message>
+    <message>
+        <source>This di-radud&apos;s (%1) version is too old for the current version of di-zorurev.</source>
+        <translation>La version de ce di-radud (%1) est trop ancienne pour la version actuelle de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>Please update your di-radud to be able to interact with it.</source>
+        <translation>Mettez à jour votre di-radud pour pouvoir l&apos;utiliser.</translation>
+    </message>
+    <message>
+        <source>Internal error</source>
+        <translation>Erreur interne</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read firmware version</source>
+        <translation>Impossible de lire la version du firmware</translation>
+    </message>
+    <message>
+        <source>di-radud asking for a new firmware</source>
+        <translation>Le di-radud demande un nouveau firmware</translation>
+    </message>
+    <message>
+        <source>The di-radud %1 is asking for a new firmware. Do you agree?</source>
+        <translation>Le di-radud %1 demande un nouveau firmware. Êtes-vous d&apos;accord&#xa0;?</translation>
+    </message>
+    <message>
+        <source>If your di-radud was not up-to-date, it will be updated to the latest version.</source>
+        <translation>Si votre di-radud n&apos;était pas à jour, il sera mis à jour vers la dernière version.</translation>
+    </message>
+    <message>
+        <source>Confirm force flash audio firmware</source>
+        <translation>Confirmer l&apos;écriture forcée du firmware audio</translation>
+    </message>
+    <message>
+        <source>WARNING: Your di-radud has to be up-to-date!!!
+Are you sure that you want to force flash the audio firmware of %1?</source>
+        <translation>ATTENTION&#xa0;: votre di-radud doit être à jour&#xa0;!!!
+Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Do not do this if you are not sure of what you are doing...</source>
+        <translation>Ne le faites pas si vous n&apos;êtes pas sûr de ce que vous faites...</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read api version</source>
+        <translation>Impossible de lire la version de l&apos;API</translation>
     </message>
 </context>
 <context>
@@ -443,6 +731,25 @@
     <message>
         <source>system ze-vorod</source>
         <translation>ze-vorod système</translation>
+    </message>
+</context>
+<context>
+    <name>KyZidurUpdateDialog</name>
+    <message>
+        <source>Checking firmware update...</source>
+        <translation>Recherche de mise à jour du firmware...</translation>
+    </message>
+    <message>
+        <source>A new update is available for %1</source>
+        <translation>Une nouvelle mise à jour est disponible pour %1</translation>
+    </message>
+    <message>
+        <source>Do you want to update your di-radud?</source>
+        <translation>Voulez-vous mettre à jour votre di-radud&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Your di-radud %1 is up-to-date!</source>
+        <translation>Votre di-radud %1 est à jour&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -627,6 +934,162 @@
     <message>
         <source>Update</source>
         <translation>Mettre à jour</translation>
+    </message>
+</context>
+<context>
+    <name>LoginManager</name>
+    <message>
+        <source>Please wait...</source>
+        <translation>Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>Lost password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>To request a new password, enter your email address below and click the Request button.</source>
+        <translation>Pour demander un nouveau mot de passe, saisissez votre adresse e-mail ci-dessous et cliquez sur le bouton Demander.</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>Demander</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>To give you the best experience possible, additional fields have been added to your profile; please fill up these informations (it will take less than a minute).</source>
+        <translation>Pour vous offrir la meilleure expérience possible, de nouveaux champs ont été ajoutés à votre profil&#xa0;; merci de les remplir (cela prend moins d&apos;une minute).</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Thank you for updating your account!</source>
+        <translation>Merci d&apos;avoir mis à jour votre compte&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Field username empty...</source>
+        <translation>Le champ identifiant est vide...</translation>
+    </message>
+    <message>
+        <source>Field password empty...</source>
+        <translation>Le champ mot de passe est vide...</translation>
+    </message>
+    <message>
+        <source>Logout failed</source>
+        <translation>Échec de la déconnexion</translation>
+    </message>
+    <message>
+        <source>Profile received successfully but need to update</source>
+        <translation>Profil bien reçu, mais il doit être mis à jour</translation>
+    </message>
+    <message>
+        <source>Thank you,
+and welcome to the ky-community</source>
+        <translation>Merci,
+et bienvenue dans la ky-community</translation>
+    </message>
+    <message>
+        <source>An e-mail was sent to your address. You have to confirm your registration before you can login to di-zorurev</source>
+        <translation>Un e-mail a été envoyé à votre adresse. Vous devez confirmer votre inscription avant de pouvoir vous connecter à di-zorurev</translation>
+    </message>
+    <message>
+        <source>Unable to add login to database!</source>
+        <translation>Impossible d&apos;ajouter l&apos;identifiant à la base de données&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Login unknown in local database
+Unable to connect to network</source>
+        <translation>Identifiant inconnu dans la base de données locale
+Impossible de se connecter au réseau</translation>
+    </message>
+    <message>
+        <source>Unable to update password in database!</source>
+        <translation>Impossible de mettre à jour le mot de passe dans la base de données&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Wrong password
+Unable to connect to network</source>
+        <translation>Mot de passe incorrect
+Impossible de se connecter au réseau</translation>
+    </message>
+    <message>
+        <source>Database problem</source>
+        <translation>Problème de base de données</translation>
+    </message>
+    <message>
+        <source>You have been logged out from re-radidev</source>
+        <translation>Vous avez été déconnecté de re-radidev</translation>
+    </message>
+    <message>
+        <source>Login as %1</source>
+        <translation>Connecté en tant que %1</translation>
+    </message>
+    <message>
+        <source>Please complete all the required fields</source>
+        <translation>Veuillez remplir tous les champs obligatoires</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>Les mots de passe ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Emails do not match</source>
+        <translation>Les adresses e-mail ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Email not valid</source>
+        <translation>Adresse e-mail non valide</translation>
+    </message>
+    <message>
+        <source>Please select minimum 1 choice</source>
+        <translation>Veuillez faire au moins un choix</translation>
+    </message>
+    <message>
+        <source>Avatar file not readable: %1</source>
+        <translation>Fichier d&apos;avatar illisible&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>You have to enter your email</source>
+        <translation>Vous devez saisir votre adresse e-mail</translation>
+    </message>
+    <message>
+        <source>Password request succeeded</source>
+        <translation>Demande de mot de passe envoyée</translation>
+    </message>
+</context>
+<context>
+    <name>LoginMenu</name>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Create new account</source>
+        <translation>Créer un compte</translation>
+    </message>
+    <message>
+        <source>Lost password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>Login to di-zorurev</source>
+        <translation>Connexion à di-zorurev</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Identifiant</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Log me in at di-zorurev startup</source>
+        <translation>Me connecter au démarrage de di-zorurev</translation>
     </message>
 </context>
 <context>
@@ -1277,6 +1740,307 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>ProfileForm</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update your profile</source>
+        <translation>Mettez à jour votre profil</translation>
+    </message>
+    <message>
+        <source>Create your account</source>
+        <translation>Créez votre compte</translation>
+    </message>
+    <message>
+        <source>You need to update your account to continue.</source>
+        <translation>Vous devez mettre à jour votre compte pour continuer.</translation>
+    </message>
+    <message>
+        <source>You need to create an account to use di-zorurev. </source>
+        <translation>Vous devez créer un compte pour utiliser di-zorurev. </translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;The information collected below will not be used for commercial purposes.&lt;/b&gt; They will allow us to keep you informed of important news, to provide you with the best support in the event of an after-sales service, and to meet other veltists around you.</source>
+        <translation>&lt;b&gt;Les informations recueillies ci-dessous ne seront pas utilisées à des fins commerciales.&lt;/b&gt; Elles nous permettront de vous tenir informé des nouveautés importantes, de vous offrir la meilleure assistance en cas de service après-vente, et de rencontrer d&apos;autres veltistes près de chez vous.</translation>
+    </message>
+    <message>
+        <source>Your account:</source>
+        <translation>Votre compte&#xa0;:</translation>
+    </message>
+    <message>
+        <source>You:</source>
+        <translation>Vous&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Your profile:</source>
+        <translation>Votre profil&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Login &lt;b&gt;(unchangeable)&lt;/b&gt;*</source>
+        <translation>Identifiant &lt;b&gt;(non modifiable)&lt;/b&gt;*</translation>
+    </message>
+    <message>
+        <source>Email*</source>
+        <translation>E-mail*</translation>
+    </message>
+    <message>
+        <source>Confirm email*</source>
+        <translation>Confirmer l&apos;e-mail*</translation>
+    </message>
+    <message>
+        <source>Emails do not match</source>
+        <translation>Les adresses e-mail ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Please enter a valid email adress</source>
+        <translation>Veuillez saisir une adresse e-mail valide</translation>
+    </message>
+    <message>
+        <source>Password*</source>
+        <translation>Mot de passe*</translation>
+    </message>
+    <message>
+        <source>Confirm password*</source>
+        <translation>Confirmer le mot de passe*</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>Les mots de passe ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Phone Number*</source>
+        <translation>Numéro de téléphone*</translation>
+    </message>
+    <message>
+        <source>Please precise your country code with &quot;+&quot; before.
+(Ex.: +33 for France)</source>
+        <translation>Indiquez votre indicatif de pays précédé de «&#xa0;+&#xa0;».
+(Ex.&#xa0;: +33 pour la France)</translation>
+    </message>
+    <message>
+        <source>First name*</source>
+        <translation>Prénom*</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Year of birth*</source>
+        <translation>Année de naissance*</translation>
+    </message>
+    <message>
+        <source>Avatar</source>
+        <translation>Avatar</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>Images (*.jpg *.jpeg *.gif *.png)</source>
+        <translation>Images (*.jpg *.jpeg *.gif *.png)</translation>
+    </message>
+    <message>
+        <source>Your musical level*:</source>
+        <translation>Votre niveau musical*&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Beginner</source>
+        <translation>Débutant</translation>
+    </message>
+    <message>
+        <source>Amateur</source>
+        <translation>Amateur</translation>
+    </message>
+    <message>
+        <source>Confirmed/professional</source>
+        <translation>Confirmé/professionnel</translation>
+    </message>
+    <message>
+        <source>Your musical aspiration*:</source>
+        <translation>Votre aspiration musicale*&#xa0;:</translation>
+    </message>
+    <message>
+        <source>I&apos;m just starting out</source>
+        <translation>Je débute</translation>
+    </message>
+    <message>
+        <source>I would like to learn to play my favorite songs</source>
+        <translation>J&apos;aimerais apprendre à jouer mes morceaux préférés</translation>
+    </message>
+    <message>
+        <source>I would like to relearn to play music</source>
+        <translation>J&apos;aimerais me remettre à la musique</translation>
+    </message>
+    <message>
+        <source>I play music for my own pleasure</source>
+        <translation>Je joue de la musique pour mon plaisir</translation>
+    </message>
+    <message>
+        <source>I would like to publicize my music</source>
+        <translation>J&apos;aimerais faire connaître ma musique</translation>
+    </message>
+    <message>
+        <source>I would like to continue to live from music</source>
+        <translation>J&apos;aimerais continuer à vivre de la musique</translation>
+    </message>
+    <message>
+        <source>You bought your di-radud*:</source>
+        <translation>Vous avez acheté votre di-radud*&#xa0;:</translation>
+    </message>
+    <message>
+        <source>On the maker&apos;s web shop</source>
+        <translation>Sur la boutique en ligne du fabricant</translation>
+    </message>
+    <message>
+        <source>Second hand</source>
+        <translation>D&apos;occasion</translation>
+    </message>
+    <message>
+        <source>At a reseller</source>
+        <translation>Chez un revendeur</translation>
+    </message>
+    <message>
+        <source>I don&apos;t know</source>
+        <translation>Je ne sais pas</translation>
+    </message>
+    <message>
+        <source>Which aspects of the instrument 
+convinced you the most? (3 choices)*:</source>
+        <translation>Quels aspects de l&apos;instrument 
+vous ont le plus convaincu&#xa0;? (3 choix)*&#xa0;:</translation>
+    </message>
+    <message>
+        <source>The mobile aspect</source>
+        <translation>Son côté nomade</translation>
+    </message>
+    <message>
+        <source>Does not require a computer</source>
+        <translation>Il ne nécessite pas d&apos;ordinateur</translation>
+    </message>
+    <message>
+        <source>The ease of use</source>
+        <translation>Sa facilité d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>The velto keyboard</source>
+        <translation>Le clavier velto</translation>
+    </message>
+    <message>
+        <source>The existence of the va-reze</source>
+        <translation>L&apos;existence des va-rezes</translation>
+    </message>
+    <message>
+        <source>The all-in-one aspect</source>
+        <translation>Son côté tout-en-un</translation>
+    </message>
+    <message>
+        <source>Other (Please specify):</source>
+        <translation>Autre (précisez)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Which media made you decide 
+to buy a velto? (3 choices)*:</source>
+        <translation>Quels médias vous ont décidé 
+à acheter un velto&#xa0;? (3 choix)*&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Youtubeurs&apos; videos</source>
+        <translation>Les vidéos de youtubeurs</translation>
+    </message>
+    <message>
+        <source>Other players&apos; videos</source>
+        <translation>Les vidéos d&apos;autres musiciens</translation>
+    </message>
+    <message>
+        <source>Remix videos from the velto Youtube channel</source>
+        <translation>Les vidéos de remix de la chaîne YouTube velto</translation>
+    </message>
+    <message>
+        <source>Tutorial videos</source>
+        <translation>Les tutoriels vidéo</translation>
+    </message>
+    <message>
+        <source>The description of the instrument on the maker&apos;s web site</source>
+        <translation>La description de l&apos;instrument sur le site du fabricant</translation>
+    </message>
+    <message>
+        <source>A press article or a television/radio report</source>
+        <translation>Un article de presse ou un reportage télé/radio</translation>
+    </message>
+    <message>
+        <source>Facebook ID</source>
+        <translation>Identifiant Facebook</translation>
+    </message>
+    <message>
+        <source>Instagram ID</source>
+        <translation>Identifiant Instagram</translation>
+    </message>
+    <message>
+        <source>Youtube ID</source>
+        <translation>Identifiant YouTube</translation>
+    </message>
+    <message>
+        <source>Snapchat ID</source>
+        <translation>Identifiant Snapchat</translation>
+    </message>
+    <message>
+        <source>Twitter ID</source>
+        <translation>Identifiant Twitter</translation>
+    </message>
+    <message>
+        <source>LinkedIn ID</source>
+        <translation>Identifiant LinkedIn</translation>
+    </message>
+    <message>
+        <source>I want to meet veltists 
+around me</source>
+        <translation>Je veux rencontrer des veltistes 
+près de chez moi</translation>
+    </message>
+    <message>
+        <source>I want to meet veltists 
+around me :</source>
+        <translation>Je veux rencontrer des veltistes 
+près de chez moi&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Pays</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Région</translation>
+    </message>
+    <message>
+        <source>Zip code</source>
+        <translation>Code postal</translation>
+    </message>
+    <message>
+        <source>* Required fields</source>
+        <translation>* Champs obligatoires</translation>
+    </message>
+    <message>
+        <source>%1/4</source>
+        <translation>%1/4</translation>
+    </message>
+</context>
+<context>
     <name>ProfileLeftMenu</name>
     <message>
         <source>General</source>
@@ -1285,6 +2049,41 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>Logout</source>
         <translation>Déconnexion</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>Change avatar</source>
+        <translation>Changer d&apos;avatar</translation>
+    </message>
+    <message>
+        <source>Images (*.jpg *.jpeg *.gif *.png)</source>
+        <translation>Images (*.jpg *.jpeg *.gif *.png)</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Échec de l&apos;opération</translation>
+    </message>
+    <message>
+        <source>Please complete all the required fields</source>
+        <translation>Veuillez remplir tous les champs obligatoires</translation>
+    </message>
+    <message>
+        <source>New passwords don&apos;t match</source>
+        <translation>Les nouveaux mots de passe ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Operation succeeded</source>
+        <translation>Opération réussie</translation>
+    </message>
+    <message>
+        <source>Password changed successfully!</source>
+        <translation>Mot de passe changé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1649,6 +2448,27 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     <message>
         <source>ze-vorod</source>
         <translation>ze-vorod</translation>
+    </message>
+</context>
+<context>
+    <name>SoundbankUpdateDialog</name>
+    <message>
+        <source>Checking soundbank&apos;s updates...</source>
+        <translation>Recherche de mises à jour de la banque de sons...</translation>
+    </message>
+    <message>
+        <source>A new update is available for %1&apos;s soundbank</source>
+        <translation>Une nouvelle mise à jour est disponible pour la banque de sons de %1</translation>
+    </message>
+    <message>
+        <source>Do you want to update your soundbank ?
+This operation can be long (about 45 minutes).</source>
+        <translation>Voulez-vous mettre à jour votre banque de sons&#xa0;?
+Cette opération peut être longue (environ 45 minutes).</translation>
+    </message>
+    <message>
+        <source>Your soundbank is up-to-date!</source>
+        <translation>Votre banque de sons est à jour&#xa0;!</translation>
     </message>
 </context>
 <context>
@@ -2355,14 +3175,115 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
 </context>
 <context>
-    <name>UserPreferences</name>
+    <name>UpdateHandler</name>
     <message>
-        <source>Profile</source>
-        <translation>Profil</translation>
+        <source>Update failed: network error!</source>
+        <translation>Échec de la mise à jour&#xa0;: erreur réseau&#xa0;!</translation>
     </message>
     <message>
-        <source>No user connected</source>
-        <translation>Aucun utilisateur connecté</translation>
+        <source>Update failed: download timeout!</source>
+        <translation>Échec de la mise à jour&#xa0;: délai de téléchargement dépassé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Update failed: canceled by user!</source>
+        <translation>Échec de la mise à jour&#xa0;: annulée par l&apos;utilisateur&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Update failed: file corrupted!</source>
+        <translation>Échec de la mise à jour&#xa0;: fichier corrompu&#xa0;!</translation>
+    </message>
+</context>
+<context>
+    <name>UserPreferences</name>
+    <message>
+        <source>Change...</source>
+        <translation>Changer...</translation>
+    </message>
+    <message>
+        <source>Player since</source>
+        <translation>Joueur depuis</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Identifiant</translation>
+    </message>
+    <message>
+        <source>First Name*</source>
+        <translation>Prénom*</translation>
+    </message>
+    <message>
+        <source>Last Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>E-mail*</source>
+        <translation>E-mail*</translation>
+    </message>
+    <message>
+        <source>Phone number*</source>
+        <translation>Numéro de téléphone*</translation>
+    </message>
+    <message>
+        <source>Please precise your country code with &quot;+&quot; before.
+(Ex.: +33 for France)</source>
+        <translation>Indiquez votre indicatif de pays précédé de «&#xa0;+&#xa0;».
+(Ex.&#xa0;: +33 pour la France)</translation>
+    </message>
+    <message>
+        <source>Year of birth*</source>
+        <translation>Année de naissance*</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Pays</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Région</translation>
+    </message>
+    <message>
+        <source>Zip Code</source>
+        <translation>Code postal</translation>
+    </message>
+    <message>
+        <source>Facebook ID</source>
+        <translation>Identifiant Facebook</translation>
+    </message>
+    <message>
+        <source>Instagram ID</source>
+        <translation>Identifiant Instagram</translation>
+    </message>
+    <message>
+        <source>Youtube ID</source>
+        <translation>Identifiant YouTube</translation>
+    </message>
+    <message>
+        <source>Snapchat ID</source>
+        <translation>Identifiant Snapchat</translation>
+    </message>
+    <message>
+        <source>Twitter ID</source>
+        <translation>Identifiant Twitter</translation>
+    </message>
+    <message>
+        <source>LinkedIn ID</source>
+        <translation>Identifiant LinkedIn</translation>
+    </message>
+    <message>
+        <source>* Required fields</source>
+        <translation>* Champs obligatoires</translation>
+    </message>
+    <message>
+        <source>Change your password</source>
+        <translation>Changer votre mot de passe</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>If you want to delete your velto account, please contact us at </source>
+        <translation>Pour supprimer votre compte velto, contactez-nous à l&apos;adresse </translation>
     </message>
 </context>
 <context>

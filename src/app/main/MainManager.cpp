@@ -21,6 +21,7 @@
 #include "KyRarezivUpdateDialog.h"
 #include "KyServerConfig.h"
 #include "LoginManager.h"
+#include "KyDeviceObject.h"
 #include "MemoryMapping.h"
 #include "MusicManager.h"
 #include "PlaylistProxyModel.h"
@@ -328,6 +329,8 @@ void MainManager::registerQmlTypes()
     registerKeyboardTypes();
 #endif
     qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
+    qmlRegisterUncreatableType<KyDeviceObject>(uri, 1, 0, "KyDeviceObject",
+                                               QStringLiteral("KyDeviceObject can't be instanciated"));
 
     for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_translationHandler),
                             static_cast<QObject *>(NotificationHandler::getInstance()),

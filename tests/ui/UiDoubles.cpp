@@ -1,6 +1,8 @@
 #include "UiDoubles.h"
 
 #include "KeyboardTypes.h"
+#include "KyDeviceObject.h"
+#include "MemoryMapping.h"
 
 #include <QQmlContext>
 #include <QtQml>
@@ -189,6 +191,9 @@ void UiDoubles::publish(QQmlContext *context)
 void registerUiTestTypes()
 {
     registerKeyboardTypes();
+    qmlRegisterType<MemoryMapping>("CppClasses", 1, 0, "MemoryMapping");
+    qmlRegisterUncreatableType<KyDeviceObject>("CppClasses", 1, 0, "KyDeviceObject",
+                                               QStringLiteral("rows come from the instrument list"));
     qmlRegisterUncreatableType<FakeRow>("UiTest", 1, 0, "FakeRow", QStringLiteral("rows come from a model"));
     qmlRegisterType<FakeListModel>("UiTest", 1, 0, "FakeListModel");
 }

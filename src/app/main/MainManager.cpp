@@ -22,6 +22,7 @@
 #include "KyUpdateContext.h"
 #include "KyServerConfig.h"
 #include "LoginManager.h"
+#include "KyDeviceObject.h"
 #include "MemoryMapping.h"
 #include "MusicManager.h"
 #include "PlaylistProxyModel.h"
@@ -335,6 +336,8 @@ void MainManager::registerQmlTypes()
 #endif
     qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
     registerSoundEditingTypes();
+    qmlRegisterUncreatableType<KyDeviceObject>(uri, 1, 0, "KyDeviceObject",
+                                               QStringLiteral("KyDeviceObject can't be instanciated"));
 
     for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_translationHandler),
                             static_cast<QObject *>(NotificationHandler::getInstance()),

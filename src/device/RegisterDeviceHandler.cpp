@@ -1,0 +1,219 @@
+#include "RegisterDeviceHandler.h"
+
+#include "DeviceManager.h"
+#include "KyLogging.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "WorkerAnswerQueue.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+ModalWindow *newModal(ModalWindow::ModalType type)
+{
+    return ModalsHandler::getInstance()->registerNewModal(type);
+}
+
+} // namespace
+
+RegisterDeviceHandler::RegisterDeviceHandler(QObject *parent)
+    : RegisterDeviceHandler(DeviceWorkers::singletons(), parent)
+{}
+
+RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObject *parent)
+    : QObject(parent)
+{
+    m_confirmModal = newModal(ModalWindow::Modal_Simple);
+    m_confirmModal->setTitle(
+        tr("A new di-radud has been detected.\nDo you want to associate it with your account?"));
+    m_confirmModal->setButtons({tr("Continue"), tr("Cancel")});
+    m_confirmModal->setDefaultButton(0);
+
+    m_infosModal = newModal(ModalWindow::Modal_TextInput);
+    m_infosModal->setTitle(tr("Please give a name to your di-radud:"));
+    m_infosModal->setOneBodyData(QStringLiteral("maximumLength"), DeviceManager::maxNameSize());
+    m_infosModal->setOneFooterData(QStringLiteral("status"),
+                                   tr("These informations will allow you to identify your instrument. You "
+                                      "will be able to see it when you "
+                                      "connect your di-radud to di-zorurev, and also on the di-radud itself "
+                                      "(tune button -> di-radud).\nYou "
+                                      "can change them from the di-radud menu of di-zorurev."));
+    m_infosModal->setButtons({tr("Continue"), tr("Cancel")});
+    m_infosModal->setDefaultButton(0);
+
+    m_summaryModal = newModal(ModalWindow::Modal_Simple);
+    m_summaryModal->setTitle(tr("Thank you!"));
+    m_summaryModal->setBodyData(
+        {{QStringLiteral("text"),
+          tr("The informations you provided will now be loaded on the di-radud. After that, you will find "
+             "all the "
+             "informations about your instrument in the di-radud menu.\nYou can now use your di-radud with "
+             "di-zorurev. Enjoy!")},
+         {QStringLiteral("textAlign"), QStringLiteral("left")}});
+    m_summaryModal->setButtons({tr("Done"), tr("Cancel")});
+    m_summaryModal->setDefaultButton(0);
+
+    m_progressModal = newModal(ModalWindow::Modal_Simple);
+    m_progressModal->setTitle(tr("Registering di-radud..."));
+    m_progressModal->setBusy(true);
+
+    m_resultModal = newModal(ModalWindow::Modal_Simple);
+    m_resultModal->setButtons({tr("Ok")});
+    m_resultModal->setDefaultButton(0);
+
+    m_fbGroupModal = newModal(ModalWindow::Modal_Simple);
+    m_fbGroupModal->setButtons({tr("Join the Group"), tr("Cancel")});
+    m_fbGroupModal->setDefaultButton(0);
+
+    if (workers.device) {
+        connect(this, SIGNAL(registerAccepted(QString, QString)), workers.device,
+                SLOT(registerKyZidur(QString, QString)));
+        // The device worker's answer names no instrument: it reaches the oldest handler that
+        // waits for one, and only that one (see WorkerAnswerQueue).
+        m_answers = WorkerAnswerQueue::of(workers.device, WorkerAnswerQueue::Answer_Register);
+    }
+    if (workers.database)
+        connect(this, SIGNAL(kyZidurRegisteredOnDevice(QString, QString)), workers.database,
+                SLOT(associateKyZidur(QString, QString)));
+    connect(m_confirmModal, &ModalWindow::buttonClicked, this,
+            &RegisterDeviceHandler::handleConfirmRegisterModalButtonClicked);
+    connect(m_infosModal, &ModalWindow::buttonClicked, this,
+            &RegisterDeviceHandler::handleGetInfosModalButtonClicked);
+    connect(m_summaryModal, &ModalWindow::buttonClicked, this,
+            &RegisterDeviceHandler::handleLaunchRegisterModalButtonClicked);
+    connect(m_resultModal, &ModalWindow::buttonClicked, this,
+            &RegisterDeviceHandler::handleRegisterFinishedModalButtonClicked);
+    connect(m_fbGroupModal, &ModalWindow::buttonClicked, this,
+            &RegisterDeviceHandler::handleregisterFbGroupModalButtonClicked);
+}
+
+RegisterDeviceHandler::~RegisterDeviceHandler()
+{
+    if (m_answers)
+        m_answers->remove(this);
+}
+
+void RegisterDeviceHandler::askRegisterDevice(const QString &serialNumber)
+{
+    if (m_state != Prepared)
+        return;
+    m_serialNumber = serialNumber;
+    m_confirmModal->setOneBodyData(
+        QStringLiteral("text"),
+        tr("Serial number: %1")
+            .arg(serialNumber.isEmpty() ? QStringLiteral("?") : serialNumber.toHtmlEscaped()));
+    m_state = Confirming;
+    m_confirmModal->open();
+}
+
+void RegisterDeviceHandler::handleConfirmRegisterModalButtonClicked(int buttonId)
+{
+    qCDebug(LOG_CAT_DEVICE) << buttonId;
+    if (m_state != Confirming)
+        return;
+    if (buttonId == 0) {
+        m_state = Naming;
+        m_infosModal->replace(m_confirmModal);
+        return;
+    }
+    m_confirmModal->close();
+    finish(false);
+}
+
+void RegisterDeviceHandler::handleGetInfosModalButtonClicked(int buttonId)
+{
+    qCDebug(LOG_CAT_DEVICE) << buttonId;
+    if (m_state != Naming)
+        return;
+    if (buttonId == 0) {
+        m_newName = m_infosModal->outData().value(QStringLiteral("input")).toString();
+        qCDebug(LOG_CAT_DEVICE) << m_newName;
+        m_state = Reviewing;
+        m_summaryModal->replace(m_infosModal);
+        return;
+    }
+    m_infosModal->close();
+    finish(false);
+}
+
+void RegisterDeviceHandler::handleLaunchRegisterModalButtonClicked(int buttonId)
+{
+    qCDebug(LOG_CAT_DEVICE) << buttonId;
+    if (m_state != Reviewing)
+        return;
+    if (buttonId != 0) {
+        m_summaryModal->close();
+        finish(false);
+        return;
+    }
+    m_progressModal->setOneBodyData(
+        QStringLiteral("text"),
+        tr("Please wait while your di-radud (%1) is being registered as %2 and associated to your account.")
+            .arg(m_serialNumber.toHtmlEscaped(), m_newName.toHtmlEscaped()));
+    m_progressModal->setOneFooterData(QStringLiteral("status"), tr("Sending data to device..."));
+    m_progressModal->replace(m_summaryModal);
+    m_state = Writing;
+    if (m_answers)
+        m_answers->enqueue(this, "handleRegisteredOnDevice");
+    emit registerAccepted(m_serialNumber, m_newName);
+}
+
+void RegisterDeviceHandler::handleRegisteredOnDevice(bool success, QString msg)
+{
+    if (m_state != Writing)
+        return;
+    m_resultModal->setOneBodyData(QStringLiteral("success"), success);
+    if (success) {
+        m_resultModal->setTitle(tr("Register succeeded!"));
+        m_resultModal->setOneBodyData(
+            QStringLiteral("text"), tr("You have successfully associated the device %1 (%2) to your account.")
+                                        .arg(m_newName.toHtmlEscaped(), m_serialNumber.toHtmlEscaped()));
+        m_state = Succeeded;
+        m_resultModal->replace(m_progressModal);
+        emit kyZidurRegisteredOnDevice(m_serialNumber, m_newName);
+    } else {
+        m_resultModal->setTitle(tr("Register failed!"));
+        m_resultModal->setOneBodyData(QStringLiteral("text"), tr("Device error: ") + msg.toHtmlEscaped());
+        m_state = Failed;
+        m_resultModal->replace(m_progressModal);
+    }
+}
+
+void RegisterDeviceHandler::handleRegisterFinishedModalButtonClicked(int)
+{
+    if (m_state != Succeeded && m_state != Failed)
+        return;
+    const bool success = m_resultModal->bodyData().value(QStringLiteral("success")).toBool();
+    m_resultModal->close();
+    if (!success) {
+        finish(false);
+        return;
+    }
+    m_fbGroupModal->setOneBodyData(QStringLiteral("text"),
+                                   tr("Now that you have a di-radud associated to your account, you can join "
+                                      "the private group \"The velto "
+                                      "community\" on Facebook."));
+    m_state = Offering;
+    m_fbGroupModal->replace(m_resultModal);
+}
+
+void RegisterDeviceHandler::handleregisterFbGroupModalButtonClicked(int buttonId)
+{
+    qCDebug(LOG_CAT_DEVICE) << buttonId;
+    if (m_state != Offering)
+        return;
+    if (buttonId == 0)
+        QDesktopServices::openUrl(QUrl(DeviceManager::communityGroupUrl()));
+    m_fbGroupModal->close();
+    finish(true);
+}
+
+void RegisterDeviceHandler::finish(bool registered)
+{
+    m_state = Ended;
+    releaseModals(
+        {m_confirmModal, m_infosModal, m_summaryModal, m_progressModal, m_resultModal, m_fbGroupModal});
+    emit registerFinished(registered);
+}

@@ -11,4 +11,45 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>MemoryMapping</name>
+    <message numerus="yes">
+        <source>reserved (%n block(s))</source>
+        <translation>
+            <numerusform>reserved (%n block)</numerusform>
+            <numerusform>reserved (%n blocks)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>empty (%n block(s))</source>
+        <translation>
+            <numerusform>empty (%n block)</numerusform>
+            <numerusform>empty (%n blocks)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&lt;b&gt;%1&lt;/b&gt; (slot %2, %n block(s))</source>
+        <translation>
+            <numerusform>&lt;b&gt;%1&lt;/b&gt; (slot %2, %n block)</numerusform>
+            <numerusform>&lt;b&gt;%1&lt;/b&gt; (slot %2, %n blocks)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>system ze-vorod (%n block(s))</source>
+        <translation>
+            <numerusform>system ze-vorod (%n block)</numerusform>
+            <numerusform>system ze-vorod (%n blocks)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MemoryMappingView</name>
+    <message numerus="yes">
+        <source>%n block(s)</source>
+        <translation>
+            <numerusform>%n block</numerusform>
+            <numerusform>%n blocks</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

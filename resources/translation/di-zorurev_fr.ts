@@ -194,10 +194,195 @@ Nouvelle tentative...</translation>
     </message>
 </context>
 <context>
+    <name>DeviceManager</name>
+    <message>
+        <source>This will corrupt your soundbank. Erasing all ze-vorods is required after this operation.
+Are you still sure?</source>
+        <translation>Cette opération va corrompre votre banque de sons. Il faudra ensuite effacer tous les ze-vorods.
+Êtes-vous toujours sûr&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Confirm reset di-radud</source>
+        <translation>Confirmer la réinitialisation du di-radud</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to reset %1 to factory settings?</source>
+        <translation>Voulez-vous vraiment rétablir les réglages d&apos;usine de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This will erase all the di-radud&apos;s memory, including ky-musics, settings, etc.</source>
+        <translation>Toute la mémoire du di-radud sera effacée, y compris les ky-musics, les réglages, etc.</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to erase the internal memory of %1?</source>
+        <translation>Voulez-vous vraiment effacer la mémoire interne de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This will erase all the di-radud&apos;s memory, including ky-musics, ze-vorods, settings, etc. Do not do this if you are not sure of what you are doing...</source>
+        <translation>Toute la mémoire du di-radud sera effacée, y compris les ky-musics, les ze-vorods, les réglages, etc. Ne le faites pas si vous n&apos;êtes pas sûr de ce que vous faites...</translation>
+    </message>
+    <message>
+        <source>Confirm again erasing internal memory</source>
+        <translation>Confirmer à nouveau l&apos;effacement de la mémoire interne</translation>
+    </message>
+    <message>
+        <source>Confirm reset general settings</source>
+        <translation>Confirmer la réinitialisation des réglages généraux</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to reset the general settings of %1?</source>
+        <translation>Voulez-vous vraiment réinitialiser les réglages généraux de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This will reset the general settings of your di-radud to their default values.</source>
+        <translation>Les réglages généraux de votre di-radud reprendront leurs valeurs par défaut.</translation>
+    </message>
+    <message>
+        <source>Confirm cleaning audio memory</source>
+        <translation>Confirmer le nettoyage de la mémoire audio</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to clean the audio memory of %1?</source>
+        <translation>Voulez-vous vraiment nettoyer la mémoire audio de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Do not do this if you are not sure of what you are doing...</source>
+        <translation>Ne le faites pas si vous n&apos;êtes pas sûr de ce que vous faites...</translation>
+    </message>
+    <message>
+        <source>Confirm again cleaning audio memory</source>
+        <translation>Confirmer à nouveau le nettoyage de la mémoire audio</translation>
+    </message>
+    <message>
+        <source>Save diagnostic files</source>
+        <translation>Enregistrer les fichiers de diagnostic</translation>
+    </message>
+</context>
+<context>
     <name>DeviceMenu</name>
     <message>
         <source>No devices detected</source>
         <translation>Aucun appareil détecté</translation>
+    </message>
+    <message>
+        <source>You have to be online to do this</source>
+        <translation>Vous devez être en ligne pour faire cela</translation>
+    </message>
+    <message>
+        <source>Informations</source>
+        <translation>Informations</translation>
+    </message>
+    <message>
+        <source>This di-radud is not plugged to your computer.</source>
+        <translation>Ce di-radud n&apos;est pas branché à votre ordinateur.</translation>
+    </message>
+    <message>
+        <source>This di-radud is asking for a new firmware.</source>
+        <translation>Ce di-radud demande un nouveau firmware.</translation>
+    </message>
+    <message>
+        <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
+        <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
+    </message>
+    <message>
+        <source>di-radud name</source>
+        <translation>nom du di-radud</translation>
+    </message>
+    <message>
+        <source>no name</source>
+        <translation>sans nom</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>owner</source>
+        <translation>propriétaire</translation>
+    </message>
+    <message>
+        <source>not associated</source>
+        <translation>non associé</translation>
+    </message>
+    <message>
+        <source>Associate to my account</source>
+        <translation>Associer à mon compte</translation>
+    </message>
+    <message>
+        <source>Dissociation scheduled</source>
+        <translation>Dissociation programmée</translation>
+    </message>
+    <message>
+        <source>Dissociate from my account</source>
+        <translation>Dissocier de mon compte</translation>
+    </message>
+    <message>
+        <source>Dissociate from my account (remotely)</source>
+        <translation>Dissocier de mon compte (à distance)</translation>
+    </message>
+    <message>
+        <source>serial number</source>
+        <translation>numéro de série</translation>
+    </message>
+    <message>
+        <source>version</source>
+        <translation>version</translation>
+    </message>
+    <message>
+        <source>Check update</source>
+        <translation>Rechercher une mise à jour</translation>
+    </message>
+    <message>
+        <source>ze-vorods</source>
+        <translation>ze-vorods</translation>
+    </message>
+    <message>
+        <source>Erase all ze-vorods</source>
+        <translation>Effacer tous les ze-vorods</translation>
+    </message>
+    <message>
+        <source>Reset official velto ze-vorods</source>
+        <translation>Réinitialiser les ze-vorods officiels velto</translation>
+    </message>
+    <message>
+        <source>Reset official Sorvane ze-vorods</source>
+        <translation>Réinitialiser les ze-vorods officiels Sorvane</translation>
+    </message>
+    <message>
+        <source>General settings</source>
+        <translation>Réglages généraux</translation>
+    </message>
+    <message>
+        <source>Reset factory general settings</source>
+        <translation>Rétablir les réglages généraux d&apos;usine</translation>
+    </message>
+    <message>
+        <source>Advanced operations</source>
+        <translation>Opérations avancées</translation>
+    </message>
+    <message>
+        <source>Reset di-radud internal memory</source>
+        <translation>Réinitialiser la mémoire interne du di-radud</translation>
+    </message>
+    <message>
+        <source>Force flash audio firmware</source>
+        <translation>Forcer l&apos;écriture du firmware audio</translation>
+    </message>
+    <message>
+        <source>Clean audio memory</source>
+        <translation>Nettoyer la mémoire audio</translation>
+    </message>
+    <message>
+        <source>Launch diagnostic</source>
+        <translation>Lancer le diagnostic</translation>
+    </message>
+    <message>
+        <source>Hide advanced settings</source>
+        <translation>Masquer les réglages avancés</translation>
+    </message>
+    <message>
+        <source>Show advanced settings</source>
+        <translation>Afficher les réglages avancés</translation>
     </message>
 </context>
 <context>
@@ -1218,6 +1403,91 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>MemoryMapping</name>
+    <message numerus="yes">
+        <source>reserved (%n block(s))</source>
+        <translation>
+            <numerusform>réservé (%n bloc)</numerusform>
+            <numerusform>réservé (%n blocs)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>empty (%n block(s))</source>
+        <translation>
+            <numerusform>libre (%n bloc)</numerusform>
+            <numerusform>libre (%n blocs)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&lt;b&gt;%1&lt;/b&gt; (slot %2, %n block(s))</source>
+        <translation>
+            <numerusform>&lt;b&gt;%1&lt;/b&gt; (emplacement %2, %n bloc)</numerusform>
+            <numerusform>&lt;b&gt;%1&lt;/b&gt; (emplacement %2, %n blocs)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>system ze-vorod (%n block(s))</source>
+        <translation>
+            <numerusform>ze-vorod système (%n bloc)</numerusform>
+            <numerusform>ze-vorod système (%n blocs)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MemoryMappingView</name>
+    <message>
+        <source>Memory mapping</source>
+        <translation>Carte de la mémoire</translation>
+    </message>
+    <message>
+        <source>Not available. Please connect your di-radud.</source>
+        <translation>Non disponible. Veuillez connecter votre di-radud.</translation>
+    </message>
+    <message>
+        <source>This view shows your ze-vorods as they are in the di-radud&apos;s memory. Each colored block represents a ze-vorod. The white spaces represent free spaces in the memory.</source>
+        <translation>Cette vue montre vos ze-vorods tels qu&apos;ils sont placés dans la mémoire du di-radud. Chaque bloc coloré représente un ze-vorod. Les espaces blancs représentent la mémoire libre.</translation>
+    </message>
+    <message>
+        <source>The sizes are indicated in </source>
+        <translation>Les tailles sont indiquées en </translation>
+    </message>
+    <message>
+        <source>blocks</source>
+        <translation>blocs</translation>
+    </message>
+    <message>
+        <source>. One block is aproximately %1.</source>
+        <translation>. Un bloc fait environ %1.</translation>
+    </message>
+    <message>
+        <source>Total memory size:</source>
+        <translation>Taille totale de la mémoire&#xa0;:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n block(s)</source>
+        <translation>
+            <numerusform>%n bloc</numerusform>
+            <numerusform>%n blocs</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Total used space:</source>
+        <translation>Espace utilisé&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Total free space:</source>
+        <translation>Espace libre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Largest free space:</source>
+        <translation>Plus grand espace libre&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Hover a block to know which ze-vorod it represents</source>
+        <translation>Survolez un bloc pour savoir quel ze-vorod il représente</translation>
+    </message>
+</context>
+<context>
     <name>ModalWindow</name>
     <message>
         <source>Don&apos;t show me again</source>
@@ -2131,6 +2401,91 @@ près de chez moi&#xa0;:</translation>
     <message>
         <source>unkown</source>
         <translation>inconnue</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDeviceHandler</name>
+    <message>
+        <source>A new di-radud has been detected.
+Do you want to associate it with your account?</source>
+        <translation>Un nouveau di-radud a été détecté.
+Voulez-vous l&apos;associer à votre compte&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Please give a name to your di-radud:</source>
+        <translation>Donnez un nom à votre di-radud&#xa0;:</translation>
+    </message>
+    <message>
+        <source>These informations will allow you to identify your instrument. You will be able to see it when you connect your di-radud to di-zorurev, and also on the di-radud itself (tune button -&gt; di-radud).
+You can change them from the di-radud menu of di-zorurev.</source>
+        <translation>Ces informations vous permettront d&apos;identifier votre instrument. Vous les verrez en connectant votre di-radud à di-zorurev, ainsi que sur le di-radud lui-même (bouton tune -&gt; di-radud).
+Vous pourrez les modifier depuis le menu di-radud de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>Thank you!</source>
+        <translation>Merci&#xa0;!</translation>
+    </message>
+    <message>
+        <source>The informations you provided will now be loaded on the di-radud. After that, you will find all the informations about your instrument in the di-radud menu.
+You can now use your di-radud with di-zorurev. Enjoy!</source>
+        <translation>Les informations que vous avez saisies vont maintenant être chargées sur le di-radud. Vous retrouverez ensuite toutes les informations sur votre instrument dans le menu di-radud.
+Vous pouvez maintenant utiliser votre di-radud avec di-zorurev. Bonne musique&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Registering di-radud...</source>
+        <translation>Enregistrement du di-radud...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Join the Group</source>
+        <translation>Rejoindre le groupe</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Numéro de série&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Please wait while your di-radud (%1) is being registered as %2 and associated to your account.</source>
+        <translation>Veuillez patienter pendant l&apos;enregistrement de votre di-radud (%1) sous le nom %2 et son association à votre compte.</translation>
+    </message>
+    <message>
+        <source>Sending data to device...</source>
+        <translation>Envoi des données à l&apos;appareil...</translation>
+    </message>
+    <message>
+        <source>Register succeeded!</source>
+        <translation>Enregistrement réussi&#xa0;!</translation>
+    </message>
+    <message>
+        <source>You have successfully associated the device %1 (%2) to your account.</source>
+        <translation>L&apos;appareil %1 (%2) a bien été associé à votre compte.</translation>
+    </message>
+    <message>
+        <source>Register failed!</source>
+        <translation>Échec de l&apos;enregistrement&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Device error: </source>
+        <translation>Erreur de l&apos;appareil&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Now that you have a di-radud associated to your account, you can join the private group &quot;The velto community&quot; on Facebook.</source>
+        <translation>Maintenant qu&apos;un di-radud est associé à votre compte, vous pouvez rejoindre le groupe privé «&#xa0;The velto community&#xa0;» sur Facebook.</translation>
     </message>
 </context>
 <context>
@@ -3165,6 +3520,57 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Flash succeeded!</source>
         <translation>Écriture réussie&#xa0;!</translation>
+    </message>
+</context>
+<context>
+    <name>UnregisterDeviceHandler</name>
+    <message>
+        <source>Please enter your password:</source>
+        <translation>Veuillez saisir votre mot de passe&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Unregistering di-radud...</source>
+        <translation>Dissociation du di-radud...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Mot de passe incorrect</translation>
+    </message>
+    <message>
+        <source>Please wait while your di-radud (%1) is being dissociated from your account.</source>
+        <translation>Veuillez patienter pendant la dissociation de votre di-radud (%1) de votre compte.</translation>
+    </message>
+    <message>
+        <source>Sending data to network...</source>
+        <translation>Envoi des données au réseau...</translation>
+    </message>
+    <message>
+        <source>Sending data to device...</source>
+        <translation>Envoi des données à l&apos;appareil...</translation>
+    </message>
+    <message>
+        <source>You have successfully dissociated the device %1 from your account.</source>
+        <translation>L&apos;appareil %1 a bien été dissocié de votre compte.</translation>
+    </message>
+    <message>
+        <source>Device error: </source>
+        <translation>Erreur de l&apos;appareil&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Network error: </source>
+        <translation>Erreur réseau&#xa0;: </translation>
+    </message>
+    <message>
+        <source>Unregister succeeded!</source>
+        <translation>Dissociation réussie&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Unregister failed!</source>
+        <translation>Échec de la dissociation&#xa0;!</translation>
     </message>
 </context>
 <context>

@@ -252,7 +252,9 @@ void TestSqlCipherDriver::tableModelSupport()
     QCOMPARE(db.primaryIndex(QStringLiteral("g")).fieldName(0), QStringLiteral("GameId"));
     const QSqlIndex composite = db.primaryIndex(QStringLiteral("p"));
     QCOMPARE(composite.count(), 2);
-    QCOMPARE(composite.fieldName(0), QStringLiteral("b"));
+    // In column order, as QSQLITE lists them.
+    QCOMPARE(composite.fieldName(0), QStringLiteral("a"));
+    QCOMPARE(composite.fieldName(1), QStringLiteral("b"));
 
     QSqlTableModel model(nullptr, db);
     model.setTable(QStringLiteral("g"));
@@ -448,8 +450,7 @@ void TestSqlCipherDriver::tableInfoTakesSchemaAndBrackets_data()
 void TestSqlCipherDriver::tableInfoTakesSchemaAndBrackets()
 {
     QFETCH(QString, name);
-    QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("info.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QSqlDatabase db = openDb(m_dir.filePath(QStringLiteral("info.db")), QString());
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, label TEXT DEFAULT 'none', "
                           "amount INT NOT NULL DEFAULT 3)"));

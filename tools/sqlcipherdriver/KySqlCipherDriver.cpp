@@ -389,11 +389,14 @@ QStringList KySqlCipherDriver::tables(QSql::TableType type) const
     QStringList names;
     if (!isOpen())
         return names;
+    // SQLite's own tables (sqlite_sequence, sqlite_stat1) are left out of the user's
+    // tables: the library's checks count and drop exactly the tables they made.
+    const QString userTable = QStringLiteral("(type = 'table' AND substr(name, 1, 7) <> 'sqlite_')");
     QString kinds;
     if ((type & QSql::Tables) && (type & QSql::Views))
-        kinds = QStringLiteral("type = 'table' OR type = 'view'");
+        kinds = userTable + QStringLiteral(" OR type = 'view'");
     else if (type & QSql::Tables)
-        kinds = QStringLiteral("type = 'table'");
+        kinds = userTable;
     else if (type & QSql::Views)
         kinds = QStringLiteral("type = 'view'");
     if (!kinds.isEmpty()) {

@@ -2,7 +2,6 @@
 
 #include "KySqlCipherDriver.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlField>
 #include <QTime>
@@ -16,9 +15,10 @@ QString fromUtf16(const void *text)
     return text ? QString(static_cast<const QChar *>(text)) : QString();
 }
 
-QString translate(const char *text)
+// Driver errors go to the log with the statement; they are not shown as they are.
+QString errorText(const char *message)
 {
-    return QCoreApplication::translate("KySqlCipherResult", text);
+    return QString::fromLatin1(message);
 }
 
 int bindOne(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -168,13 +168,13 @@ bool KySqlCipherResult::prepare(const QString &query)
     const int rc = sqlite3_prepare16_v2(connection(), query.utf16(), (query.size() + 1) * int(sizeof(QChar)),
                                         &m_stmt, &tail);
     if (rc != SQLITE_OK) {
-        setSqliteError(translate("Unable to execute statement"), QSqlError::StatementError, rc);
+        setSqliteError(errorText("Unable to execute statement"), QSqlError::StatementError, rc);
         finalize();
         return false;
     }
     // One statement per query: trailing SQL would silently be ignored otherwise.
     if (tail && !fromUtf16(tail).trimmed().isEmpty()) {
-        setSqliteError(translate("Unable to execute multiple statements at a time"),
+        setSqliteError(errorText("Unable to execute multiple statements at a time"),
                        QSqlError::StatementError, SQLITE_MISUSE);
         finalize();
         return false;
@@ -211,13 +211,13 @@ bool KySqlCipherResult::bindAll(QVector<QVariant> values)
         values = perParameter;
     }
     if (!countMatches) {
-        setLastError(QSqlError(translate("Parameter count mismatch"), QString(), QSqlError::StatementError));
+        setLastError(QSqlError(errorText("Parameter count mismatch"), QString(), QSqlError::StatementError));
         return false;
     }
     for (int i = 0; i < expected; ++i) {
         const int rc = bindOne(m_stmt, i + 1, values.at(i));
         if (rc != SQLITE_OK) {
-            setSqliteError(translate("Unable to bind parameters"), QSqlError::StatementError, rc);
+            setSqliteError(errorText("Unable to bind parameters"), QSqlError::StatementError, rc);
             finalize();
             return false;
         }
@@ -233,13 +233,13 @@ bool KySqlCipherResult::exec()
     clearValues();
     setLastError(QSqlError());
     if (!m_stmt) {
-        setLastError(QSqlError(translate("Unable to execute statement"), translate("No query"),
+        setLastError(QSqlError(errorText("Unable to execute statement"), errorText("No query"),
                                QSqlError::StatementError));
         return false;
     }
     const int rc = sqlite3_reset(m_stmt);
     if (rc != SQLITE_OK) {
-        setSqliteError(translate("Unable to reset statement"), QSqlError::StatementError, rc);
+        setSqliteError(errorText("Unable to reset statement"), QSqlError::StatementError, rc);
         finalize();
         return false;
     }
@@ -326,7 +326,7 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     }
     if (!m_stmt) {
         setLastError(
-            QSqlError(translate("Unable to fetch row"), translate("No query"), QSqlError::ConnectionError));
+            QSqlError(errorText("Unable to fetch row"), errorText("No query"), QSqlError::ConnectionError));
         setAt(QSql::AfterLastRow);
         return false;
     }
@@ -351,11 +351,11 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     case SQLITE_ERROR:
         // The generic code hides the reason: resetting the statement gives the real one.
         rc = sqlite3_reset(m_stmt);
-        setSqliteError(translate("Unable to fetch row"), QSqlError::ConnectionError, rc);
+        setSqliteError(errorText("Unable to fetch row"), QSqlError::ConnectionError, rc);
         setAt(QSql::AfterLastRow);
         return false;
     default:
-        setSqliteError(translate("Unable to fetch row"), QSqlError::ConnectionError, rc);
+        setSqliteError(errorText("Unable to fetch row"), QSqlError::ConnectionError, rc);
         sqlite3_reset(m_stmt);
         setAt(QSql::AfterLastRow);
         return false;

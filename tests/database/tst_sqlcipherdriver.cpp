@@ -2,13 +2,18 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString kKey = QStringLiteral("0123456789abcdef");
@@ -42,6 +47,15 @@ private slots:
     void statementErrors();
     void tableModelSupport();
     void forwardOnlyAndScrollableFetch();
+    // Behaviour of Qt's own QSQLITE driver that this driver once lacked.
+    void escapesIdentifiersOnce_data();
+    void escapesIdentifiersOnce();
+    void modelsWorkOnQuotedAndSpacedNames();
+    void editKeepsFetchedRows();
+    void opensWhileAnotherConnectionWrites();
+    void tableInfoTakesSchemaAndBrackets_data();
+    void tableInfoTakesSchemaAndBrackets();
+    void describesValuesAsQtSqlite();
 
 private:
     QSqlDatabase openDb(const QString &file, const QString &password, const QString &options = QString());
@@ -238,7 +252,9 @@ void TestSqlCipherDriver::tableModelSupport()
     QCOMPARE(db.primaryIndex(QStringLiteral("g")).fieldName(0), QStringLiteral("GameId"));
     const QSqlIndex composite = db.primaryIndex(QStringLiteral("p"));
     QCOMPARE(composite.count(), 2);
-    QCOMPARE(composite.fieldName(0), QStringLiteral("b"));
+    // In column order, as QSQLITE lists them.
+    QCOMPARE(composite.fieldName(0), QStringLiteral("a"));
+    QCOMPARE(composite.fieldName(1), QStringLiteral("b"));
 
     QSqlTableModel model(nullptr, db);
     model.setTable(QStringLiteral("g"));
@@ -278,7 +294,9 @@ void TestSqlCipherDriver::forwardOnlyAndScrollableFetch()
 
     QSqlQuery scroll(db);
     QVERIFY(scroll.exec(QStringLiteral("SELECT x FROM r ORDER BY x")));
-    QCOMPARE(scroll.size(), 500);
+    // As with QSQLITE: SQLite does not know a result's size before reading it.
+    QVERIFY(!db.driver()->hasFeature(QSqlDriver::QuerySize));
+    QCOMPARE(scroll.size(), -1);
     QVERIFY(scroll.seek(420));
     QCOMPARE(scroll.value(0).toInt(), 420);
     QVERIFY(scroll.seek(3));
@@ -300,6 +318,181 @@ void TestSqlCipherDriver::forwardOnlyAndScrollableFetch()
     // A finished query releases its read so the table can be changed.
     forward.finish();
     QVERIFY(q.exec(QStringLiteral("DROP TABLE r")));
+}
+
+void TestSqlCipherDriver::escapesIdentifiersOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("escaped");
+    const int table = QSqlDriver::TableName;
+    const int field = QSqlDriver::FieldName;
+    QTest::newRow("plain") << "t" << table << "\"t\"";
+    QTest::newRow("already quoted") << "\"t\"" << table << "\"t\"";
+    QTest::newRow("space") << "my table" << table << "\"my table\"";
+    QTest::newRow("inner quote") << "a\"b" << field << "\"a\"\"b\"";
+    QTest::newRow("schema.table") << "main.t" << table << "\"main\".\"t\"";
+    QTest::newRow("field with dot") << "a.b" << field << "\"a.b\"";
+    QTest::newRow("brackets") << "[t]" << table << "[t]";
+    QTest::newRow("empty") << "" << table << "";
+}
+
+void TestSqlCipherDriver::escapesIdentifiersOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, escaped);
+    QSqlDatabase db = openDb(m_dir.filePath(QStringLiteral("names.db")), QString());
+    QCOMPARE(db.driver()->escapeIdentifier(name, QSqlDriver::IdentifierType(type)), escaped);
+}
+
+void TestSqlCipherDriver::modelsWorkOnQuotedAndSpacedNames()
+{
+    QSqlDatabase db =
+        openDb(m_dir.filePath(QStringLiteral("spaced.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"my games\" (\"game id\" INTEGER PRIMARY KEY, name TEXT)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"my games\" VALUES (2, 'b'), (1, 'a')")));
+    const QString quoted = db.driver()->escapeIdentifier(QStringLiteral("my games"), QSqlDriver::TableName);
+    QCOMPARE(db.primaryIndex(quoted).fieldName(0), QStringLiteral("game id"));
+
+    // A sorted model quotes the table and column names itself, then the driver sees them again.
+    QSqlTableModel model(nullptr, db);
+    model.setTable(quoted);
+    model.setSort(0, Qt::AscendingOrder);
+    QVERIFY2(model.select(), qPrintable(model.lastError().text()));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("a"));
+    QVERIFY(model.setData(model.index(1, 1), QStringLiteral("B")));
+    QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM \"my games\" WHERE \"game id\" = 2")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("B"));
+}
+
+void TestSqlCipherDriver::editKeepsFetchedRows()
+{
+    QSqlDatabase db =
+        openDb(m_dir.filePath(QStringLiteral("detach.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")));
+    QVERIFY(db.transaction());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO t (name) VALUES (?)")));
+    for (int i = 0; i < 300; ++i) {
+        q.addBindValue(QStringLiteral("n%1").arg(i));
+        QVERIFY(q.exec());
+    }
+    QVERIFY(db.commit());
+    QVERIFY(db.driver()->hasFeature(QSqlDriver::SimpleLocking));
+
+    // The model lets go of the result set before it writes; the rows it read stay.
+    QSqlTableModel model(nullptr, db);
+    model.setTable(QStringLiteral("t"));
+    model.setEditStrategy(QSqlTableModel::OnFieldChange);
+    QVERIFY(model.select());
+    const int fetched = model.rowCount();
+    QVERIFY(fetched > 0);
+    QVERIFY2(model.setData(model.index(0, 1), QStringLiteral("edited")),
+             qPrintable(model.lastError().text()));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("edited"));
+    QCOMPARE(model.data(model.index(fetched - 1, 1)).toString(), QStringLiteral("n%1").arg(fetched - 1));
+}
+
+void TestSqlCipherDriver::opensWhileAnotherConnectionWrites()
+{
+    const QString path = m_dir.filePath(QStringLiteral("busy.db"));
+    {
+        QSqlDatabase db = openDb(path, kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+    }
+    std::atomic<bool> locked{false};
+    std::atomic<bool> writerOk{false};
+    std::thread writer([&] {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("writer"));
+            db.setDatabaseName(path);
+            db.setPassword(kKey);
+            if (db.open()) {
+                QSqlQuery w(db);
+                // An exclusive lock keeps every reader out, the schema read of an open included.
+                const bool began = w.exec(QStringLiteral("BEGIN EXCLUSIVE")) &&
+                                   w.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+                locked = true;
+                QThread::msleep(400);
+                writerOk = began && w.exec(QStringLiteral("COMMIT"));
+            }
+            locked = true;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    });
+    while (!locked)
+        QThread::msleep(5);
+    QSqlDatabase reader = openDb(path, kKey);
+    const QString error = reader.lastError().text();
+    writer.join();
+    QVERIFY(writerOk);
+    QVERIFY2(reader.isOpen(), qPrintable(error));
+    QSqlQuery q(QStringLiteral("SELECT count(*) FROM t"), reader);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestSqlCipherDriver::tableInfoTakesSchemaAndBrackets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bare") << "t";
+    QTest::newRow("quoted") << "\"t\"";
+    QTest::newRow("schema") << "main.t";
+    QTest::newRow("brackets") << "[t]";
+    QTest::newRow("schema and brackets") << "main.[t]";
+}
+
+void TestSqlCipherDriver::tableInfoTakesSchemaAndBrackets()
+{
+    QFETCH(QString, name);
+    QSqlDatabase db = openDb(m_dir.filePath(QStringLiteral("info.db")), QString());
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, label TEXT DEFAULT 'none', "
+                          "amount INT NOT NULL DEFAULT 3)"));
+    const QSqlRecord record = db.record(name);
+    QCOMPARE(record.count(), 3);
+    QCOMPARE(record.field(0).type(), QVariant::Int);
+    QVERIFY(record.field(0).isAutoValue());
+    // Defaults read back as values, without the quotes of their SQL.
+    QCOMPARE(record.field(1).defaultValue().toString(), QStringLiteral("none"));
+    QCOMPARE(record.field(2).type(), QVariant::Int);
+    QCOMPARE(record.field(2).requiredStatus(), QSqlField::Required);
+    QCOMPARE(record.field(2).defaultValue().toString(), QStringLiteral("3"));
+    const QSqlIndex key = db.primaryIndex(name);
+    QCOMPARE(key.count(), 1);
+    QCOMPARE(key.fieldName(0), QStringLiteral("id"));
+}
+
+void TestSqlCipherDriver::describesValuesAsQtSqlite()
+{
+    QSqlDatabase db =
+        openDb(m_dir.filePath(QStringLiteral("describe.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QCOMPARE(db.driver()->dbmsType(), QSqlDriver::SQLite);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (7, 2.75, NULL)")));
+
+    QVERIFY(q.exec(QStringLiteral("SELECT i, r, s, i + 1 AS computed FROM t")) && q.next());
+    const QSqlRecord record = q.record();
+    QCOMPARE(record.field(0).tableName(), QStringLiteral("t"));
+    QCOMPARE(record.field(0).type(), QVariant::Int);
+    QCOMPARE(record.field(1).type(), QVariant::Double);
+    QCOMPARE(record.field(3).type(), QVariant::Int); // computed: typed by its first value
+    QVERIFY(q.isNull(2));
+    // A NULL is a typed null, not an invalid value.
+    QVERIFY(q.value(2).isValid());
+    QVERIFY(q.value(2).isNull());
+
+    QSqlQuery low(db);
+    low.setNumericalPrecisionPolicy(QSql::LowPrecisionInt32);
+    QVERIFY(low.exec(QStringLiteral("SELECT r FROM t")) && low.next());
+    QCOMPARE(low.value(0).userType(), int(QMetaType::Int));
+    QCOMPARE(low.value(0).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSqlCipherDriver)

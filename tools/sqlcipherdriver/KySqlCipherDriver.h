@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
 
 struct sqlite3;
 class KySqlCipherResult;
+struct KySqlCipherOpenSettings;
 
 // Qt SQL driver over libsqlcipher. The connection's password is the database key:
 // an empty password opens a plain SQLite file, a non-empty one an encrypted file, and
 // open() fails when the key does not decrypt an existing file. With the connect
 // option "QSQLITE_CREATE_KEY" a missing file is created encrypted and an existing
 // plain file is encrypted in place (exported into a new file that then replaces it).
+// Everything else behaves as Qt's own QSQLITE driver: the same features, connect
+// options, identifier quoting, column types and notifications.
 class KySqlCipherDriver : public QSqlDriver
 {
     Q_OBJECT
@@ -35,15 +40,28 @@ public:
     QSqlIndex primaryIndex(const QString &tableName) const override;
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
     QVariant handle() const override;
+    bool subscribeToNotification(const QString &name) override;
+    bool unsubscribeFromNotification(const QString &name) override;
+    QStringList subscribedToNotifications() const override;
+
+    // The field type of a declared column type, as QSQLITE reads it.
+    static QVariant::Type typeOfDeclaration(const QString &declared);
+
+private slots:
+    void handleNotification(const QString &tableName, qint64 rowId);
 
 private:
     friend class KySqlCipherResult;
 
-    bool openConnection(const QString &path, const QByteArray &key, bool create, QString *error);
-    bool encryptPlainFile(const QString &path, const QByteArray &key, QString *error);
+    bool openConnection(const QString &path, const QByteArray &key, const KySqlCipherOpenSettings &settings,
+                        QString *error, int *code);
+    bool encryptPlainFile(const QString &path, const QByteArray &key, const KySqlCipherOpenSettings &settings,
+                          QString *error);
     bool execSimple(const char *sql, const QString &what);
     void finalizeResults();
+    QSqlIndex tableInfo(const QString &tableName, bool keyOnly) const;
 
     sqlite3 *m_db = nullptr;
     mutable QList<KySqlCipherResult *> m_results;
+    QStringList m_notifications;
 };

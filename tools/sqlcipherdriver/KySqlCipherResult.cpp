@@ -2,9 +2,7 @@
 
 #include "KySqlCipherDriver.h"
 
-#include <QDate>
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlField>
 #include <QTime>
 
@@ -12,22 +10,15 @@
 
 namespace {
 
-QVariant::Type typeFromDeclaration(const char *declared)
+QString fromUtf16(const void *text)
 {
-    if (!declared)
-        return QVariant::Invalid;
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("INT"))
-        return QVariant::LongLong;
-    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT") || type.contains("DATE"))
-        return QVariant::String;
-    if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
-        return QVariant::Double;
-    if (type.contains("BOOL"))
-        return QVariant::Bool;
-    if (type.contains("BLOB"))
-        return QVariant::ByteArray;
-    return QVariant::String;
+    return text ? QString(static_cast<const QChar *>(text)) : QString();
+}
+
+// Driver errors go to the log with the statement; they are not shown as they are.
+QString errorText(const char *message)
+{
+    return QString::fromLatin1(message);
 }
 
 int bindOne(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -35,39 +26,33 @@ int bindOne(sqlite3_stmt *stmt, int index, const QVariant &value)
     if (value.isNull())
         return sqlite3_bind_null(stmt, index);
     switch (value.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return sqlite3_bind_int64(stmt, index, value.toLongLong());
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.toULongLong()));
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
     }
-    case QMetaType::QDateTime:
-        return sqlite3_bind_text16(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs).utf16(), -1,
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::QDateTime: {
+        const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(stmt, index, text.utf16(), text.size() * int(sizeof(QChar)),
                                    SQLITE_TRANSIENT);
-    case QMetaType::QDate:
-        return sqlite3_bind_text16(stmt, index, value.toDate().toString(Qt::ISODate).utf16(), -1,
+    }
+    case QMetaType::QTime: {
+        const QString text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        return sqlite3_bind_text16(stmt, index, text.utf16(), text.size() * int(sizeof(QChar)),
                                    SQLITE_TRANSIENT);
-    case QMetaType::QTime:
-        return sqlite3_bind_text16(stmt, index, value.toTime().toString(Qt::ISODateWithMs).utf16(), -1,
-                                   SQLITE_TRANSIENT);
+    }
     default: {
+        // Other numbers (long, unsigned 64-bit, float...), dates and strings go as text,
+        // as Qt's own SQLite driver stores them.
         const QString text = value.toString();
-        return sqlite3_bind_text16(stmt, index, text.utf16(), text.size() * int(sizeof(ushort)),
+        return sqlite3_bind_text16(stmt, index, text.utf16(), text.size() * int(sizeof(QChar)),
                                    SQLITE_TRANSIENT);
     }
     }
@@ -77,18 +62,24 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, QSql::NumericalPrecisionPol
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
-        if (policy == QSql::LowPrecisionInt32)
-            return QVariant(sqlite3_column_int(stmt, column));
         return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
+        switch (policy) {
+        case QSql::LowPrecisionInt32:
+            return QVariant(sqlite3_column_int(stmt, column));
+        case QSql::LowPrecisionInt64:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+        default:
+            return QVariant(sqlite3_column_double(stmt, column));
+        }
     case SQLITE_BLOB: {
         const void *data = sqlite3_column_blob(stmt, column);
         const int size = sqlite3_column_bytes(stmt, column);
         return QVariant(QByteArray(static_cast<const char *>(data), size));
     }
     case SQLITE_NULL:
-        return QVariant();
+        // A typed null, so that callers still see which kind of column it came from.
+        return QVariant(QVariant::String);
     default: {
         const void *text = sqlite3_column_text16(stmt, column);
         const int bytes = sqlite3_column_bytes16(stmt, column);
@@ -97,11 +88,28 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, QSql::NumericalPrecisionPol
     }
 }
 
+QVariant::Type typeOfStorageClass(int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        return QVariant::Int;
+    case SQLITE_FLOAT:
+        return QVariant::Double;
+    case SQLITE_BLOB:
+        return QVariant::ByteArray;
+    case SQLITE_TEXT:
+        return QVariant::String;
+    default:
+        return QVariant::Invalid;
+    }
+}
+
 } // namespace
 
 KySqlCipherResult::KySqlCipherResult(const KySqlCipherDriver *driver)
-    : QSqlResult(driver)
+    : QSqlCachedResult(*new QSqlCachedResultPrivate(this, driver))
 {
+    m_private = static_cast<QSqlCachedResultPrivate *>(d_ptr);
     driver->m_results.append(this);
 }
 
@@ -109,7 +117,7 @@ KySqlCipherResult::~KySqlCipherResult()
 {
     if (const auto *owner = static_cast<const KySqlCipherDriver *>(driver()))
         owner->m_results.removeAll(this);
-    finalize();
+    discard();
 }
 
 QVariant KySqlCipherResult::handle() const
@@ -123,8 +131,17 @@ void KySqlCipherResult::finalize()
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
-    clearRows();
-    m_done = true;
+}
+
+void KySqlCipherResult::discard()
+{
+    finalize();
+    m_record.clear();
+    m_firstRowPending = false;
+    m_firstRowFound = false;
+    setAt(QSql::BeforeFirstRow);
+    setActive(false);
+    cleanup();
 }
 
 sqlite3 *KySqlCipherResult::connection() const
@@ -133,108 +150,134 @@ sqlite3 *KySqlCipherResult::connection() const
     return owner ? owner->m_db : nullptr;
 }
 
-void KySqlCipherResult::clearRows()
-{
-    m_rows.clear();
-    m_firstBufferedRow = 0;
-}
-
-void KySqlCipherResult::setStatementError(const QString &text, int type)
+void KySqlCipherResult::setSqliteError(const QString &text, QSqlError::ErrorType type, int code)
 {
     sqlite3 *db = connection();
-    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE;
-    setLastError(QSqlError(text, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("No database"),
-                           QSqlError::ErrorType(type), QString::number(code)));
+    setLastError(
+        QSqlError(text, db ? fromUtf16(sqlite3_errmsg16(db)) : QString(), type, QString::number(code)));
 }
 
 bool KySqlCipherResult::prepare(const QString &query)
 {
-    finalize();
-    setActive(false);
-    setSelect(false);
-    setAt(QSql::BeforeFirstRow);
-    m_rowsAffected = -1;
-    m_record = QSqlRecord();
-
-    sqlite3 *db = connection();
-    if (!db || !driver()->isOpen() || driver()->isOpenError()) {
-        setLastError(QSqlError(QStringLiteral("Driver not open"), QString(), QSqlError::ConnectionError));
+    if (!driver() || !driver()->isOpen() || driver()->isOpenError() || !connection())
         return false;
-    }
+    discard();
+    setSelect(false);
+
     const void *tail = nullptr;
-    const int rc =
-        sqlite3_prepare16_v2(db, query.utf16(), (query.size() + 1) * int(sizeof(QChar)), &m_stmt, &tail);
+    const int rc = sqlite3_prepare16_v2(connection(), query.utf16(), (query.size() + 1) * int(sizeof(QChar)),
+                                        &m_stmt, &tail);
     if (rc != SQLITE_OK) {
-        setStatementError(QStringLiteral("Unable to execute statement"), QSqlError::StatementError);
+        setSqliteError(errorText("Unable to execute statement"), QSqlError::StatementError, rc);
         finalize();
         return false;
     }
     // One statement per query: trailing SQL would silently be ignored otherwise.
-    if (tail && !QString(static_cast<const QChar *>(tail)).trimmed().isEmpty()) {
-        setLastError(QSqlError(QStringLiteral("Unable to execute multiple statements at a time"), QString(),
-                               QSqlError::StatementError));
+    if (tail && !fromUtf16(tail).trimmed().isEmpty()) {
+        setSqliteError(errorText("Unable to execute multiple statements at a time"),
+                       QSqlError::StatementError, SQLITE_MISUSE);
         finalize();
         return false;
     }
-    if (!m_stmt) {
-        setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
-                               QStringLiteral("empty statement"), QSqlError::StatementError));
+    return true;
+}
+
+bool KySqlCipherResult::bindAll(QVector<QVariant> values)
+{
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    bool countMatches = expected == values.size();
+    // A named placeholder used twice is one SQLite parameter but two bound values:
+    // keep one value per parameter, found through the placeholder's name.
+    if (expected >= 1 && expected < values.size()) {
+        int occurrences = 0;
+        for (const QVector<int> &positions : qAsConst(m_private->indexes))
+            occurrences += positions.size();
+        countMatches = occurrences == values.size();
+
+        QVector<QVariant> perParameter;
+        int used = 0;
+        for (int parameter = 1; countMatches && parameter <= expected; ++parameter) {
+            const char *name = sqlite3_bind_parameter_name(m_stmt, parameter);
+            const QVector<int> positions =
+                name ? m_private->indexes.value(QString::fromUtf8(name)) : QVector<int>();
+            if (positions.isEmpty())
+                countMatches = false;
+            else
+                perParameter.append(values.at(positions.first()));
+            used += positions.size();
+        }
+        // Every bound value must belong to a parameter: extra values are a mistake.
+        countMatches = countMatches && used == values.size();
+        values = perParameter;
+    }
+    if (!countMatches) {
+        setLastError(QSqlError(errorText("Parameter count mismatch"), QString(), QSqlError::StatementError));
         return false;
+    }
+    for (int i = 0; i < expected; ++i) {
+        const int rc = bindOne(m_stmt, i + 1, values.at(i));
+        if (rc != SQLITE_OK) {
+            setSqliteError(errorText("Unable to bind parameters"), QSqlError::StatementError, rc);
+            finalize();
+            return false;
+        }
     }
     return true;
 }
 
 bool KySqlCipherResult::exec()
 {
+    m_firstRowPending = false;
+    m_firstRowFound = false;
+    m_record.clear();
+    clearValues();
+    setLastError(QSqlError());
     if (!m_stmt) {
-        if (!lastError().isValid())
-            setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                   QStringLiteral("not prepared"), QSqlError::StatementError));
-        return false;
-    }
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-    clearRows();
-    setActive(false);
-    setAt(QSql::BeforeFirstRow);
-    m_rowsAffected = -1;
-
-    const QVector<QVariant> &values = boundValues();
-    const int expected = sqlite3_bind_parameter_count(m_stmt);
-    if (expected != values.size()) {
-        setLastError(QSqlError(QStringLiteral("Parameter count mismatch"),
-                               QStringLiteral("%1 expected, %2 bound").arg(expected).arg(values.size()),
+        setLastError(QSqlError(errorText("Unable to execute statement"), errorText("No query"),
                                QSqlError::StatementError));
         return false;
     }
-    for (int i = 0; i < values.size(); ++i) {
-        if (bindOne(m_stmt, i + 1, values.at(i)) != SQLITE_OK) {
-            setStatementError(QStringLiteral("Unable to bind parameters"), QSqlError::StatementError);
-            return false;
-        }
-    }
-
-    const int columns = sqlite3_column_count(m_stmt);
-    m_record = QSqlRecord();
-    for (int i = 0; i < columns; ++i) {
-        const QString name = QString(static_cast<const QChar *>(sqlite3_column_name16(m_stmt, i)));
-        QSqlField field(name, typeFromDeclaration(sqlite3_column_decltype(m_stmt, i)));
-        m_record.append(field);
-    }
-
-    // Step once so that errors (constraints, a wrong key, a locked table) show at exec.
-    m_done = false;
-    setLastError(QSqlError());
-    stepRow();
-    if (lastError().isValid()) {
-        sqlite3_reset(m_stmt);
+    const int rc = sqlite3_reset(m_stmt);
+    if (rc != SQLITE_OK) {
+        setSqliteError(errorText("Unable to reset statement"), QSqlError::StatementError, rc);
+        finalize();
         return false;
     }
-    setSelect(columns > 0);
-    if (columns == 0)
-        m_rowsAffected = sqlite3_changes(connection());
+    sqlite3_clear_bindings(m_stmt);
+    if (!bindAll(boundValues()))
+        return false;
+
+    // Step once so that errors (constraints, a wrong key, a locked table) show at exec.
+    m_firstRowFound = stepInto(m_firstRow, 0, true);
+    if (lastError().isValid()) {
+        setSelect(false);
+        setActive(false);
+        return false;
+    }
+    setSelect(!m_record.isEmpty());
     setActive(true);
     return true;
+}
+
+bool KySqlCipherResult::execBatch(bool)
+{
+    // Rows are run one by one, each value bound through its placeholder's name, so that
+    // a named placeholder used twice takes the same value at both places.
+    const QVector<QVariant> columns = m_private->values;
+    const auto placeholders = m_private->indexes;
+    if (columns.isEmpty())
+        return false;
+    const int rows = columns.at(0).toList().size();
+    bool ok = true;
+    for (int row = 0; ok && row < rows; ++row) {
+        m_private->values.clear();
+        for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it)
+            bindValue(it.key(), columns.at(it.value().first()).toList().value(row), QSql::In);
+        ok = exec();
+    }
+    m_private->values = columns;
+    m_private->indexes = placeholders;
+    return ok;
 }
 
 bool KySqlCipherResult::reset(const QString &query)
@@ -242,100 +285,92 @@ bool KySqlCipherResult::reset(const QString &query)
     return prepare(query) && exec();
 }
 
-bool KySqlCipherResult::stepRow()
+bool KySqlCipherResult::gotoNext(ValueCache &values, int index)
 {
-    if (m_done || !m_stmt)
+    return stepInto(values, index, false);
+}
+
+void KySqlCipherResult::describeColumns(bool empty)
+{
+    const int columns = sqlite3_column_count(m_stmt);
+    if (columns <= 0)
+        return;
+    init(columns);
+    for (int i = 0; i < columns; ++i) {
+        const QString name = fromUtf16(sqlite3_column_name16(m_stmt, i)).remove(QLatin1Char('"'));
+        const QString table = fromUtf16(sqlite3_column_table_name16(m_stmt, i)).remove(QLatin1Char('"'));
+        const QString declared = fromUtf16(sqlite3_column_decltype16(m_stmt, i));
+        // The storage class of a computed column is only known once a row is there.
+        const int storageClass = empty ? -1 : sqlite3_column_type(m_stmt, i);
+        const QVariant::Type type = declared.isEmpty() ? typeOfStorageClass(storageClass)
+                                                       : KySqlCipherDriver::typeOfDeclaration(declared);
+        QSqlField field(name, type, table);
+        field.setSqlType(storageClass);
+        m_record.append(field);
+    }
+}
+
+bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
+{
+    if (m_firstRowPending && !first) {
+        m_firstRowPending = false;
+        // A negative index skips the row (forward-only seeks).
+        for (int i = 0; index >= 0 && i < m_firstRow.size(); ++i)
+            values[index + i] = m_firstRow.at(i);
+        return m_firstRowFound;
+    }
+    if (first) {
+        m_firstRowPending = true;
+        m_firstRow.clear();
+        m_firstRow.resize(m_stmt ? sqlite3_column_count(m_stmt) : 0);
+    }
+    if (!m_stmt) {
+        setLastError(
+            QSqlError(errorText("Unable to fetch row"), errorText("No query"), QSqlError::ConnectionError));
+        setAt(QSql::AfterLastRow);
         return false;
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(m_stmt);
-        QVector<QVariant> row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(columnValue(m_stmt, i, numericalPrecisionPolicy()));
-        m_rows.append(row);
+    }
+
+    int rc = sqlite3_step(m_stmt);
+    switch (rc) {
+    case SQLITE_ROW:
+        if (m_record.isEmpty())
+            describeColumns(false);
+        if (index < 0 && !first)
+            return true;
+        for (int i = 0; i < m_record.count(); ++i)
+            values[index + i] = columnValue(m_stmt, i, numericalPrecisionPolicy());
         return true;
-    }
-    m_done = true;
-    if (rc != SQLITE_DONE)
-        setStatementError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);
-    else
+    case SQLITE_DONE:
+        if (m_record.isEmpty())
+            describeColumns(true);
+        setAt(QSql::AfterLastRow);
         sqlite3_reset(m_stmt);
-    return false;
-}
-
-bool KySqlCipherResult::fetch(int row)
-{
-    if (row < 0 || !isActive() || row < m_firstBufferedRow)
         return false;
-    while (row >= m_firstBufferedRow + m_rows.size() && !m_done) {
-        if (isForwardOnly()) {
-            m_firstBufferedRow += m_rows.size();
-            m_rows.clear();
-        }
-        if (!stepRow())
-            break;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_ERROR:
+        // The generic code hides the reason: resetting the statement gives the real one.
+        rc = sqlite3_reset(m_stmt);
+        setSqliteError(errorText("Unable to fetch row"), QSqlError::ConnectionError, rc);
+        setAt(QSql::AfterLastRow);
+        return false;
+    default:
+        setSqliteError(errorText("Unable to fetch row"), QSqlError::ConnectionError, rc);
+        sqlite3_reset(m_stmt);
+        setAt(QSql::AfterLastRow);
+        return false;
     }
-    if (row >= m_firstBufferedRow + m_rows.size())
-        return false;
-    setAt(row);
-    return true;
-}
-
-bool KySqlCipherResult::fetchFirst()
-{
-    return fetch(0);
-}
-
-bool KySqlCipherResult::fetchLast()
-{
-    if (!isActive())
-        return false;
-    if (isForwardOnly()) {
-        // Only the last row is wanted: drop the rest as they go by.
-        while (!m_done) {
-            if (!m_rows.isEmpty()) {
-                m_firstBufferedRow += m_rows.size() - 1;
-                m_rows.remove(0, m_rows.size() - 1);
-            }
-            if (!stepRow())
-                break;
-        }
-    } else {
-        while (stepRow()) {
-        }
-    }
-    const int last = m_firstBufferedRow + m_rows.size() - 1;
-    return last >= 0 && fetch(last);
-}
-
-QVariant KySqlCipherResult::data(int column)
-{
-    const int index = at() - m_firstBufferedRow;
-    if (index < 0 || index >= m_rows.size() || column < 0 || column >= m_rows.at(index).size())
-        return QVariant();
-    return m_rows.at(index).at(column);
-}
-
-bool KySqlCipherResult::isNull(int column)
-{
-    return data(column).isNull();
 }
 
 int KySqlCipherResult::size()
 {
-    if (!isSelect() || !isActive())
-        return -1;
-    if (isForwardOnly())
-        return -1;
-    while (stepRow()) {
-    }
-    return m_firstBufferedRow + m_rows.size();
+    return -1;
 }
 
 int KySqlCipherResult::numRowsAffected()
 {
-    return m_rowsAffected;
+    sqlite3 *db = connection();
+    return db ? sqlite3_changes(db) : -1;
 }
 
 QSqlRecord KySqlCipherResult::record() const
@@ -356,8 +391,8 @@ QVariant KySqlCipherResult::lastInsertId() const
 
 void KySqlCipherResult::detachFromResultSet()
 {
+    // Only the statement lets go of its read lock: the rows already in the cache stay
+    // readable, as models read them after detaching for an edit.
     if (m_stmt)
         sqlite3_reset(m_stmt);
-    clearRows();
-    m_done = true;
 }

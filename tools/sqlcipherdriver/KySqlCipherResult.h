@@ -1,17 +1,17 @@
 #pragma once
 
+#include <QSqlError>
 #include <QSqlRecord>
-#include <QSqlResult>
-#include <QVector>
+#include <QtSql/private/qsqlcachedresult_p.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class KySqlCipherDriver;
 
 // One statement of a KySqlCipherDriver connection. Rows are read from SQLite on
-// demand; a scrollable query keeps the rows it has read so that models can seek back,
-// a forward-only query keeps only the current row.
-class KySqlCipherResult : public QSqlResult
+// demand into Qt's row cache, which keeps them for scrollable queries (so that models
+// can seek back) and only the current one for forward-only queries.
+class KySqlCipherResult : public QSqlCachedResult
 {
 public:
     explicit KySqlCipherResult(const KySqlCipherDriver *driver);
@@ -22,14 +22,11 @@ public:
     void finalize();
 
 protected:
+    bool gotoNext(ValueCache &values, int index) override;
     bool prepare(const QString &query) override;
     bool exec() override;
+    bool execBatch(bool arrayBind) override;
     bool reset(const QString &query) override;
-    QVariant data(int column) override;
-    bool isNull(int column) override;
-    bool fetch(int row) override;
-    bool fetchFirst() override;
-    bool fetchLast() override;
     int size() override;
     int numRowsAffected() override;
     QSqlRecord record() const override;
@@ -38,14 +35,18 @@ protected:
 
 private:
     sqlite3 *connection() const;
-    bool stepRow();
-    void clearRows();
-    void setStatementError(const QString &text, int type);
+    void discard();
+    bool stepInto(ValueCache &values, int index, bool first);
+    void describeColumns(bool empty);
+    bool bindAll(QVector<QVariant> values);
+    void setSqliteError(const QString &text, QSqlError::ErrorType type, int code);
 
+    QSqlCachedResultPrivate *m_private;
     sqlite3_stmt *m_stmt = nullptr;
-    QVector<QVector<QVariant>> m_rows;
-    int m_firstBufferedRow = 0;
-    bool m_done = true;
-    int m_rowsAffected = -1;
     QSqlRecord m_record;
+    // exec() steps the first row to report errors early; the row waits here until
+    // the cache asks for it.
+    QVector<QVariant> m_firstRow;
+    bool m_firstRowPending = false;
+    bool m_firstRowFound = false;
 };

@@ -124,6 +124,7 @@ def main():
         f"qt-suite: {compared} rows compared with QSQLITE, {same} alike, {better} better, "
         f"{len(excused_rows)} excused, {len(failures)} failing, {len(problems)} abnormal runs"
     )
+    print(f"qt-suite: {same + better + len(excused_rows)} passed, {len(failures) + len(problems)} failed")
     return 1 if failures or problems else 0
 
 

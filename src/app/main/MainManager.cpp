@@ -26,6 +26,9 @@
 #include "PlaylistProxyModel.h"
 #include "ProfileManager.h"
 #include "SoundManager.h"
+#include "KySoundEnvironment.h"
+#include "KySoundProxyModel.h"
+#include "ListModel.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
@@ -118,6 +121,12 @@ MainManager::MainManager(QObject *parent)
     m_profileManager = new ProfileManager(this);
     m_deviceManager = new DeviceManager(this);
     m_soundManager = new SoundManager(this);
+    KySoundEnvironment &soundEnvironment = KySoundEnvironment::instance();
+    soundEnvironment.loggedInUserGuid = [this]() { return m_currentGuid; };
+    soundEnvironment.profileRole = [this]() {
+        return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
+    };
+    soundEnvironment.devMode = [this]() { return m_devMode; };
     m_communityManager = new CommunityManager(this);
     m_worldManager = new WorldManager(this);
 
@@ -140,6 +149,7 @@ MainManager::~MainManager()
 {
     qDebug();
     stopThreads();
+    KySoundEnvironment::instance() = KySoundEnvironment();
     // The window goes before the engine it was built with.
     delete m_window;
     m_window = nullptr;

@@ -1,0 +1,10 @@
+#include "KySoundsUpdateHandler.h"
+
+KySoundsUpdateHandler::KySoundsUpdateHandler(QObject *parent)
+    : QObject(parent)
+{}
+
+void KySoundsUpdateHandler::checkUpdates(const QMap<int, Version> &versions)
+{
+    m_checkedVersions = versions;
+}

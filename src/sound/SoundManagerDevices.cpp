@@ -120,6 +120,10 @@ void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDispl
         }
         return;
     }
+    // Row = slot for every slot, also when the instrument reported fewer slots than it has.
+    for (int slot = rows.size(); slot < guard.model()->rowCount(); ++slot) {
+        rows.append(new KySoundObject(nullptr));
+    }
     guard.model()->resetModelFromObjects(rows);
     offerDeviceUpdates(serialNumber, updatable);
 }
@@ -221,7 +225,10 @@ void SoundManager::updatedKyZidurDetected(QString serialNumber)
                                tr("Device not found (%1)").arg(serialNumber), QString());
         return;
     }
-    // The soundbank check itself comes with the factory soundbank.
+    // The soundbank check itself comes with the factory soundbank; until then it ends at
+    // once, so the instrument's content is read as after a check that found nothing.
+    QMetaObject::invokeMethod(ThreadKyZidur::getInstance(), "handleSoundbankUpdateDone", Qt::QueuedConnection,
+                              Q_ARG(QString, serialNumber));
 }
 
 QVector<InstrumentIdentifier> SoundManager::getDeviceSoundIdentifiers(const QString &serialNumber) const

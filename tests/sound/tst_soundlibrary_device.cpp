@@ -339,6 +339,9 @@ private slots:
         SoundManager manager;
         KySimBus::instance().plug(instrument);
         emit local->userIdChanged(Me, "me");
+        // The firmware check ends at once, as offline; the soundbank check follows from the manager.
+        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial), WaitMs);
+        QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, Serial));
         QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial) &&
                                      manager.getDeviceSoundModel(Serial)->objectAt(0)->isOnDevice(),
                                  WaitMs);

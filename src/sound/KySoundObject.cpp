@@ -98,7 +98,13 @@ KySoundObject::KySoundObject(const KyModelDisplayData &displayData, QObject *par
 
 QVariant KySoundObject::other(const char *key) const
 {
-    return displayData().otherData().value(QLatin1String(key));
+    // Rows are read for every slot of every list: the keys are made into strings once.
+    static QHash<const char *, QString> keys;
+    auto it = keys.constFind(key);
+    if (it == keys.constEnd()) {
+        it = keys.insert(key, QString::fromLatin1(key));
+    }
+    return displayData().otherData().value(*it);
 }
 
 int KySoundObject::otherInt(const char *key, int fallback) const

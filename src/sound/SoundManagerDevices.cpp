@@ -94,16 +94,36 @@ KySoundObject *SoundManager::newerLibraryVersion(const KySoundObject *row, bool 
 void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDisplayData> soundListDisplayData)
 {
     const KySoundFlowGuard guard(this, serialNumber);
+    // The newest library version of each sound, found in one pass over the library rather
+    // than one pass per slot.
+    QHash<QPair<int, int>, QPair<QPointer<KySoundObject>, int>> newest;
+    newest.reserve(m_soundModel->rowCount());
+    for (int libraryRow = 0; libraryRow < m_soundModel->rowCount(); ++libraryRow) {
+        KySoundObject *candidate = m_soundModel->objectAt(libraryRow);
+        if (!candidate) {
+            continue;
+        }
+        const int version = candidate->instrVersion();
+        QPair<QPointer<KySoundObject>, int> &best = newest[qMakePair(candidate->id(), candidate->userID())];
+        if (!best.first || version > best.second) {
+            best = qMakePair(QPointer<KySoundObject>(candidate), version);
+        }
+    }
     QList<QPointer<KySoundObject>> rows;
     QList<QPointer<KySoundObject>> updatable;
     for (const KyModelDisplayData &data : qAsConst(soundListDisplayData)) {
         QPointer<KySoundObject> row = new KySoundObject(data, nullptr);
         rows.append(row);
-        QPointer<KySoundObject> counterpart = newerLibraryVersion(row, false);
-        if (!counterpart) {
+        if (!row->isValid()) {
+            continue;
+        }
+        // Guarded: an earlier fetch's wait may have removed the library row.
+        const QPair<QPointer<KySoundObject>, int> found = newest.value(qMakePair(row->id(), row->userID()));
+        if (!found.first || found.second <= row->instrVersion()) {
             continue;
         }
         // The fetch waits: the library row may go meanwhile, and so may the instrument.
+        const QPointer<KySoundObject> counterpart = found.first;
         const KySoundPtr update = KySoundDataGetter::getKySound(counterpart, true);
         if (!row) {
             continue;

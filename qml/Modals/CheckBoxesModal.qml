@@ -21,6 +21,13 @@ SimpleModal {
                 modal.cppObj.setOutData({ "result": states })
         }
 
+        function toggle(index, value) {
+            var s = states.slice()
+            s[index] = value
+            states = s
+            setOutData()
+        }
+
         function resetStates() {
             var s = []
             for (var i = 0; i < texts.length; ++i)
@@ -29,7 +36,8 @@ SimpleModal {
             setOutData()
         }
 
-        onTextsChanged: resetStates()
+        onTextsChanged: Qt.callLater(resetStates)
+        onCheckedByDefaultChanged: Qt.callLater(resetStates)
         Component.onCompleted: resetStates()
 
         ShellLabel {
@@ -60,15 +68,27 @@ SimpleModal {
                     spacing: 6
                     Repeater {
                         model: boxesBody.texts
-                        CheckBox {
-                            objectName: "checkBox" + index
-                            text: modelData
-                            checked: boxesBody.states[index] === true
-                            onClicked: {
-                                var s = boxesBody.states.slice()
-                                s[index] = checked
-                                boxesBody.states = s
-                                boxesBody.setOutData()
+                        // The label is rich text of its own: a check box's text would take "&" for a
+                        // shortcut mark and show markup as written.
+                        Row {
+                            spacing: 6
+                            CheckBox {
+                                id: box
+                                objectName: "checkBox" + index
+                                anchors.verticalCenter: parent.verticalCenter
+                                checked: boxesBody.states[index] === true
+                                onClicked: boxesBody.toggle(index, checked)
+                            }
+                            ShellLabel {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: boxesBody.width - 60
+                                text: modelData
+                                textFormat: Text.RichText
+                                wrapMode: Text.WordWrap
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: boxesBody.toggle(index, !box.checked)
+                                }
                             }
                         }
                     }

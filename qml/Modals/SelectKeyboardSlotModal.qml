@@ -54,7 +54,11 @@ SimpleModal {
             cppObj.setOutData({ "location": slot })
     }
 
-    Component.onCompleted: select(bodyData.defaultSlot !== undefined ? bodyData.defaultSlot : -1)
+    function selectDefault() {
+        select(bodyData.defaultSlot !== undefined ? bodyData.defaultSlot : -1)
+    }
+    onBodyDataChanged: selectDefault()
+    Component.onCompleted: selectDefault()
 
     bodyComponent: Row {
         id: slotBody
@@ -90,18 +94,20 @@ SimpleModal {
                     model: modal.items.length
                     clip: true
                     currentIndex: modal.selectedSlot
+                    onCurrentIndexChanged: if (currentIndex !== modal.selectedSlot) currentIndex = modal.selectedSlot
                     delegate: Rectangle {
                         readonly property var row: modal.items[index]
+                        readonly property bool chosen: index === modal.selectedSlot
                         width: ListView.view.width
                         height: 24
-                        color: ListView.isCurrentItem ? modal.theme.generalDarkColor : "transparent"
+                        color: chosen ? modal.theme.generalDarkColor : "transparent"
                         ShellLabel {
                             anchors.fill: parent
                             anchors.leftMargin: 8
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             text: (index + 1) + "  " + modal.slotText(index)
-                            color: parent.ListView.isCurrentItem ? modal.theme.generalTextNegativeColor
+                            color: parent.chosen ? modal.theme.generalTextNegativeColor
                                    : (parent.row && parent.row.isValid ? modal.theme.generalTextColor : "grey")
                         }
                         MouseArea {

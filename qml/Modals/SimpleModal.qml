@@ -154,14 +154,22 @@ FocusScope {
             spacing: 30
 
             ShellLabel {
+                id: titleLabel
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: modal.title
                 font.bold: true
                 fontPointSize: 15
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
-                width: Math.min(implicitWidth, 500)
+                // The natural width from metrics: a wrapped Text's implicitWidth follows its
+                // first layout, which broke titles that fit on one line ("di-|zorurev").
+                width: Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, 500)
                 visible: text !== ""
+                TextMetrics {
+                    id: titleMetrics
+                    font: titleLabel.font
+                    text: titleLabel.text
+                }
             }
 
             Column {

@@ -37,7 +37,7 @@ ListMenu {
     onFocusSearchBar: if (headerItem) headerItem.focusSearchBar()
 
     headerModel: ListModel {
-        ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Slot"); minWidth: 60; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
+        ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Slot"); minWidth: 110; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Name"); minWidth: 200; fillWidth: true; sortRole: "display"; sortOrder: 0; onlyForList: 0 }
     }
 

@@ -9,7 +9,15 @@ Item {
     signal clicked()
 
     implicitHeight: 20
-    implicitWidth: title.implicitWidth + 10 + (sortArrowVisible ? 10 : 0) + 11
+    implicitWidth: Math.ceil(titleMetrics.advanceWidth) + 1 + 10 + (sortArrowVisible ? 10 : 0) + 11
+
+    // The title's natural width: a Text's own implicitWidth can keep the elided width of a
+    // first layout made before the column had its width, which cut short titles to "N…".
+    TextMetrics {
+        id: titleMetrics
+        font: title.font
+        text: title.text
+    }
 
     Row {
         anchors.fill: parent
@@ -18,7 +26,7 @@ Item {
         KyLabel {
             id: title
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - 21 - (root.sortArrowVisible ? 10 : 0))
+            width: Math.max(0, Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, root.width - 21 - (root.sortArrowVisible ? 10 : 0)))
             elide: Text.ElideRight
             text: root.name
             color: mainWindow.generalTextColor

@@ -1,0 +1,371 @@
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "TranslationHandler.h"
+#include "UiDoubles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One message of the French translation source, as patterns of its English text and its
+// French translation (placeholders match anything).
+struct SourceText
+{
+    QString source;
+    QRegularExpression english;
+    QList<QRegularExpression> french;
+};
+
+QRegularExpression patternOf(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%L?(n|[1-9][0-9]?)"));
+    QString pattern;
+    int last = 0;
+    QRegularExpressionMatchIterator it = placeholder.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        pattern += QRegularExpression::escape(text.mid(last, match.capturedStart() - last));
+        pattern += match.captured(1) == QLatin1String("n") ? QStringLiteral("\\d+") : QStringLiteral(".*");
+        last = match.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(text.mid(last));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The messages whose French differs from the English: showing their English text means
+// the interface missed its translation.
+QList<SourceText> readFrenchSource(const QString &path)
+{
+    QList<SourceText> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    QString source;
+    QStringList translations;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+            source.clear();
+            translations.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!text.trimmed().isEmpty())
+                translations << text;
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) {
+            translations << xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            if (translations.isEmpty() || translations == QStringList{source})
+                continue;
+            SourceText text{source, patternOf(source), {}};
+            for (const QString &translation : qAsConst(translations))
+                text.french << patternOf(translation);
+            texts << text;
+        }
+    }
+    return texts;
+}
+
+void collectTexts(QQuickItem *item, QStringList *texts)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return;
+    const QVariant text = item->property("text");
+    if (text.userType() == QMetaType::QString && !text.toString().trimmed().isEmpty())
+        *texts << text.toString();
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, texts);
+}
+
+} // namespace
+
+// The window as a French-speaking user first sees it: started in "fr_FR", each page the
+// window tests show must hold no English text that the French source translates.
+class TestFrenchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pagesShowNoEnglish_data();
+    void pagesShowNoEnglish();
+    void modalsShowNoEnglish_data();
+    void modalsShowNoEnglish();
+    void englishWindowIsCaught();
+
+private:
+    QStringList visibleTexts(QQuickItem *from = nullptr) const;
+    QStringList untranslated(const QStringList &texts) const;
+    void showPage(const QString &button, int section);
+    void screenshot(const QString &name);
+
+    std::unique_ptr<TranslationHandler> m_translations;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<UiDoubles> m_doubles;
+    std::unique_ptr<QObject> m_window;
+    QList<SourceText> m_french;
+};
+
+void TestFrenchWindow::initTestCase()
+{
+    QSettings().remove(QStringLiteral("lang/lastLocale"));
+    m_translations = std::make_unique<TranslationHandler>(nullptr, QStringLiteral("fr_FR"));
+    QCOMPARE(m_translations->locale(), QStringLiteral("fr_FR"));
+    m_french = readFrenchSource(QStringLiteral(KY_SOURCE_DIR "/resources/translation/di-zorurev_fr.ts"));
+    QVERIFY(m_french.size() > 100);
+
+    registerUiTestTypes();
+    ModalsHandler::registerMetaTypes();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_doubles = std::make_unique<UiDoubles>();
+    m_doubles->translations->setLocale(QStringLiteral("fr_FR"));
+    m_doubles->loginManager->setLoggedInUser(QStringLiteral("Camille"));
+    m_doubles->loginManager->setIsLoggedInToNetwork(true);
+    m_doubles->profileManager->profile()->setRole(5);
+    m_doubles->mainManager->setDevMode(true);
+    m_doubles->mainManager->setNbDeviceConnected(2);
+    m_doubles->soundManager->setNbSoundUpdates(3);
+    m_doubles->worldManager->setNbUpdatedGames(120);
+    // Lists and rows as the library shows them: every kind of row the pages draw.
+    const auto lists = [](FakeListModel *defaults, FakeListModel *custom, const QString &all) {
+        defaults->appendRow({{"displayString", all}, {"type", 2}});
+        defaults->appendRow({{"displayString", QStringLiteral("Official")}, {"type", 3}});
+        defaults->appendRow({{"displayString", QStringLiteral("My ri-diror O")},
+                             {"type", 4},
+                             {"deviceType", 3},
+                             {"deviceConnected", true}});
+        custom->appendRow({{"displayString", QStringLiteral("Live set")}, {"type", 1}});
+    };
+    lists(m_doubles->soundDefaultLists, m_doubles->soundLists, QStringLiteral("Tous les ze-vorods"));
+    lists(m_doubles->musicDefaultLists, m_doubles->musicLists, QStringLiteral("Tous les ky-musics"));
+    const QStringList sounds{"Grand piano", "Warm pad", "Analog bass", "Glass bells"};
+    for (int i = 0; i < sounds.size(); ++i)
+        m_doubles->sounds->appendRow({{"displayString", sounds[i]},
+                                      {"indexInDevice", i},
+                                      {"hasData", true},
+                                      {"isNew", i == 1},
+                                      {"isUpdatable", i == 2},
+                                      {"isCompatible", i != 3}});
+    m_doubles->sounds->appendRow({{"indexInDevice", 4}, {"isEmpty", true}});
+    m_doubles->sounds->select(2);
+    m_doubles->musics->appendRow(
+        {{"displayString", QStringLiteral("Morning loop")}, {"indexInDevice", 0}, {"hasData", true}});
+    m_doubles->musics->appendRow(
+        {{"displayString", QStringLiteral("Night drive")}, {"indexInDevice", 1}, {"hasData", true}});
+    m_doubles->musics->select(0);
+    m_doubles->devices->appendRow({{"displayString", QStringLiteral("My ri-diror O")}, {"type", 3}});
+
+    auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+    m_doubles->publish(context);
+    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+    m_window.reset(component.create(context));
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    window->resize(1600, 1000);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ModalsHandler::getInstance()->setConnectedToGUI();
+}
+
+void TestFrenchWindow::cleanupTestCase()
+{
+    if (auto *window = qobject_cast<QQuickWindow *>(m_window.get()))
+        window->hide();
+    m_window.reset();
+    m_engine.reset();
+    m_doubles.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList TestFrenchWindow::visibleTexts(QQuickItem *from) const
+{
+    QStringList texts;
+    collectTexts(from ? from : qobject_cast<QQuickWindow *>(m_window.get())->contentItem(), &texts);
+    return texts;
+}
+
+QStringList TestFrenchWindow::untranslated(const QStringList &texts) const
+{
+    QStringList found;
+    for (const QString &text : texts) {
+        for (const SourceText &source : m_french) {
+            if (!source.english.match(text).hasMatch())
+                continue;
+            const bool alsoFrench = std::any_of(
+                source.french.cbegin(), source.french.cend(),
+                [&text](const QRegularExpression &french) { return french.match(text).hasMatch(); });
+            if (!alsoFrench)
+                found << QStringLiteral("\"%1\" (source \"%2\")").arg(text, source.source);
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+void TestFrenchWindow::showPage(const QString &button, int section)
+{
+    QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+    QVERIFY(menu);
+    QMetaObject::invokeMethod(menu->property(button.toLatin1().constData()).value<QObject *>(), "clicked");
+    if (section >= 0) {
+        const QString leftMenu = button.chopped(6) + QStringLiteral("LeftMenu");
+        auto *left = m_window->findChild<QQuickItem *>(leftMenu);
+        QVERIFY2(left, qPrintable(leftMenu));
+        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
+    }
+    QTest::qWait(150);
+}
+
+// Pictures for a person to look at, taken when KY_FRENCH_SCREENSHOTS names a folder.
+void TestFrenchWindow::screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(400);
+    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    QVERIFY(window->grabWindow().save(QStringLiteral("%1/fr_%2.png").arg(folder, name)));
+}
+
+void TestFrenchWindow::pagesShowNoEnglish_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("section");
+    QTest::newRow("ky-music") << "musicButton" << -1;
+    QTest::newRow("ze-vorod") << "soundButton" << -1;
+    QTest::newRow("ze-vorod, instrument list") << "soundButton" << 2;
+    QTest::newRow("di-radud") << "deviceButton" << -1;
+    QTest::newRow("settings") << "settingsButton" << 0;
+    QTest::newRow("settings, interface") << "settingsButton" << 1;
+    QTest::newRow("settings, updates") << "settingsButton" << 2;
+    QTest::newRow("settings, ze-vorods") << "settingsButton" << 3;
+    QTest::newRow("settings, va-reze") << "settingsButton" << 4;
+    QTest::newRow("profile") << "profileButton" << -1;
+    QTest::newRow("ky-community") << "communityButton" << -1;
+    QTest::newRow("va-reze") << "worldButton" << -1;
+}
+
+void TestFrenchWindow::pagesShowNoEnglish()
+{
+    QFETCH(QString, button);
+    QFETCH(int, section);
+    showPage(button, section);
+    const QStringList texts = visibleTexts();
+    QVERIFY(!texts.isEmpty());
+    const QStringList english = untranslated(texts);
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    screenshot(QString::fromLatin1(QTest::currentDataTag())
+                   .replace(QLatin1String(", "), QLatin1String("_"))
+                   .replace(' ', '_'));
+}
+
+void TestFrenchWindow::modalsShowNoEnglish_data()
+{
+    // Two of the program's own modals, built with its texts as their code builds them.
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<bool>("applyToAll");
+    QTest::newRow("import conflict") << "ThreadLocal"
+                                     << "Conflict"
+                                     << QCoreApplication::translate(
+                                            "ThreadLocal",
+                                            "You already have a ze-vorod named %1. What do you want to do?")
+                                            .arg(QStringLiteral("Grand piano"))
+                                     << QStringList{"Cancel", "Replace", "Keep both"} << true;
+    QTest::newRow("welcome") << "MainManager"
+                             << "Welcome to di-zorurev!"
+                             << QCoreApplication::translate(
+                                    "MainManager", "This software is the link between your velto devices "
+                                                   "and the ky-community.\n\nFirst, please create your "
+                                                   "account.")
+                             << QStringList{"Create your account", "I already have an account"} << false;
+}
+
+void TestFrenchWindow::modalsShowNoEnglish()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QStringList, buttons);
+    QFETCH(bool, applyToAll);
+    showPage(QStringLiteral("soundButton"), -1);
+    const QByteArray contextName = context.toLatin1();
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    modal->setIconType(ModalWindow::Modal_Sound);
+    modal->setTitle(QCoreApplication::translate(contextName, title.toUtf8()));
+    modal->setOneBodyData(QStringLiteral("text"), body);
+    QStringList shownButtons;
+    for (const QString &button : qAsConst(buttons))
+        shownButtons << QCoreApplication::translate(contextName, button.toUtf8());
+    modal->setButtons(shownButtons);
+    modal->setDefaultButton(-1);
+    modal->setHasApplyToAllCheckBox(applyToAll);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+    QQuickItem *layer = nullptr;
+    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
+            layer = item;
+    QVERIFY(layer);
+    QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
+    QTRY_COMPARE(layer->opacity(), 1.0);
+
+    const QStringList texts = visibleTexts(layer);
+    const QStringList english = untranslated(texts);
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    QVERIFY2(texts.contains(modal->title()), qPrintable(texts.join(QLatin1Char('|'))));
+    screenshot(QStringLiteral("modal_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    modal->close();
+    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QTRY_VERIFY(!layer->isVisible());
+}
+
+void TestFrenchWindow::englishWindowIsCaught()
+{
+    // Without the French translator the same pages must be found wanting, or the checks
+    // above prove nothing.
+    m_translations.reset();
+    m_engine->retranslate();
+    showPage(QStringLiteral("settingsButton"), 0);
+    const QStringList english = untranslated(visibleTexts());
+    QVERIFY2(english.contains(QStringLiteral("\"Save logs\" (source \"Save logs\")")),
+             qPrintable(english.join(QLatin1Char('\n'))));
+    showPage(QStringLiteral("musicButton"), -1);
+    QVERIFY(!untranslated(visibleTexts()).isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    TestFrenchWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frenchwindow.moc"

@@ -12,6 +12,8 @@ Item {
     property int page: 0
     property var currentList: null
     property var selectedKeys: []
+    // One row object per slot (a list, or a model with the role "data"): colours the keys.
+    property var slotRows: null
     readonly property bool mirror: typeof MainManager !== "undefined" && MainManager !== null && MainManager.keyboardViewStyle === 1
     readonly property var names: Paging.layoutNames(deviceType, mirror)
     readonly property bool rightShown: !music
@@ -29,12 +31,44 @@ Item {
             layouts[i].destroy()
     }
 
+    function rowAt(slot) {
+        if (!slotRows)
+            return null
+        if (slotRows.length !== undefined)
+            return slot < slotRows.length ? slotRows[slot] : null
+        return slotRows.getDataForQml !== undefined && slot < slotRows.rowCount()
+                ? slotRows.getDataForQml(slot, slot)[0] : null
+    }
+
+    // White for an empty or unreadable slot; sounds green when official, orange otherwise;
+    // musics purple for a va-reze, red otherwise.
+    function colourKeys(layout) {
+        var keys = layout.keys
+        for (var i = 0; i < keys.length; ++i) {
+            var key = keys[i]
+            if (key.keyId < 0)
+                continue
+            var row = rowAt(key.keyId)
+            var valid = row !== null && row !== undefined && row.isValid === true
+            key.draggable = valid
+            key.updatable = valid && row.isUpdatable === true
+            if (!valid)
+                key.color = Paging.ColorWhite
+            else if (music)
+                key.color = row.isKyGame === true ? 16 : Paging.ColorRed
+            else
+                key.color = row.userID === 1 ? Paging.ColorGreen : 3
+        }
+        return layout
+    }
+
     function rebuild() {
         // Read from the sources, not from bindings that may not have followed yet.
         var previous = ownedLayouts
         var layoutNames = Paging.layoutNames(deviceType, mirror)
-        var left = Paging.applyPaging(KeyboardLayouts[layoutNames.left](), deviceType, true, page, music)
-        var right = !music ? Paging.applyPaging(KeyboardLayouts[layoutNames.right](), deviceType, false, page, music)
+        var left = colourKeys(Paging.applyPaging(KeyboardLayouts[layoutNames.left](), deviceType, true, page, music))
+        var right = !music ? colourKeys(Paging.applyPaging(KeyboardLayouts[layoutNames.right](), deviceType, false,
+                                                           page, music))
                            : KeyboardLayouts.emptyKeyboardLayout()
         leftView.layout = left
         rightView.layout = right
@@ -54,6 +88,13 @@ Item {
     onMusicChanged: rebuild()
     onPageChanged: rebuild()
     onMirrorChanged: rebuild()
+    onSlotRowsChanged: rebuild()
+    Connections {
+        target: root.slotRows && root.slotRows.length === undefined ? root.slotRows : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { root.rebuild() }
+        function onModelReset() { root.rebuild() }
+    }
     Component.onCompleted: rebuild()
     Component.onDestruction: {
         leftView.layout = null

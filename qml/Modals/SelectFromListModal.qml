@@ -8,6 +8,8 @@ SimpleModal {
     id: modal
 
     readonly property int itemCount: body ? body.count : 0
+    // How a row is labelled; its display string unless a view says otherwise.
+    property var itemLabel: null
 
     buttonTexts: itemCount > 0 ? [qsTr("Ok"), qsTr("Cancel")] : [qsTr("Ok")]
     defaultButton: 0
@@ -81,7 +83,9 @@ SimpleModal {
                             anchors.rightMargin: 10
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
-                            text: parent.item && parent.item.displayString !== undefined ? parent.item.displayString : ""
+                            text: modal.itemLabel ? modal.itemLabel(parent.item)
+                                                  : parent.item && parent.item.displayString !== undefined
+                                                    ? parent.item.displayString : ""
                             color: parent.ListView.isCurrentItem ? modal.theme.generalTextNegativeColor
                                                                  : modal.theme.generalTextColor
                         }

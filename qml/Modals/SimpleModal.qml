@@ -18,7 +18,7 @@ FocusScope {
     readonly property bool hasDontShowAgainCheckBox: cppObj ? cppObj.hasDontShowAgainCheckBox : false
     property var buttonTexts: cppObj ? cppObj.buttons : []
     property int defaultButton: cppObj ? cppObj.defaultButton : -1
-    readonly property string title: cppObj ? cppObj.title : ""
+    property string title: cppObj ? cppObj.title : ""
     readonly property var bodyData: cppObj ? cppObj.bodyData : ({})
     readonly property var footerData: cppObj ? cppObj.footerData : ({})
 

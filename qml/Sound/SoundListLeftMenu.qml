@@ -13,6 +13,13 @@ ListLeftMenu {
         libraryImg: mainWindow.soundLibraryImg
         manager: root.soundManager
     }
-    onCreateList: if (soundManager) soundManager.createList()
+    onCreateList: if (soundManager) soundManager.createSoundList()
+    onDefaultListSelectionChanged: if (soundManager) soundManager.handleDefaultListSelectionChanged(index)
+    onCustomListSelectionChanged: if (soundManager) soundManager.handleCustomListSelectionChanged(index)
+    Connections {
+        target: root.soundManager
+        ignoreUnknownSignals: true
+        function onModelsHaveBeenReset() { root.selectDefaultLine() }
+    }
     Component.onCompleted: selectDefaultLine()
 }

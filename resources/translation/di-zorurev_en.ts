@@ -52,4 +52,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>SoundManager</name>
+    <message numerus="yes">
+        <source>The ze-vorod(s) %1 is(are) already in list %2</source>
+        <translation>
+            <numerusform>The ze-vorod %1 is already in list %2</numerusform>
+            <numerusform>The ze-vorods %1 are already in list %2</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

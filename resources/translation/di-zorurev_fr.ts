@@ -663,6 +663,32 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KySoundModel</name>
+    <message>
+        <source>The ze-vorod %1 has been updated!</source>
+        <translation>Le ze-vorod %1 a été mis à jour&#xa0;!</translation>
+    </message>
+</context>
+<context>
+    <name>KySoundObject</name>
+    <message>
+        <source>Harmonic</source>
+        <translation>Harmonique</translation>
+    </message>
+    <message>
+        <source>Percussive</source>
+        <translation>Percussif</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Échantillons</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+</context>
+<context>
     <name>KySoundsUpdateHandler</name>
     <message>
         <source>ze-vorod update check failed</source>
@@ -2402,6 +2428,18 @@ près de chez moi&#xa0;:</translation>
         <source>unkown</source>
         <translation>inconnue</translation>
     </message>
+    <message>
+        <source>No ze-vorod corresponding to %1 (v%2) was found in your library.</source>
+        <translation>Aucun ze-vorod correspondant à %1 (v%2) n&apos;a été trouvé dans votre bibliothèque.</translation>
+    </message>
+    <message>
+        <source>Continue without this ze-vorod</source>
+        <translation>Continuer sans ce ze-vorod</translation>
+    </message>
+    <message>
+        <source>Several corresponding ze-vorods have been found for %1 (v%2).</source>
+        <translation>Plusieurs ze-vorods correspondants ont été trouvés pour %1 (v%2).</translation>
+    </message>
 </context>
 <context>
     <name>RegisterDeviceHandler</name>
@@ -2769,6 +2807,56 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
 </context>
 <context>
+    <name>SelectKeyboardSlotModal</name>
+    <message>
+        <source>Where do you want to put the ze-vorod %1?</source>
+        <translation>Où voulez-vous placer le ze-vorod %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Where do you want to put the ky-music %1?</source>
+        <translation>Où voulez-vous placer le ky-music %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Where do you want to put the va-reze %1?</source>
+        <translation>Où voulez-vous placer le va-reze %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>no name</source>
+        <translation>sans nom</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>erreur</translation>
+    </message>
+    <message>
+        <source>%1 (error)</source>
+        <translation>%1 (erreur)</translation>
+    </message>
+    <message>
+        <source>%1 (not compatible)</source>
+        <translation>%1 (non compatible)</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>vide</translation>
+    </message>
+</context>
+<context>
+    <name>SelectSoundFromListModal</name>
+    <message>
+        <source>%1 (v%2)</source>
+        <translation>%1 (v%2)</translation>
+    </message>
+</context>
+<context>
     <name>SettingsLeftMenu</name>
     <message>
         <source>General</source>
@@ -2796,6 +2884,236 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     <message>
         <source>Apply to all</source>
         <translation>Appliquer à tous</translation>
+    </message>
+</context>
+<context>
+    <name>SoundManager</name>
+    <message>
+        <source>Official velto ze-vorods</source>
+        <translation>ze-vorods officiels velto</translation>
+    </message>
+    <message>
+        <source>Official Sorvane ze-vorods</source>
+        <translation>ze-vorods officiels Sorvane</translation>
+    </message>
+    <message>
+        <source>My ze-vorods</source>
+        <translation>Mes ze-vorods</translation>
+    </message>
+    <message>
+        <source>Community&apos;s ze-vorods</source>
+        <translation>ze-vorods de la communauté</translation>
+    </message>
+    <message>
+        <source>va-reze&apos;s ze-vorods</source>
+        <translation>ze-vorods des va-reze</translation>
+    </message>
+    <message>
+        <source>A newer version of this ze-vorod is available.
+Do you want to update %1 on your di-radud?</source>
+        <translation>Une version plus récente de ce ze-vorod est disponible.
+Voulez-vous mettre à jour %1 sur votre di-radud&#xa0;?</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;&lt;font color=&quot;red&quot;&gt;WARNING: You will lose your presets for this ze-vorod, as they will also be updated!&lt;/font&gt;&lt;/b&gt;&lt;br&gt;This operation can take some time, depending on the ze-vorod&apos;s size.</source>
+        <translation>&lt;b&gt;&lt;font color=&quot;red&quot;&gt;ATTENTION&#xa0;: vous perdrez vos préréglages pour ce ze-vorod, car ils seront également mis à jour&#xa0;!&lt;/font&gt;&lt;/b&gt;&lt;br&gt;Cette opération peut prendre un certain temps, selon la taille du ze-vorod.</translation>
+    </message>
+    <message>
+        <source>Version on di-radud: %1.
+Available version: %2.</source>
+        <translation>Version sur le di-radud&#xa0;: %1.
+Version disponible&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Device not found</source>
+        <translation>Appareil introuvable</translation>
+    </message>
+    <message>
+        <source>Can&apos;t check soundbank update!</source>
+        <translation>Impossible de vérifier la mise à jour de la banque de sons&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Device not found (%1)</source>
+        <translation>Appareil introuvable (%1)</translation>
+    </message>
+    <message>
+        <source>Import ze-vorod</source>
+        <translation>Importer un ze-vorod</translation>
+    </message>
+    <message>
+        <source>Sound (*.kysound)</source>
+        <translation>Son (*.kysound)</translation>
+    </message>
+    <message>
+        <source>These files are not ze-vorod files.</source>
+        <translation>Ces fichiers ne sont pas des fichiers ze-vorod.</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Terminé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Fail! (%1)</source>
+        <translation>Échec&#xa0;! (%1)</translation>
+    </message>
+    <message>
+        <source>Export ze-vorod</source>
+        <translation>Exporter un ze-vorod</translation>
+    </message>
+    <message>
+        <source>Confirm overwrite</source>
+        <translation>Confirmer le remplacement</translation>
+    </message>
+    <message>
+        <source>There already is a ze-vorod named %1 in %2. Do you want to overwrite it?</source>
+        <translation>Il existe déjà un ze-vorod nommé %1 dans %2. Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Exporting %1</source>
+        <translation>Exportation de %1</translation>
+    </message>
+    <message>
+        <source>Fail! (the ze-vorod seems corrupted)</source>
+        <translation>Échec&#xa0;! (le ze-vorod semble corrompu)</translation>
+    </message>
+    <message>
+        <source>New list</source>
+        <translation>Nouvelle liste</translation>
+    </message>
+    <message>
+        <source>Enter a new list name</source>
+        <translation>Saisissez le nom de la nouvelle liste</translation>
+    </message>
+    <message>
+        <source>You have to choose a name</source>
+        <translation>Vous devez choisir un nom</translation>
+    </message>
+    <message>
+        <source>You already have a list named %1</source>
+        <translation>Vous avez déjà une liste nommée %1</translation>
+    </message>
+    <message>
+        <source>Remove List</source>
+        <translation>Supprimer la liste</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the list %1?</source>
+        <translation>Voulez-vous vraiment supprimer la liste %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Note: the ze-vorods in this list will not be deleted.</source>
+        <translation>Remarque&#xa0;: les ze-vorods de cette liste ne seront pas supprimés.</translation>
+    </message>
+    <message>
+        <source>List name already used</source>
+        <translation>Nom de liste déjà utilisé</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete the selected ze-vorods?</source>
+        <translation>Voulez-vous vraiment supprimer les ze-vorods sélectionnés&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone</source>
+        <translation>Cette action est irréversible</translation>
+    </message>
+    <message>
+        <source>Select the list to which you want to add these ze-vorods:</source>
+        <translation>Sélectionnez la liste à laquelle ajouter ces ze-vorods&#xa0;:</translation>
+    </message>
+    <message>
+        <source>These ze-vorods are already in every list</source>
+        <translation>Ces ze-vorods sont déjà dans toutes les listes</translation>
+    </message>
+    <message>
+        <source>Add selected ze-vorods to a list</source>
+        <translation>Ajouter les ze-vorods sélectionnés à une liste</translation>
+    </message>
+    <message>
+        <source>Analysing ze-vorods...</source>
+        <translation>Analyse des ze-vorods...</translation>
+    </message>
+    <message>
+        <source>WARNING: You are moving an official velto ze-vorod in a custom list.</source>
+        <translation>ATTENTION&#xa0;: vous déplacez un ze-vorod officiel velto dans une liste personnalisée.</translation>
+    </message>
+    <message>
+        <source>The ze-vorod %1 will be copied as a custom ze-vorod, and you will be able to edit it.&lt;br&gt;However, this new ze-vorod will not receive the official updates.</source>
+        <translation>Le ze-vorod %1 sera copié en tant que ze-vorod personnalisé, et vous pourrez le modifier.&lt;br&gt;Cependant, ce nouveau ze-vorod ne recevra pas les mises à jour officielles.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message numerus="yes">
+        <source>The ze-vorod(s) %1 is(are) already in list %2</source>
+        <translation>
+            <numerusform>Le ze-vorod %1 est déjà dans la liste %2</numerusform>
+            <numerusform>Les ze-vorods %1 sont déjà dans la liste %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 ze-vorods are already in list %2</source>
+        <translation>%1 ze-vorods sont déjà dans la liste %2</translation>
+    </message>
+    <message>
+        <source>Your ze-vorods have been successfully added to %2</source>
+        <translation>Vos ze-vorods ont bien été ajoutés à %2</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to overwrite the ze-vorod %1 with %2?</source>
+        <translation>Voulez-vous vraiment remplacer le ze-vorod %1 par %2&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Select the one that you want to export with your ky-music:</source>
+        <translation>Sélectionnez celui que vous voulez exporter avec votre ky-music&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 (v%2)</source>
+        <translation>%1 (v%2)</translation>
+    </message>
+    <message>
+        <source>you already have this ze-vorod</source>
+        <translation>vous avez déjà ce ze-vorod</translation>
+    </message>
+    <message>
+        <source>you already have a newer version of this ze-vorod (v%1)</source>
+        <translation>vous avez déjà une version plus récente de ce ze-vorod (v%1)</translation>
+    </message>
+    <message>
+        <source>you already have an older version of this ze-vorod (v%1)</source>
+        <translation>vous avez déjà une version plus ancienne de ce ze-vorod (v%1)</translation>
+    </message>
+    <message>
+        <source>The ky-music file %1 contains integrated ze-vorods. Do you want to add them in your library?</source>
+        <translation>Le fichier ky-music %1 contient des ze-vorods intégrés. Voulez-vous les ajouter à votre bibliothèque&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Check the ze-vorods that you want to import. They will be put in the &quot;My ze-vorods&quot; list.</source>
+        <translation>Cochez les ze-vorods que vous voulez importer. Ils seront placés dans la liste «&#xa0;Mes ze-vorods&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Your ky-musics need the following ze-vorods which are not on your di-radud. Do you want to add these ze-vorods in your di-radud?</source>
+        <translation>Vos ky-musics ont besoin des ze-vorods suivants, qui ne sont pas sur votre di-radud. Voulez-vous ajouter ces ze-vorods sur votre di-radud&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Cancel the transfer</source>
+        <translation>Annuler le transfert</translation>
+    </message>
+    <message>
+        <source>Select the one that you want to add in your di-radud:</source>
+        <translation>Sélectionnez celui que vous voulez ajouter sur votre di-radud&#xa0;:</translation>
     </message>
 </context>
 <context>

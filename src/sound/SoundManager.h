@@ -1,39 +1,192 @@
 #pragma once
 
+#include "InstrumentIdentifier.h"
+#include "KyDevice.h"
+#include "KyList.h"
+#include "KyModelDisplayData.h"
+#include "KyMusic.h"
+#include "KySound.h"
+#include "ThreadLocal.h"
+
+#include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QVector>
 
-class QAbstractListModel;
-class QSortFilterProxyModel;
+class KyListObject;
+class KySoundModel;
+class KySoundObject;
+class KySoundProxyModel;
+class KySoundsUpdateHandler;
+class ListModel;
+class ModalWindow;
+class Notification;
 
-// The ze-vorod library: its lists, models and transfers.
+// The ze-vorod library: its lists, models, files and transfers to instruments. Lives on
+// the GUI thread and asks the database and instrument workers by queued signals.
+//
+// Flows that wait (a fetch, a modal, a message box, a deferred run) run nested event
+// loops: what they hold is guarded and checked again after each wait (KySoundFlowGuard).
 class SoundManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int nbSoundUpdates READ nbSoundUpdates NOTIFY nbSoundUpdatesChanged)
+    Q_PROPERTY(bool isCheckingUpdates READ isCheckingUpdates NOTIFY isCheckingUpdatesChanged)
+    Q_PROPERTY(bool isDownloadingUpdates READ isDownloadingUpdates NOTIFY isDownloadingUpdatesChanged)
+    Q_PROPERTY(QObject *editionSound READ editionSound CONSTANT)
     Q_PROPERTY(bool showAdvancedEditionData READ showAdvancedEditionData WRITE setShowAdvancedEditionData
                    NOTIFY showAdvancedEditionDataChanged)
 
 public:
     explicit SoundManager(QObject *parent = nullptr);
+    ~SoundManager() override;
 
-    QSortFilterProxyModel *getSoundModel() const { return m_soundModel; }
-    QSortFilterProxyModel *getGameSoundModel() const { return m_gameSoundModel; }
-    QAbstractListModel *getDefaultListModel() const { return m_defaultListModel; }
-    QAbstractListModel *getListModel() const { return m_listModel; }
+    KySoundProxyModel *getSoundModel() const { return m_soundProxy; }
+    KySoundProxyModel *getGameSoundModel() const { return m_gameSoundProxy; }
+    ListModel *getDefaultListModel() const { return m_defaultListModel; }
+    ListModel *getListModel() const { return m_listModel; }
+    KySoundModel *getLibraryModel() const { return m_soundModel; }
+    KySoundModel *getGameLibraryModel() const { return m_gameSoundModel; }
+    KySoundsUpdateHandler *updateHandler() const { return m_updateHandler; }
+    KySoundModel *getDeviceSoundModel(const QString &serialNumber) const;
+    KySoundProxyModel *getDeviceSoundProxyModel(const QString &serialNumber) const;
+    KyListConstPtr myZeVorodsList() const { return m_libraryList; }
+    QList<QPointer<KySoundObject>> getAllSoundsInLibrary() const;
+    KySoundModel *getModelFromList(KyListObject *list) const;
+    KySoundProxyModel *getProxyModelFromList(KyListObject *list) const;
+    QVector<InstrumentIdentifier> getDeviceSoundIdentifiers(const QString &serialNumber) const;
 
-    // Ze-vorods of the library and of the instruments with an update available.
-    int nbSoundUpdates() const { return 0; }
+    QList<QPointer<KySoundObject>> getSoundsFromIndexesInList(const QList<int> &indexes,
+                                                              KyListObject *list) const;
+    QPointer<KySoundObject> getSoundFromIndexInList(int index, KyListObject *list, bool fromProxy) const;
+    static QVariantList urlListToVariantList(const QList<QUrl> &urls);
+
+    QList<QPointer<KySoundObject>> getCorrespondingSounds(const KyMusicConstPtr &music) const;
+    bool removeHiddenSoundsFromDevice(const QSet<InstrumentIdentifier> &identifiers,
+                                      const QString &serialNumber);
+    void addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, const QString &serialNumber,
+                           int location = -1);
+
+    int nbSoundUpdates() const;
+    bool isCheckingUpdates() const;
+    bool isDownloadingUpdates() const;
+    QObject *editionSound() const;
     // Setting "sounds/showAdvancedEditionData", false when absent.
     bool showAdvancedEditionData() const;
     void setShowAdvancedEditionData(bool value);
 
+    Q_INVOKABLE QObject *getDeviceSoundModelForQML(QString serialNumber);
+    Q_INVOKABLE QObject *getDeviceSoundProxyModelForQML(QString serialNumber);
+    Q_INVOKABLE QStringList getCategoriesFromTypeForQML(int type);
+    Q_INVOKABLE QObject *getSoundFromIndexInDeviceForQML(int index, QString serialNumber);
+    Q_INVOKABLE QVariantList getSoundsInListForQML(KyListObject *list);
+    Q_INVOKABLE QVariantList getSoundsInDeviceForQML(QString serialNumber);
+    Q_INVOKABLE QObject *getModelFromListForQML(KyListObject *list);
+
 signals:
+    void modelsHaveBeenReset();
+    void importSoundsFromOutsideAsked(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+                                      ThreadLocal::ConflictResolution confRes);
+    void importSoundFromOutsideAsked(KySoundConstPtr sound, KyListConstPtr list,
+                                     ThreadLocal::ConflictResolution confRes);
+    void importNewVeltoSound(KySoundConstPtr sound);
+    void editNameAsked(int databaseId, QString newName);
+    void editOfficialSoundInfosAsked(int databaseId, int defaultSlotL, int defaultSlotS,
+                                     bool isInLFactorySndbk, bool isInSFactorySndbk);
+    void editDataAsked(KySoundPtr sound);
+    void addSoundToListFromDBAsked(int soundId, QString name);
+    void removeSoundFromListAsked(int soundId, QString listName);
+    void removeSoundFromCommunityListAsked(int soundId);
+    void deleteSoundAsked(int soundDatabaseId);
+    void editNameOnKyZidurAsked(QString serialNumber, int slot, QString newName);
+    void editNameForDeviceOnKyZidurAsked(QString serialNumber, int slot, QString newNameForDevice);
+    void editPresetsOnKyZidurAsked(QString serialNumber, int slot, QByteArray newPresets);
+    void soundsReadyForSavingOnKyZidur(QString serialNumber, QVector<QPair<KySoundConstPtr, int>> sounds);
+    void replaceAllSoundsInKyZidurAsked(QString serialNumber, QMap<int, KySoundConstPtr> newSounds);
+    void moveSoundInDeviceAsked(QString deviceSerialNumber, int sourceLocation, int destLocation);
+    void removeSoundFromDeviceAsked(QString serialNumber, int slot);
+    void removeAllSoundsFromKyZidurAsked(QString serialNumber);
+    void createNewSoundListAsked(QString newListName);
+    void removeSoundListAsked(KyListConstPtr list);
+    void renameSoundListAsked(KyListConstPtr list, QString newName);
+    void moveSoundListAsked(KyListConstPtr list, int source, int dest);
     void nbSoundUpdatesChanged();
+    void isCheckingUpdatesChanged();
+    void isDownloadingUpdatesChanged();
     void showAdvancedEditionDataChanged(bool value);
+    void openInfoWindow();
+
+public slots:
+    void createSoundList();
+    void removeSoundList(int index);
+    void renameSoundList(KyListObject *list, QString newName);
+    void moveSoundList(KyListObject *list, int source, int dest);
+    void handleDefaultListSelectionChanged(int index);
+    void handleCustomListSelectionChanged(int index);
+    void importSounds(KyListObject *list);
+    void exportSounds(QList<int> soundIndexes, KyListObject *soundsList);
+    void editSoundName(int soundIndex, KyListObject *list, QString newName);
+    void deleteSounds(QList<int> soundIndexes);
+    void duplicateSounds(QList<int> soundIndexes, KyListObject *originSoundList);
+    void askAddSoundsToList(QList<int> soundIndexes, KyListObject *soundsList);
+    void addSoundsToLibrary(QList<int> soundIndexes, KyListObject *originSoundList);
+    void addSoundsToLibrary(QVector<KySoundConstPtr> sounds);
+    void addSoundsIntegratedInMusic(QVector<KySoundPtr> integratedSounds, QString musicFileName);
+    bool addMissingSoundsInKyZidur(QSet<InstrumentIdentifier> usedInstrumentsIdentifiers,
+                                   QString serialNumber);
+    void addSoundsToListFromUrls(QList<QUrl> sounds, KyListObject *list, int location = -1);
+    void addSoundToLibraryFromPath(QString soundPath, bool deleteFileAfterwards, bool isFromCommunity);
+    void addSoundsToList(QVariantList sounds, KyListObject *list, int location = -1);
+    void moveSoundInDevice(int sourceLocation, int destLocation, QString deviceSerialNumber);
+
+private slots:
+    void handleDBChanged(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
+    void handleDBGameSoundsChanged(QList<KyModelDisplayData> soundList);
+    void handleSoundHasBeenDeletedInDatabase(int soundDatabaseId);
+    void handleListModelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void updatedKyZidurDetected(QString serialNumber);
+    void addDeviceSoundList(KyDevicePtr deviceStruct);
+    void addKyZidurSoundModel(QString serialNumber, QList<KyModelDisplayData> soundListDisplayData);
+    void updateKyZidurSoundModelDisplayData(QString serialNumber, int numSound,
+                                            KyModelDisplayData soundDisplayData);
+    void updateKyZidurSoundModel(QString serialNumber, int numSound, KySoundPtr sound);
+    void removeDeviceSoundList(QString serialNumber);
 
 private:
-    QSortFilterProxyModel *m_soundModel;
-    QSortFilterProxyModel *m_gameSoundModel;
-    QAbstractListModel *m_defaultListModel;
-    QAbstractListModel *m_listModel;
+    void connectWorkers();
+    void handleCreateListModalResult(ModalWindow *modal, int button);
+    void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KySoundObject>> &sounds,
+                                    int button);
+    void scheduleSoundsForList(const QVariantList &sounds, KyListObject *list, int location, bool confirm);
+    void processSoundsForList(QVariantList sounds, QPointer<KyListObject> list, int location, bool confirm);
+    void confirmMoveSoundInDevice(const QString &serialNumber, int sourceLocation, int destLocation);
+    static void handleSoundExportResult(QPointer<Notification> notification, bool success,
+                                        const QString &errorStr);
+
+public:
+    // The export after the folder dialog: one file per row, asking before overwriting.
+    void exportSoundsToFolder(const QList<QPointer<KySoundObject>> &rows, const QString &folder);
+
+private:
+    // Offers the newer library versions of the listed rows, in slot order.
+    void offerDeviceUpdates(const QString &serialNumber, const QList<QPointer<KySoundObject>> &updatable);
+    // The newest library row with the same id and owner and a higher version than the row.
+    KySoundObject *newerLibraryVersion(const KySoundObject *row, bool firstOnly) const;
+    // True when the user agrees to overwrite (only an explicit Yes counts).
+    static bool confirmOverwrite(const QString &current, const QString &replacement);
+
+    KySoundObject *m_editionSound;
+    KySoundsUpdateHandler *m_updateHandler;
+    KySoundModel *m_soundModel;
+    KySoundProxyModel *m_soundProxy;
+    KySoundModel *m_gameSoundModel;
+    KySoundProxyModel *m_gameSoundProxy;
+    ListModel *m_defaultListModel;
+    ListModel *m_listModel;
+    KyListPtr m_libraryList;
+    QMap<QString, KySoundModel *> m_deviceModels;
+    QMap<QString, KySoundProxyModel *> m_deviceProxies;
 };

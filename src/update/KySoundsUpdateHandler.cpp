@@ -48,6 +48,7 @@ KySoundsUpdateHandler::KySoundsUpdateHandler(QObject *parent)
 
 void KySoundsUpdateHandler::checkUpdates(const QMap<int, Version> &versions)
 {
+    m_requestedVersions = versions;
     whenIdle([this, versions]() {
         qCDebug(LOG_CAT_UPDATE) << "official ze-vorods of the library:" << versions;
         m_versions = versions;

@@ -30,6 +30,8 @@ public:
     explicit KySoundsUpdateHandler(QObject *parent = nullptr);
 
     QList<KySoundProjectInfo> projects() const { return m_projects; }
+    // The library's official versions of the newest check asked for, by sound id.
+    QMap<int, Version> checkedVersions() const { return m_requestedVersions; }
     // Starts a check with the library's versions by sound id; during a walk it follows the walk.
     void checkUpdates(const QMap<int, Version> &versions);
     // Reads a reply body, all or nothing: an empty list (and a notification) on any problem.
@@ -48,5 +50,6 @@ protected:
 
 private:
     QMap<int, Version> m_versions;
+    QMap<int, Version> m_requestedVersions;
     QList<KySoundProjectInfo> m_projects;
 };

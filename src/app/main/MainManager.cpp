@@ -29,6 +29,9 @@
 #include "ProfileManager.h"
 #include "KySoundEditingTypes.h"
 #include "SoundManager.h"
+#include "KySoundEnvironment.h"
+#include "KySoundProxyModel.h"
+#include "ListModel.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
@@ -121,6 +124,12 @@ MainManager::MainManager(QObject *parent)
     m_profileManager = new ProfileManager(this);
     m_deviceManager = new DeviceManager(this);
     m_soundManager = new SoundManager(this);
+    KySoundEnvironment &soundEnvironment = KySoundEnvironment::instance();
+    soundEnvironment.loggedInUserGuid = [this]() { return m_currentGuid; };
+    soundEnvironment.profileRole = [this]() {
+        return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
+    };
+    soundEnvironment.devMode = [this]() { return m_devMode; };
     m_communityManager = new CommunityManager(this);
     m_worldManager = new WorldManager(this);
     m_profileManager->setLoginManager(m_loginManager);
@@ -144,6 +153,7 @@ MainManager::~MainManager()
 {
     qDebug();
     stopThreads();
+    KySoundEnvironment::instance() = KySoundEnvironment();
     // The window goes before the engine it was built with.
     delete m_window;
     m_window = nullptr;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KyObject.h"
+
+#include <QObject>
+
+// The one place where a sound row builds the editing objects of its record's elements
+// (presets, layers and the two drum maps) and hands an existing one a new element.
+// Until the editing objects exist, a child is a plain object holding its element under
+// the property "element"; the row only keeps, reuses and lists its children.
+class KySoundChildren
+{
+public:
+    enum Kind { Preset, Layer, NoteL, NoteS };
+
+    static QObject *create(Kind kind, const KyObjectPtr &element, QObject *parent);
+    static void setElement(Kind kind, QObject *child, const KyObjectPtr &element);
+    static KyObjectPtr element(const QObject *child);
+    // The drum-map note a note child carries; -1 without one.
+    static int note(const QObject *child);
+};

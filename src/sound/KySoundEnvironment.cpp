@@ -1,0 +1,7 @@
+#include "KySoundEnvironment.h"
+
+KySoundEnvironment &KySoundEnvironment::instance()
+{
+    static KySoundEnvironment environment;
+    return environment;
+}

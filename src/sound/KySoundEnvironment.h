@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the ze-vorod library reads of the rest of the program (the logged-in user, the
+// profile's role, developer mode, the games world and the instrument list) without
+// depending on the main manager. The main manager fills it once at start; tests fill
+// it with their own values. An unset entry answers the value of a logged-out program.
+struct KySoundEnvironment
+{
+    std::function<int()> loggedInUserGuid;
+    std::function<int()> profileRole;
+    std::function<bool()> devMode;
+    std::function<QString(int gameId)> gameName;
+    std::function<int(int gameId)> gameStars;
+    // Whether the instrument list holds an instrument with that serial number.
+    std::function<bool(const QString &serialNumber)> deviceKnown;
+
+    static KySoundEnvironment &instance();
+
+    int userGuid() const { return loggedInUserGuid ? loggedInUserGuid() : 0; }
+    int role() const { return profileRole ? profileRole() : 0; }
+    bool developerMode() const { return devMode ? devMode() : false; }
+    QString nameOfGame(int gameId) const { return gameName ? gameName(gameId) : QString(); }
+    int starsOfGame(int gameId) const { return gameStars ? gameStars(gameId) : 0; }
+    // Without a lookup every instrument counts as listed.
+    bool isDeviceKnown(const QString &serialNumber) const
+    {
+        return deviceKnown ? deviceKnown(serialNumber) : true;
+    }
+};

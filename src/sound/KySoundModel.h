@@ -1,0 +1,54 @@
+#pragma once
+
+#include "KyAbstractListModel.h"
+#include "KySoundObject.h"
+
+#include <QPointer>
+
+// A list of ze-vorods: the library, the va-reze sounds, or the slots of one instrument
+// (a fixed number of rows, row = slot).
+class KySoundModel : public KyAbstractListModel<KySound, KySoundObject>
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        IndexInDeviceRole = Qt::UserRole + 2,
+        IdRole,
+        DefaultSlotLRole,
+        DefaultSlotSRole,
+        InstrTypeRole,
+        InstrTypeStrRole,
+        CategoryRole,
+        SizeRole,
+        SizeStrRole,
+        AssociatedGameIdRole,
+        AssociatedGameStrRole
+    };
+
+    explicit KySoundModel(QObject *parent = nullptr, int numberOfSlots = 0);
+
+    QHash<int, QByteArray> roleNames() const override;
+    int rows() const override;
+
+    int getSoundRowFromDatabaseId(int databaseId) const;
+    int getSoundRowFromIndexInDevice(int indexInDevice) const;
+    bool containsSound(const KySoundConstPtr &sound) const;
+    QList<QPointer<KySoundObject>> getObjects() const;
+
+    void resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData);
+    void resetModelFromObjects(const QList<QPointer<KySoundObject>> &objects);
+    void setObjectAt(int row, KySoundObject *object);
+
+public slots:
+    void addSound(KySoundPtr data);
+    void editSoundLists(int soundId, QStringList newLists);
+    void editSoundData(KySoundPtr data);
+
+protected:
+    QVariant dataForOtherRoles(KySoundObject *object, int role) const override;
+
+private:
+    // The row's object, or null with the log line for a missing one.
+    KySoundObject *liveObjectAt(int row) const;
+};

@@ -1,0 +1,397 @@
+// The instrument side of the ze-vorod library: instrument lists, the newer-version offer,
+// placement of transfers and the simulated di-radud driven by the real device worker on
+// its thread, with the real database worker on a fresh library.
+#include "../database/LibraryTestSupport.h"
+#include "KyListObject.h"
+#include "KyProfile.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "KySoundDataGetter.h"
+#include "KySoundEnvironment.h"
+#include "KySoundModel.h"
+#include "KySoundProxyModel.h"
+#include "ListModel.h"
+#include "NotificationHandler.h"
+#include "ScriptedUi.h"
+#include "SoundLibraryFixture.h"
+#include "SoundManager.h"
+#include "ThreadKyZidur.h"
+#include "ThreadLocal.h"
+#include "UsbMessages.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int Me = 5;
+constexpr int WaitMs = 30000;
+const QString Serial = QStringLiteral("SNTEST000001");
+
+using Pairs = QVector<QPair<KySoundConstPtr, int>>;
+
+KyDevicePtr device(KyDevice::Type type, int apiMajor, int owner, bool flashMe = false,
+                   const QString &serial = Serial)
+{
+    auto d = KyDevicePtr::create(type);
+    d->setSerialNumber(serial);
+    d->setName(serial);
+    d->setApiVersion(Version(apiMajor, 0, 0));
+    d->setOwnerId(owner);
+    d->setIsInFlashMeState(flashMe);
+    return d;
+}
+
+QByteArray padded(const QByteArray &text, int size)
+{
+    QByteArray bytes = text.left(size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+QList<int> slotsOf(const Pairs &pairs)
+{
+    QList<int> out;
+    for (const auto &p : pairs)
+        out << p.second;
+    return out;
+}
+} // namespace
+
+class TestSoundLibraryDevice : public QObject
+{
+    Q_OBJECT
+
+    SoundFixtures fixtures;
+    std::unique_ptr<LibraryTestSupport> support;
+    ThreadLocal *local = nullptr;
+    ThreadKyZidur *worker = nullptr;
+    QThread deviceThread;
+
+    // Gives an instrument list with the given slots to the manager, as the worker would.
+    void plugRows(SoundManager &manager, KyDevice::Type type, const QList<KyModelDisplayData> &filled)
+    {
+        QMetaObject::invokeMethod(
+            &manager, "addDeviceSoundList",
+            Q_ARG(KyDevicePtr, device(type, ThreadKyZidur::currentlySupportedApiMajor(type), Me)));
+        QList<KyModelDisplayData> rows;
+        for (int slot = 0; slot < ThreadKyZidur::numSounds(type); ++slot)
+            rows << slotRow(Serial, slot);
+        for (const KyModelDisplayData &row : filled)
+            rows[row.indexInDevice()] = row;
+        QMetaObject::invokeMethod(&manager, "addKyZidurSoundModel", Q_ARG(QString, Serial),
+                                  Q_ARG(QList<KyModelDisplayData>, rows));
+    }
+
+    int store(const KySoundPtr &sound)
+    {
+        QSignalSpy added(local, &ThreadLocal::soundHasBeenAdded);
+        local->addNewSounds({sound}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        if (added.isEmpty() && !added.wait(5000))
+            return -1;
+        return added.last().at(0).value<KySoundPtr>()->databaseId();
+    }
+
+    void sendLibrary()
+    {
+        emit local->localSoundsReady(
+            local->getSoundsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("s.User_ID = ?"), {Me})),
+            {});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixtures.generate());
+        KySimBus::instance().install(true);
+        worker = ThreadKyZidur::getInstance();
+        worker->moveToThread(&deviceThread);
+        deviceThread.start();
+        support.reset(new LibraryTestSupport);
+        local = ThreadLocal::getInstance();
+        QVERIFY(support->startAsMe(local));
+        KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
+        qRegisterMetaType<Pairs>("Pairs");
+    }
+
+    void cleanupTestCase()
+    {
+        KySoundEnvironment::instance() = KySoundEnvironment();
+        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
+        deviceThread.quit();
+        QVERIFY(deviceThread.wait(WaitMs));
+        KySimBus::instance().uninstall();
+    }
+
+    // Which instruments get a list: type, protocol major, owner and "flash me".
+    void qualification_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("api");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("flashMe");
+        QTest::addColumn<int>("rows"); // -1: no list
+        QTest::newRow("Pro, major 1") << int(KyDevice::Type_KyZidurPro) << 1 << Me << false << 234;
+        QTest::newRow("Pro, major 2") << int(KyDevice::Type_KyZidurPro) << 2 << Me << false << -1;
+        QTest::newRow("S, major 2") << int(KyDevice::Type_KyZidurS) << 2 << Me << false << 1024;
+        QTest::newRow("S, no owner") << int(KyDevice::Type_KyZidurS) << 2 << 0 << false << -1;
+        QTest::newRow("S, flash me") << int(KyDevice::Type_KyZidurS) << 2 << Me << true << -1;
+        QTest::newRow("unknown type") << int(KyDevice::Type_Unknown) << 2 << Me << false << -1;
+    }
+    void qualification()
+    {
+        QFETCH(int, type);
+        QFETCH(int, api);
+        QFETCH(int, owner);
+        QFETCH(bool, flashMe);
+        QFETCH(int, rows);
+        SoundManager manager;
+        const auto t = KyDevice::Type(type);
+        QMetaObject::invokeMethod(&manager, "addDeviceSoundList",
+                                  Q_ARG(KyDevicePtr, device(t, api, owner, flashMe)));
+        KySoundModel *model = manager.getDeviceSoundModel(Serial);
+        QCOMPARE(model ? model->rowCount() : -1, rows);
+        QCOMPARE(manager.getDefaultListModel()->rowCount(), rows == -1 ? 5 : 6);
+        if (rows == -1)
+            return;
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // A second report keeps one list and the same model.
+        QMetaObject::invokeMethod(&manager, "addDeviceSoundList", Q_ARG(KyDevicePtr, device(t, api, owner)));
+        QCOMPARE(manager.getDefaultListModel()->rowCount(), 6);
+        QCOMPARE(manager.getDeviceSoundModel(Serial), model);
+        // In "flash me" the list stays; dissociated it goes.
+        QMetaObject::invokeMethod(&manager, "addDeviceSoundList",
+                                  Q_ARG(KyDevicePtr, device(t, api, owner, true)));
+        QVERIFY(manager.getDeviceSoundModel(Serial));
+        QSignalSpy updates(&manager, &SoundManager::nbSoundUpdatesChanged);
+        QMetaObject::invokeMethod(&manager, "addDeviceSoundList", Q_ARG(KyDevicePtr, device(t, api, 0)));
+        QVERIFY(!manager.getDeviceSoundModel(Serial));
+        QVERIFY(!manager.getDeviceSoundProxyModel(Serial));
+        QCOMPARE(manager.getDefaultListModel()->rowCount(), 5);
+        QCOMPARE(updates.count(), 1);
+    }
+
+    // The newer library version of a slot's sound is offered; only the same owner's counts.
+    void updateOffer_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // button per question, +10 with apply-to-all ticked
+        QTest::addColumn<QList<int>>("written");
+        QTest::newRow("yes to all") << QList<int>{10} << QList<int>{0, 1, 2};
+        QTest::newRow("no to all") << QList<int>{11} << QList<int>{};
+        QTest::newRow("yes, no, no") << QList<int>{0, 1, 1} << QList<int>{0};
+        QTest::newRow("no, yes, no") << QList<int>{1, 0, 1} << QList<int>{1};
+    }
+    void updateOffer()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QList<int>, written);
+        for (int id : {300, 301, 302})
+            QVERIFY(store(makeSound(fixtures, QStringLiteral("Lib %1").arg(id), id, Me, 5)) > 0);
+        SoundManager manager;
+        sendLibrary();
+        ScriptedUi ui;
+        for (int a : answers)
+            ui.modalAnswers << ScriptedUi::click(a % 10, {}, a >= 10);
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        plugRows(manager, KyDevice::Type_KyZidurS,
+                 {slotRow(Serial, 0, "Old 300", 300, Me, 2), slotRow(Serial, 1, "Old 301", 301, Me, 2),
+                  slotRow(Serial, 2, "Old 302", 302, Me, 2),
+                  // Same id, another owner: not this sound.
+                  slotRow(Serial, 3, "Theirs", 300, 77, 1)});
+        QVERIFY(ui.modals.first().applyToAllBox);
+        QCOMPARE(ui.modals.first().footer.value("status").toString(),
+                 QStringLiteral("Version on di-radud: 2.\nAvailable version: 5."));
+        QCOMPARE(saved.isEmpty(), written.isEmpty());
+        if (!written.isEmpty())
+            QCOMPARE(slotsOf(saved.first().at(1).value<Pairs>()), written);
+        QVERIFY(!manager.getDeviceSoundModel(Serial)->objectAt(3)->isUpdatable());
+        QCOMPARE(manager.getDeviceSoundModel(Serial)->objectAt(0)->isUpdatable(), true);
+        local->deleteSoundsWhere(KySqlSelection(QStringLiteral("1 = 1"), {}));
+    }
+
+    // The instrument goes while its question is open: the flow ends without sending.
+    void unplugDuringQuestion()
+    {
+        QVERIFY(store(makeSound(fixtures, "Lib 310", 310, Me, 5)) > 0);
+        SoundManager manager;
+        sendLibrary();
+        ScriptedUi ui;
+        ui.onModal = [&](ModalWindow *modal) {
+            QMetaObject::invokeMethod(&manager, "removeDeviceSoundList", Q_ARG(QString, Serial));
+            modal->setClickedButton(0);
+        };
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        plugRows(manager, KyDevice::Type_KyZidurS, {slotRow(Serial, 0, "Old 310", 310, Me, 1)});
+        QCOMPARE(ui.modals.size(), 1);
+        QVERIFY(saved.isEmpty());
+        QVERIFY(!manager.getDeviceSoundModel(Serial));
+        local->deleteSoundsWhere(KySqlSelection(QStringLiteral("1 = 1"), {}));
+    }
+
+    // Sounds dropped on a key: where each goes.
+    void placement_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QList<int>>("occupied");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("expected");
+        const int def = KyProfile::Default, dev = KyProfile::Dev;
+        QTest::newRow("next empty slots") << def << QList<int>{11} << 10 << 3 << QList<int>{10, 12, 13};
+        QTest::newRow("wraps to the start") << def << QList<int>{0, 2} << 145 << 3 << QList<int>{145, 146, 1};
+        QTest::newRow("never the hidden slots") << def << QList<int>{} << 146 << 2 << QList<int>{146, 0};
+        QTest::newRow("hidden slots for dev") << dev << QList<int>{} << 146 << 2 << QList<int>{146, 147};
+        QTest::newRow("no free slot left") << def << QList<int>{} << 0 << 200 << QList<int>{};
+    }
+    void placement()
+    {
+        QFETCH(int, role);
+        QFETCH(QList<int>, occupied);
+        QFETCH(int, location);
+        QFETCH(int, count);
+        QFETCH(QList<int>, expected);
+        if (expected.isEmpty())
+            for (int i = 0; i < 147; ++i)
+                expected << i;
+        KySoundEnvironment::instance().profileRole = [role] { return role; };
+        SoundManager manager;
+        QList<KyModelDisplayData> filled;
+        for (int slot : occupied)
+            filled << slotRow(Serial, slot, QStringLiteral("Taken %1").arg(slot), 900 + slot, Me, 1);
+        plugRows(manager, KyDevice::Type_KyZidurS, filled);
+        QVector<KySoundConstPtr> sounds;
+        const KySoundPtr sound = makeSound(fixtures, "Dropped", 400, Me);
+        for (int i = 0; i < count; ++i)
+            sounds << sound;
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        manager.addSoundsToDevice(sounds, Serial, location);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(slotsOf(saved.first().at(1).value<Pairs>()), expected);
+        KySoundEnvironment::instance().profileRole = nullptr;
+    }
+
+    // Overwriting a key: only Yes goes on; a dismissed box is no consent.
+    void dropOnOccupiedKey_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("yes") << 0 << true;
+        QTest::newRow("no") << 1 << false;
+        QTest::newRow("dismissed") << 2 << false;
+    }
+    void dropOnOccupiedKey()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, sent);
+        SoundManager manager;
+        plugRows(manager, KyDevice::Type_KyZidurS, {slotRow(Serial, 5, "<b>Old</b>", 1, Me, 1)});
+        ScriptedUi ui;
+        ui.boxAnswers << (answer == 0   ? ScriptedUi::yes()
+                          : answer == 1 ? ScriptedUi::no()
+                                        : ScriptedUi::dismiss());
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        manager.addSoundsToDevice({makeSound(fixtures, "New", 2, Me)}, Serial, 5);
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY(ui.boxes.first().text.contains("&lt;b&gt;Old&lt;/b&gt;"));
+        QCOMPARE(!saved.isEmpty(), sent);
+    }
+
+    // The slot dialog: a slot chosen twice counts as taken, Yes replaces the first choice.
+    void slotChosenTwice()
+    {
+        SoundManager manager;
+        plugRows(manager, KyDevice::Type_KyZidurS, {});
+        ScriptedUi ui;
+        ui.modalAnswers << ScriptedUi::click(0, {{"location", 7}}) << ScriptedUi::click(0, {{"location", 7}})
+                        << ScriptedUi::click(1);
+        ui.boxAnswers << ScriptedUi::yes();
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        const KySoundPtr first = makeSound(fixtures, "First", 10, Me);
+        first->setDefaultSlotS(3);
+        const KySoundPtr second = makeSound(fixtures, "Second", 11, Me);
+        manager.addSoundsToDevice({first, second, makeSound(fixtures, "Third", 12, Me)}, Serial, -1);
+        QCOMPARE(ui.modals.size(), 3);
+        QCOMPARE(ui.modals.at(0).body.value("defaultSlot").toInt(), 2);
+        // The second dialog shows slot 7 as given to the first sound.
+        const auto items = ui.modals.at(1).body.value("itemList").toList();
+        QCOMPARE(items.size(), 1024);
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY(ui.boxes.first().text.contains("First"));
+        const Pairs pairs = saved.first().at(1).value<Pairs>();
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.first().first->getName(), QStringLiteral("Second"));
+        QCOMPARE(pairs.first().second, 7);
+    }
+
+    // The simulated S end to end: two files dropped on an occupied key, Yes, then the reread.
+    void simulatedInstrument()
+    {
+        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+        instrument->setLogging(false);
+        instrument->serial = Serial.toStdString();
+        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1(), 16));
+        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
+        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        SoundManager manager;
+        KySimBus::instance().plug(instrument);
+        emit local->userIdChanged(Me, "me");
+        // The firmware check ends at once, as offline; the soundbank check follows from the manager.
+        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial), WaitMs);
+        QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, Serial));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial) &&
+                                     manager.getDeviceSoundModel(Serial)->objectAt(0)->isOnDevice(),
+                                 WaitMs);
+        KySoundModel *model = manager.getDeviceSoundModel(Serial);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        KyListObject *list = manager.getDefaultListModel()->getListFromSerialNumber(Serial);
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+
+        QTemporaryDir dir;
+        const KySoundPtr one = makeSound(fixtures, "Sim one", 500, Me);
+        const KySoundPtr two = makeSound(fixtures, "Sim two", 501, Me);
+        QVERIFY(writeFile(dir.filePath("1.kysound"), one->toBinary(false)));
+        QVERIFY(writeFile(dir.filePath("2.kysound"), two->toBinary(false)));
+        // Occupy slot 3 first.
+        manager.addSoundsToListFromUrls({QUrl::fromLocalFile(dir.filePath("2.kysound"))}, list, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(3)->displayString(), QStringLiteral("Sim two"), WaitMs);
+
+        ScriptedUi ui;
+        ui.boxAnswers << ScriptedUi::yes();
+        manager.addSoundsToListFromUrls(
+            {QUrl::fromLocalFile(dir.filePath("1.kysound")), QUrl::fromLocalFile(dir.filePath("2.kysound"))},
+            list, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(3)->displayString(), QStringLiteral("Sim one"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(4)->displayString(), QStringLiteral("Sim two"), WaitMs);
+        QCOMPARE(ui.boxes.size(), 1);
+
+        // The getter reads a slot: header only, and the row receives the record too.
+        QPointer<KySoundObject> row = model->objectAt(3);
+        const KySoundPtr header = KySoundDataGetter::getKySound(row, false);
+        QVERIFY(header && !header->getHasSamplesDownloaded());
+        QTRY_VERIFY_WITH_TIMEOUT(row && row->hasData(), WaitMs);
+        const KySoundPtr full = KySoundDataGetter::getKySoundFromDevice(3, Serial, true);
+        QVERIFY(full);
+        QCOMPARE(full->toBinary(false), one->toBinary(false));
+
+        // Moving onto an occupied key asks; No leaves both.
+        ui.boxAnswers << ScriptedUi::no();
+        QSignalSpy moved(&manager, &SoundManager::moveSoundInDeviceAsked);
+        manager.moveSoundInDevice(3, 4, Serial);
+        QTRY_COMPARE(ui.boxes.size(), 2);
+        QTest::qWait(50);
+        QVERIFY(moved.isEmpty());
+
+        KySimBus::instance().unplug(instrument);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.getDeviceSoundModel(Serial), WaitMs);
+        QCOMPARE(manager.getDefaultListModel()->rowCount(), 5);
+        emit local->userIdChanged(0, QString());
+    }
+};
+
+QTEST_MAIN(TestSoundLibraryDevice)
+#include "tst_soundlibrary_device.moc"

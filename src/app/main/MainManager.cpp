@@ -118,7 +118,7 @@ MainManager::MainManager(QObject *parent)
     m_profileManager = new ProfileManager(this);
     m_deviceManager = new DeviceManager(this);
     m_soundManager = new SoundManager(this);
-    m_communityManager = new CommunityManager(this);
+    m_communityManager = new CommunityManager(m_translationHandler, this);
     m_worldManager = new WorldManager(this);
 
     WorldUserDataManager *userData = m_worldManager->userDataManager();

@@ -1,12 +1,89 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QLocale>
+#include <QMap>
 #include <QObject>
+#include <QString>
 
-// The tutorial and video catalogue of the community page.
+class TranslationHandler;
+
+// The tutorial and video catalogue of the community page. The web worker delivers the catalogue
+// after each web login; this manager keeps it and answers the page with names and player links
+// in the interface language. It lives on the GUI thread and never sends a request itself.
 class CommunityManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(int nbTopVideos READ nbTopVideos NOTIFY nbTopVideosChanged)
+    Q_PROPERTY(int nbTutorialTypes READ nbTutorialTypes NOTIFY nbTutorialTypesChanged)
 
 public:
-    explicit CommunityManager(QObject *parent = nullptr);
+    struct TutorialVideo
+    {
+        QString name;
+        QString videoId;
+        int start = 0;
+    };
+    using VideoMap = QMap<QLocale::Language, TutorialVideo>;
+    using NameMap = QMap<QLocale::Language, QString>;
+
+    struct TutorialCategory
+    {
+        VideoMap video;
+        QList<VideoMap> tutorials;
+    };
+    struct TutorialSection
+    {
+        NameMap name;
+        QList<TutorialCategory> categories;
+    };
+    struct TutorialType
+    {
+        NameMap name;
+        QList<TutorialSection> sections;
+    };
+
+    // translations: whose locale chooses the language of the answers; without one, the locale
+    // the shell gave the network clients.
+    explicit CommunityManager(TranslationHandler *translations, QObject *parent = nullptr);
+
+    int nbTopVideos() const { return m_topVideos.size(); }
+    int nbTutorialTypes() const { return m_tutorialTypes.size(); }
+
+    // An index outside the catalogue gives an empty text, 0 or an empty link.
+    Q_INVOKABLE QString topVideoName(int id) const;
+    Q_INVOKABLE QString topVideoLink(int id, bool autoplay) const;
+    Q_INVOKABLE QString tutorialTypeName(int id) const;
+    Q_INVOKABLE int tutorialTypeNbSections(int id) const;
+    Q_INVOKABLE QString tutorialSectionName(int typeId, int id) const;
+    Q_INVOKABLE int tutorialSectionNbCategories(int typeId, int id) const;
+    Q_INVOKABLE QString tutorialCategoryName(int typeId, int sectionId, int categoryId) const;
+    Q_INVOKABLE QString tutorialCategoryLink(int typeId, int sectionId, int categoryId) const;
+    Q_INVOKABLE int tutorialCategoryNbTutorials(int typeId, int sectionId, int categoryId) const;
+    Q_INVOKABLE QString tutorialName(int typeId, int sectionId, int categoryId, int tutorialId) const;
+    Q_INVOKABLE QString tutorialLink(int typeId, int sectionId, int categoryId, int tutorialId) const;
+
+    // The address of the video service's embedded player, to which a video id is appended.
+    static QString embedPrefix();
+    static TutorialVideo parseTutorialVideo(const QJsonObject &videoObject);
+
+signals:
+    void nbTopVideosChanged(int nbTopVideos);
+    void nbTutorialTypesChanged(int nbTutorialTypes);
+
+private slots:
+    void handleOperationResult(int type, int status, QString result);
+    void handleTutorials(QJsonObject tutorialsObject);
+
+private:
+    QLocale::Language language() const;
+    TutorialVideo video(const VideoMap &map) const;
+    QString playerLink(const TutorialVideo &video, bool autoplay) const;
+    const TutorialSection *section(int typeId, int sectionId) const;
+    const TutorialCategory *category(int typeId, int sectionId, int categoryId) const;
+
+    TranslationHandler *m_translations = nullptr;
+    QList<VideoMap> m_topVideos;
+    QList<TutorialType> m_tutorialTypes;
 };

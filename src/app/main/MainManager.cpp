@@ -130,7 +130,7 @@ MainManager::MainManager(QObject *parent)
         return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
     };
     soundEnvironment.devMode = [this]() { return m_devMode; };
-    m_communityManager = new CommunityManager(this);
+    m_communityManager = new CommunityManager(m_translationHandler, this);
     m_worldManager = new WorldManager(this);
     m_profileManager->setLoginManager(m_loginManager);
 

@@ -120,6 +120,7 @@ MainManager::MainManager(QObject *parent)
     m_soundManager = new SoundManager(this);
     m_communityManager = new CommunityManager(this);
     m_worldManager = new WorldManager(this);
+    m_worldManager->setTranslationHandler(m_translationHandler);
 
     WorldUserDataManager *userData = m_worldManager->userDataManager();
     connect(m_loginManager, &LoginManager::loggedOutFromDB, userData,

@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import QtWebEngine 1.10
+import "KyLinks.js" as KyLinks
 
-// A web view for embedded videos. Links that the page opens in a new window go to the
-// system's browser instead of a window of ours.
+// A web view for embedded videos. Web and mail links that the page opens in a new window go to
+// the system's browser instead of a window of ours; others are ignored.
 Item {
     id: root
     property alias url: view.url
@@ -28,7 +29,7 @@ Item {
             if (url.toString() === "" || url.toString() === "about:blank")
                 return
             stop()
-            Qt.openUrlExternally(url)
+            KyLinks.openExternally(url)
             url = "about:blank"
         }
     }

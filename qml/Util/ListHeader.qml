@@ -32,6 +32,8 @@ Item {
             Layout.leftMargin: 5
             Layout.fillWidth: true
             elide: Text.ElideRight
+            // A list's name, chosen by the user or read from a file: never markup.
+            textFormat: Text.PlainText
             text: root.text
             color: mainWindow.generalTextColor
             fontPointSize: 15

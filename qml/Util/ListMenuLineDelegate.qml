@@ -192,6 +192,8 @@ Item {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
+                    // An item's name, read from a file or the instrument: never markup.
+                    textFormat: Text.PlainText
                     text: root.title
                     color: root.foreground
                     visible: !renameField.visible

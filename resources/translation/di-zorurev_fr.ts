@@ -194,6 +194,13 @@
     </message>
 </context>
 <context>
+    <name>KyServerConfig</name>
+    <message>
+        <source>The local service address %1 is refused: with &quot;--local&quot;, the address must be this computer (127.0.0.1, ::1 or localhost) or use https.</source>
+        <translation>L&apos;adresse du service local %1 est refusée&#xa0;: avec «&#xa0;--local&#xa0;», l&apos;adresse doit être celle de cet ordinateur (127.0.0.1, ::1 ou localhost) ou utiliser https.</translation>
+    </message>
+</context>
+<context>
     <name>KySwitchStyle</name>
     <message>
         <source>on</source>
@@ -1615,6 +1622,13 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Back</source>
         <translation>Retour</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>di-zorurev is already running.</source>
+        <translation>di-zorurev est déjà en cours d&apos;exécution.</translation>
     </message>
 </context>
 </TS>

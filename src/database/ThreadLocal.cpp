@@ -1,11 +1,14 @@
 #include "ThreadLocal.h"
 
+#include "KyInstanceLock.h"
 #include "KyLibrarySchema.h"
 #include "KyLogging.h"
+#include "KyOwnerOnly.h"
 #include "KyPasswordHash.h"
 #include "KySchemaUpgrader.h"
 #include "KySound.h"
 #include "KySqlCipherDriver.h"
+#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
 #include <QCoreApplication>
@@ -96,8 +99,12 @@ bool ThreadLocal::openDatabase()
     const QString path = databaseFilePath();
     m_db.setDatabaseName(path);
     m_db.setPassword(databaseKey());
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
         m_db.setConnectOptions(QStringLiteral("QSQLITE_CREATE_KEY"));
+        // Made empty and owner-only first: the library is opened in the file as it stands.
+        if (!KyOwnerOnly::createFile(path, true))
+            return false;
+    }
     if (m_db.open())
         return true;
     // Libraries of version 7 and below are plain files; the upgrade encrypts them.
@@ -118,7 +125,8 @@ void ThreadLocal::enableForeignKeys()
 
 void ThreadLocal::doWork()
 {
-    QDir().mkpath(KyStoredFiles::dataFolder());
+    KyOwnerOnly::makeFolder(KyStoredFiles::dataFolder());
+    restrictLibraryFiles();
     if (!openDatabase()) {
         failStartup(Fatal_Open);
         return;
@@ -135,6 +143,7 @@ void ThreadLocal::doWork()
                 return;
             }
             enableForeignKeys();
+            restrictLibraryFiles();
             emit initFinished();
             return;
         }
@@ -164,7 +173,7 @@ void ThreadLocal::doWork()
         stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
         const QString backup =
             KyStoredFiles::dataFolder() + QStringLiteral("/velto_backup_v%1_%2.db").arg(version).arg(stamp);
-        if (!QFile::copy(databaseFilePath(), backup)) {
+        if (!writeBackup(backup, version)) {
             failStartup(Fatal_Copy);
             return;
         }
@@ -172,11 +181,69 @@ void ThreadLocal::doWork()
             failStartup(Fatal_Upgrade);
             return;
         }
+        // The upgrade writes the encrypted library as a new file.
+        restrictLibraryFiles();
     }
     QSet<QString> named;
-    if (cleanOrphanRows(&named))
+    // Another running instance may be writing files whose rows are not in yet.
+    if (cleanOrphanRows(&named) && !KyInstanceLock::heldElsewhere())
         sweepUnnamedFiles(named);
     emit initFinished();
+}
+
+bool ThreadLocal::writeBackup(const QString &backup, int version)
+{
+    // Never over an existing file, and owner-only from the start.
+    if (!KyOwnerOnly::createFile(backup, true))
+        return false;
+    if (!m_db.password().isEmpty()) {
+        // Already encrypted with the key: the file as it is.
+        QFile target(backup);
+        QFile source(databaseFilePath());
+        bool copied = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
+        while (copied && !source.atEnd()) {
+            const QByteArray block = source.read(1 << 20);
+            copied = !block.isEmpty() && target.write(block) == block.size();
+        }
+        copied = copied && target.flush();
+        target.close();
+        if (!copied) {
+            qCCritical(LOG_CAT_DB) << "Unable to copy the library to" << backup;
+            QFile::remove(backup);
+        }
+        return copied;
+    }
+    // A plain library (version 7 and below) is backed up encrypted with the library's key,
+    // by the export that encrypts it in place.
+    QSqlQuery query(m_db);
+    bool ok = KySql::execWith(query, QStringLiteral("ATTACH DATABASE ? AS kybackup KEY ?"),
+                              {backup, databaseKey()});
+    if (ok) {
+        ok = query.exec(QStringLiteral("SELECT sqlcipher_export('kybackup')")) &&
+             query.exec(QStringLiteral("PRAGMA kybackup.user_version = %1").arg(version));
+        if (!ok)
+            qCCritical(LOG_CAT_DB) << "Unable to write the backup" << backup << ":"
+                                   << query.lastError().text();
+        query.finish();
+        query.exec(QStringLiteral("DETACH DATABASE kybackup"));
+    } else {
+        qCCritical(LOG_CAT_DB) << "Unable to create the backup" << backup << ":" << query.lastError().text();
+    }
+    query.finish();
+    if (!ok)
+        QFile::remove(backup);
+    return ok;
+}
+
+void ThreadLocal::restrictLibraryFiles()
+{
+    const QString path = databaseFilePath();
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        KyOwnerOnly::restrict(path + suffix);
+    const QDir folder(KyStoredFiles::dataFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("velto_backup_*.db")}, QDir::Files))
+        KyOwnerOnly::restrict(folder.filePath(name));
 }
 
 void ThreadLocal::sweepUnnamedFiles(const QSet<QString> &named)

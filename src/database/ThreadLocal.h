@@ -227,6 +227,10 @@ private:
     bool finishLogin(const QString &login);
     void sendLibrary();
     void sweepUnnamedFiles(const QSet<QString> &named);
+    // The backup taken before an upgrade, encrypted with the library's key and owner-only.
+    bool writeBackup(const QString &backup, int version);
+    // Narrows the library file, its journals and its backups to their owner.
+    void restrictLibraryFiles();
     QString freeSoundName(const QString &name);
     QString freeMusicName(const QString &name);
 

@@ -102,7 +102,8 @@ void importBatch(Notification::Category category, const QString &title, ModalWin
             resolved.append({item, ThreadLocal::Conflict_Replace});
         } else if (running == ThreadLocal::Conflict_Ask) {
             bool applyToAll = false;
-            const int button = askConflict(icon, question.arg(name(item)), items.size() >= 2, &applyToAll);
+            const int button =
+                askConflict(icon, question.arg(name(item).toHtmlEscaped()), items.size() >= 2, &applyToAll);
             ThreadLocal::ConflictResolution itemPolicy = ThreadLocal::No_Conflict;
             if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
                 // Cancel: nothing of the batch is stored.

@@ -41,7 +41,8 @@ public:
     int size() const override;
     bool equals(const KyObject &other) const override;
 
-    // The caller owns the returned object.
+    // The caller owns the returned object. Null when a part's text holds the boundary: the
+    // caller draws another one.
     virtual QHttpMultiPart *toHttpMultiPart(const QByteArray &boundary) const;
     virtual KyObjectPtr getChild(const QString &key);
     virtual KyObjectConstPtr getChild(const QString &key) const;

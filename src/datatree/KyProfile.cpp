@@ -280,8 +280,6 @@ KyProfilePtr KyProfile::fromJsonApi(const JsonApiResourceObject &resource, int u
 
 QHttpMultiPart *KyProfile::toHttpMultiPart(const QByteArray &boundary) const
 {
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multiPart->setBoundary(boundary);
     static const QPair<const char *, const QString *> parts[] = {
         {"id", &KeyGUID},
         {"lastname", &KeyLastname},
@@ -299,6 +297,33 @@ QHttpMultiPart *KyProfile::toHttpMultiPart(const QByteArray &boundary) const
         {"twitterId", &KeyTwitterID},
         {"linkedInId", &KeyLinkedInID},
     };
+    // The texts and the picture are the user's: a part holding the boundary would end early and
+    // what follows would be read as fields of its own, so such a boundary is refused.
+    for (const auto &pair : parts) {
+        const KyObjectConstPtr child = getChild(*pair.second);
+        if (child && child->toJson().toString().toUtf8().contains(boundary)) {
+            qCWarning(LOG_CAT_KY_OBJECT) << "Form boundary found in a profile text";
+            return nullptr;
+        }
+    }
+    QByteArray avatarBody;
+    const QUrl avatar = getAvatarUrl();
+    const bool sendAvatar = !avatar.isEmpty() && avatar.isLocalFile() && m_avatarPickedByUser;
+    if (sendAvatar) {
+        QFile file(avatar.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCCritical(LOG_CAT_KY_OBJECT) << "Can't open file" << avatar.toString();
+        } else {
+            avatarBody = file.readAll();
+            if (avatarBody.contains(boundary)) {
+                qCWarning(LOG_CAT_KY_OBJECT) << "Form boundary found in the avatar picture";
+                return nullptr;
+            }
+        }
+    }
+
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multiPart->setBoundary(boundary);
     for (const auto &pair : parts) {
         const KyObjectConstPtr child = getChild(*pair.second);
         if (!child)
@@ -308,23 +333,15 @@ QHttpMultiPart *KyProfile::toHttpMultiPart(const QByteArray &boundary) const
             multiPart->append(part);
     }
 
-    const QUrl avatar = getAvatarUrl();
-    if (!avatar.isEmpty() && avatar.isLocalFile() && m_avatarPickedByUser) {
-        auto *file = new QFile(avatar.toLocalFile());
-        if (!file->open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Can't open file" << avatar.toString();
-            delete file;
-            return multiPart;
-        }
-        const QFileInfo info(*file);
+    if (sendAvatar && !avatarBody.isNull()) {
+        const QFileInfo info(avatar.toLocalFile());
         QHttpPart part;
         part.setHeader(
             QNetworkRequest::ContentDispositionHeader,
             QVariant(QStringLiteral("form-data; name=\"avatar\"; filename=\"%1\"").arg(info.fileName())));
         part.setHeader(QNetworkRequest::ContentTypeHeader,
                        QVariant(QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchDefault).name()));
-        part.setBodyDevice(file);
-        file->setParent(multiPart);
+        part.setBody(avatarBody);
         multiPart->append(part);
     }
     return multiPart;

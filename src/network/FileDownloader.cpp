@@ -296,7 +296,8 @@ void FileDownloader::finishedHead()
     if (m_startOffset > m_total)
         m_startOffset = 0;
     m_data = m_partFile->read(m_startOffset);
-    m_data.reserve(int(m_total));
+    // The announced size is the server's word only: memory grows with what really arrives.
+    m_data.reserve(int(qMin<qint64>(m_total, InitialReserve)));
     truncateTo(m_data.size());
     m_startOffset = m_data.size();
     downloadFile();
@@ -364,7 +365,18 @@ void FileDownloader::readAvailableBytes()
         fail(DownloadError_Network);
         return;
     }
-    const QByteArray block = m_reply->readAll();
+    // One byte more than the rest of the announced size is enough to know the body runs past it.
+    // (read() sets the whole size aside first: never more than what is there.)
+    const QByteArray block = m_reply->read(qMin(m_reply->bytesAvailable(), m_total - m_received + 1));
+    if (m_received + block.size() > m_total) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "The body runs past the announced size of" << m_total << "bytes";
+        releaseReply(true);
+        const QString partPath = m_partFile->fileName();
+        releasePartFile();
+        QFile::remove(partPath);
+        fail(DownloadError_Network);
+        return;
+    }
     m_lastChunk = block.size();
     m_sink.append(block);
     m_data.append(block);

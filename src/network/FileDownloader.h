@@ -40,6 +40,9 @@ public:
     };
     Q_ENUM(DownloadState)
 
+    // Bytes set aside before any arrive, whatever size the server announces.
+    static constexpr qint64 InitialReserve = 1024 * 1024;
+
     FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent = nullptr);
     ~FileDownloader() override;
 

@@ -1,6 +1,9 @@
 #include "KyServerConfig.h"
 
+#include "KyLogging.h"
+
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -46,6 +49,13 @@ QUrl withTrailingSlash(QUrl url)
         url.setPath(url.path() + QLatin1Char('/'));
     return url;
 }
+
+QUrl localUrlFromEnvironment()
+{
+    const QByteArray fromEnv = qgetenv("KY_LOCAL_SERVICE_URL");
+    return withTrailingSlash(
+        QUrl(fromEnv.isEmpty() ? QStringLiteral(KY_WEB_LOCAL_URL) : QString::fromUtf8(fromEnv)));
+}
 } // namespace
 
 void KyServerConfig::setModes(bool devMode, bool localMode)
@@ -82,9 +92,13 @@ QUrl KyServerConfig::baseUrl()
         QMutexLocker lock(&state().mutex);
         if (state().localUrl.isValid())
             return state().localUrl;
-        const QByteArray fromEnv = qgetenv("KY_LOCAL_SERVICE_URL");
-        return withTrailingSlash(
-            QUrl(fromEnv.isEmpty() ? QStringLiteral(KY_WEB_LOCAL_URL) : QString::fromUtf8(fromEnv)));
+        const QUrl local = localUrlFromEnvironment();
+        if (!localAddressAllowed(local)) {
+            // No address at all rather than one the password must not go to.
+            qCCritical(LOG_CAT_NETWORK) << "Local service address refused:" << local;
+            return QUrl();
+        }
+        return local;
     }
     case ServerMode_Development:
         return QUrl(QStringLiteral(KY_WEB_DEVELOPMENT_URL));
@@ -103,6 +117,37 @@ void KyServerConfig::setLocalBaseUrl(const QUrl &url)
 {
     QMutexLocker lock(&state().mutex);
     state().localUrl = url.isValid() ? withTrailingSlash(url) : QUrl();
+}
+
+bool KyServerConfig::localAddressAllowed(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QString KyServerConfig::localServiceProblem()
+{
+    QUrl url;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (!state().localMode)
+            return QString();
+        url = state().localUrl.isValid() ? state().localUrl : localUrlFromEnvironment();
+    }
+    if (localAddressAllowed(url))
+        return QString();
+    return QCoreApplication::translate("KyServerConfig",
+                                       "The local service address %1 is refused: with \"--local\", the "
+                                       "address must be this computer (127.0.0.1, ::1 or localhost) or "
+                                       "use https.")
+        .arg(url.toDisplayString());
 }
 
 QString KyServerConfig::clientSecret()

@@ -23,6 +23,10 @@ public:
     static QUrl baseUrl();
     static QUrl apiUrl(const QString &path);
     static void setLocalBaseUrl(const QUrl &url);
+    // The local mode sends the password to its address: only this computer over http, or
+    // https. Empty when the local address is fine (or the mode is off), else what is wrong.
+    static QString localServiceProblem();
+    static bool localAddressAllowed(const QUrl &url);
 
     // The client secret of the current mode. Each mode's secret is a setting
     // ("network/clientSecret/<mode>") whose default is the value the service was issued with.

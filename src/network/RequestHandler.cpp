@@ -7,6 +7,7 @@
 #include <QHttpMultiPart>
 #include <QJsonParseError>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <atomic>
 
 namespace {
@@ -34,7 +35,12 @@ int RequestHandler::liveCount()
 
 QByteArray RequestHandler::boundary()
 {
-    return QByteArrayLiteral("---------------------------020702738102383");
+    // Drawn afresh for every form, after its parts are known, so that no picture or text the user
+    // sends can be made to carry it and end a part early.
+    quint32 random[6];
+    QRandomGenerator::system()->fillRange(random);
+    return QByteArrayLiteral("boundary_.oOo._") +
+           QByteArray(reinterpret_cast<const char *>(random), sizeof(random)).toBase64();
 }
 
 QNetworkRequest RequestHandler::buildRequest(const QUrl &url, const QByteArray &postData,
@@ -110,8 +116,14 @@ void RequestHandler::sendRequest(const QNetworkRequest &request, KyContainerCons
 
 void RequestHandler::postContainer(const QNetworkRequest &request, const KyContainerConstPtr &container)
 {
-    QHttpMultiPart *multiPart = container ? container->toHttpMultiPart(boundary()) : nullptr;
+    QHttpMultiPart *multiPart = nullptr;
+    // A record refuses a boundary one of its parts holds; another draw is then taken.
+    for (int attempt = 0; container && !multiPart && attempt < 8; ++attempt)
+        multiPart = container->toHttpMultiPart(boundary());
     if (!multiPart) {
+        if (container)
+            qCCritical(LOG_CAT_NETWORK)
+                << "No form boundary free of the record's parts; an empty form is sent";
         multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         multiPart->setBoundary(boundary());
     }

@@ -48,6 +48,7 @@ public:
     static QNetworkRequest buildRequest(const QUrl &url, const QByteArray &postData = QByteArray(),
                                         const QString &contentType = QString(),
                                         const QMap<QByteArray, QByteArray> &headers = {});
+    // A fresh random form boundary, "boundary_.oOo._" and 32 Base64 characters, as Qt makes them.
     static QByteArray boundary();
     // Whether a redirection from one address to another may be followed: never from https to
     // anything else, only to http or https, and a body only to the same origin.

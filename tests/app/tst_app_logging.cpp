@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kHelper = QStringLiteral(KY_HELPER_PATH);
@@ -90,6 +92,7 @@ private slots:
     void fatalIsWrittenThenAborts();
     void retentionDeletesOnlyOldLogFiles();
     void startsInOneSecondKeepBothLogs();
+    void logsAreOwnerOnly();
 };
 
 void TestLogging::functionName_data()
@@ -273,6 +276,38 @@ void TestLogging::startsInOneSecondKeepBothLogs()
     QFile(second).open(QIODevice::WriteOnly);
     QCOMPARE(QFileInfo(KyLogFiles::freshLogPath(dir.path(), now)).fileName(),
              QStringLiteral("log_2026-12-13T13-08-55_3.txt"));
+}
+
+// Logs name e-mail addresses: new ones are made owner-only, and those of earlier starts are
+// narrowed to their owner; other files of the folder are left as they are.
+void TestLogging::logsAreOwnerOnly()
+{
+    const auto mode = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("data/logs"));
+    const Run run =
+        runHelper({"--file", folder + "/log_new.txt", "debug|usb|a.cpp|3||mail a@example.org"}, home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(mode(folder + "/log_new.txt"), 0600);
+    QCOMPARE(mode(folder), 0700);
+
+    const QString old = folder + "/log_2026-12-01T10-00-00.txt";
+    const QString other = folder + "/notes.txt";
+    for (const QString &path : {old, other}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::Permissions(0x6644)));
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    QVERIFY(QFile::setPermissions(home.filePath("data"), QFile::Permissions(0x7755)));
+    KyLogFiles::restrictToOwner(folder);
+    QCOMPARE(mode(old), 0600);
+    QCOMPARE(mode(folder), 0700);
+    QCOMPARE(mode(home.filePath("data")), 0700);
+    QCOMPARE(mode(other), 0644);
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

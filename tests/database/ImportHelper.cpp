@@ -1,5 +1,9 @@
 // Imports numbered ze-vorods into the library of the current XDG folders, one at a
 // time, printing "stored <id>" once each is in. The crash test kills it at random.
+// With the one argument "second" it starts as a second instance would: it tries the
+// instance lock ("refused" or "acquired"), then runs the library's start-up anyway
+// ("started" or "failed").
+#include "KyInstanceLock.h"
 #include "KySqlCipherDriver.h"
 #include "ThreadLocal.h"
 
@@ -14,6 +18,16 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args.at(1) == QLatin1String("second")) {
+        KyInstanceLock lock;
+        std::printf(lock.tryAcquire() ? "acquired\n" : "refused\n");
+        ThreadLocal worker;
+        bool started = false;
+        QObject::connect(&worker, &ThreadLocal::initFinished, [&started] { started = true; });
+        worker.doWork();
+        std::printf(started ? "started\n" : "failed\n");
+        return 0;
+    }
     if (args.size() != 3)
         return 2;
     const int first = args.at(1).toInt();

@@ -49,6 +49,7 @@ private slots:
     void sameNewNameTwiceInOneBatch();
     void officialSoundsAndListTypes();
     void batchNotification();
+    void conflictQuestionShowsNamesAsText();
 
 private:
     QStringList names();
@@ -298,6 +299,21 @@ void TestLibraryImport::batchNotification()
     QCOMPARE(shown.at(2)->getDetails(), QStringLiteral("Failed (can't insert to database)!"));
     QCOMPARE(shown.at(2)->type(), Notification::Error);
     QCOMPARE(names(), QStringList{"Fine"});
+}
+
+// The question is rich text: a name read from a file is shown as it is written, never as
+// markup that would fetch a picture or restyle the question.
+void TestLibraryImport::conflictQuestionShowsNamesAsText()
+{
+    const QString name = QStringLiteral("<img src=http://1.2.3.4/>");
+    QVERIFY(store(name) > 0);
+    m_answers = {{0, false}};
+    m_worker->addNewSounds({makeSound(name)},
+                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    QCOMPARE(m_questions, QStringList{QStringLiteral(
+                              "You already have a ze-vorod named &lt;img src=http://1.2.3.4/&gt;. What do "
+                              "you want to do?")});
+    QCOMPARE(names(), QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestLibraryImport)

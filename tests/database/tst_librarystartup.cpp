@@ -1,3 +1,4 @@
+#include "KyInstanceLock.h"
 #include "KySound.h"
 #include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
@@ -9,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // Start-up of the library: creation, checks and repairs, backups and upgrades.
 class TestLibraryStartup : public QObject
@@ -25,6 +28,7 @@ private slots:
     void refusesTooRecentLibrary();
     void refusesWhenBackupExists();
     void failedCreationLeavesNothing();
+    void secondInstanceLeavesTheFirstsImport();
 };
 
 namespace {
@@ -40,6 +44,30 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The permission bits of a file or folder, as "0600".
+QString modeOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("<missing>");
+    return QStringLiteral("0%1").arg(info.st_mode & 0777, 3, 8, QLatin1Char('0'));
+}
+
+// What the sqlcipher shell prints for a script run on a file, the key given first when set.
+QByteArray sqlcipherOutput(const QString &path, const QString &key, const QByteArray &script)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), path});
+    if (!key.isEmpty())
+        tool.write(QStringLiteral("PRAGMA key = '%1';\n").arg(key).toUtf8());
+    tool.write(script);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(20000))
+        return QByteArray("<timeout>");
+    return tool.readAll();
 }
 
 } // namespace
@@ -70,6 +98,10 @@ void TestLibraryStartup::createsEncryptedLibrary()
     tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(20000));
     QVERIFY(tool.readAllStandardOutput().contains("PRIMARY KEY (User_ID, SerialNumber)"));
+
+    // Only its owner reaches the library, in a folder only its owner may enter.
+    QCOMPARE(modeOf(support.dataFolder()), QString("0700"));
+    QCOMPARE(modeOf(support.databasePath()), QString("0600"));
 
     // Foreign keys are enforced on the worker's connection right after creation.
     QSqlQuery q(worker.database());
@@ -123,12 +155,19 @@ void TestLibraryStartup::upgradesOldLibraries()
         QVERIFY(q.exec());
     }
     const QByteArray original = fileBytes(support.databasePath());
+    // A copy of the old library, for the checks of the backup.
+    const QString originalCopy = support.dataFolder() + QStringLiteral("/../original.db");
+    QFile::remove(originalCopy);
+    QVERIFY(QFile::copy(support.databasePath(), originalCopy));
+    // Files and folder as an earlier version left them, readable by everyone.
+    QVERIFY(QFile::setPermissions(support.dataFolder(), QFile::Permissions(0x7755)));
+    QVERIFY(QFile::setPermissions(support.databasePath(), QFile::Permissions(0x6644)));
 
     {
         ThreadLocal worker;
         QVERIFY(support.runStartup(&worker));
     }
-    // The backup is the file as it was.
+    // One backup, named by the old version and the time.
     const QStringList backups =
         QDir(support.dataFolder())
             .entryList({QStringLiteral("velto_backup_v%1_*.db").arg(version)}, QDir::Files);
@@ -137,7 +176,27 @@ void TestLibraryStartup::upgradesOldLibraries()
                 QStringLiteral("^velto_backup_v\\d+_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.db$"))
                 .match(backups.first())
                 .hasMatch());
-    QCOMPARE(fileBytes(support.dataFolder() + QLatin1Char('/') + backups.first()), original);
+    const QString backup = support.dataFolder() + QLatin1Char('/') + backups.first();
+    if (version >= 8) {
+        // Already encrypted: the file as it was.
+        QCOMPARE(fileBytes(backup), original);
+    } else {
+        // The plain library is backed up encrypted with the key.
+        QVERIFY(!fileBytes(backup).startsWith("SQLite format 3"));
+    }
+    if (version == 5) {
+        // The shell reads that backup only with the key, and then finds all the old file held.
+        const QByteArray script = "PRAGMA user_version;\n.dump\n";
+        const QByteArray withoutKey = sqlcipherOutput(backup, QString(), script);
+        QVERIFY2(withoutKey.contains("file is encrypted or is not a database"), withoutKey.constData());
+        const QByteArray plain = sqlcipherOutput(originalCopy, QString(), script);
+        QVERIFY(plain.contains("CREATE TABLE"));
+        QCOMPARE(sqlcipherOutput(backup, ThreadLocal::databaseKey(), script), plain);
+    }
+    QFile::remove(originalCopy);
+    QCOMPARE(modeOf(support.dataFolder()), QString("0700"));
+    QCOMPARE(modeOf(support.databasePath()), QString("0600"));
+    QCOMPARE(modeOf(backup), QString("0600"));
 
     QVERIFY(!support.inspect(QString()).isOpen());
     QSqlDatabase db = support.inspect(ThreadLocal::databaseKey());
@@ -397,6 +456,41 @@ void TestLibraryStartup::failedCreationLeavesNothing()
     QCOMPARE(LibraryTestSupport::userVersion(db), 10);
     QVERIFY(q.exec(QStringLiteral("SELECT login FROM UserAccount")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
+}
+
+void TestLibraryStartup::secondInstanceLeavesTheFirstsImport()
+{
+    LibraryTestSupport support;
+    KyInstanceLock first;
+    QVERIFY(first.tryAcquire());
+    QString path;
+    {
+        ThreadLocal worker;
+        QVERIFY(support.startAsMe(&worker));
+        // The first instance imports: the item's file is written, its row not yet.
+        path = KyStoredFiles::store(KyStoredFiles::Kind_Sound, QByteArray("imported sound"));
+        QVERIFY(!path.isEmpty());
+
+        // A second start meanwhile is refused, and even its library start-up removes nothing.
+        QProcess second;
+        second.start(QStringLiteral(KY_IMPORT_HELPER), {QStringLiteral("second")});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("refused\nstarted\n"));
+        QVERIFY(QFile::exists(path));
+
+        // The import ends with the item's row.
+        QSqlQuery q(worker.database());
+        q.prepare(QStringLiteral("INSERT INTO KySounds (Name, FilePath, User_ID) VALUES ('Imported', ?, 5)"));
+        q.addBindValue(path);
+        QVERIFY(q.exec());
+    }
+    // The first instance's next start keeps it.
+    ThreadLocal worker;
+    QVERIFY(support.runStartup(&worker));
+    QCOMPARE(fileBytes(path), QByteArray("imported sound"));
+    QSqlQuery q(worker.database());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM KySounds WHERE Name = 'Imported'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryStartup)

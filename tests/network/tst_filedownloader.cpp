@@ -6,7 +6,66 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define KY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KY_ASAN 1
+#endif
+#endif
+#ifdef KY_ASAN
+// The sanitizer runtime's count of live heap bytes (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the process holds from the heap now, by the sanitizer's count when it runs.
+qint64 heapBytes()
+{
+#ifdef KY_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+#endif
+}
+
+// A server whose probe announces one size and whose answer carries another body.
+class AnnouncingServer : public QTcpServer
+{
+public:
+    AnnouncingServer(qint64 announced, const QByteArray &body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this, announced, body] {
+            QTcpSocket *socket = nextPendingConnection();
+            const auto buffer = QSharedPointer<QByteArray>::create();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, announced, body] {
+                QByteArray &request = *buffer;
+                request += socket->readAll();
+                while (request.contains("\r\n\r\n")) {
+                    const int end = request.indexOf("\r\n\r\n") + 4;
+                    const bool head = request.startsWith("HEAD");
+                    request.remove(0, end);
+                    const qint64 length = head ? announced : body.size();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                  "Content-Disposition: attachment; filename=\"over.bin\"\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(length) + "\r\n\r\n");
+                    if (!head)
+                        socket->write(body);
+                }
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+};
+
+} // namespace
 
 // The resumable downloader against the local update server, with the server told to misbehave.
 class TestFileDownloader : public QObject
@@ -370,6 +429,40 @@ private slots:
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().first().toInt(), 0);
         QCOMPARE(done.first().at(1).toByteArray(), data);
+    }
+
+    // What the probe announced bounds the download: a body running past it is refused, and a
+    // large announcement sets aside no more memory than the bytes that come.
+    void bodyBoundedByTheAnnouncedSize_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("body longer than announced") << qint64(1000) << 300000;
+        QTest::newRow("large announcement, short body") << qint64(1500) * 1000 * 1000 << 4000;
+    }
+
+    void bodyBoundedByTheAnnouncedSize()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(int, sent);
+        AnnouncingServer server(announced, randomData(sent));
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/over.bin").arg(server.serverPort()));
+        FileDownloader downloader(&m_manager, 5000);
+        downloader.setRetryPolicy(0, 10);
+        qint64 grown = 0;
+        qint64 received = 0;
+        const qint64 before = heapBytes();
+        connect(&downloader, &FileDownloader::progress, this, [&](qlonglong bytes, qlonglong) {
+            received = bytes;
+            grown = qMax(grown, heapBytes() - before);
+        });
+        QCOMPARE(run(downloader, url, QString(), -1, -1), 1);
+        QVERIFY(received <= announced);
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY(!QFile::exists(FileDownloader::downloadFolder() + "/over.bin"));
+        if (sent > announced)
+            QVERIFY(!QFile::exists(FileDownloader::downloadFolder() + "/over.bin.part"));
     }
 
     void abortWhenIdleAndDuringAWait()

@@ -1,4 +1,5 @@
 #include "KyLogMask.h"
+#include "KyServerConfig.h"
 #include "LocalService.h"
 #include "RequestHandler.h"
 
@@ -266,6 +267,43 @@ private slots:
         const QString result = exchange(handler, "GET", url);
         QVERIFY2(result.startsWith("Problem with network (") && result.contains("refused"),
                  qPrintable(result));
+    }
+
+    // With "--local" the password goes to the local service: only to this computer over http,
+    // or over https.
+    void localServiceAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("loopback") << "http://127.0.0.1:8787/" << true;
+        QTest::newRow("other loopback") << "http://127.5.6.7/" << true;
+        QTest::newRow("IPv6 loopback") << "http://[::1]:8787/" << true;
+        QTest::newRow("localhost") << "HTTP://LocalHost:8787" << true;
+        QTest::newRow("https anywhere") << "https://service.example/" << true;
+        QTest::newRow("private address") << "http://10.1.2.3:8787/" << false;
+        QTest::newRow("named host") << "http://service.example/" << false;
+        QTest::newRow("loopback look-alike") << "http://127.0.0.1.evil.example/" << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/" << false;
+        QTest::newRow("file") << "file:///tmp/service" << false;
+    }
+
+    void localServiceAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        KyServerConfig::setModes(false, true);
+        KyServerConfig::setLocalBaseUrl(QUrl());
+        qputenv("KY_LOCAL_SERVICE_URL", address.toUtf8());
+        if (!allowed)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Local service address refused"));
+        const QUrl base = KyServerConfig::baseUrl();
+        const QString problem = KyServerConfig::localServiceProblem();
+        qunsetenv("KY_LOCAL_SERVICE_URL");
+        KyServerConfig::setModes(false, false);
+        QCOMPARE(base.isEmpty(), !allowed);
+        QCOMPARE(problem.isEmpty(), allowed);
+        if (!allowed)
+            QVERIFY2(problem.contains("127.0.0.1, ::1 or localhost"), qPrintable(problem));
     }
 };
 

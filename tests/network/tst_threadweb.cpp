@@ -263,9 +263,12 @@ private slots:
         QCOMPARE(LocalService::field(request, "client_secret"),
                  QString("Pn7Rv2Kx9Lq4Wt6Zm1Hc8Fb3Yd5Gs0Ja7Ue2Xo9N"));
         QCOMPARE(LocalService::field(request, "password"), QString("pa ss&word=1"));
-        QVERIFY(request.value("content_type")
-                    .toString()
-                    .contains("boundary=\"---------------------------020702738102383\""));
+        // A boundary of its own for every form, drawn at random.
+        const QString contentType = request.value("content_type").toString();
+        QVERIFY(contentType.contains("boundary=\"boundary_.oOo._"));
+        m_web->requestLogin("bob", "pa ss&word=1");
+        QVERIFY(waitForResults(finished, failed, 2));
+        QVERIFY(lastRequest().value("content_type").toString() != contentType);
         // Each part carries exactly one header.
         for (const QJsonValue &part : request.value("parts").toArray())
             QCOMPARE(part.toObject().value("headers").toArray().size(), 1);
@@ -784,6 +787,60 @@ private slots:
         QCOMPARE(receivedPaths(), QStringList({"api/setProfile", "api/getProfile"}));
         const QStringList fields = LocalService::fieldNames(m_service.requests().first().toObject());
         QCOMPARE(fields.mid(0, 4), QStringList({"id", "lastname", "firstname", "email"}));
+    }
+
+    // A picked picture carrying the boundary forms once used and a part header of its own stays one
+    // avatar part, whether sent from the update form or from a profile record.
+    void avatarCannotAddFields_data()
+    {
+        QTest::addColumn<bool>("fromRecord");
+        QTest::newRow("update form") << false;
+        QTest::newRow("profile record") << true;
+    }
+
+    void avatarCannotAddFields()
+    {
+        QFETCH(bool, fromRecord);
+        const QString path = m_home.filePath("trap.png");
+        QFile trap(path);
+        QVERIFY(trap.open(QIODevice::WriteOnly));
+        const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                                   "\r\n-----------------------------020702738102383\r\n"
+                                   "Content-Disposition: form-data; name=\"email\"\r\n\r\nmallory@example.org"
+                                   "\r\n-----------------------------020702738102383\r\n"
+                                   "Content-Disposition: form-data; name=\"pad\"\r\n\r\n";
+        QVERIFY(trap.write(picture) == picture.size());
+        trap.close();
+
+        loginAsBob();
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
+        if (fromRecord) {
+            QVERIFY(runOne([&] { m_web->requestGetProfile(); }).success);
+            KyProfilePtr profile = profiles.first().first().value<KyProfilePtr>();
+            QVERIFY(profile->setAvatarUrl(QUrl::fromLocalFile(path)));
+            m_service.reset();
+            QVERIFY(runOne([&] { m_web->requestChangeProfile(profile); }).success);
+        } else {
+            LoginManager::UpdateProfileData data;
+            data.guid = QString::number(m_userId);
+            data.mail = "bob@example.org";
+            data.avatarPath = path;
+            m_service.reset();
+            QVERIFY(runOne([&] { m_web->requestUpdateProfile(data); }).success);
+        }
+        const QJsonObject request = m_service.requests().first().toObject();
+        QCOMPARE(request.value("path").toString(), QString("api/setProfile"));
+        const QStringList names = LocalService::fieldNames(request);
+        QCOMPARE(names.count("email"), 1);
+        QCOMPARE(names.count("avatar"), 1);
+        QVERIFY(!names.contains("pad"));
+        QCOMPARE(LocalService::field(request, "email"), QString("bob@example.org"));
+        QJsonObject avatar;
+        for (const QJsonValue &part : request.value("parts").toArray()) {
+            if (part.toObject().value("name").toString() == "avatar")
+                avatar = part.toObject();
+        }
+        QCOMPARE(QByteArray::fromBase64(avatar.value("value_base64").toString().toLatin1()), picture);
     }
 
     void deviceInfos_data()

@@ -1,4 +1,6 @@
+#include "KyInstanceLock.h"
 #include "KyLogFiles.h"
+#include "KyServerConfig.h"
 #include "KyStartOptions.h"
 #include "MainManager.h"
 #include "PrettyQtMessageHandler.h"
@@ -6,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,6 +49,7 @@ int main(int argc, char *argv[])
     }
 
     QSettings settings;
+    KyLogFiles::restrictToOwner(KyLogFiles::logsFolder());
     if (options.devMode || settings.value(QStringLiteral("logs/save"), false).toBool()) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString folder = KyLogFiles::logsFolder();
@@ -70,6 +74,24 @@ int main(int argc, char *argv[])
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     MainManager *mainManager = MainManager::getInstance();
+    // One instance per user: a second one would sweep away what the first is importing.
+    KyInstanceLock instanceLock;
+    if (!instanceLock.tryAcquire()) {
+        QMessageBox::information(nullptr, QStringLiteral("di-zorurev"),
+                                 QCoreApplication::translate("main", "di-zorurev is already running."));
+        delete mainManager;
+        prettyQtMessageHandler::closeOutputFile();
+        return 0;
+    }
+    KyServerConfig::setModes(options.devMode, options.localServer);
+    const QString localProblem = KyServerConfig::localServiceProblem();
+    if (!localProblem.isEmpty()) {
+        qCritical().noquote() << localProblem;
+        QMessageBox::critical(nullptr, QStringLiteral("di-zorurev"), localProblem);
+        delete mainManager;
+        prettyQtMessageHandler::closeOutputFile();
+        return 1;
+    }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, mainManager, &QObject::deleteLater);
     mainManager->init(options.devMode, options.localServer);
 

@@ -1,5 +1,7 @@
 #include "KyLogFiles.h"
 
+#include "KyOwnerOnly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,4 +48,13 @@ int KyLogFiles::removeOldLogs(const QString &folder, const QDateTime &now)
         }
     }
     return removed;
+}
+
+void KyLogFiles::restrictToOwner(const QString &folder)
+{
+    const QDir dir(folder);
+    KyOwnerOnly::makeFolder(QFileInfo(dir.absolutePath()).absolutePath());
+    KyOwnerOnly::makeFolder(dir.absolutePath());
+    for (const QString &name : dir.entryList({QStringLiteral("log_*.txt")}, QDir::Files))
+        KyOwnerOnly::restrict(dir.filePath(name));
 }

@@ -22,4 +22,8 @@ public:
     // Deletes this program's log files (log_*.txt) created before now minus the retention;
     // anything else in the folder is left alone. Returns how many were deleted.
     static int removeOldLogs(const QString &folder, const QDateTime &now);
+
+    // Logs name e-mail addresses: the folder (and the application data folder above it) is
+    // made owner-only, and this program's log files in it are narrowed to their owner.
+    static void restrictToOwner(const QString &folder);
 };

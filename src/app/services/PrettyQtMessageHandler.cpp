@@ -1,5 +1,7 @@
 #include "PrettyQtMessageHandler.h"
 
+#include "KyOwnerOnly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +137,9 @@ bool setOutputFile(const QString &path)
 {
     HandlerState &s = state();
     bool opened = false;
+    // Owner-only folder and file, made before the lock: making them may log.
+    KyOwnerOnly::makeFolder(QFileInfo(path).absolutePath());
+    KyOwnerOnly::createFile(path, false);
     {
         QMutexLocker lock(&s.mutex);
         if (s.logOpen) {
@@ -142,7 +147,6 @@ bool setOutputFile(const QString &path)
             s.logOpen = false;
         }
         s.logFile.setFileName(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
         // Appending: a second start that lands on an existing name must not wipe
         // the earlier run's log.
         opened = s.logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);

@@ -1,0 +1,56 @@
+#include "KyInstanceLock.h"
+
+#include "KyLogging.h"
+#include "KyOwnerOnly.h"
+#include "KyStoredFiles.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+
+KyInstanceLock::KyInstanceLock()
+    : m_lock(lockPath())
+{
+    // Held for the program's whole life: only a holder that no longer runs makes it stale.
+    m_lock.setStaleLockTime(0);
+}
+
+QString KyInstanceLock::lockPath()
+{
+    return KyStoredFiles::dataFolder() + QStringLiteral("/di-zorurev.lock");
+}
+
+bool KyInstanceLock::tryAcquire()
+{
+    if (m_lock.isLocked())
+        return true;
+    if (!KyOwnerOnly::makeFolder(KyStoredFiles::dataFolder()))
+        return false;
+    if (m_lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    m_lock.getLockInfo(&pid, &host, &application);
+    qCWarning(LOG_CAT_DB) << "Another instance holds" << lockPath() << "pid" << pid << "error"
+                          << m_lock.error();
+    return false;
+}
+
+bool KyInstanceLock::heldElsewhere()
+{
+    // Read only: probing by taking the lock would refuse an instance starting meanwhile.
+    QLockFile probe(lockPath());
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!probe.getLockInfo(&pid, &host, &application))
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}

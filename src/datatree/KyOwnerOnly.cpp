@@ -1,0 +1,58 @@
+#include "KyOwnerOnly.h"
+
+#include "KyLogging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool KyOwnerOnly::makeFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QDir dir(path);
+    if (!dir.exists()) {
+        // The parents are shared folders of the user's profile: created as usual.
+        QDir().mkpath(QFileInfo(QDir::cleanPath(path)).absolutePath());
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+            qCCritical(LOG_CAT_DB) << "Unable to create the folder" << path << ":" << qt_error_string(errno);
+            return false;
+        }
+    }
+    return restrict(path);
+}
+
+bool KyOwnerOnly::createFile(const QString &path, bool exclusive)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
+    if (fd < 0) {
+        qCCritical(LOG_CAT_DB) << "Unable to create the file" << path << ":" << qt_error_string(errno);
+        return false;
+    }
+    ::close(fd);
+    return restrict(path);
+}
+
+bool KyOwnerOnly::restrict(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0 || info.st_uid != ::geteuid())
+        return true;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return true;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    const mode_t narrowed = info.st_mode & 0700;
+    if (::chmod(name.constData(), narrowed) != 0) {
+        qCCritical(LOG_CAT_DB) << "Unable to restrict" << path << "to its owner:" << qt_error_string(errno);
+        return false;
+    }
+    qCInfo(LOG_CAT_DB) << "Restricted to its owner:" << path;
+    return true;
+}

@@ -175,8 +175,9 @@ void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList 
         bool whole = true;
         for (const QJsonValue &assetValue : pack.value(QStringLiteral("assets")).toArray()) {
             const QString path = assetValue.toString();
-            if (askedSet.contains(path) ? !arrived.contains(path)
-                                        : !QFileInfo::exists(root + WorldAssetDownloader::cleanAssetPath(path))) {
+            const QString clean = WorldAssetDownloader::cleanAssetPath(path);
+            if (clean.isEmpty()
+                || (askedSet.contains(path) ? !arrived.contains(path) : !QFileInfo::exists(root + clean))) {
                 whole = false;
                 break;
             }

@@ -1625,23 +1625,23 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
     <message>
         <source>Congratulations! You have completed the va-reze %1.</source>
-        <translation>Félicitations ! Vous avez terminé le va-reze %1.</translation>
+        <translation>Félicitations&#xa0;! Vous avez terminé le va-reze %1.</translation>
     </message>
     <message>
         <source>Congratulations! You have completed the va-rezes %1.</source>
-        <translation>Félicitations ! Vous avez terminé les va-rezes %1.</translation>
+        <translation>Félicitations&#xa0;! Vous avez terminé les va-rezes %1.</translation>
     </message>
     <message>
         <source>Some new va-rezes have been unlocked!</source>
-        <translation>De nouveaux va-rezes ont été débloqués !</translation>
+        <translation>De nouveaux va-rezes ont été débloqués&#xa0;!</translation>
     </message>
     <message>
         <source>Congratulations! You have improved your score for the va-reze %1.</source>
-        <translation>Félicitations ! Vous avez amélioré votre score sur le va-reze %1.</translation>
+        <translation>Félicitations&#xa0;! Vous avez amélioré votre score sur le va-reze %1.</translation>
     </message>
     <message>
         <source>Congratulations! You have improved your scores for the va-rezes %1.</source>
-        <translation>Félicitations ! Vous avez amélioré vos scores sur les va-rezes %1.</translation>
+        <translation>Félicitations&#xa0;! Vous avez amélioré vos scores sur les va-rezes %1.</translation>
     </message>
 </context>
 <context>

@@ -40,26 +40,32 @@ QJsonObject syntheticMap()
     QJsonArray games;
     for (int g = 0; g < kGames; ++g) {
         // Every other game has two variants; each depends on the previous game of its style.
-        const QJsonArray variants = g % 2 ? QJsonArray{10000 + 2 * g, 10001 + 2 * g} : QJsonArray{10000 + 2 * g};
-        games.append(QJsonObject{{"id", g}, {"gamesId", variants}, {"maxStars", 3}, {"styleId", 5000 + g},
+        const QJsonArray variants =
+            g % 2 ? QJsonArray{10000 + 2 * g, 10001 + 2 * g} : QJsonArray{10000 + 2 * g};
+        games.append(QJsonObject{{"id", g},
+                                 {"gamesId", variants},
+                                 {"maxStars", 3},
+                                 {"styleId", 5000 + g},
                                  {"available", true},
                                  {"dependsOn", g % 10 ? QJsonArray{g - 1} : QJsonArray{}},
                                  {"styleName", perLocale(QStringLiteral("Game %1").arg(g))}});
     }
     QJsonArray styles;
     for (int s = 0; s < kStyles; ++s)
-        styles.append(QJsonObject{{"id", s}, {"kygames", perLocale(ids(s * 10, 10))},
-                                  {"available", perLocale(true)}});
+        styles.append(
+            QJsonObject{{"id", s}, {"kygames", perLocale(ids(s * 10, 10))}, {"available", perLocale(true)}});
     QJsonArray worlds;
     for (int w = 0; w < kWorlds; ++w)
         worlds.append(QJsonObject{{"id", w}, {"styles", ids(w * 20, 20)}});
     QJsonArray playlist;
     for (int p = 0; p < kPlaylist; ++p)
-        playlist.append(QJsonObject{{"id", p}, {"styleId", 9000 + p}, {"kygames", perLocale(ids(p * 10, 3))},
+        playlist.append(QJsonObject{{"id", p},
+                                    {"styleId", 9000 + p},
+                                    {"kygames", perLocale(ids(p * 10, 3))},
                                     {"dependsOn", QJsonArray{10000 + p}},
                                     {"gameName", perLocale(QStringLiteral("Entry %1").arg(p))}});
-    return QJsonObject{{"format", 4}, {"worlds", worlds}, {"styles", styles}, {"games", games},
-                       {"playlist", playlist}, {"assetPacks", QJsonArray()}};
+    return QJsonObject{{"format", 4},    {"worlds", worlds},     {"styles", styles},
+                       {"games", games}, {"playlist", playlist}, {"assetPacks", QJsonArray()}};
 }
 
 struct Fixture
@@ -112,8 +118,8 @@ void BM_PlainWalk(benchmark::State &state)
     const QJsonObject &map = fixture().map;
     for (auto _ : state) {
         long long sum = 0;
-        for (const QString &key : {QStringLiteral("worlds"), QStringLiteral("styles"), QStringLiteral("games"),
-                                   QStringLiteral("playlist")}) {
+        for (const QString &key : {QStringLiteral("worlds"), QStringLiteral("styles"),
+                                   QStringLiteral("games"), QStringLiteral("playlist")}) {
             for (const QJsonValue &entry : map.value(key).toArray())
                 sum += entry.toObject().value(QStringLiteral("id")).toInt();
         }

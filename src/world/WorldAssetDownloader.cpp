@@ -24,8 +24,8 @@ QString WorldAssetDownloader::cleanAssetPath(const QString &path)
 {
     // The server names files under the assets folder; anything that could reach outside it,
     // or mean something else on another system, is refused rather than repaired.
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
-        || path.contains(QLatin1Char(':')) || path.contains(QChar(0)))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        path.contains(QLatin1Char(':')) || path.contains(QChar(0)))
         return QString();
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.isEmpty())

@@ -20,7 +20,8 @@ class WorldAssetDownloader : public QObject
 
 public:
     // assetsFolder: where files land; every destination must lie under it.
-    WorldAssetDownloader(QNetworkAccessManager *manager, const QString &assetsFolder, QObject *parent = nullptr);
+    WorldAssetDownloader(QNetworkAccessManager *manager, const QString &assetsFolder,
+                         QObject *parent = nullptr);
 
     // The relative path made safe for a URL and a file name, or empty when it is refused
     // (empty, absolute, "..", backslashes, drive letters).

@@ -76,8 +76,10 @@ WorldManager::WorldManager(QObject *parent, const QString &dataFolder, QNetworkA
     qRegisterMetaType<QList<KyGameInfos>>("QList<KyGameInfos>");
     qRegisterMetaType<KyWorldUserDataPtr>("KyWorldUserDataPtr");
     qRegisterMetaType<KyProfilePtr>("KyProfilePtr");
-    connect(this, &WorldManager::worldMapChanged, this, &WorldManager::checkForUnlockedGames, Qt::DirectConnection);
-    connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this, &WorldManager::checkForUnlockedGames);
+    connect(this, &WorldManager::worldMapChanged, this, &WorldManager::checkForUnlockedGames,
+            Qt::DirectConnection);
+    connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this,
+            &WorldManager::checkForUnlockedGames);
     connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this, &WorldManager::userDataChanged);
     loadWorldFile();
 }
@@ -165,7 +167,8 @@ QStringList WorldManager::assetsToFetch(const QJsonObject &newMap) const
     return paths;
 }
 
-void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList &asked, const QSet<QString> &arrived)
+void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList &asked,
+                                      const QSet<QString> &arrived)
 {
     QHash<QString, int> packs = fetchedPacks();
     const QSet<QString> askedSet(asked.begin(), asked.end());
@@ -176,22 +179,23 @@ void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList 
         for (const QJsonValue &assetValue : pack.value(QStringLiteral("assets")).toArray()) {
             const QString path = assetValue.toString();
             const QString clean = WorldAssetDownloader::cleanAssetPath(path);
-            if (clean.isEmpty()
-                || (askedSet.contains(path) ? !arrived.contains(path) : !QFileInfo::exists(root + clean))) {
+            if (clean.isEmpty() ||
+                (askedSet.contains(path) ? !arrived.contains(path) : !QFileInfo::exists(root + clean))) {
                 whole = false;
                 break;
             }
         }
         if (whole)
-            packs.insert(pack.value(QStringLiteral("id")).toString(), pack.value(QStringLiteral("version")).toInt());
+            packs.insert(pack.value(QStringLiteral("id")).toString(),
+                         pack.value(QStringLiteral("version")).toInt());
     }
     QJsonObject object;
     for (auto it = packs.constBegin(); it != packs.constEnd(); ++it)
         object.insert(it.key(), it.value());
     QDir().mkpath(assetsFolder());
     QSaveFile file(assetsFolder() + QStringLiteral("/packs.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0
-        || !Util::commitWhole(file))
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 ||
+        !Util::commitWhole(file))
         qCCritical(LOG_CAT_WORLD) << "Can't write the asset manifest:" << file.errorString();
 }
 
@@ -392,13 +396,14 @@ QString WorldManager::joinNames(const QStringList &names)
 {
     if (names.size() <= 1)
         return names.value(0);
-    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", "))
-           + tr(" and ") + names.last();
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + tr(" and ") +
+           names.last();
 }
 
-KyWorldUserData::FinishedGamesMap WorldManager::collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
-                                                                     const QList<KyGameInfos> &gamesInfos,
-                                                                     QStringList *completed, QStringList *improved)
+KyWorldUserData::FinishedGamesMap
+WorldManager::collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
+                                   const QList<KyGameInfos> &gamesInfos, QStringList *completed,
+                                   QStringList *improved)
 {
     KyWorldUserData::FinishedGamesMap outgoing;
     for (const KyGameInfos &info : gamesInfos) {
@@ -463,10 +468,9 @@ void WorldManager::handleFinishedGames(const QString &serialNumber, const QList<
         notify(text.arg(joinNames(completed)), tr("Some new va-rezes have been unlocked!"));
     }
     if (!improved.isEmpty()) {
-        const QString text =
-            improved.size() == 1
-                ? tr("Congratulations! You have improved your score for the va-reze %1.")
-                : tr("Congratulations! You have improved your scores for the va-rezes %1.");
+        const QString text = improved.size() == 1
+                                 ? tr("Congratulations! You have improved your score for the va-reze %1.")
+                                 : tr("Congratulations! You have improved your scores for the va-rezes %1.");
         notify(text.arg(joinNames(improved)), QString());
     }
     emit gamesFinished(outgoing);
@@ -475,8 +479,8 @@ void WorldManager::handleFinishedGames(const QString &serialNumber, const QList<
 void WorldManager::checkForUnlockedGames()
 {
     qCDebug(LOG_CAT_WORLD) << "";
-    const QList<int> unlocked = m_index.newlyUnlocked(m_userDataManager->finishedGames().keys(),
-                                                      m_userDataManager->unlockedGames());
+    const QList<int> unlocked =
+        m_index.newlyUnlocked(m_userDataManager->finishedGames().keys(), m_userDataManager->unlockedGames());
     if (!unlocked.isEmpty())
         emit gamesUnlocked(unlocked);
 }

@@ -49,7 +49,10 @@ public:
     void setLoggedInAccountId(int guid) { m_loggedInAccountId = guid; }
     // The owner of each connected instrument by serial number, and the logged-in profile's id,
     // used to accept finished games (-1: unknown).
-    void setDeviceOwner(const QString &serialNumber, int ownerId) { m_deviceOwners.insert(serialNumber, ownerId); }
+    void setDeviceOwner(const QString &serialNumber, int ownerId)
+    {
+        m_deviceOwners.insert(serialNumber, ownerId);
+    }
     void setProfileId(int guid) { m_profileId = guid; }
 
     QJsonObject map() const { return m_map; }
@@ -94,9 +97,9 @@ public:
     static QString joinNames(const QStringList &names);
     // The new or improved results among what an instrument reports, with the names of the
     // completed and improved games in report order.
-    static KyWorldUserData::FinishedGamesMap collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
-                                                                  const QList<KyGameInfos> &gamesInfos,
-                                                                  QStringList *completed, QStringList *improved);
+    static KyWorldUserData::FinishedGamesMap
+    collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
+                         const QList<KyGameInfos> &gamesInfos, QStringList *completed, QStringList *improved);
 
 signals:
     void userDataChanged();

@@ -78,7 +78,8 @@ const WorldMapIndex::Game *WorldMapIndex::game(int id) const
     return it == m_gameById.constEnd() ? nullptr : &m_games.at(it.value());
 }
 
-const WorldMapIndex::Group *WorldMapIndex::first(const QVector<Group> &groups, const QHash<int, int> &index, int id)
+const WorldMapIndex::Group *WorldMapIndex::first(const QVector<Group> &groups, const QHash<int, int> &index,
+                                                 int id)
 {
     const auto it = index.constFind(id);
     return it == index.constEnd() ? nullptr : &groups.at(it.value());

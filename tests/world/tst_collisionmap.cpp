@@ -18,7 +18,8 @@ private slots:
         QImage rgb(20, 10, QImage::Format_ARGB32);
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 20; ++x)
-                rgb.setPixelColor(x, y, y == 0 ? QColor(255, 0, 0) : (x < 10 ? QColor(1, 90, 90) : QColor(2, 0, 0)));
+                rgb.setPixelColor(
+                    x, y, y == 0 ? QColor(255, 0, 0) : (x < 10 ? QColor(1, 90, 90) : QColor(2, 0, 0)));
         }
         rgb.setPixelColor(5, 5, QColor(12, 200, 100, 128));
         QVERIFY(rgb.save(path("zones.png")));

@@ -70,10 +70,13 @@ private slots:
         QFile old(asset(kBorder2));
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
-        m_service.behave({{"path", "storage/world_data/assets/" + kZones}, {"action", "redirect"},
+        m_service.behave({{"path", "storage/world_data/assets/" + kZones},
+                          {"action", "redirect"},
                           {"location", m_service.url("storage/world_data/assets/" + kMaps).toString()}});
-        m_service.behave({{"path", "storage/world_data/assets/" + kBorder2}, {"action", "status"}, {"status", 404}});
-        m_service.behave({{"path", "storage/world_data/assets/" + kDetailed}, {"action", "delay"}, {"seconds", 1}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kBorder2}, {"action", "status"}, {"status", 404}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kDetailed}, {"action", "delay"}, {"seconds", 1}});
         // A reply of another user of the shared manager, ending while ours are pending.
         QNetworkReply *foreign = network.get(QNetworkRequest(m_service.url("api/tutorials")));
         downloader.execute({kMaps, kZones, kBorder2, kDetailed, kMaps, "../escape.svg", "/etc/passwd",
@@ -108,7 +111,8 @@ private slots:
         QCOMPARE(WorldAssetDownloader::cleanAssetPath("a//b/./c.svg"), QString());
         QCOMPARE(WorldAssetDownloader::cleanAssetPath("a//b/c.svg"), QStringLiteral("a/b/c.svg"));
         const QUrl url = WorldAssetDownloader::assetUrl(QUrl("http://127.0.0.1:1/"), "a b/c?d#e.svg");
-        QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:1/storage/world_data/assets/a%20b/c%3Fd%23e.svg"));
+        QCOMPARE(url.toEncoded(),
+                 QByteArray("http://127.0.0.1:1/storage/world_data/assets/a%20b/c%3Fd%23e.svg"));
     }
 
     // A write cut short by the file size limit keeps the old asset and is not a success.
@@ -143,8 +147,8 @@ private slots:
         QNetworkAccessManager network;
         WorldManager manager(nullptr, m_dir->path(), &network);
         QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
-        const QJsonArray v1{pack("maps", 1, {kMaps, kDetailed, kZones}), pack("borders", 1, {kBorder1, kBorder2}),
-                            pack("zero", 0, {kStyle})};
+        const QJsonArray v1{pack("maps", 1, {kMaps, kDetailed, kZones}),
+                            pack("borders", 1, {kBorder1, kBorder2}), pack("zero", 0, {kStyle})};
         // First document: every file, a pack of version 0 only for missing files (all here).
         QVERIFY(accept(manager, document(v1), true));
         QCOMPARE(fetched().size(), 6);
@@ -158,7 +162,8 @@ private slots:
         QVERIFY(accept(manager, document(v1), true));
         QCOMPARE(fetched(), QStringList{kBorder1});
         // A bumped pack: all of its files again.
-        const QJsonArray bumped{pack("maps", 1, {kMaps, kDetailed, kZones}), pack("borders", 2, {kBorder1, kBorder2})};
+        const QJsonArray bumped{pack("maps", 1, {kMaps, kDetailed, kZones}),
+                                pack("borders", 2, {kBorder1, kBorder2})};
         QVERIFY(accept(manager, document(bumped), true));
         QStringList paths = fetched();
         paths.sort();
@@ -166,8 +171,10 @@ private slots:
         QVERIFY(QFile::exists(asset(kStyle))); // dropped pack: its files stay
         // A failed fetch: the pack's new version is not taken as had, so the next document
         // fetches it whole again.
-        const QJsonArray maps2{pack("maps", 2, {kMaps, kDetailed, kZones}), pack("borders", 2, {kBorder1, kBorder2})};
-        m_service.behave({{"path", "storage/world_data/assets/" + kZones}, {"action", "status"}, {"status", 500}});
+        const QJsonArray maps2{pack("maps", 2, {kMaps, kDetailed, kZones}),
+                               pack("borders", 2, {kBorder1, kBorder2})};
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kZones}, {"action", "status"}, {"status", 500}});
         QVERIFY(accept(manager, document(maps2), true));
         QCOMPARE(fetched().size(), 3);
         QCOMPARE(manager.fetchedPacks().value("maps"), 1);
@@ -229,7 +236,8 @@ private slots:
             QVERIFY(QDir().mkpath(world + "/blocked")); // a folder where the file goes
             QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
             QFile::remove(asset(kMaps));
-            QVERIFY(accept(manager, document({pack("maps", 1, {kMaps}), pack("more", 1, {kDetailed})}), true));
+            QVERIFY(
+                accept(manager, document({pack("maps", 1, {kMaps}), pack("more", 1, {kDetailed})}), true));
             QCOMPARE(mapChanged.count(), 0);
             QCOMPARE(manager.map().value("assetPacks").toArray().size(), 1);
             QVERIFY(QFile::exists(asset(kMaps)));

@@ -164,7 +164,8 @@ private slots:
         QTest::newRow("either variant") << QList<int>{11, 22} << QList<int>{10, 20, 900} << QList<int>{30};
         QTest::newRow("unavailable entry meets nothing")
             << QList<int>{11, 22, 31} << QList<int>{10, 20, 900, 30} << QList<int>{};
-        QTest::newRow("playlist needs the very id") << QList<int>{10} << QList<int>{10, 20} << QList<int>{901};
+        QTest::newRow("playlist needs the very id")
+            << QList<int>{10} << QList<int>{10, 20} << QList<int>{901};
     }
     void unlockRules()
     {
@@ -194,8 +195,9 @@ private slots:
         const QTime stored(0, 1, 10);
         QTest::newRow("new") << QList<KyGameInfos>{info(7, "Blues", 3)} << QList<int>{7} << QList<int>{3}
                              << QList<QTime>{QTime()} << QStringList{"Blues"} << QStringList{};
-        QTest::newRow("more stars") << QList<KyGameInfos>{info(5, "Rock", 3)} << QList<int>{5} << QList<int>{3}
-                                    << QList<QTime>{stored} << QStringList{} << QStringList{"Rock"};
+        QTest::newRow("more stars") << QList<KyGameInfos>{info(5, "Rock", 3)} << QList<int>{5}
+                                    << QList<int>{3} << QList<QTime>{stored} << QStringList{}
+                                    << QStringList{"Rock"};
         QTest::newRow("better time") << QList<KyGameInfos>{info(5, "Rock", 1, QTime(0, 1))} << QList<int>{5}
                                      << QList<int>{2} << QList<QTime>{QTime(0, 1)} << QStringList{}
                                      << QStringList{"Rock"};
@@ -264,8 +266,9 @@ private slots:
         QCOMPARE(notes.count(), recorded ? 1 : 0);
         if (recorded) {
             const auto *note = notes.first().first().value<Notification *>();
-            QCOMPARE(note->property("text").toString(),
-                     QStringLiteral("Congratulations! You have completed the va-rezes Blues, Rock and Funk."));
+            QCOMPARE(
+                note->property("text").toString(),
+                QStringLiteral("Congratulations! You have completed the va-rezes Blues, Rock and Funk."));
             QCOMPARE(finishedSpy.first().first().value<Finished>().size(), 3);
         }
         // An instrument not in the list records nothing either.

@@ -18,7 +18,8 @@ QJsonArray playlist()
       {"gameName": {"en_US": "alpha"}, "difficulty": "easy"},
       {"gameName": {"fr_FR": "Zeta"}, "difficulty": "medium", "date": "2026-01-01"},
       {"gameName": {"en_US": "Émile"}, "difficulty": "easy", "date": "2026-03-01"}
-    ])").array();
+    ])")
+        .array();
 }
 
 QStringList column(const QAbstractItemModel &model, int role)

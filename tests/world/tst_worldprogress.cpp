@@ -110,12 +110,12 @@ private slots:
         QTest::addColumn<bool>("otherOutdated");
         QTest::addColumn<bool>("thisChanged");
 
-        QTest::newRow("equal") << record({{7, {2, kTime}}}) << record({{7, {2, kTime}}}) << 2 << kTime << false
-                               << false;
-        QTest::newRow("more stars, no time") << record({{7, {2, kTime}}}) << record({{7, {3, QTime()}}}) << 3 << kTime
-                                             << true << true;
-        QTest::newRow("missing time only") << record({{7, {2, kTime}}}) << record({{7, {2, QTime()}}}) << 2 << kTime
-                                           << true << false;
+        QTest::newRow("equal") << record({{7, {2, kTime}}}) << record({{7, {2, kTime}}}) << 2 << kTime
+                               << false << false;
+        QTest::newRow("more stars, no time")
+            << record({{7, {2, kTime}}}) << record({{7, {3, QTime()}}}) << 3 << kTime << true << true;
+        QTest::newRow("missing time only")
+            << record({{7, {2, kTime}}}) << record({{7, {2, QTime()}}}) << 2 << kTime << true << false;
         QTest::newRow("shorter time") << record({{7, {2, kTime}}}) << record({{7, {2, QTime(0, 1, 0)}}}) << 2
                                       << QTime(0, 1, 0) << false << true;
     }

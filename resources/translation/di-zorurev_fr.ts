@@ -4086,6 +4086,33 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
 </context>
 <context>
+    <name>WorldManager</name>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source>Congratulations! You have completed the va-reze %1.</source>
+        <translation>Félicitations&#xa0;! Vous avez terminé le va-reze %1.</translation>
+    </message>
+    <message>
+        <source>Congratulations! You have completed the va-rezes %1.</source>
+        <translation>Félicitations&#xa0;! Vous avez terminé les va-rezes %1.</translation>
+    </message>
+    <message>
+        <source>Some new va-rezes have been unlocked!</source>
+        <translation>De nouveaux va-rezes ont été débloqués&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Congratulations! You have improved your score for the va-reze %1.</source>
+        <translation>Félicitations&#xa0;! Vous avez amélioré votre score sur le va-reze %1.</translation>
+    </message>
+    <message>
+        <source>Congratulations! You have improved your scores for the va-rezes %1.</source>
+        <translation>Félicitations&#xa0;! Vous avez amélioré vos scores sur les va-rezes %1.</translation>
+    </message>
+</context>
+<context>
     <name>WorldMenu</name>
     <message>
         <source>Back</source>

@@ -1,26 +1,486 @@
 #include "WorldManager.h"
 
+#include "KyLogging.h"
+#include "NotificationHandler.h"
+#include "PlaylistModel.h"
+#include "PlaylistProxyModel.h"
+#include "TranslationHandler.h"
+#include "Util.h"
+#include "VersionChecker.h"
+#include "WorldAssetDownloader.h"
 #include "WorldUserDataManager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
-WorldManager::WorldManager(QObject *parent)
+namespace {
+
+// The world file keeps Qt's binary JSON form, which installed copies already hold.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+QJsonDocument fromBinary(const QByteArray &bytes)
+{
+    return QJsonDocument::fromBinaryData(bytes, QJsonDocument::Validate);
+}
+QByteArray toBinary(const QJsonDocument &document)
+{
+    return document.toBinaryData();
+}
+QT_WARNING_POP
+
+bool readSetting(const char *key)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("world"));
+    return settings.value(QLatin1String(key), false).toBool();
+}
+
+bool writeSetting(const char *key, bool value)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("world"));
+    const QString name = QLatin1String(key);
+    if (settings.contains(name) && settings.value(name).toBool() == value)
+        return false;
+    settings.setValue(name, value);
+    return true;
+}
+
+// A best time is better when it is valid and the other is not, or is shorter.
+bool betterTime(const QTime &candidate, const QTime &stored)
+{
+    return candidate.isValid() && (!stored.isValid() || candidate < stored);
+}
+
+} // namespace
+
+WorldManager::WorldManager(QObject *parent, const QString &dataFolder, QNetworkAccessManager *network)
     : QObject(parent)
+    , m_dataFolder(dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                        : dataFolder)
+    , m_network(network ? network : VersionChecker::managerInstance())
+    , m_playlistModel(new PlaylistModel(this))
+    , m_playlistProxy(new PlaylistProxyModel(this))
     , m_userDataManager(new WorldUserDataManager(this))
-{}
+{
+    m_playlistProxy->setSourceModel(m_playlistModel);
+    m_playlistProxy->setFilterRole(PlaylistModel::NameRole);
+    FinishedGameData::registerMetaTypes();
+    qRegisterMetaType<QList<KyGameInfos>>("QList<KyGameInfos>");
+    qRegisterMetaType<KyWorldUserDataPtr>("KyWorldUserDataPtr");
+    qRegisterMetaType<KyProfilePtr>("KyProfilePtr");
+    connect(this, &WorldManager::worldMapChanged, this, &WorldManager::checkForUnlockedGames,
+            Qt::DirectConnection);
+    connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this,
+            &WorldManager::checkForUnlockedGames);
+    connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this, &WorldManager::userDataChanged);
+    loadWorldFile();
+}
+
+void WorldManager::setTranslationHandler(TranslationHandler *handler)
+{
+    m_translationHandler = handler;
+    m_playlistModel->setTranslationHandler(handler);
+}
+
+QString WorldManager::locale() const
+{
+    return m_translationHandler ? m_translationHandler->locale() : QStringLiteral("en_US");
+}
+
+QString WorldManager::assetsFolder() const
+{
+    return m_dataFolder + QStringLiteral("/data/assets");
+}
+
+QString WorldManager::worldFilePath() const
+{
+    return m_dataFolder + QStringLiteral("/data/world");
+}
+
+QString WorldManager::worldImagesLocalPath() const
+{
+    return QStringLiteral("file://") + assetsFolder();
+}
+
+void WorldManager::setMap(const QJsonObject &map)
+{
+    m_map = map;
+    m_index = WorldMapIndex(map);
+    m_playlistModel->reset(map.value(QStringLiteral("playlist")).toArray());
+}
+
+void WorldManager::loadWorldFile()
+{
+    QFile file(worldFilePath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(LOG_CAT_WORLD) << "Can't open local ra-razir data file:" << file.errorString();
+        return;
+    }
+    setMap(fromBinary(file.readAll()).object().value(QStringLiteral("map")).toObject());
+}
+
+QHash<QString, int> WorldManager::fetchedPacks() const
+{
+    QHash<QString, int> packs;
+    QFile file(assetsFolder() + QStringLiteral("/packs.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return packs;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        packs.insert(it.key(), it.value().toInt());
+    return packs;
+}
+
+QStringList WorldManager::assetsToFetch(const QJsonObject &newMap) const
+{
+    // Compared against the versions whose files all arrived, not the last map's: a pack whose
+    // download failed is fetched whole again with the next document.
+    const QHash<QString, int> previous = fetchedPacks();
+    const QString root = QDir::cleanPath(assetsFolder()) + QLatin1Char('/');
+    QStringList paths;
+    for (const QJsonValue &packValue : newMap.value(QStringLiteral("assetPacks")).toArray()) {
+        const QJsonObject pack = packValue.toObject();
+        const int version = pack.value(QStringLiteral("version")).toInt();
+        const bool changed = previous.value(pack.value(QStringLiteral("id")).toString(), 0) != version;
+        for (const QJsonValue &assetValue : pack.value(QStringLiteral("assets")).toArray()) {
+            const QString path = assetValue.toString();
+            const QString clean = WorldAssetDownloader::cleanAssetPath(path);
+            const QString destination = QDir::cleanPath(root + clean);
+            if (clean.isEmpty() || !destination.startsWith(root)) {
+                qCWarning(LOG_CAT_WORLD) << "Refused asset path" << path;
+                continue;
+            }
+            if (changed || !QFileInfo::exists(destination))
+                paths.append(path);
+        }
+    }
+    return paths;
+}
+
+void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList &asked,
+                                      const QSet<QString> &arrived)
+{
+    QHash<QString, int> packs = fetchedPacks();
+    const QSet<QString> askedSet(asked.begin(), asked.end());
+    const QString root = QDir::cleanPath(assetsFolder()) + QLatin1Char('/');
+    for (const QJsonValue &packValue : map.value(QStringLiteral("assetPacks")).toArray()) {
+        const QJsonObject pack = packValue.toObject();
+        bool whole = true;
+        for (const QJsonValue &assetValue : pack.value(QStringLiteral("assets")).toArray()) {
+            const QString path = assetValue.toString();
+            const QString clean = WorldAssetDownloader::cleanAssetPath(path);
+            if (clean.isEmpty() ||
+                (askedSet.contains(path) ? !arrived.contains(path) : !QFileInfo::exists(root + clean))) {
+                whole = false;
+                break;
+            }
+        }
+        if (whole)
+            packs.insert(pack.value(QStringLiteral("id")).toString(),
+                         pack.value(QStringLiteral("version")).toInt());
+    }
+    QJsonObject object;
+    for (auto it = packs.constBegin(); it != packs.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    QDir().mkpath(assetsFolder());
+    QSaveFile file(assetsFolder() + QStringLiteral("/packs.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 ||
+        !Util::commitWhole(file))
+        qCCritical(LOG_CAT_WORLD) << "Can't write the asset manifest:" << file.errorString();
+}
+
+void WorldManager::handleWorldDataReceivedFromWeb(const QJsonObject &worldData)
+{
+    qCDebug(LOG_CAT_WORLD) << worldData;
+    if (worldData.isEmpty()) {
+        qCCritical(LOG_CAT_WORLD) << "ra-razir data empty";
+        return;
+    }
+    const QJsonObject newMap = worldData.value(QStringLiteral("map")).toObject();
+    const int format = newMap.value(QStringLiteral("format")).toInt();
+    if (format != 4) {
+        qCDebug(LOG_CAT_WORLD) << "Format not supported:" << format;
+        return;
+    }
+    QDir().mkpath(assetsFolder());
+    const QStringList paths = assetsToFetch(newMap);
+    auto *downloader = new WorldAssetDownloader(m_network, assetsFolder(), this);
+    connect(downloader, &WorldAssetDownloader::allDownloadsFinished, this, [this, downloader, newMap, paths] {
+        recordFetchedPacks(newMap, paths, downloader->succeeded());
+        emit worldAssetsChanged();
+    });
+    if (paths.isEmpty())
+        recordFetchedPacks(newMap, paths, {});
+    downloader->execute(paths);
+
+    // Written aside and renamed: a failed write keeps the old file and the old map.
+    QSaveFile file(worldFilePath());
+    const QByteArray bytes = toBinary(QJsonDocument(worldData));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !Util::commitWhole(file)) {
+        qCCritical(LOG_CAT_WORLD) << "Can't open local ra-razir data file:" << file.errorString();
+        return;
+    }
+    setMap(newMap);
+    emit worldMapChanged(m_map);
+}
+
+void WorldManager::handleDBUserDataChanged(KyWorldUserDataPtr userData)
+{
+    m_userDataManager->mergeLocalData(userData);
+}
+
+void WorldManager::handleProfileReceivedFromWeb(KyProfilePtr profile)
+{
+    qCDebug(LOG_CAT_WORLD) << "";
+    if (!profile) {
+        qCCritical(LOG_CAT_WORLD) << "Profile null";
+        return;
+    }
+    // A reply that arrives after a log-out belongs to the previous account.
+    if (m_loggedInAccountId < 0 || profile->getGUID() != m_loggedInAccountId) {
+        qCWarning(LOG_CAT_WORLD) << "Profile of another account ignored";
+        return;
+    }
+    m_userDataManager->mergeWebData(profile->getWorldUserData());
+}
+
+int WorldManager::nbUpdatedGames() const
+{
+    const KyWorldUserData::FinishedGamesMap finished = m_userDataManager->finishedGames();
+    int count = 0;
+    for (const QJsonValue &game : m_map.value(QStringLiteral("games")).toArray()) {
+        for (const QJsonValue &variant : game.toObject().value(QStringLiteral("gamesId")).toArray())
+            count += finished.contains(variant.toInt()) ? 0 : 1;
+    }
+    return count;
+}
 
 bool WorldManager::kyWorldDevModeActivated() const
 {
-    return QSettings().value(QStringLiteral("world/devModeActivated"), false).toBool();
+    return readSetting("devModeActivated");
 }
 
 void WorldManager::setKyWorldDevModeActivated(bool value)
 {
-    QSettings settings;
-    const QString key = QStringLiteral("world/devModeActivated");
-    if (settings.contains(key) && settings.value(key).toBool() == value) {
+    if (writeSetting("devModeActivated", value))
+        emit kyWorldDevModeActivatedChanged(value);
+}
+
+bool WorldManager::welcomeVideoHasBeenSeen() const
+{
+    return readSetting("welcomeVideoHasBeenSeen");
+}
+
+void WorldManager::setWelcomeVideoHasBeenSeen(bool value)
+{
+    if (writeSetting("welcomeVideoHasBeenSeen", value))
+        emit welcomeVideoHasBeenSeenChanged(value);
+}
+
+QString WorldManager::getGameNameFromId(int id) const
+{
+    return m_index.gameName(id, locale());
+}
+
+QVariant WorldManager::getGamesObjects(const QVariant &idList) const
+{
+    const QVariantList ids = idList.toList();
+    QJsonArray result;
+    for (const QJsonValue &game : m_map.value(QStringLiteral("games")).toArray()) {
+        const QVariant id = game.toObject().value(QStringLiteral("id")).toVariant();
+        for (const QVariant &wanted : ids) {
+            if (wanted == id) {
+                result.append(game);
+                break;
+            }
+        }
+    }
+    return result.toVariantList();
+}
+
+QVariant WorldManager::getGameFromId(int id) const
+{
+    for (const QJsonValue &game : m_map.value(QStringLiteral("games")).toArray()) {
+        if (game.toObject().value(QStringLiteral("id")).toInt() == id)
+            return QVariant(game.toObject());
+    }
+    return QVariant();
+}
+
+bool WorldManager::styleIsUnlocked(int styleId) const
+{
+    return m_index.styleIsUnlocked(styleId, locale(), m_userDataManager->finishedGames());
+}
+
+bool WorldManager::playlistIsUnlocked(int styleId) const
+{
+    return m_index.playlistIsUnlocked(styleId, locale(), m_userDataManager->finishedGames());
+}
+
+bool WorldManager::kygameIsUnlocked(int kygameId) const
+{
+    return m_index.kygameIsUnlocked(kygameId, m_userDataManager->finishedGames());
+}
+
+int WorldManager::nbNewInWorld(int worldId) const
+{
+    return m_index.nbNewInWorld(worldId, locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::nbNewInStyle(int styleId) const
+{
+    return m_index.nbNewInStyle(styleId, locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::nbNewInGame(int gameId) const
+{
+    return m_index.nbNewInGame(gameId, m_userDataManager->finishedGames());
+}
+
+int WorldManager::maxStars(int gameId) const
+{
+    return m_index.maxStars(gameId);
+}
+
+int WorldManager::userNbStars() const
+{
+    return m_index.userNbStars(locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::userMaxStars() const
+{
+    return m_index.userMaxStars(locale());
+}
+
+int WorldManager::styleNbStars(int styleId) const
+{
+    return m_index.styleNbStars(styleId, locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::styleMaxStars(int styleId) const
+{
+    return m_index.styleMaxStars(styleId, locale());
+}
+
+int WorldManager::playlistNbStars(int styleId) const
+{
+    return m_index.playlistNbStars(styleId, locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::playlistMaxStars(int styleId) const
+{
+    return m_index.playlistMaxStars(styleId, locale());
+}
+
+int WorldManager::worldNbStars(int worldId) const
+{
+    return m_index.worldNbStars(worldId, locale(), m_userDataManager->finishedGames());
+}
+
+int WorldManager::worldMaxStars(int worldId) const
+{
+    return m_index.worldMaxStars(worldId, locale());
+}
+
+QString WorldManager::joinNames(const QStringList &names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + tr(" and ") +
+           names.last();
+}
+
+KyWorldUserData::FinishedGamesMap
+WorldManager::collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
+                                   const QList<KyGameInfos> &gamesInfos, QStringList *completed,
+                                   QStringList *improved)
+{
+    KyWorldUserData::FinishedGamesMap outgoing;
+    for (const KyGameInfos &info : gamesInfos) {
+        if (!info.finished || info.gameId == -1)
+            continue;
+        FinishedGameData reported;
+        reported.nbStars = info.nbStars;
+        reported.bestTime = info.bestTime;
+        const auto found = stored.constFind(info.gameId);
+        if (found == stored.constEnd()) {
+            completed->append(info.name);
+            outgoing.insert(info.gameId, reported);
+            continue;
+        }
+        const FinishedGameData &was = found.value();
+        if (reported.nbStars <= was.nbStars && !betterTime(reported.bestTime, was.bestTime))
+            continue;
+        improved->append(info.name);
+        FinishedGameData merged;
+        merged.nbStars = qMax(reported.nbStars, was.nbStars);
+        merged.bestTime = betterTime(reported.bestTime, was.bestTime) ? reported.bestTime : was.bestTime;
+        outgoing.insert(info.gameId, merged);
+    }
+    return outgoing;
+}
+
+void WorldManager::notify(const QString &text, const QString &details)
+{
+    Notification *notification =
+        NotificationHandler::getInstance()->registerNewNotification(Notification::World, text, 50);
+    if (!notification)
+        return;
+    notification->setDetails(details);
+    notification->setDeleteAfterClosed(true);
+    notification->setHasCloseButton(true);
+    notification->open();
+}
+
+void WorldManager::handleFinishedGames(const QString &serialNumber, const QList<KyGameInfos> &gamesInfos)
+{
+    qCDebug(LOG_CAT_WORLD) << serialNumber << gamesInfos.size();
+    if (gamesInfos.isEmpty())
+        return;
+    if (!m_deviceOwners.contains(serialNumber)) {
+        qCCritical(LOG_CAT_WORLD) << "device null";
         return;
     }
-    settings.setValue(key, value);
-    emit kyWorldDevModeActivatedChanged(value);
+    // Both must be known: an instrument and a profile that are both unowned are not a match.
+    const int owner = m_deviceOwners.value(serialNumber);
+    if (owner < 0 || m_profileId < 0 || owner != m_profileId)
+        return;
+    QStringList completed;
+    QStringList improved;
+    const KyWorldUserData::FinishedGamesMap outgoing =
+        collectFinishedGames(m_userDataManager->finishedGames(), gamesInfos, &completed, &improved);
+    if (outgoing.isEmpty())
+        return;
+    if (!completed.isEmpty()) {
+        const QString text = completed.size() == 1
+                                 ? tr("Congratulations! You have completed the va-reze %1.")
+                                 : tr("Congratulations! You have completed the va-rezes %1.");
+        notify(text.arg(joinNames(completed)), tr("Some new va-rezes have been unlocked!"));
+    }
+    if (!improved.isEmpty()) {
+        const QString text = improved.size() == 1
+                                 ? tr("Congratulations! You have improved your score for the va-reze %1.")
+                                 : tr("Congratulations! You have improved your scores for the va-rezes %1.");
+        notify(text.arg(joinNames(improved)), QString());
+    }
+    emit gamesFinished(outgoing);
+}
+
+void WorldManager::checkForUnlockedGames()
+{
+    qCDebug(LOG_CAT_WORLD) << "";
+    const QList<int> unlocked =
+        m_index.newlyUnlocked(m_userDataManager->finishedGames().keys(), m_userDataManager->unlockedGames());
+    if (!unlocked.isEmpty())
+        emit gamesUnlocked(unlocked);
 }

@@ -1,32 +1,138 @@
 #pragma once
 
-#include <QObject>
+#include "KyGameInfos.h"
+#include "KyProfile.h"
+#include "KyWorldUserData.h"
+#include "WorldMapIndex.h"
 
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class PlaylistModel;
+class PlaylistProxyModel;
+class QNetworkAccessManager;
+class TranslationHandler;
+class WorldAssetDownloader;
 class WorldUserDataManager;
 
-// The ra-razir map of games: its data, assets, unlocking and playlists.
+// The ra-razir map of games behind the va-reze page: the published map kept in "data/world",
+// its assets fetched into "data/assets", the playlist, the user's progress, finished and
+// unlocked va-rezes, and the page's questions on all of them.
 class WorldManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int nbUpdatedGames READ nbUpdatedGames NOTIFY nbUpdatedGamesChanged)
+    Q_PROPERTY(int nbUpdatedGames READ nbUpdatedGames NOTIFY userDataChanged)
     Q_PROPERTY(bool kyWorldDevModeActivated READ kyWorldDevModeActivated WRITE setKyWorldDevModeActivated
                    NOTIFY kyWorldDevModeActivatedChanged)
+    Q_PROPERTY(bool welcomeVideoHasBeenSeen READ welcomeVideoHasBeenSeen WRITE setWelcomeVideoHasBeenSeen
+                   NOTIFY welcomeVideoHasBeenSeenChanged)
+    Q_PROPERTY(QVariant worldMap READ worldMap NOTIFY worldMapChanged)
+    Q_PROPERTY(QString worldImagesLocalPath READ worldImagesLocalPath CONSTANT)
+    Q_PROPERTY(WorldUserDataManager *userDataManager READ userDataManager CONSTANT)
+    Q_PROPERTY(PlaylistProxyModel *playlistModel READ playlistModel CONSTANT)
 
 public:
-    explicit WorldManager(QObject *parent = nullptr);
+    // dataFolder: the application data folder (tests give their own); network: the manager the
+    // asset downloads share, by default the update downloads' one.
+    explicit WorldManager(QObject *parent = nullptr, const QString &dataFolder = QString(),
+                          QNetworkAccessManager *network = nullptr);
 
     WorldUserDataManager *userDataManager() const { return m_userDataManager; }
+    PlaylistProxyModel *playlistModel() const { return m_playlistProxy; }
+    PlaylistModel *playlistSource() const { return m_playlistModel; }
+    // Where the interface language is read; without one, English.
+    void setTranslationHandler(TranslationHandler *handler);
+    // The account logged in to the web service (-1: none); only its profile is merged.
+    void setLoggedInAccountId(int guid) { m_loggedInAccountId = guid; }
+    // The owner of each connected instrument by serial number, and the logged-in profile's id,
+    // used to accept finished games (-1: unknown).
+    void setDeviceOwner(const QString &serialNumber, int ownerId)
+    {
+        m_deviceOwners.insert(serialNumber, ownerId);
+    }
+    void setProfileId(int guid) { m_profileId = guid; }
 
-    // Games of the map the user has not finished.
-    int nbUpdatedGames() const { return 0; }
-    // Setting "world/devModeActivated", false when absent.
+    QJsonObject map() const { return m_map; }
+    QVariant worldMap() const { return QVariant(m_map); }
+    QString worldImagesLocalPath() const;
+    QString assetsFolder() const;
+    QString worldFilePath() const;
+
+    int nbUpdatedGames() const;
     bool kyWorldDevModeActivated() const;
     void setKyWorldDevModeActivated(bool value);
+    bool welcomeVideoHasBeenSeen() const;
+    void setWelcomeVideoHasBeenSeen(bool value);
+
+    Q_INVOKABLE QString getGameNameFromId(int id) const;
+    Q_INVOKABLE QVariant getGamesObjects(const QVariant &idList) const;
+    Q_INVOKABLE QVariant getGameFromId(int id) const;
+
+    Q_INVOKABLE bool styleIsUnlocked(int styleId) const;
+    Q_INVOKABLE bool playlistIsUnlocked(int styleId) const;
+    Q_INVOKABLE bool kygameIsUnlocked(int kygameId) const;
+    Q_INVOKABLE int nbNewInWorld(int worldId) const;
+    Q_INVOKABLE int nbNewInStyle(int styleId) const;
+    Q_INVOKABLE int nbNewInGame(int gameId) const;
+    Q_INVOKABLE int maxStars(int gameId) const;
+    Q_INVOKABLE int userNbStars() const;
+    Q_INVOKABLE int userMaxStars() const;
+    Q_INVOKABLE int styleNbStars(int styleId) const;
+    Q_INVOKABLE int styleMaxStars(int styleId) const;
+    Q_INVOKABLE int playlistNbStars(int styleId) const;
+    Q_INVOKABLE int playlistMaxStars(int styleId) const;
+    Q_INVOKABLE int worldNbStars(int worldId) const;
+    Q_INVOKABLE int worldMaxStars(int worldId) const;
+
+    // The asset paths a new map needs: packs whose version differs from the one fully
+    // fetched are fetched whole, the others only for their missing files.
+    QStringList assetsToFetch(const QJsonObject &newMap) const;
+    // Pack id -> version whose files all arrived (the manifest under "data/assets").
+    QHash<QString, int> fetchedPacks() const;
+
+    // The notification text for the names of completed or improved va-rezes.
+    static QString joinNames(const QStringList &names);
+    // The new or improved results among what an instrument reports, with the names of the
+    // completed and improved games in report order.
+    static KyWorldUserData::FinishedGamesMap
+    collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stored,
+                         const QList<KyGameInfos> &gamesInfos, QStringList *completed, QStringList *improved);
 
 signals:
-    void nbUpdatedGamesChanged();
+    void userDataChanged();
     void kyWorldDevModeActivatedChanged(bool value);
+    void welcomeVideoHasBeenSeenChanged(bool value);
+    void worldMapChanged(QJsonObject map);
+    void worldAssetsChanged();
+    void gamesFinished(QMap<int, FinishedGameData> finishedGames);
+    void gamesUnlocked(QList<int> unlockedGames);
+
+public slots:
+    void handleWorldDataReceivedFromWeb(const QJsonObject &worldData);
+    void handleDBUserDataChanged(KyWorldUserDataPtr userData);
+    void handleProfileReceivedFromWeb(KyProfilePtr profile);
+    void handleFinishedGames(const QString &serialNumber, const QList<KyGameInfos> &gamesInfos);
+    void checkForUnlockedGames();
 
 private:
+    void loadWorldFile();
+    void setMap(const QJsonObject &map);
+    QString locale() const;
+    void recordFetchedPacks(const QJsonObject &map, const QStringList &asked, const QSet<QString> &arrived);
+    void notify(const QString &text, const QString &details);
+
+    QString m_dataFolder;
+    QNetworkAccessManager *m_network;
+    QJsonObject m_map;
+    WorldMapIndex m_index;
+    PlaylistModel *m_playlistModel;
+    PlaylistProxyModel *m_playlistProxy;
     WorldUserDataManager *m_userDataManager;
+    QPointer<TranslationHandler> m_translationHandler;
+    int m_loggedInAccountId = -1;
+    int m_profileId = -1;
+    QHash<QString, int> m_deviceOwners;
 };

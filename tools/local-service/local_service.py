@@ -43,6 +43,7 @@ from urllib.parse import urlsplit, parse_qsl
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import update_server  # noqa: E402 - releases built from real files, the "drop" behaviour
+import world_service  # noqa: E402 - the games world data, assets and progress
 
 DEFAULT_CLIENT_ID = "2"
 # The local service's own client secret; the program's "--local" setting defaults to the same.
@@ -408,6 +409,8 @@ class Handler(BaseHTTPRequestHandler):
                 user = server.store.find_login(payload.get("username", ""), payload.get("password", ""))
                 self.send(200 if user else 404, {"token": server.store.new_token(user)} if user else {})
                 return
+            elif world_service.control(self, what, payload):
+                return
             else:
                 self.send(404, error_doc("unknown control"))
                 return
@@ -419,6 +422,8 @@ class Handler(BaseHTTPRequestHandler):
         store = self.server.store
         if path.startswith("api/file/filepart/"):
             self.file_part(path[len("api/file/filepart/"):], behaviour)
+            return
+        if world_service.route(self, path):
             return
         user = None
         if path in AUTHENTICATED:
@@ -713,6 +718,7 @@ class Server(ThreadingHTTPServer):
         self.files = {}
         self.projects = {}
         self.world = {"format": 1, "worlds": []}
+        world_service.setup(self)
         self.tutorials = {"topVideos": [], "tutorials": {"sections": [], "categories": [], "tutorials": []}}
         self.client_id = DEFAULT_CLIENT_ID
         self.client_secret = os.environ.get("KY_LOCAL_CLIENT_SECRET", DEFAULT_CLIENT_SECRET)

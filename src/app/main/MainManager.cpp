@@ -133,6 +133,7 @@ MainManager::MainManager(QObject *parent)
     m_communityManager = new CommunityManager(m_translationHandler, this);
     m_worldManager = new WorldManager(this);
     m_profileManager->setLoginManager(m_loginManager);
+    m_worldManager->setTranslationHandler(m_translationHandler);
 
     WorldUserDataManager *userData = m_worldManager->userDataManager();
     connect(m_loginManager, &LoginManager::loggedOutFromDB, userData,

@@ -1,0 +1,306 @@
+#include "KyServerConfig.h"
+#include "LocalService.h"
+#include "PlaylistProxyModel.h"
+#include "WorldAssetDownloader.h"
+#include "WorldManager.h"
+#include "WorldUserDataManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kMaps = QStringLiteral("backgrounds/general.svg");
+const QString kDetailed = QStringLiteral("backgrounds/detailed.svg");
+const QString kZones = QStringLiteral("backgrounds/MapClickZones.png");
+const QString kBorder1 = QStringLiteral("borders/world1.svg");
+const QString kBorder2 = QStringLiteral("borders/world2.svg");
+const QString kStyle = QStringLiteral("illustrations/style11.svg");
+
+QJsonObject pack(const QString &id, int version, const QStringList &assets)
+{
+    return QJsonObject{{"id", id}, {"version", version}, {"assets", QJsonArray::fromStringList(assets)}};
+}
+
+QJsonObject document(const QJsonArray &packs, int format = 4)
+{
+    QJsonObject map{{"format", format}, {"assetPacks", packs}};
+    map.insert("games", QJsonArray{QJsonObject{{"id", 1}, {"gamesId", QJsonArray{11}}, {"styleId", 10}}});
+    map.insert("playlist", QJsonArray{QJsonObject{{"id", 5}, {"gameName", QJsonObject{{"en_US", "One"}}}}});
+    return QJsonObject{{"map", map}};
+}
+
+} // namespace
+
+class TestWorldManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        KyServerConfig::setModes(false, true);
+        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
+    }
+
+    void init()
+    {
+        m_service.reset();
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+    }
+
+    void downloads()
+    {
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        QVERIFY(QDir().mkpath(m_dir->filePath("data/assets/borders")));
+        QFile old(asset(kBorder2));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        m_service.behave({{"path", "storage/world_data/assets/" + kZones},
+                          {"action", "redirect"},
+                          {"location", m_service.url("storage/world_data/assets/" + kMaps).toString()}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kBorder2}, {"action", "status"}, {"status", 404}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kDetailed}, {"action", "delay"}, {"seconds", 1}});
+        // A reply of another user of the shared manager, ending while ours are pending.
+        QNetworkReply *foreign = network.get(QNetworkRequest(m_service.url("api/tutorials")));
+        downloader.execute({kMaps, kZones, kBorder2, kDetailed, kMaps, "../escape.svg", "/etc/passwd",
+                            "a\\b.svg", "C:/x.svg", "", "backgrounds/../../x.svg"});
+        QVERIFY(done.wait(20000));
+        QTest::qWait(300);
+        QCOMPARE(done.count(), 1);
+        QVERIFY(foreign->isFinished());
+        foreign->deleteLater();
+        QVERIFY(QFile::exists(asset(kMaps)));
+        QVERIFY(QFile::exists(asset(kDetailed)));
+        QVERIFY(!QFile::exists(asset(kZones))); // redirected: nothing saved, nothing followed
+        QFile kept(asset(kBorder2));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QStringList paths = fetched();
+        paths.sort();
+        QCOMPARE(paths, QStringList({kZones, kDetailed, kMaps, kMaps, kBorder2}));
+        QVERIFY(!QFile::exists(m_dir->filePath("data/escape.svg")));
+
+        // Nothing given: no request, no end signal, no folder.
+        QTemporaryDir other;
+        WorldAssetDownloader idle(&network, other.filePath("assets"));
+        QSignalSpy idleDone(&idle, &WorldAssetDownloader::allDownloadsFinished);
+        idle.execute({});
+        QVERIFY(!QDir(other.filePath("assets")).exists());
+        QCOMPARE(idleDone.count(), 0);
+    }
+
+    void hostileUrlsEncoded()
+    {
+        QCOMPARE(WorldAssetDownloader::cleanAssetPath("a//b/./c.svg"), QString());
+        QCOMPARE(WorldAssetDownloader::cleanAssetPath("a//b/c.svg"), QStringLiteral("a/b/c.svg"));
+        const QUrl url = WorldAssetDownloader::assetUrl(QUrl("http://127.0.0.1:1/"), "a b/c?d#e.svg");
+        QCOMPARE(url.toEncoded(),
+                 QByteArray("http://127.0.0.1:1/storage/world_data/assets/a%20b/c%3Fd%23e.svg"));
+    }
+
+    // A write cut short by the file size limit keeps the old asset and is not a success.
+    void failingWriteKeepsOld()
+    {
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QVERIFY(QDir().mkpath(m_dir->filePath("data/assets/backgrounds")));
+        QFile old(asset(kZones));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        downloader.execute({kZones});
+        const bool ended = done.wait(20000);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(ended);
+        QFile kept(asset(kZones));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QVERIFY(downloader.succeeded().isEmpty());
+        QCOMPARE(QDir(m_dir->filePath("data/assets/backgrounds")).entryList(QDir::Files).size(), 1);
+    }
+
+    void assetDiff()
+    {
+        QNetworkAccessManager network;
+        WorldManager manager(nullptr, m_dir->path(), &network);
+        QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
+        const QJsonArray v1{pack("maps", 1, {kMaps, kDetailed, kZones}),
+                            pack("borders", 1, {kBorder1, kBorder2}), pack("zero", 0, {kStyle})};
+        // First document: every file, a pack of version 0 only for missing files (all here).
+        QVERIFY(accept(manager, document(v1), true));
+        QCOMPARE(fetched().size(), 6);
+        QCOMPARE(mapChanged.count(), 1);
+        // The same document with everything present: nothing fetched, the map still accepted.
+        QVERIFY(accept(manager, document(v1), false));
+        QCOMPARE(fetched(), QStringList());
+        QCOMPARE(mapChanged.count(), 2);
+        // One file gone: only that one.
+        QVERIFY(QFile::remove(asset(kBorder1)));
+        QVERIFY(accept(manager, document(v1), true));
+        QCOMPARE(fetched(), QStringList{kBorder1});
+        // A bumped pack: all of its files again.
+        const QJsonArray bumped{pack("maps", 1, {kMaps, kDetailed, kZones}),
+                                pack("borders", 2, {kBorder1, kBorder2})};
+        QVERIFY(accept(manager, document(bumped), true));
+        QStringList paths = fetched();
+        paths.sort();
+        QCOMPARE(paths, QStringList({kBorder1, kBorder2}));
+        QVERIFY(QFile::exists(asset(kStyle))); // dropped pack: its files stay
+        // A failed fetch: the pack's new version is not taken as had, so the next document
+        // fetches it whole again.
+        const QJsonArray maps2{pack("maps", 2, {kMaps, kDetailed, kZones}),
+                               pack("borders", 2, {kBorder1, kBorder2})};
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kZones}, {"action", "status"}, {"status", 500}});
+        QVERIFY(accept(manager, document(maps2), true));
+        QCOMPARE(fetched().size(), 3);
+        QCOMPARE(manager.fetchedPacks().value("maps"), 1);
+        QVERIFY(accept(manager, document(maps2), true));
+        QCOMPARE(fetched().size(), 3);
+        QCOMPARE(manager.fetchedPacks().value("maps"), 2);
+        // Server paths that leave the assets folder are never asked for.
+        QJsonArray hostile = maps2;
+        hostile.append(pack("evil", 1, {"../../world", "/tmp/x", "..\\x"}));
+        QVERIFY(accept(manager, document(hostile), false));
+        QCOMPARE(fetched(), QStringList());
+    }
+
+    void rejectedDocuments_data()
+    {
+        QTest::addColumn<QJsonObject>("doc");
+        QTest::newRow("empty") << QJsonObject();
+        QTest::newRow("format 3") << document({}, 3);
+        QTest::newRow("format 5") << document({}, 5);
+        QTest::newRow("no map") << QJsonObject{{"other", 1}};
+    }
+    void rejectedDocuments()
+    {
+        QFETCH(QJsonObject, doc);
+        QNetworkAccessManager network;
+        WorldManager manager(nullptr, m_dir->path(), &network);
+        QVERIFY(accept(manager, document({pack("maps", 1, {kMaps})}), true));
+        fetched();
+        QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
+        manager.handleWorldDataReceivedFromWeb(doc);
+        QCOMPARE(mapChanged.count(), 0);
+        QCOMPARE(manager.map().value("format").toInt(), 4);
+        QTest::qWait(100);
+        QCOMPARE(fetched(), QStringList());
+    }
+
+    void worldFile()
+    {
+        QNetworkAccessManager network;
+        {
+            WorldManager none(nullptr, m_dir->path(), &network);
+            QVERIFY(none.map().isEmpty());
+            QCOMPARE(none.playlistModel()->rows(), 0);
+            QVERIFY(accept(none, document({pack("maps", 1, {kMaps})}), true));
+            QCOMPARE(none.playlistModel()->rows(), 1);
+        }
+        // Restart: the map comes back from the file.
+        {
+            WorldManager again(nullptr, m_dir->path(), &network);
+            QCOMPARE(again.map().value("format").toInt(), 4);
+            QCOMPARE(again.playlistModel()->rows(), 1);
+            QCOMPARE(again.getGameFromId(1).toJsonObject().value("styleId").toInt(), 10);
+        }
+        // Unwritable: the old map and file stay, the downloads still run.
+        {
+            WorldManager manager(nullptr, m_dir->path(), &network);
+            const QString world = m_dir->filePath("data/world");
+            QFile::remove(world);
+            QVERIFY(QDir().mkpath(world + "/blocked")); // a folder where the file goes
+            QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
+            QFile::remove(asset(kMaps));
+            QVERIFY(
+                accept(manager, document({pack("maps", 1, {kMaps}), pack("more", 1, {kDetailed})}), true));
+            QCOMPARE(mapChanged.count(), 0);
+            QCOMPARE(manager.map().value("assetPacks").toArray().size(), 1);
+            QVERIFY(QFile::exists(asset(kMaps)));
+            QVERIFY(QDir(world).removeRecursively());
+        }
+        // Corrupt: an empty map, no crash.
+        {
+            QFile corrupt(m_dir->filePath("data/world"));
+            QVERIFY(corrupt.open(QIODevice::WriteOnly) && corrupt.write("qbjs garbage") > 0);
+            corrupt.close();
+            WorldManager manager(nullptr, m_dir->path(), &network);
+            QVERIFY(manager.map().isEmpty());
+        }
+    }
+
+    // A profile that arrives for another account than the logged-in one is not merged.
+    void profileOfAnotherAccount()
+    {
+        QNetworkAccessManager network;
+        WorldManager manager(nullptr, m_dir->path(), &network);
+        auto progress = KyWorldUserDataPtr::create();
+        progress->setUnlockedGames({3});
+        auto profile = KyProfilePtr::create();
+        profile->setGUID(8);
+        profile->setWorldUserData(progress);
+        manager.setLoggedInAccountId(9);
+        manager.handleProfileReceivedFromWeb(profile);
+        QVERIFY(!manager.userDataManager()->isUnlocked(3));
+        manager.setLoggedInAccountId(8);
+        manager.handleProfileReceivedFromWeb(profile);
+        QVERIFY(manager.userDataManager()->isUnlocked(3));
+    }
+
+private:
+    // The asset paths requested since the last reset.
+    QStringList fetched()
+    {
+        QStringList paths;
+        for (const QJsonValue &request : m_service.requests()) {
+            const QString path = request.toObject().value("path").toString();
+            if (path.startsWith("storage/world_data/assets/"))
+                paths << path.mid(int(strlen("storage/world_data/assets/")));
+        }
+        m_service.reset();
+        return paths;
+    }
+
+    // Hands the document over and waits for its downloads when any were asked.
+    bool accept(WorldManager &manager, const QJsonObject &doc, bool expectDownloads)
+    {
+        QSignalSpy assets(&manager, &WorldManager::worldAssetsChanged);
+        manager.handleWorldDataReceivedFromWeb(doc);
+        if (expectDownloads)
+            return assets.wait(20000) && assets.count() == 1;
+        QTest::qWait(200);
+        return assets.isEmpty();
+    }
+
+    QString asset(const QString &path) const { return m_dir->filePath("data/assets/" + path); }
+
+    LocalService m_service;
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestWorldManager)
+#include "tst_worldmanager.moc"

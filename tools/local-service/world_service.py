@@ -1,0 +1,201 @@
+"""The games world's side of the local test web service: the world data document, its asset
+files under "storage/world_data/assets/", and the switches tests use on them.
+
+local_service.py hooks it in with three calls: setup(server) at start, control(handler, what,
+payload) for the control endpoints it does not know, and route(handler, path) for the paths it
+does not serve. Both return False when the request is not theirs.
+
+Control endpoints (POST /_control/<name>, JSON body):
+  world_default       restore the built-in world data document (2 worlds, 4 styles, 8 games,
+                      4 playlist entries, both locales) and its assets
+  world_asset         set one asset's bytes {"path": "backgrounds/general.svg", "text": "..."}
+                      or {"path": ..., "base64": "..."}
+  world_bump          raise one pack's version {"id": "maps"}, so its files are fetched again
+  world_user          set a user's stored progress {"name": "...", "world": {...} or null}
+Misbehaviours (302, 404, a slow asset) use the common "behave" endpoint on the asset's path.
+"""
+
+import base64
+import copy
+import json
+import posixpath
+import struct
+import zlib
+
+ASSET_PREFIX = "storage/world_data/assets/"
+
+
+def png_bytes(width, height, pixel):
+    """An RGB PNG; pixel(x, y) gives (r, g, b)."""
+    rows = b"".join(b"\x00" + b"".join(struct.pack("BBB", *pixel(x, y)) for x in range(width))
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+def svg_bytes(label, colour):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">'
+            '<rect width="400" height="300" fill="%s"/><text x="20" y="40">%s</text></svg>'
+            % (colour, label)).encode()
+
+
+def click_zones():
+    """Left half is world 1, right half world 2, a border strip of 255 around both."""
+    def pixel(x, y):
+        if x < 10 or y < 10 or x >= 390 or y >= 290:
+            return (255, 40, 40)
+        return (1, 200, 0) if x < 200 else (2, 0, 200)
+    return png_bytes(400, 300, pixel)
+
+
+def make_assets():
+    """The assets of the built-in document, path -> bytes."""
+    assets = {
+        "backgrounds/general.svg": svg_bytes("general", "#2d4a6b"),
+        "backgrounds/detailed.svg": svg_bytes("detailed", "#355c3a"),
+        "backgrounds/MapClickZones.png": click_zones(),
+    }
+    for world in (1, 2):
+        assets["borders/world%d.svg" % world] = svg_bytes("border %d" % world, "#886622")
+    for style in (11, 12, 21, 22):
+        assets["illustrations/style%d.svg" % style] = svg_bytes("style %d" % style, "#aa3355")
+        assets["roads/road%d.svg" % style] = svg_bytes("road %d" % style, "#cccccc")
+    return assets
+
+
+def texts(en, fr):
+    return {"en_US": en, "fr_FR": fr}
+
+
+def make_world():
+    """The built-in getWorldData reply. Style "available" is an object from locale to boolean."""
+    games = []
+    game_id = 100
+    variant = 1000
+    for style in (11, 12, 21, 22):
+        for n in range(2):
+            variants = [variant, variant + 1] if n == 0 else [variant]
+            variant += len(variants)
+            games.append({
+                "id": game_id, "gamesId": variants, "styleId": style * 10 + n, "maxStars": 3,
+                "dependsOn": [] if n == 0 else [style * 10], "available": True,
+                "styleName": texts("Game %d" % game_id, "Jeu %d" % game_id),
+                "name": texts("Game %d" % game_id, "Jeu %d" % game_id),
+                "shortDescription": texts("A game", "Un jeu"), "description": texts("A game", "Un jeu"),
+                "difficulty": "easy", "tempo": 100, "key": "C", "composer": "Local",
+            })
+            game_id += 1
+    styles = []
+    for index, style in enumerate((11, 12, 21, 22)):
+        own = [g["id"] for g in games if g["styleId"] // 10 == style]
+        styles.append({
+            "id": style, "kygames": {"en_US": own, "fr_FR": own},
+            "available": {"en_US": True, "fr_FR": index != 3},
+            "styleName": texts("Style %d" % style, "Style %d" % style), "maxStars": 3,
+            "hasIcon": False, "color": "#aa3355", "x": 40 + 80 * index, "y": 60,
+            "width": 60, "height": 60, "imgX": 0, "imgY": 0,
+        })
+    playlist = []
+    for n, difficulty in enumerate(("easy", "medium", "hard", "easy")):
+        playlist.append({
+            "id": 500 + n, "styleId": 900 + n, "kygames": {"en_US": [100 + n], "fr_FR": [100 + n]},
+            "dependsOn": [] if n == 0 else [1000], "styleName": texts("Entry %d" % n, "Entrée %d" % n),
+            "gameName": texts("Playlist %c" % "DBCA"[n], "Liste %c" % "DBCA"[n]),
+            "description": texts("Entry number %d" % n, "Entrée numéro %d" % n),
+            "difficulty": difficulty, "date": "2026-0%d-01" % (n + 1), "maxStars": 3,
+            "available": texts(True, True),
+        })
+    return {
+        "map": {
+            "format": 4,
+            "assetPacks": [
+                {"id": "maps", "version": 1, "assets": ["backgrounds/general.svg", "backgrounds/detailed.svg",
+                                                        "backgrounds/MapClickZones.png"]},
+                {"id": "borders", "version": 1, "assets": ["borders/world1.svg", "borders/world2.svg"]},
+                {"id": "styles", "version": 1,
+                 "assets": ["illustrations/style%d.svg" % s for s in (11, 12, 21, 22)]
+                 + ["roads/road%d.svg" % s for s in (11, 12, 21, 22)]},
+            ],
+            "worlds": [
+                {"id": 1, "styles": [11, 12], "name": {"text": texts("North", "Nord"), "x": 50, "y": 50},
+                 "border": {"x": 0, "y": 0, "width": 200, "height": 300}},
+                {"id": 2, "styles": [21, 22], "name": {"text": texts("South", "Sud"), "x": 250, "y": 50},
+                 "border": {"x": 200, "y": 0, "width": 200, "height": 300}},
+            ],
+            "styles": styles,
+            "games": games,
+            "playlist": playlist,
+            "roads": [],
+            "other": {"detailedMapItems": []},
+            "links": {"welcomeVideo": texts("", "")},
+        }
+    }
+
+
+def setup(server):
+    server.world = make_world()
+    server.world_assets = make_assets()
+
+
+def control(handler, what, payload):
+    server = handler.server
+    if what == "world_default":
+        setup(server)
+    elif what == "world_asset":
+        data = base64.b64decode(payload["base64"]) if "base64" in payload else payload.get("text", "").encode()
+        server.world_assets[payload["path"]] = data
+    elif what == "world_bump":
+        for pack in server.world.get("map", {}).get("assetPacks", []):
+            if pack.get("id") == payload.get("id"):
+                pack["version"] = pack.get("version", 0) + 1
+    elif what == "world_user":
+        store = server.store
+        for user in store.data["users"].values():
+            if user["name"] == payload.get("name"):
+                user["world"] = copy.deepcopy(payload.get("world"))
+                store.save()
+                break
+        else:
+            handler.send(404, {"error": "no such user"})
+            return True
+    else:
+        return False
+    handler.send(200, {"ok": True})
+    return True
+
+
+def route(handler, path):
+    """Serves an asset by its exact relative path; nothing outside the stored set is reachable."""
+    if handler.command != "GET" or not path.startswith(ASSET_PREFIX):
+        return False
+    from urllib.parse import unquote
+    relative = unquote(path[len(ASSET_PREFIX):])
+    normal = posixpath.normpath(relative)
+    data = handler.server.world_assets.get(relative) if normal == relative else None
+    if data is None:
+        handler.send(404, json.dumps({"error": "Not found"}), reason="Not Found")
+        return True
+    content_type = "image/png" if relative.endswith(".png") else "image/svg+xml"
+    handler.send(200, data, content_type=content_type)
+    return True
+
+
+def write_assets(folder):
+    """Writes the built-in assets under folder, as the service serves them."""
+    import os
+    for path, data in make_assets().items():
+        target = os.path.join(folder, *path.split("/"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) != 2:
+        sys.exit("usage: world_service.py OUTPUT_FOLDER   (writes the world assets the service serves)")
+    write_assets(sys.argv[1])

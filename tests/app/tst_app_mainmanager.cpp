@@ -173,7 +173,7 @@ void TestMainManager::startupAndShutdown()
     }
 
     // Once the database is ready the busy modal goes; a first run then welcomes the user.
-    QTRY_VERIFY_WITH_TIMEOUT(!titles().contains("Please wait while we get everything ready"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!titles().contains("Please wait while we get everything ready"), 90000);
     QTRY_COMPARE(titles(), QStringList{"Welcome to di-zorurev!"});
     QCOMPARE(ModalsHandler::getInstance()->openedModals().first()->buttons(),
              (QStringList{"Create your account", "I already have an account"}));

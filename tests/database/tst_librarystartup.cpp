@@ -411,9 +411,9 @@ void TestLibraryStartup::refusesWhenBackupExists()
     LibraryTestSupport support;
     QVERIFY(!support.writeFixture(9).isEmpty());
     const QByteArray before = fileBytes(support.databasePath());
-    // Take the backup names of the next few seconds.
+    // Take the backup names of the next two minutes: a loaded machine is slow to get there.
     const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s < 5; ++s) {
+    for (int s = 0; s < 120; ++s) {
         QString stamp = now.addSecs(s).toString(Qt::ISODate);
         stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
         QFile taken(support.dataFolder() + QStringLiteral("/velto_backup_v9_%1.db").arg(stamp));

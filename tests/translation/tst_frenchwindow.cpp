@@ -74,6 +74,12 @@ QList<SourceText> readFrenchSource(const QString &path)
         } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
             if (translations.isEmpty() || translations == QStringList{source})
                 continue;
+            // A source that is little more than its placeholders ("L%1", "%1 s") matches any text
+            // and says nothing about the language shown.
+            static const QRegularExpression placeholders(QStringLiteral("%L?(n|[1-9][0-9]?)"));
+            if (QString(source).remove(placeholders).trimmed().size() < 3 &&
+                source.contains(QLatin1Char('%')))
+                continue;
             SourceText text{source, patternOf(source), {}};
             for (const QString &translation : qAsConst(translations))
                 text.french << patternOf(translation);

@@ -5,9 +5,8 @@
 #include <QObject>
 
 // The one place where a sound row builds the editing objects of its record's elements
-// (presets, layers and the two drum maps) and hands an existing one a new element.
-// Until the editing objects exist, a child is a plain object holding its element under
-// the property "element"; the row only keeps, reuses and lists its children.
+// (KyPresetObject, KyLayerObject and the KyNoteObject of the two drum maps) and hands an
+// existing one a new element; the row only keeps, reuses and lists its children.
 class KySoundChildren
 {
 public:

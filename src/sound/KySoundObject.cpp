@@ -1,9 +1,11 @@
 #include "KySoundObject.h"
 
 #include "KyArrayNoTemplate.h"
+#include "KyLayerObject.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KyNumeric.h"
+#include "KyPresetObject.h"
 #include "KySoundEnvironment.h"
 #include "KyValue.h"
 #include "Util.h"
@@ -581,6 +583,16 @@ bool KySoundObject::isInList(KyListObject *list) const
     default:
         return false;
     }
+}
+
+KyPresetObject *KySoundObject::presetAt(int index) const
+{
+    return qobject_cast<KyPresetObject *>(m_presets.value(index));
+}
+
+KyLayerObject *KySoundObject::layerAt(int index) const
+{
+    return qobject_cast<KyLayerObject *>(m_layers.value(index));
 }
 
 QVariant KySoundObject::childFromNote(const QObjectList &children, int note) const

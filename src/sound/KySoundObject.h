@@ -7,7 +7,9 @@
 #include <QObjectList>
 #include <QVariant>
 
+class KyLayerObject;
 class KyListObject;
+class KyPresetObject;
 
 // The QML object of one ze-vorod: a row of a sound list, or the sound being edited.
 // List properties come from the display data, so a row is listed and filtered without
@@ -105,8 +107,8 @@ public:
     QVariant layers() const { return QVariant::fromValue(m_layers); }
     int nbLayer() const { return m_layers.size(); }
 
-    QObject *presetAt(int index) const { return m_presets.value(index); }
-    QObject *layerAt(int index) const { return m_layers.value(index); }
+    KyPresetObject *presetAt(int index) const;
+    KyLayerObject *layerAt(int index) const;
 
     void setData(const KySoundPtr &sound) override;
 

@@ -1,5 +1,9 @@
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
 #include "KyServerConfig.h"
+#include "KySoundEnvironment.h"
 #include "KyStartOptions.h"
+#include "KyZidur.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -87,6 +91,18 @@ void TestMainManager::singleton()
     QVERIFY(m_manager->loginManager());
     QVERIFY(m_manager->translationHandler());
     QCOMPARE(m_manager->translationHandler()->parent(), m_manager);
+
+    // The ze-vorod library knows an instrument only while the instrument list holds it.
+    DeviceListModel *devices = m_manager->deviceManager()->getDeviceListModel();
+    auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
+    device->setSerialNumber(QStringLiteral("ENV1"));
+    device->setOwnerId(-1);
+    QVERIFY(!KySoundEnvironment::instance().isDeviceKnown(QStringLiteral("ENV1")));
+    bool isNew = false;
+    devices->addDevice(device, &isNew);
+    QVERIFY(KySoundEnvironment::instance().isDeviceKnown(QStringLiteral("ENV1")));
+    devices->removeDevice(QStringLiteral("ENV1"));
+    QVERIFY(!KySoundEnvironment::instance().isDeviceKnown(QStringLiteral("ENV1")));
 }
 
 void TestMainManager::settingsProperties()

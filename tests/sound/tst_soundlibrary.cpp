@@ -3,7 +3,10 @@
 // and the shell's modal and message-box services answered by a script.
 #include "../database/LibraryTestSupport.h"
 #include "KyDeviceList.h"
+#include "KyLayerObject.h"
 #include "KyListObject.h"
+#include "KyNoteObject.h"
+#include "KyPresetObject.h"
 #include "KyProfile.h"
 #include "KySoundDataGetter.h"
 #include "KySoundEnvironment.h"
@@ -155,13 +158,19 @@ private slots:
         row.setData(sound);
         QVERIFY(log.isEmpty());
 
-        QObject *preset0 = row.presetAt(0);
-        QObject *layer0 = row.layerAt(0);
+        KyPresetObject *preset0 = row.presetAt(0);
+        KyLayerObject *layer0 = row.layerAt(0);
         const KySoundPtr clone = sound->cloneAs<KySound>();
         row.setData(clone);
         QCOMPARE(row.presetAt(0), preset0);
         QCOMPARE(row.layerAt(0), layer0);
         QCOMPARE(KySoundChildren::element(preset0), KyObjectPtr(clone->getInfo()->getPresetArray()->at(0)));
+        QCOMPARE(row.presetAt(0)->name(), clone->getInfo()->getPresetArray()->at(0)->getName());
+        if (row.mappingLAt(0).isValid()) {
+            auto *note = qobject_cast<KyNoteObject *>(row.mappingLAt(0).value<QObject *>());
+            QVERIFY(note && note->note() >= 0);
+            QCOMPARE(row.mappingLFromNote(note->note()), row.mappingLAt(0));
+        }
         QCOMPARE(log, (QStringList{"hasData", "mappingL", "mappingS", "presets", "layers"}));
 
         log.clear();

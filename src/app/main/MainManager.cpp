@@ -130,6 +130,9 @@ MainManager::MainManager(QObject *parent)
         return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
     };
     soundEnvironment.devMode = [this]() { return m_devMode; };
+    soundEnvironment.deviceKnown = [this](const QString &serialNumber) {
+        return m_deviceManager->getDeviceListModel()->getDevice(serialNumber) != nullptr;
+    };
     m_communityManager = new CommunityManager(m_translationHandler, this);
     m_worldManager = new WorldManager(this);
     m_profileManager->setLoginManager(m_loginManager);

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTranslator>
 #include <QtQuickTest>
 
 // The account views offscreen: each gets a real modal object, a palette stand-in for the main
@@ -19,6 +20,19 @@ class Setup : public QObject
 
 public:
     Q_INVOKABLE QObject *newModal(int type) { return new ModalWindow(ModalWindow::ModalType(type), this); }
+
+    // The program's own compiled translation for a language, from its resources as the
+    // application loads it at start, installed in place of the previous one for the views
+    // opened next.
+    Q_INVOKABLE bool useLanguage(const QString &locale)
+    {
+        QCoreApplication::removeTranslator(&m_translator);
+        if (!m_translator.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
+                               QStringLiteral(":/translation/")))
+            return false;
+        QCoreApplication::installTranslator(&m_translator);
+        return true;
+    }
 
 signals:
     void openedUrlsChanged();
@@ -60,6 +74,7 @@ public slots:
     }
 
 private:
+    QTranslator m_translator;
     QStringList m_openedUrls;
     QStringList m_profileCalls;
 };

@@ -23,6 +23,42 @@ TestCase {
         return view
     }
 
+    // The texts a user sees: every visible item's text under an item.
+    function visibleTexts(item) {
+        var texts = []
+        if (!item.visible || item.opacity <= 0)
+            return texts
+        if (typeof item.text === "string" && item.text.trim() !== "")
+            texts.push(item.text)
+        for (var i = 0; i < item.children.length; ++i)
+            texts = texts.concat(visibleTexts(item.children[i]))
+        return texts
+    }
+
+    function cleanup() {
+        verify(Setup.useLanguage("en"))
+    }
+
+    // A profile the service asks to complete opens the update form with its reason, in the
+    // program's own translations; the new-account form never shows it.
+    function test_needToUpdate_data() {
+        return [
+            { tag: "English", locale: "en", text: "You need to update your account to continue.",
+              other: "Vous devez mettre à jour votre compte pour continuer." },
+            { tag: "French", locale: "fr", text: "Vous devez mettre à jour votre compte pour continuer.",
+              other: "You need to update your account to continue." }
+        ]
+    }
+
+    function test_needToUpdate(data) {
+        verify(Setup.useLanguage(data.locale))
+        var texts = visibleTexts(open(updateForm, 14, 0))
+        verify(texts.indexOf(data.text) >= 0, JSON.stringify(texts))
+        verify(texts.indexOf(data.other) < 0, JSON.stringify(texts))
+        texts = visibleTexts(open(createForm, 6, 0))
+        verify(texts.indexOf(data.text) < 0, JSON.stringify(texts))
+    }
+
     function test_createFormPages() {
         var view = open(createForm, 6, 0)
         compare(view.buttonEnableStates, [true, false, true, false])

@@ -711,32 +711,43 @@ QString LoginManager::checkFormPage(const QVariantMap &out, bool withPassword) c
     }
 }
 
-void LoginManager::handleRegisterModalButtonClicked(int buttonId)
+void LoginManager::turnFormPage(ModalWindow *modal, int buttonId, bool newAccount)
 {
-    const QVariantMap out = m_registerModal->outData();
+    const QVariantMap out = modal->outData();
     const int page = out.value(QStringLiteral("currentPage")).toInt();
+    modal->setOneFooterData(QStringLiteral("error"), QString());
     switch (buttonId) {
     case 0:
-        m_registerModal->setOneFooterData(QStringLiteral("error"), QString());
-        m_registerModal->setOneBodyData(QStringLiteral("currentPage"), 0);
-        m_registerModal->close();
+        modal->setOneBodyData(QStringLiteral("currentPage"), 0);
+        modal->close();
         askLogin();
         break;
     case 1:
-        m_registerModal->setOneFooterData(QStringLiteral("error"), QString());
-        m_registerModal->setOneBodyData(QStringLiteral("currentPage"), page - 1);
+        modal->setOneBodyData(QStringLiteral("currentPage"), page - 1);
         break;
     case 2: {
-        m_registerModal->setOneFooterData(QStringLiteral("error"), QString());
         if (page < 0 || page > 2)
             break;
-        const QString error = checkFormPage(out, true);
+        const QString error = checkFormPage(out, newAccount);
         if (error.isEmpty())
-            m_registerModal->setOneBodyData(QStringLiteral("currentPage"), page + 1);
+            modal->setOneBodyData(QStringLiteral("currentPage"), page + 1);
         else
-            m_registerModal->setOneFooterData(QStringLiteral("error"), error);
+            modal->setOneFooterData(QStringLiteral("error"), error);
         break;
     }
+    default:
+        break;
+    }
+}
+
+void LoginManager::handleRegisterModalButtonClicked(int buttonId)
+{
+    if (buttonId != 3) {
+        turnFormPage(m_registerModal, buttonId, true);
+        return;
+    }
+    const QVariantMap out = m_registerModal->outData();
+    switch (buttonId) {
     case 3:
         m_registerModal->setBusy(true);
         m_registerModal->setEnabled(false);
@@ -829,30 +840,12 @@ void LoginManager::handlePleaseUpdateYourProfileButtonClicked(int)
 
 void LoginManager::handleUpdateProfileModalButtonClicked(int buttonId)
 {
-    const QVariantMap out = m_updateProfileModal->outData();
-    const int page = out.value(QStringLiteral("currentPage")).toInt();
-    switch (buttonId) {
-    case 0:
-        m_updateProfileModal->setOneFooterData(QStringLiteral("error"), QString());
-        m_updateProfileModal->setOneBodyData(QStringLiteral("currentPage"), 0);
-        m_updateProfileModal->close();
-        askLogin();
-        break;
-    case 1:
-        m_updateProfileModal->setOneFooterData(QStringLiteral("error"), QString());
-        m_updateProfileModal->setOneBodyData(QStringLiteral("currentPage"), page - 1);
-        break;
-    case 2: {
-        m_updateProfileModal->setOneFooterData(QStringLiteral("error"), QString());
-        if (page < 0 || page > 2)
-            break;
-        const QString error = checkFormPage(out, false);
-        if (error.isEmpty())
-            m_updateProfileModal->setOneBodyData(QStringLiteral("currentPage"), page + 1);
-        else
-            m_updateProfileModal->setOneFooterData(QStringLiteral("error"), error);
-        break;
+    if (buttonId != 3) {
+        turnFormPage(m_updateProfileModal, buttonId, false);
+        return;
     }
+    const QVariantMap out = m_updateProfileModal->outData();
+    switch (buttonId) {
     case 3:
         m_updateProfileModal->setBusy(true);
         m_updateProfileModal->setEnabled(false);

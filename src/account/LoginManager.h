@@ -184,6 +184,8 @@ private:
     void handleLostPswAnswer(bool success, const QString &text);
     // Checks of one page of the account forms; an empty text when the page passes.
     QString checkFormPage(const QVariantMap &out, bool withPassword) const;
+    // Cancel (0), Previous (1) and Next (2) of the account forms; Next checks the page first.
+    void turnFormPage(ModalWindow *modal, int buttonId, bool newAccount);
     void changeAutoLogin(bool value);
 
     ModalWindow *m_loginModal = nullptr;

@@ -182,7 +182,8 @@ void MainManager::init(bool devMode, bool useLocalServer)
     m_webThread = new QThread(this);
     m_webThread->setObjectName(QStringLiteral("web"));
 
-    m_updateDialog = new KyRarezivUpdateDialog(this);
+    auto *applicationUpdateDialog = new KyRarezivUpdateDialog(this);
+    m_updateDialog = applicationUpdateDialog;
     // The update flows ask the logged-in user's role for their authorisation level.
     // An instrument may be checked before the profile arrives: the default level until then.
     KyUpdateContext::setRoleProvider([this]() {
@@ -194,7 +195,7 @@ void MainManager::init(bool devMode, bool useLocalServer)
                                         m_updateDialog, this);
     // The application update waits while an instrument runs an operation; the instruments' own
     // firmware flows live in the update library, above the device manager.
-    m_updateDialog->setDeviceBusyTest([this]() { return m_deviceManager->oneDeviceIsBusy(); });
+    applicationUpdateDialog->setDeviceBusyTest([this]() { return m_deviceManager->oneDeviceIsBusy(); });
     m_deviceManager->setFirmwareCheck([this](KyDeviceObject *device, bool manual) {
         return KyZidurFirmwareUpdate::launchUpdate(this, device, manual);
     });

@@ -306,13 +306,8 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     screenshot(QStringLiteral("7-firmware-installing"));
     QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
     QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, 30000));
-    QVERIFY(QTest::qWaitFor(
-        [&]() {
-            const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
-            return opened.isEmpty() || !opened.first()->title().startsWith("A new update is available");
-        },
-        10000));
-    QTest::qWait(1500);
+    // Seen again with 2.4.0, it is checked once more and found up to date: no offer stays up.
+    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
     screenshot(QStringLiteral("8-after-restart"));
 }
 

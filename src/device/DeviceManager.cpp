@@ -330,14 +330,20 @@ void DeviceManager::launchDiagnostic(KyDeviceObject *device)
 
 void DeviceManager::launchUpdate(KyDeviceObject *device, bool manual)
 {
-    // Until the firmware check is built, every check ends at once having found nothing; after
-    // the automatic check the instrument's life cycle goes on.
-    if (!device || manual)
+    if (!device)
         return;
-    emit updateDone(device->serialNumber());
+    // Read now: the check's message boxes wait in event loops during which the row may go.
+    const QString serialNumber = device->serialNumber();
+    if (m_firmwareCheck && m_firmwareCheck(device, manual))
+        return;
+    // No check started (none set, version refused, question declined, instrument gone): after
+    // the automatic check the instrument's life cycle goes on all the same.
+    if (!manual)
+        emit updateDone(serialNumber);
 }
 
 void DeviceManager::flashAudioFirmware(KyDeviceObject *device)
 {
-    Q_UNUSED(device)
+    if (device && m_audioFirmwareFlash)
+        m_audioFirmwareFlash(device);
 }

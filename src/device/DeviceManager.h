@@ -27,6 +27,11 @@ public:
     // Asks for a folder: caption and start folder in, the chosen folder out (empty when
     // cancelled).
     using DirectoryChooser = std::function<QString(const QString &caption, const QString &startDir)>;
+    // Starts the firmware check of an instrument (manual or on first sight); true when a check
+    // started, whose flow then tells the device worker itself.
+    using FirmwareCheck = std::function<bool(KyDeviceObject *device, bool manual)>;
+    // Starts the forced re-flash of an instrument's audio firmware.
+    using AudioFirmwareFlash = std::function<void(KyDeviceObject *device)>;
 
     explicit DeviceManager(QObject *parent = nullptr);
     DeviceManager(const DeviceWorkers &workers, QObject *parent);
@@ -41,6 +46,10 @@ public:
 
     // The folder dialog of the diagnostic; a native dialog unless replaced (tests).
     void setDirectoryChooser(DirectoryChooser chooser) { m_chooseDirectory = std::move(chooser); }
+    // The update flows live above this library; the application sets them here. Without them an
+    // automatic check ends at once having found nothing.
+    void setFirmwareCheck(FirmwareCheck check) { m_firmwareCheck = std::move(check); }
+    void setAudioFirmwareFlash(AudioFirmwareFlash flash) { m_audioFirmwareFlash = std::move(flash); }
 
 signals:
     void maxNameSizeChanged();
@@ -85,4 +94,6 @@ private:
     // The role of the last profile received for the logged-in user; None without one.
     KyProfile::Role m_profileRole = KyProfile::None;
     DirectoryChooser m_chooseDirectory;
+    FirmwareCheck m_firmwareCheck;
+    AudioFirmwareFlash m_audioFirmwareFlash;
 };

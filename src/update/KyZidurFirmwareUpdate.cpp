@@ -51,28 +51,28 @@ void KyZidurFirmwareUpdate::showTooOld(const Instrument &instrument)
         tr("Please update your di-radud to be able to interact with it."), QString());
 }
 
-void KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read, bool manual)
+bool KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read, bool manual)
 {
     Instrument instrument;
     if (!read(&instrument) || !instrument.apiVersion.isValid())
-        return;
+        return false;
     const int supported = ThreadKyZidur::currentlySupportedApiMajor(instrument.type);
     if (supported == -1) {
         qCDebug(LOG_CAT_UPDATE) << "This type of device is not handled:" << instrument.type;
-        return;
+        return false;
     }
     if (supported < instrument.apiVersion.major) {
         showTooRecent(instrument);
-        return;
+        return false;
     }
     if (instrument.type < KyDevice::Type_KyZidurPro || instrument.type > KyDevice::Type_KyZidurL) {
         qCDebug(LOG_CAT_UPDATE) << "This type of device is not handled:" << instrument.type;
-        return;
+        return false;
     }
     if (!manual && instrument.apiVersion.major < supported) {
         showTooOld(instrument);
         if (!read(&instrument))
-            return;
+            return false;
     }
     // Nothing is built before a check can really start: an abandoned dialog would hold the
     // instrument back without ever telling the worker.
@@ -80,7 +80,7 @@ void KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read,
         qCCritical(LOG_CAT_UPDATE) << "Can't extract firmware version";
         MessageDialog::critical(tr("Internal error"), tr("Can't read firmware version"), QString(),
                                 QString());
-        return;
+        return false;
     }
     bool forced = false;
     if (instrument.flashMe) {
@@ -89,7 +89,7 @@ void KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read,
             tr("The di-radud %1 is asking for a new firmware. Do you agree?").arg(instrument.displayName),
             tr("If your di-radud was not up-to-date, it will be updated to the latest version."), QString());
         if (answer != QMessageBox::YesRole || !read(&instrument))
-            return;
+            return false;
         forced = true;
     }
     const Flow flow = makeFlow(owner, instrument);
@@ -98,6 +98,7 @@ void KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read,
     flow.handler->checkUpdate(instrument.version, KyUpdateContext::authorization(),
                               VersionChecker::Project_KyRareziv, KyUpdateContext::applicationVersion(),
                               instrument.serialNumber, forced, forced, {}, false);
+    return true;
 }
 
 void KyZidurFirmwareUpdate::flashAudioFirmwareWith(QObject *owner, const Reader &read)

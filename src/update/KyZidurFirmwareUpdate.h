@@ -57,11 +57,11 @@ public:
         };
     }
 
+    // Whether a check started; when none did, nothing will send updateDone for it.
     template<class Object>
-    static void launchUpdate(QObject *owner, Object *device, bool manual)
+    static bool launchUpdate(QObject *owner, Object *device, bool manual)
     {
-        if (device)
-            launchUpdateWith(owner, readerOf(device), manual);
+        return device && launchUpdateWith(owner, readerOf(device), manual);
     }
     template<class Object>
     static void flashAudioFirmware(QObject *owner, Object *device)
@@ -70,7 +70,7 @@ public:
             flashAudioFirmwareWith(owner, readerOf(device));
     }
 
-    static void launchUpdateWith(QObject *owner, const Reader &read, bool manual);
+    static bool launchUpdateWith(QObject *owner, const Reader &read, bool manual);
     static void flashAudioFirmwareWith(QObject *owner, const Reader &read);
 
     // 2 × type − 1: the firmware project of an instrument model.

@@ -286,6 +286,46 @@ private slots:
         QVERIFY(manager.oneDeviceIsBusy());
     }
 
+    // The firmware flow set by the application: a check that started tells the worker itself;
+    // an automatic one that did not start still lets the life cycle go on; a manual one never
+    // does. The audio re-flash goes to its own flow.
+    void firmwareCheckHandler_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<int>("updateDones");
+        QTest::newRow("automatic, started") << true << false << 0;
+        QTest::newRow("automatic, none started") << false << false << 1;
+        QTest::newRow("manual, started") << true << true << 0;
+        QTest::newRow("manual, none started") << false << true << 0;
+    }
+    void firmwareCheckHandler()
+    {
+        QFETCH(bool, started);
+        QFETCH(bool, manual);
+        QFETCH(int, updateDones);
+        DeviceManager manager(workers(), nullptr);
+        QStringList checks;
+        manager.setFirmwareCheck([&](KyDeviceObject *row, bool manualCheck) {
+            checks << QStringLiteral("%1 %2").arg(row->serialNumber()).arg(int(manualCheck));
+            return started;
+        });
+        QStringList flashes;
+        manager.setAudioFirmwareFlash([&](KyDeviceObject *row) { flashes << row->serialNumber(); });
+        emit device.kyZidurInfosReady(record("SN1", true));
+        KyDeviceObject *row = manager.getDeviceListModel()->getDevice("SN1");
+        QVERIFY(row);
+        QCOMPARE(checks, QStringList{"SN1 0"}); // the first sight of a row
+        checks.clear();
+        device.calls.clear();
+        manager.launchUpdate(row, manual);
+        QCOMPARE(checks, QStringList{QStringLiteral("SN1 %1").arg(int(manual))});
+        QCOMPARE(device.calls.count("handleUpdateDone(SN1)"), updateDones);
+        manager.flashAudioFirmware(row);
+        manager.flashAudioFirmware(nullptr);
+        QCOMPARE(flashes, QStringList{"SN1"});
+    }
+
     void localUserChangeDropsOldAccount()
     {
         DeviceManager manager(workers(), nullptr);

@@ -167,7 +167,8 @@ void TestFirmwareUpdate::launchUpdate()
     instrument.m_flashMe = flashMe;
     m_views->answers << answerYes;
 
-    KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, manual);
+    // Whether a check started tells the device manager to send updateDone itself.
+    QCOMPARE(KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, manual), !query.isEmpty());
     QCoreApplication::processEvents();
     const QStringList expectedBoxes =
         box.isEmpty() ? QStringList{} : QStringList{box.replace("KT2S0001234", instrument.displayName())};
@@ -216,7 +217,7 @@ void TestFirmwareUpdate::instrumentGoneDuringBox()
     instrument->m_flashMe = true;
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, instrument,
             [instrument]() { instrument->deleteLater(); });
-    KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), instrument, false);
+    QVERIFY(!KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), instrument, false));
     QCOMPARE(m_views->boxes.size(), 1);
     QVERIFY(!m_owner->findChild<KyZidurUpdateDialog *>());
     QTest::qWait(100);

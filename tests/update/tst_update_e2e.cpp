@@ -1,11 +1,16 @@
 #include "KyInstallerOpener.h"
 #include "KyRarezivUpdateDialog.h"
 #include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "KyZidurFirmwareUpdate.h"
 #include "LibraryTestSupport.h"
 #include "LocalService.h"
+#include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "UsbMessages.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -28,10 +33,13 @@ class TestUpdateEndToEnd : public QObject
 private slots:
     void initTestCase();
     void applicationUpdateAtStart();
+    void instrumentFirmwareAfterLogin();
     void cleanupTestCase();
 
 private:
     QQuickItem *findButton(QQuickItem *root, const QString &text) const;
+    QQuickItem *findNamed(QQuickItem *root, const QString &name) const;
+    bool typeInto(const QString &field, const QString &text);
     bool click(const QString &text);
     bool waitForModal(const QString &title, int timeoutMs = 20000);
     void screenshot(const QString &name);
@@ -68,6 +76,37 @@ QQuickItem *TestUpdateEndToEnd::findButton(QQuickItem *root, const QString &text
             return found;
     }
     return nullptr;
+}
+
+QQuickItem *TestUpdateEndToEnd::findNamed(QQuickItem *root, const QString &name) const
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
+{
+    QQuickWindow *window = MainManager::getInstance()->window();
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&]() { return (item = findNamed(window->contentItem(), field)) != nullptr; },
+                         10000))
+        return false;
+    QTest::qWait(400);
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    return item->property("text").toString() == text;
 }
 
 bool TestUpdateEndToEnd::click(const QString &text)
@@ -190,6 +229,86 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     QVERIFY(written.readAll() == installer);
     QDir(QFileInfo(opened.first()).absolutePath()).removeRecursively();
     KyInstallerOpener::setOpener({});
+}
+
+namespace {
+
+QByteArray padded(const QByteArray &bytes)
+{
+    QByteArray out = bytes.left(16);
+    out.append(QByteArray(16 - out.size(), '\0'));
+    return out;
+}
+
+} // namespace
+
+void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
+{
+    // The application is now up to date on the server.
+    m_service->control(QStringLiteral("clear_releases"), QJsonObject{{"project", "di-zorurev"}});
+    // The account, and a di-ridev I of its own with an older firmware plugged in before login.
+    const int userId = m_service->addUser(QStringLiteral("dora"), QStringLiteral("first pass"),
+                                          QStringLiteral("dora@studio.online"));
+    QVERIFY(userId > 0);
+    KySimBus::instance().install(true);
+    auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+    instrument->setLogging(false);
+    instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(userId)));
+    instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("dora"));
+    instrument->setApiVersion(2, 0);
+    instrument->setFirmware(2, 3, 1);
+    instrument->setFirmwareAfterFlash(2, 4, 0);
+
+    // Its firmware release: one application image in parts.
+    QByteArray image(50000, Qt::Uninitialized);
+    QRandomGenerator generator(11);
+    for (char &byte : image)
+        byte = char(generator.bounded(256));
+    const QString path = m_files.filePath(QStringLiteral("firmware.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(image), qint64(image.size()));
+    file.close();
+    const QString project =
+        KyZidurFirmwareUpdate::projectName(KyZidurFirmwareUpdate::firmwareProject(KyDevice::Type_KyZidurS));
+    m_service->control(
+        QStringLiteral("release"),
+        QJsonObject{
+            {"project", project},
+            {"version", "2.4.0"},
+            {"changelog", "Steadier pads.\nQuicker start."},
+            {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "Firmware"}, {"part_size", 20000}}}}});
+    KySimBus::instance().plug(instrument);
+
+    // Log in as a user of an existing account would.
+    MainManager *manager = MainManager::getInstance();
+    manager->loginManager()->askLogin();
+    QVERIFY(waitForModal(QStringLiteral("Login to di-zorurev")));
+    QVERIFY(typeInto(QStringLiteral("loginField"), QStringLiteral("dora")));
+    QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("first pass")));
+    screenshot(QStringLiteral("5-login"));
+    QVERIFY(click(QStringLiteral("Ok")));
+    QVERIFY(QTest::qWaitFor([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
+
+    // The instrument is seen, checked and offered its newer firmware.
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+            return !opened.isEmpty() && opened.first()->title().startsWith("A new update is available for");
+        },
+        30000));
+    screenshot(QStringLiteral("6-firmware-offer"));
+    QVERIFY(click(QStringLiteral("Yes")));
+
+    // Downloaded, verified, handed to the device worker: the instrument receives the image and
+    // restarts with the new version.
+    QVERIFY(QTest::qWaitFor([&]() { return !instrument->installedFirmware().isEmpty(); }, 30000));
+    screenshot(QStringLiteral("7-firmware-installing"));
+    QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
+    QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, 30000));
+    // Seen again with 2.4.0, it is checked once more and found up to date: no offer stays up.
+    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
+    screenshot(QStringLiteral("8-after-restart"));
 }
 
 void TestUpdateEndToEnd::cleanupTestCase()

@@ -20,6 +20,7 @@
 #include "KyProfileObject.h"
 #include "KyRarezivUpdateDialog.h"
 #include "KyUpdateContext.h"
+#include "KyZidurFirmwareUpdate.h"
 #include "KyServerConfig.h"
 #include "LoginManager.h"
 #include "KyDeviceObject.h"
@@ -185,13 +186,25 @@ void MainManager::init(bool devMode, bool useLocalServer)
     m_webThread = new QThread(this);
     m_webThread->setObjectName(QStringLiteral("web"));
 
-    m_updateDialog = new KyRarezivUpdateDialog(this);
+    auto *applicationUpdateDialog = new KyRarezivUpdateDialog(this);
+    m_updateDialog = applicationUpdateDialog;
     // The update flows ask the logged-in user's role for their authorisation level.
-    KyUpdateContext::setRoleProvider(
-        [this]() { return KyProfile::Role(m_profileManager->getCurrentProfile()->role()); });
+    // An instrument may be checked before the profile arrives: the default level until then.
+    KyUpdateContext::setRoleProvider([this]() {
+        const KyProfileObject *profile = m_profileManager->getCurrentProfile();
+        return profile ? KyProfile::Role(profile->role()) : KyProfile::Default;
+    });
     m_updateHandler = new UpdateHandler(VersionChecker::Project_KyRareziv,
                                         VersionChecker::projectToString(VersionChecker::Project_KyRareziv),
                                         m_updateDialog, this);
+    // The application update waits while an instrument runs an operation; the instruments' own
+    // firmware flows live in the update library, above the device manager.
+    applicationUpdateDialog->setDeviceBusyTest([this]() { return m_deviceManager->oneDeviceIsBusy(); });
+    m_deviceManager->setFirmwareCheck([this](KyDeviceObject *device, bool manual) {
+        return KyZidurFirmwareUpdate::launchUpdate(this, device, manual);
+    });
+    m_deviceManager->setAudioFirmwareFlash(
+        [this](KyDeviceObject *device) { KyZidurFirmwareUpdate::flashAudioFirmware(this, device); });
 
     bool ok = false;
     m_version = Version::extractVersionFromStr(QCoreApplication::applicationVersion(), &ok);

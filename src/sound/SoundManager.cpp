@@ -177,54 +177,58 @@ QList<QPointer<KySoundObject>> SoundManager::getAllSoundsInLibrary() const
     return m_soundModel->getObjects();
 }
 
-KySoundModel *SoundManager::getModelFromList(KyListObject *list) const
+SoundManager::ListSource SoundManager::sourceOfList(KyListObject *list)
 {
-    if (!list) {
-        return nullptr;
-    }
+    if (!list)
+        return ListSource::None;
     switch (list->type()) {
     case KyList::Custom:
     case KyList::All:
     case KyList::Official:
     case KyList::Shared:
     case KyList::Official2:
-        return m_soundModel;
+        return ListSource::Library;
     case KyList::Games:
-        return m_gameSoundModel;
+        return ListSource::Games;
     case KyList::Device:
         if (list->deviceSerialNumber().isEmpty()) {
             qCCritical(LOG_CAT_SOUND) << "Empty serial associated to List_Device" << list->name();
-            return nullptr;
+            return ListSource::None;
         }
-        return getDeviceSoundModel(list->deviceSerialNumber());
+        return ListSource::Device;
     default:
-        return nullptr;
+        return ListSource::None;
     }
+}
+
+KySoundModel *SoundManager::getModelFromList(KyListObject *list) const
+{
+    switch (sourceOfList(list)) {
+    case ListSource::Library:
+        return m_soundModel;
+    case ListSource::Games:
+        return m_gameSoundModel;
+    case ListSource::Device:
+        return getDeviceSoundModel(list->deviceSerialNumber());
+    case ListSource::None:
+        break;
+    }
+    return nullptr;
 }
 
 KySoundProxyModel *SoundManager::getProxyModelFromList(KyListObject *list) const
 {
-    if (!list) {
-        return nullptr;
-    }
-    switch (list->type()) {
-    case KyList::Custom:
-    case KyList::All:
-    case KyList::Official:
-    case KyList::Shared:
-    case KyList::Official2:
+    switch (sourceOfList(list)) {
+    case ListSource::Library:
         return m_soundProxy;
-    case KyList::Games:
+    case ListSource::Games:
         return m_gameSoundProxy;
-    case KyList::Device:
-        if (list->deviceSerialNumber().isEmpty()) {
-            qCCritical(LOG_CAT_SOUND) << "Empty serial associated to List_Device" << list->name();
-            return nullptr;
-        }
+    case ListSource::Device:
         return getDeviceSoundProxyModel(list->deviceSerialNumber());
-    default:
-        return nullptr;
+    case ListSource::None:
+        break;
     }
+    return nullptr;
 }
 
 QObject *SoundManager::getDeviceSoundModelForQML(QString serialNumber)

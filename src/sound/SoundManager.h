@@ -156,6 +156,10 @@ private slots:
     void removeDeviceSoundList(QString serialNumber);
 
 private:
+    // Which of the manager's models shows a list's rows; None for a list it cannot show.
+    enum class ListSource { None, Library, Games, Device };
+    static ListSource sourceOfList(KyListObject *list);
+
     void connectWorkers();
     void handleCreateListModalResult(ModalWindow *modal, int button);
     void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KySoundObject>> &sounds,

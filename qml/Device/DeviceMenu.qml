@@ -57,12 +57,15 @@ Rectangle {
     }
 
     KyScrollView {
+        id: pageScroll
         anchors.fill: parent
         visible: !root.noDevice
         paddings: 20
         noHorizontalScroll: true
         ColumnLayout {
-            width: parent ? parent.width : 0
+            // Inside the paddings: the memory map and the texts that fill the width end before
+            // the right edge.
+            width: parent ? parent.width - pageScroll.leftPadding - pageScroll.rightPadding : 0
             spacing: 10
 
             // 1. Informations

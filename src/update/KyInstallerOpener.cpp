@@ -1,6 +1,7 @@
 #include "KyInstallerOpener.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QUrl>
 
 namespace {
@@ -22,4 +23,15 @@ bool KyInstallerOpener::open(const QString &path)
 void KyInstallerOpener::setOpener(Opener opener)
 {
     currentOpener() = std::move(opener);
+}
+
+KyInstallerOpener::Opener KyInstallerOpener::recorder(const QString &logPath)
+{
+    return [logPath](const QString &path) {
+        QFile log(logPath);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        const QByteArray line = QFile::encodeName(path) + '\n';
+        return log.write(line) == line.size() && log.flush();
+    };
 }

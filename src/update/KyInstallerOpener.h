@@ -15,4 +15,8 @@ public:
     static bool open(const QString &path);
     // An empty function puts the desktop's opener back.
     static void setOpener(Opener opener);
+    // An opener that opens nothing: it appends each path, one a line, to the file at logPath
+    // (for runs of the whole program against the local test service). True once the line is
+    // written.
+    static Opener recorder(const QString &logPath);
 };

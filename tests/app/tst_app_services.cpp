@@ -570,6 +570,11 @@ void TestServices::messageBoxFromWorker_data()
     QTest::newRow("help") << "help" << int(QMessageBox::Help) << int(QMessageBox::HelpRole);
     QTest::newRow("apply") << "apply" << int(QMessageBox::Apply) << int(QMessageBox::ApplyRole);
     QTest::newRow("reset") << "reset" << int(QMessageBox::Reset) << int(QMessageBox::ResetRole);
+    // The platform's box reports one click by the button's role and by the dialog's generic
+    // accept or reject, in either order: the button's role is the answer.
+    QTest::newRow("yes, then accept") << "yes,accept" << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
+    QTest::newRow("accept, then yes") << "accept,yes" << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
+    QTest::newRow("no, then reject") << "no,reject" << int(QMessageBox::No) << int(QMessageBox::NoRole);
 }
 
 void TestServices::messageBoxFromWorker()
@@ -587,8 +592,10 @@ void TestServices::messageBoxFromWorker()
             seen << QString::number(QThread::currentThread() == thread())
                  << QString::number(dialog->resultRole()) << QString::number(dialog->getClickedButton());
             seen << QString::number(icon) << title << text << QString::number(buttons, 16);
-            QMetaObject::invokeMethod(dialog, answer.toLatin1().constData(), Qt::DirectConnection,
-                                      Q_ARG(int, button));
+            for (const QString &slot : answer.split(QLatin1Char(','))) {
+                QMetaObject::invokeMethod(dialog, slot.toLatin1().constData(), Qt::DirectConnection,
+                                          Q_ARG(int, button));
+            }
         })};
     int clicked = 0;
     WorkerThread worker([&clicked]() {

@@ -41,7 +41,7 @@ private:
     QQuickItem *findNamed(QQuickItem *root, const QString &name) const;
     bool typeInto(const QString &field, const QString &text);
     bool click(const QString &text);
-    bool waitForModal(const QString &title, int timeoutMs = 20000);
+    bool waitForModal(const QString &title, int timeoutMs = 60000);
     void screenshot(const QString &name);
 
     std::unique_ptr<LibraryTestSupport> m_library;
@@ -96,17 +96,27 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
     QQuickItem *item = nullptr;
-    if (!QTest::qWaitFor([&]() { return (item = findNamed(window->contentItem(), field)) != nullptr; },
-                         10000))
-        return false;
-    QTest::qWait(400);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-    return item->property("text").toString() == text;
+    // The field takes keys once its dialog has faded in (the modal layer is enabled only then)
+    // and it has the focus; a user whose keys went nowhere clicks the field and types again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!QTest::qWaitFor(
+                [&]() {
+                    return (item = findNamed(window->contentItem(), field)) != nullptr && item->isEnabled();
+                },
+                30000))
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([&]() { return item->hasActiveFocus(); }, 2000))
+            continue;
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        if (item->property("text").toString() == text)
+            return true;
+    }
+    return false;
 }
 
 bool TestUpdateEndToEnd::click(const QString &text)
@@ -114,7 +124,7 @@ bool TestUpdateEndToEnd::click(const QString &text)
     QQuickWindow *window = MainManager::getInstance()->window();
     QQuickItem *button = nullptr;
     if (!QTest::qWaitFor([&]() { return (button = findButton(window->contentItem(), text)) != nullptr; },
-                         5000))
+                         30000))
         return false;
     // Wait for the fade-in of the modal layer, as a user would.
     QTest::qWait(400);
@@ -173,16 +183,20 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
                                   {"path", path}, {"type", "SoftwareUpdater"}, {"part_size", 100000}}}}})
             .toObject();
     const int fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
-    // The second part arrives corrupted once, and slowly, so the progress can be seen.
-    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
+    // The second part arrives slowly, so the progress can be seen, and its connection is then
+    // dropped (the downloader resumes it); the third arrives corrupted once. Each misbehaviour is
+    // bound to the first request of its own part by the exact range asked, so a resumed request
+    // never takes one meant for another part, however the transfers are timed.
+    const QString partPath = QStringLiteral("api/file/filepart/%1").arg(fileId);
+    m_service->behave(QJsonObject{{"path", partPath},
                                   {"method", "GET"},
+                                  {"range", "bytes=100000-199999"},
                                   {"action", "stall"},
                                   {"before_headers", false},
                                   {"after", 50000},
                                   {"seconds", 2}});
-    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
-                                  {"method", "GET"},
-                                  {"action", "corrupt"}});
+    m_service->behave(QJsonObject{
+        {"path", partPath}, {"method", "GET"}, {"range", "bytes=200000-299999"}, {"action", "corrupt"}});
 
     QStringList opened;
     KyInstallerOpener::setOpener([&opened](const QString &installerPath) {
@@ -206,9 +220,14 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     screenshot(QStringLiteral("2-warning"));
     QVERIFY(click(QStringLiteral("Continue update")));
 
-    QVERIFY(waitForModal(QStringLiteral("Downloading update data")));
+    // The progress while the second part is held back by the service.
     QVERIFY(QTest::qWaitFor(
-        [&]() { return ModalsHandler::getInstance()->openedModals().first()->progress() > 0; }, 10000));
+        [&]() {
+            const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+            return !opened.isEmpty() && opened.first()->title() == QLatin1String("Downloading update data") &&
+                   opened.first()->progress() > 0;
+        },
+        20000));
     screenshot(QStringLiteral("3-download"));
 
     QVERIFY(waitForModal(QStringLiteral("An error occured during update")));

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -64,6 +65,7 @@ private slots:
     void dialogTexts();
     void instrumentDialogHandsOver();
     void installer();
+    void installerRecorded();
     void installerFailures_data();
     void installerFailures();
     void busyInstrumentWaits();
@@ -495,6 +497,45 @@ void TestUpdateDialog::installer()
     QCOMPARE(quits, 1);
     QCOMPARE(done.count(), 0);
     QDir(folder.absoluteFilePath()).removeRecursively();
+}
+
+void TestUpdateDialog::installerRecorded()
+{
+    // Whole-program test runs record the installer's path, one a line, and open nothing.
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("opened.txt"));
+    KyInstallerOpener::setOpener(KyInstallerOpener::recorder(log));
+    QStringList written;
+    for (const QByteArray &content : {QByteArray("first"), QByteArray("second")}) {
+        KyRarezivUpdateDialog dialog;
+        dialog.init();
+        int quits = 0;
+        dialog.setQuitFunction([&quits]() { ++quits; });
+        dialog.autoConfirmUpdate();
+        dialog.launchUpdate({installerFile(content, VersionChecker::SoftwareUpdater)}, Version(2, 9, 0));
+        QCOMPARE(quits, 1);
+        QFile record(log);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        written = QFile::decodeName(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile installer(written.last());
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        QCOMPARE(installer.readAll(), content);
+        QDir(QFileInfo(written.last()).absolutePath()).removeRecursively();
+    }
+    QCOMPARE(written.size(), 2);
+    QVERIFY(written.at(0) != written.at(1));
+    // A record that cannot be written is an opener that failed: no quit.
+    KyInstallerOpener::setOpener(
+        KyInstallerOpener::recorder(logDir.filePath(QStringLiteral("none/opened.txt"))));
+    KyRarezivUpdateDialog dialog;
+    dialog.init();
+    int quits = 0;
+    dialog.setQuitFunction([&quits]() { ++quits; });
+    dialog.autoConfirmUpdate();
+    dialog.launchUpdate({installerFile("third", VersionChecker::SoftwareUpdater)}, Version(2, 9, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(quits, 0);
+    QCOMPARE(FakeViews::shown()->title(), QString("An error occured during update"));
 }
 
 void TestUpdateDialog::installerFailures_data()

@@ -19,7 +19,8 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       actions: "status" (status, body, headers, reason), "redirect" (status,
                       location or none), "cut" (after bytes), "stall" (seconds, after bytes),
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
-                      "delay" (seconds, then the normal answer)
+                      "delay" (seconds, then the normal answer); with "range", only a request
+                      whose Range header is exactly that value takes it
   releases            set the versions reply of a project {"project": name, "releases": [...]}
   file                register a downloadable file {"id", "path", "name", "accept_ranges",
                       "disposition", "part_size"}; answers its size, SHA-256 and part hashes
@@ -290,6 +291,9 @@ class Handler(BaseHTTPRequestHandler):
         with self.server.lock:
             for i, behaviour in enumerate(self.server.behaviours):
                 method = behaviour.get("method")
+                wanted_range = behaviour.get("range")
+                if wanted_range is not None and wanted_range != self.headers.get("Range"):
+                    continue
                 if behaviour["path"] == path and (method is None or method == self.command):
                     behaviour["times"] = behaviour.get("times", 1) - 1
                     if behaviour["times"] <= 0:

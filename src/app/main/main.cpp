@@ -1,3 +1,4 @@
+#include "KyInstallerOpener.h"
 #include "KyInstanceLock.h"
 #include "KyLogFiles.h"
 #include "KyServerConfig.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
@@ -91,6 +93,12 @@ int main(int argc, char *argv[])
         delete mainManager;
         prettyQtMessageHandler::closeOutputFile();
         return 1;
+    }
+    // Runs against the local test service may name a file where the installer an update would
+    // open is recorded instead: nothing downloaded is ever run by such a test run.
+    const QByteArray installerRecord = qgetenv("KY_INSTALLER_RECORD");
+    if (options.localServer && !installerRecord.isEmpty()) {
+        KyInstallerOpener::setOpener(KyInstallerOpener::recorder(QFile::decodeName(installerRecord)));
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, mainManager, &QObject::deleteLater);
     mainManager->init(options.devMode, options.localServer);

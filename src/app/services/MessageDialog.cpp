@@ -39,6 +39,13 @@ QMessageBox::ButtonRole MessageDialog::exec()
 
 void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
 {
+    // One click on the platform's box is reported twice: by the button's own role (Yes, No...)
+    // and by the dialog's generic accept or reject, in either order. The button's own role is
+    // the answer: a generic one never replaces it.
+    const bool generic = role == QMessageBox::AcceptRole || role == QMessageBox::RejectRole;
+    if (generic && button == m_clickedButton && m_resultRole != QMessageBox::InvalidRole) {
+        return;
+    }
     m_resultRole = role;
     m_clickedButton = button;
     emit stateChanged();

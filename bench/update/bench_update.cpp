@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -85,15 +87,25 @@ void BM_UpdateRun(benchmark::State &state)
         UpdateHandler handler(VersionChecker::Project_KyRareziv, QStringLiteral("bench"), nullptr, nullptr);
         bool done = false;
         bool ok = false;
+        // A real event loop, as the program runs in: a polling wait (QTest::qWaitFor) sleeps
+        // 10 ms whenever no event is pending, a pause at every request of every part.
+        QEventLoop loop;
         QObject::connect(&handler, &UpdateHandler::downloadFinished,
                          [&](QList<VersionChecker::UpdateFile> files, Version) {
                              done = true;
                              ok = files.size() == 1 && files.first().data.size() == kFileSize;
+                             loop.quit();
                          });
-        QObject::connect(&handler, &UpdateHandler::updateFailed, [&](QString, bool) { done = true; });
+        QObject::connect(&handler, &UpdateHandler::updateFailed, [&](QString, bool) {
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         handler.checkUpdate(Version(1, 0, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                             Version(), QString(), true);
-        if (!QTest::qWaitFor([&]() { return done; }, 600000))
+        if (!done)
+            loop.exec();
+        if (!done)
             state.SkipWithError("the update run did not end");
         if (!ok)
             state.SkipWithError("the update run failed");

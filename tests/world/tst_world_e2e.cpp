@@ -363,7 +363,8 @@ private slots:
         QVERIFY(QFile::exists(world()->assetsFolder() + "/backgrounds/MapClickZones.png"));
         QCOMPARE(worldButton()->property("nbUpdates").toInt(), MapVariants);
         login();
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->loginManager()->isUserLoggedIn(), WaitMs);
+        // Logged in to the library only: the web login keeps being retried in the background.
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->getCurrentLoggedInUserGUID() > 0, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(world()->userDataManager()->isFinished(PublishedGameId), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants - 1, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);

@@ -81,6 +81,9 @@ WorldManager::WorldManager(QObject *parent, const QString &dataFolder, QNetworkA
     connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this,
             &WorldManager::checkForUnlockedGames);
     connect(m_userDataManager, &WorldUserDataManager::userDataChanged, this, &WorldManager::userDataChanged);
+    connect(this, &WorldManager::userDataChanged, this, &WorldManager::nbUpdatedGamesChanged);
+    connect(this, &WorldManager::worldMapChanged, this, &WorldManager::nbUpdatedGamesChanged);
+    createGamesUpdateHandler();
     loadWorldFile();
 }
 
@@ -246,8 +249,13 @@ void WorldManager::handleProfileReceivedFromWeb(KyProfilePtr profile)
         qCCritical(LOG_CAT_WORLD) << "Profile null";
         return;
     }
+    // The web login ends before the database one: the profile waits for its account.
+    if (m_loggedInAccountId < 0) {
+        m_waitingProfiles.insert(profile->getGUID(), profile);
+        return;
+    }
     // A reply that arrives after a log-out belongs to the previous account.
-    if (m_loggedInAccountId < 0 || profile->getGUID() != m_loggedInAccountId) {
+    if (profile->getGUID() != m_loggedInAccountId) {
         qCWarning(LOG_CAT_WORLD) << "Profile of another account ignored";
         return;
     }
@@ -447,13 +455,18 @@ void WorldManager::handleFinishedGames(const QString &serialNumber, const QList<
     qCDebug(LOG_CAT_WORLD) << serialNumber << gamesInfos.size();
     if (gamesInfos.isEmpty())
         return;
-    if (!m_deviceOwners.contains(serialNumber)) {
+    int owner = -1;
+    if (!m_deviceOwner || !m_deviceOwner(serialNumber, &owner)) {
         qCCritical(LOG_CAT_WORLD) << "device null";
         return;
     }
+    if (!m_profileId) {
+        qCCritical(LOG_CAT_WORLD) << "profile null";
+        return;
+    }
     // Both must be known: an instrument and a profile that are both unowned are not a match.
-    const int owner = m_deviceOwners.value(serialNumber);
-    if (owner < 0 || m_profileId < 0 || owner != m_profileId)
+    const int profile = m_profileId();
+    if (owner < 0 || profile < 0 || owner != profile)
         return;
     QStringList completed;
     QStringList improved;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KyGameDisplayData.h"
 #include "KyGameInfos.h"
 #include "KyProfile.h"
 #include "KyWorldUserData.h"
@@ -11,9 +12,15 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <functional>
+
+class KyGamesUpdateHandler;
 class PlaylistModel;
 class PlaylistProxyModel;
 class QNetworkAccessManager;
+class ThreadKyZidur;
+class ThreadLocal;
+class ThreadWeb;
 class TranslationHandler;
 class WorldAssetDownloader;
 class WorldUserDataManager;
@@ -24,7 +31,7 @@ class WorldUserDataManager;
 class WorldManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int nbUpdatedGames READ nbUpdatedGames NOTIFY userDataChanged)
+    Q_PROPERTY(int nbUpdatedGames READ nbUpdatedGames NOTIFY nbUpdatedGamesChanged)
     Q_PROPERTY(bool kyWorldDevModeActivated READ kyWorldDevModeActivated WRITE setKyWorldDevModeActivated
                    NOTIFY kyWorldDevModeActivatedChanged)
     Q_PROPERTY(bool welcomeVideoHasBeenSeen READ welcomeVideoHasBeenSeen WRITE setWelcomeVideoHasBeenSeen
@@ -33,6 +40,10 @@ class WorldManager : public QObject
     Q_PROPERTY(QString worldImagesLocalPath READ worldImagesLocalPath CONSTANT)
     Q_PROPERTY(WorldUserDataManager *userDataManager READ userDataManager CONSTANT)
     Q_PROPERTY(PlaylistProxyModel *playlistModel READ playlistModel CONSTANT)
+    // The va-reze checker's state and progress.
+    Q_PROPERTY(bool isCheckingUpdates READ isCheckingUpdates NOTIFY updateStateChanged)
+    Q_PROPERTY(bool isDownloadingUpdates READ isDownloadingUpdates NOTIFY updateStateChanged)
+    Q_PROPERTY(int updateProgressValue READ updateProgressValue NOTIFY updateProgressValueChanged)
 
 public:
     // dataFolder: the application data folder (tests give their own); network: the manager the
@@ -45,15 +56,6 @@ public:
     PlaylistModel *playlistSource() const { return m_playlistModel; }
     // Where the interface language is read; without one, English.
     void setTranslationHandler(TranslationHandler *handler);
-    // The account logged in to the web service (-1: none); only its profile is merged.
-    void setLoggedInAccountId(int guid) { m_loggedInAccountId = guid; }
-    // The owner of each connected instrument by serial number, and the logged-in profile's id,
-    // used to accept finished games (-1: unknown).
-    void setDeviceOwner(const QString &serialNumber, int ownerId)
-    {
-        m_deviceOwners.insert(serialNumber, ownerId);
-    }
-    void setProfileId(int guid) { m_profileId = guid; }
 
     QJsonObject map() const { return m_map; }
     QVariant worldMap() const { return QVariant(m_map); }
@@ -132,7 +134,48 @@ private:
     PlaylistProxyModel *m_playlistProxy;
     WorldUserDataManager *m_userDataManager;
     QPointer<TranslationHandler> m_translationHandler;
+
+    // ---- The workers, the va-reze checker and the logged-in account (WorldManagerWorkers.cpp)
+public:
+    // Reads, when an instrument reports its va-rezes, the owner id of the listed instrument with
+    // that serial number (false when none is listed).
+    using DeviceOwnerLookup = std::function<bool(const QString &serialNumber, int *ownerId)>;
+
+    // Connects the database, instrument and web workers (queued, they live on their threads);
+    // a null worker is left out.
+    void connectWorkers(ThreadLocal *database, ThreadKyZidur *device, ThreadWeb *web);
+    // The account logged in to the database (-1: none). A web profile is merged only when it
+    // is this account's; one that arrives before the database login waits for it.
+    void setLoggedInAccountId(int guid);
+    void setDeviceOwnerLookup(DeviceOwnerLookup lookup) { m_deviceOwner = std::move(lookup); }
+    // The logged-in profile's id (-1: none), read when an instrument reports.
+    void setProfileIdLookup(std::function<int()> lookup) { m_profileId = std::move(lookup); }
+
+    KyGamesUpdateHandler *gamesUpdateHandler() const { return m_gamesUpdateHandler; }
+    // The va-rezes stored in the library, as the database worker last reported them.
+    QList<KyGameDisplayData> storedGames() const { return m_storedGames; }
+    bool isCheckingUpdates() const;
+    bool isDownloadingUpdates() const;
+    int updateProgressValue() const;
+
+signals:
+    void updateStateChanged();
+    void updateProgressValueChanged(int updateProgressValue);
+    // The count of unfinished variants may change with the progress and with the map.
+    void nbUpdatedGamesChanged();
+
+public slots:
+    void handleDBChanged(const QList<KyGameDisplayData> &gamesDisplayData);
+
+private:
+    void createGamesUpdateHandler();
+
+    KyGamesUpdateHandler *m_gamesUpdateHandler = nullptr;
+    bool m_checkerStarted = false;
+    QList<KyGameDisplayData> m_storedGames;
     int m_loggedInAccountId = -1;
-    int m_profileId = -1;
-    QHash<QString, int> m_deviceOwners;
+    // Web profiles received before the database login, by account id.
+    QHash<int, KyProfilePtr> m_waitingProfiles;
+    DeviceOwnerLookup m_deviceOwner;
+    std::function<int()> m_profileId;
 };

@@ -256,8 +256,11 @@ private slots:
         QFETCH(bool, recorded);
         QTemporaryDir dir;
         WorldManager manager(nullptr, dir.path());
-        manager.setDeviceOwner(QStringLiteral("SN1"), owner);
-        manager.setProfileId(profile);
+        manager.setDeviceOwnerLookup([owner](const QString &serialNumber, int *ownerId) {
+            *ownerId = owner;
+            return serialNumber == QLatin1String("SN1");
+        });
+        manager.setProfileIdLookup([profile]() { return profile; });
         QSignalSpy finishedSpy(&manager, &WorldManager::gamesFinished);
         QSignalSpy notes(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered);
         manager.handleFinishedGames(QStringLiteral("SN1"),

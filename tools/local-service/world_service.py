@@ -13,16 +13,29 @@ Control endpoints (POST /_control/<name>, JSON body):
   world_bump          raise one pack's version {"id": "maps"}, so its files are fetched again
   world_user          set a user's stored progress {"name": "...", "world": {...} or null}
 Misbehaviours (302, 404, a slow asset) use the common "behave" endpoint on the asset's path.
+
+By default the "kygame" projects list names one va-reze, DEFAULT_KYGAME (the initiation variant
+of the map's first game), with a release 1.0.0 holding its va-reze file, so a program that
+starts its va-reze check installs it. Tests replace the list with the "projects" endpoint.
 """
 
+import atexit
 import base64
 import copy
+import hashlib
 import json
+import os
 import posixpath
+import shutil
 import struct
+import tempfile
 import zlib
 
+import update_server
+
 ASSET_PREFIX = "storage/world_data/assets/"
+# The va-reze the service publishes by default: game id, project name, name shown.
+DEFAULT_KYGAME = {"game_id": 1000, "project": "kygame-1000", "name": "Game 100", "version": "1.0.0"}
 
 
 def png_bytes(width, height, pixel):
@@ -136,9 +149,85 @@ def make_world():
     }
 
 
+def _crc16(data):
+    """CRC-16/X.25 (reflected 0x1021, init and final XOR 0xFFFF), the chunk files' check."""
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
+    return crc ^ 0xFFFF
+
+
+def _game_event(index, count):
+    """One 492-byte game event, chained to the next one."""
+    event = bytearray(492)
+    event[0:6] = b"Step %d" % index
+    event[96] = 255
+    following = index + 1 if index + 1 < count else 0xFFFF
+    struct.pack_into("<HHH", event, 98, following, max(index - 1, 0), following)
+    struct.pack_into("<I", event, 192, 2)
+    event[196:204] = bytes([1, 2, 3, 4, 2, 0, 0, 120])
+    struct.pack_into("<iHH", event, 452, 3, 4, 0)
+    return bytes(event)
+
+
+def kygame_music(game_id, name, version=1, grade=0):
+    """A ky-music image of file version 4 without loops, carrying game metadata: stars at
+    grades 1, 2 and 3, three events."""
+    song_size = 10728
+    song = bytearray(song_size)
+    struct.pack_into("<I", song, 0, 4)
+    encoded = name.encode("utf-8")[:32]
+    song[164:164 + len(encoded)] = encoded
+    events = [_game_event(i, 3) for i in range(3)]
+    head = bytearray(76)
+    struct.pack_into("<iI", head, 0, grade, len(events))
+    struct.pack_into("<HHHii", head, 10, 1, 2, 3, version, game_id)
+    payload = bytes(head) + b"".join(events)
+    meta = struct.pack("<4sII", b"META", 1, 12 + len(payload)) + struct.pack("<4sII", b"GAME", 3, len(payload))
+    meta += payload
+    struct.pack_into("<I", song, 136, song_size)
+    struct.pack_into("<I", song, 132, song_size + len(meta))
+    return bytes(song) + meta
+
+
+def kygame_file(game_id, name, version=1):
+    """A va-reze file: the chunk file "KYGM" holding the music with its game metadata."""
+    music = kygame_music(game_id, name, version)
+    return (b"KYGM" + struct.pack("<i", 1) + b"KMSC" + struct.pack("<i", len(music)) + music
+            + struct.pack("<H", _crc16(music)))
+
+
+def _describe(entry):
+    with open(entry["path"], "rb") as f:
+        data = f.read()
+    return {"id": entry["id"], "size": len(data), "hash": hashlib.sha256(data).hexdigest(),
+            "update_file_parts": []}
+
+
+def _publish_default_kygame(server):
+    folder = getattr(server, "world_files", None)
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="ky-world-")
+        atexit.register(shutil.rmtree, folder, True)
+        server.world_files = folder
+    game = DEFAULT_KYGAME
+    path = os.path.join(folder, "%d.kygame" % game["game_id"])
+    with open(path, "wb") as f:
+        f.write(kygame_file(game["game_id"], game["name"]))
+    server.releases[game["project"]] = []
+    update_server.build_release(server, {"project": game["project"], "version": game["version"],
+                                         "files": [{"path": path, "type": "KygameFile"}]}, _describe)
+    server.projects["kygame"] = {"data": [{
+        "type": "kygame_projects", "id": game["game_id"],
+        "attributes": {"game_id": game["game_id"], "name": game["project"], "latest_version": game["version"]}}]}
+
+
 def setup(server):
     server.world = make_world()
     server.world_assets = make_assets()
+    _publish_default_kygame(server)
 
 
 def control(handler, what, payload):

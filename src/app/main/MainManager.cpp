@@ -148,6 +148,7 @@ MainManager::MainManager(QObject *parent)
             &QSortFilterProxyModel::invalidate);
     connect(userData, &WorldUserDataManager::userDataChanged, m_soundManager->getGameSoundModel(),
             &QSortFilterProxyModel::invalidate);
+    connectWorld();
 
     // Message boxes asked from any thread reach the window as this object's signal.
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,

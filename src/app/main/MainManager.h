@@ -180,4 +180,7 @@ private:
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
     QPointer<ModalWindow> m_closingModal;
+
+    // ---- The games world's workers and look-ups (MainManagerWorld.cpp)
+    void connectWorld();
 };

@@ -1,0 +1,29 @@
+#include "MainManager.h"
+
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
+#include "KyProfileObject.h"
+#include "ProfileManager.h"
+#include "ThreadKyZidur.h"
+#include "ThreadLocal.h"
+#include "ThreadWeb.h"
+#include "WorldManager.h"
+
+void MainManager::connectWorld()
+{
+    m_worldManager->connectWorkers(ThreadLocal::getInstance(), ThreadKyZidur::getInstance(),
+                                   ThreadWeb::getInstance());
+    // Read when an instrument reports its va-rezes, as the instrument list and profile stand then.
+    m_worldManager->setDeviceOwnerLookup([this](const QString &serialNumber, int *ownerId) {
+        const KyDeviceObject *device = m_deviceManager->getDeviceListModel()->getDevice(serialNumber);
+        if (!device)
+            return false;
+        *ownerId = device->ownerId();
+        return true;
+    });
+    m_worldManager->setProfileIdLookup([this]() {
+        const KyProfileObject *profile = m_profileManager->getCurrentProfile();
+        return profile ? profile->guid() : -1;
+    });
+}

@@ -1,0 +1,407 @@
+// The games world end to end, as a new user meets it: the real program (main manager, window, the
+// three workers on their threads) against the local test web service and a simulated di-radud.
+// Run twice on one home by run-world-e2e.sh: "online" logs in through the login dialogue, gets
+// the world data, its assets and the published va-reze, then plugs an owned instrument holding a
+// finished va-reze; "offline" starts again with no service and finds the map, the progress and
+// the badge in the files. Each step is saved as a PNG in the folder given by KY_SCREENSHOT_DIR.
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
+#include "KyGameMetadata.h"
+#include "KyMusic.h"
+#include "KyMusicMetadata.h"
+#include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "LocalService.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+#include "ThreadKyZidur.h"
+#include "UsbMessages.h"
+#include "WorldManager.h"
+#include "WorldUserDataManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+const char *const Password = "secret-pass";
+// The va-reze the local service publishes by default, the initiation variant of the map's
+// first game; the map holds 8 games, 4 of them with two variants.
+constexpr int PublishedGameId = 1000;
+constexpr int MapVariants = 12;
+
+QByteArray padded(const QByteArray &text, int size)
+{
+    QByteArray bytes = text.left(size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+// A va-reze as an instrument's music slot holds it after a game: grade 3 of 3 stars.
+QByteArray finishedVaReze(int gameId, const QString &name)
+{
+    auto music = KyMusicPtr::create();
+    music->setSongName(name);
+    auto metadata = QSharedPointer<KyMusicMetadata>::create();
+    auto game = QSharedPointer<KyGameMetadata>::create();
+    game->setGameId(gameId);
+    game->setVersion(1);
+    for (int i = 0; i < 3; ++i)
+        game->getEvents()->append(QSharedPointer<KyGameEvent>::create());
+    game->setFirstStarEvent(1);
+    game->setSecondStarEvent(2);
+    game->setThirdStarEvent(3);
+    game->setGrade(3);
+    metadata->setGameMetadata(game);
+    music->setMetadata(metadata);
+    return music->toKyMusicBinary();
+}
+
+QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        list << modal->title();
+    return list;
+}
+
+bool online()
+{
+    return qgetenv("KY_WORLD_E2E_PHASE") != "offline";
+}
+
+} // namespace
+
+class TestWorldFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalService> m_service;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QStringList m_notes;
+    int m_aliceId = 0;
+    int m_shot = 0;
+
+    WorldManager *world() const { return m_manager->worldManager(); }
+    QObject *worldButton() const
+    {
+        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+        return menu ? menu->property("worldButton").value<QObject *>() : nullptr;
+    }
+
+    void shot(const QString &name)
+    {
+        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
+        QTest::qWait(400); // the views fade in
+        if (dir.isEmpty())
+            return;
+        const QImage image = m_window->grabWindow();
+        QVERIFY(image.save(QStringLiteral("%1/world-%2-%3-%4.png")
+                               .arg(QString::fromLocal8Bit(dir))
+                               .arg(online() ? "online" : "offline")
+                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
+                               .arg(name)));
+    }
+
+    void clickItem(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem()) {
+            if (!i->isVisible() || i->opacity() <= 0.0)
+                return false;
+        }
+        return item->width() > 0 && item->height() > 0;
+    }
+
+    static void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match,
+                        QList<QQuickItem *> *found)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (match(child) && shown(child))
+                found->append(child);
+            collect(child, match, found);
+        }
+    }
+
+    QQuickItem *find(const QString &key, const char *className = nullptr) const
+    {
+        QList<QQuickItem *> found;
+        collect(
+            m_window->contentItem(),
+            [&](QQuickItem *candidate) {
+                if (className && !QByteArray(candidate->metaObject()->className()).startsWith(className))
+                    return false;
+                return key.isEmpty() || candidate->objectName() == key ||
+                       candidate->property("text").toString() == key;
+            },
+            &found);
+        return found.isEmpty() ? nullptr : found.last();
+    }
+
+    bool clickButton(const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = find(text)) != nullptr && found->isEnabled(); }, 10000))
+            return false;
+        QTest::qWait(400);
+        clickItem(found);
+        QTest::qWait(50);
+        return true;
+    }
+
+    bool typeInto(const QString &field, const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = find(field)); }, 10000))
+            return false;
+        clickItem(found);
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        for (const QChar ch : text)
+            QTest::keyClick(m_window, ch.toLatin1());
+        return true;
+    }
+
+    bool waitTitle(const QString &title)
+    {
+        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
+        QTest::qWait(600);
+        return ok;
+    }
+
+    // What QML reads of a context property, through the window's own context.
+    QVariant evaluate(const QString &expression)
+    {
+        QQmlExpression qml(qmlContext(m_window), m_window, expression);
+        return qml.evaluate();
+    }
+
+    void login()
+    {
+        QVERIFY(waitTitle("Login to di-zorurev"));
+        QVERIFY(typeInto("loginField", "alice"));
+        QVERIFY(typeInto("passwordField", Password));
+        shot("login");
+        QVERIFY(clickButton("Ok"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (online()) {
+            m_service = std::make_unique<LocalService>();
+            QVERIFY(m_service->isRunning());
+            qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+            m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
+            QVERIFY(m_aliceId > 0);
+        } else {
+            // Nothing listens there: every request fails at once, as without a network.
+            qputenv("KY_LOCAL_SERVICE_URL", "http://127.0.0.1:9/");
+        }
+        KySimBus::instance().install(true);
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [this](Notification *note) { m_notes << note->property("text").toString(); });
+
+        m_manager = MainManager::getInstance();
+        m_manager->init(false, true);
+        if (m_service)
+            KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+        m_window = m_manager->window();
+        QVERIFY(m_window);
+        m_window->resize(1400, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The soundbank check belongs to the sound library; here it ends at once.
+        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
+                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
+    }
+
+    // The three types of the games world in "CppClasses" 1.0, and the world manager's
+    // properties as QML reads them.
+    void registeredForQml()
+    {
+        QQmlEngine *engine = qmlEngine(m_window);
+        QVERIFY(engine);
+        QQmlComponent creatable(engine);
+        creatable.setData(
+            "import QtQml 2.0\nimport CppClasses 1.0\nQtObject { property var zones: CollisionMap {} }",
+            QUrl());
+        std::unique_ptr<QObject> object(creatable.create());
+        QVERIFY2(object, qPrintable(creatable.errorString()));
+        QCOMPARE(QByteArray(object->property("zones").value<QObject *>()->metaObject()->className()),
+                 QByteArray("CollisionMap"));
+        for (const char *type : {"PlaylistProxyModel", "WorldUserDataManager"}) {
+            QQmlComponent refused(engine);
+            refused.setData(QByteArray("import CppClasses 1.0\n") + type + " {}", QUrl());
+            QVERIFY(refused.isError() || !std::unique_ptr<QObject>(refused.create()));
+            QVERIFY2(refused.errorString().contains(QStringLiteral("%1 can't be instanciated").arg(type)),
+                     qPrintable(refused.errorString()));
+        }
+        QCOMPARE(evaluate("WorldManager.updateProgressValue").toInt(), -1);
+        QCOMPARE(evaluate("typeof WorldManager.isCheckingUpdates").toString(), QStringLiteral("boolean"));
+        QCOMPARE(evaluate("typeof WorldManager.isDownloadingUpdates").toString(), QStringLiteral("boolean"));
+        QVERIFY(evaluate("WorldManager.playlistModel").value<QObject *>());
+        QVERIFY(evaluate("WorldManager.userDataManager").value<QObject *>());
+    }
+
+    // A new user logs in: the world data and its assets arrive, the checker installs the
+    // published va-reze, and the va-reze button counts the variants not finished yet.
+    void newUserGetsTheWorld()
+    {
+        if (!online())
+            QSKIP("online phase");
+        QVERIFY(waitTitle("Welcome to di-zorurev!"));
+        QVERIFY(clickButton("I already have an account"));
+        login();
+        LoginManager *loginManager = m_manager->loginManager();
+        QTRY_VERIFY_WITH_TIMEOUT(loginManager->isUserLoggedIn() && loginManager->isLoggedInToNetwork(),
+                                 WaitMs);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->map().isEmpty(), WaitMs);
+        const QString assets = world()->assetsFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/backgrounds/MapClickZones.png"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/roads/road22.svg"), WaitMs);
+        QVERIFY(QFile::exists(world()->worldFilePath()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);
+        QCOMPARE(world()->storedGames().first().gameId, PublishedGameId);
+        QVERIFY(QFile::exists(world()->storedGames().first().filePath));
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+
+        QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        shot("badge");
+    }
+
+    // An owned instrument holding a finished va-reze: congratulation, progress stored and
+    // uploaded, one variant fewer on the badge.
+    void finishedVaRezeOnAnInstrument()
+    {
+        if (!online())
+            QSKIP("online phase");
+        auto sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+        sim->setLogging(false);
+        sim->serial = "SIMW0001";
+        sim->setRegister(UsbMessages::INFORMATIONS_SN, padded("SIMW0001", 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Mine", 16));
+        sim->setMusic(4, finishedVaReze(PublishedGameId, "Game 100"), "Game 100");
+        m_service->reset();
+        KySimBus::instance().plug(sim);
+
+        const QString congratulation = "Congratulations! You have completed the va-reze Game 100.";
+        QTRY_VERIFY_WITH_TIMEOUT(m_notes.contains(congratulation), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(world()->userDataManager()->isFinished(PublishedGameId), WaitMs);
+        QCOMPARE(world()->userDataManager()->nbStars(PublishedGameId), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants - 1, WaitMs);
+        shot("congratulation");
+
+        // What the web service received: the finished va-reze with its stars.
+        QJsonArray finished;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QJsonValue &request : m_service->requests()) {
+                    if (request.toObject().value("path").toString() != "api/setWorldUserData")
+                        continue;
+                    finished = QJsonDocument::fromJson(
+                                   LocalService::field(request.toObject(), "finished_games").toUtf8())
+                                   .array();
+                }
+                return !finished.isEmpty();
+            }(),
+            WaitMs);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().toObject().value("id").toInt(), PublishedGameId);
+        QCOMPARE(finished.first().toObject().value("nbStars").toInt(), 3);
+        QCOMPARE(m_manager->deviceManager()->getDeviceListModel()->getDevice("SIMW0001")->ownerId(),
+                 m_aliceId);
+
+        // The va-reze page, from its navigation button.
+        clickItem(qobject_cast<QQuickItem *>(worldButton()));
+        QTRY_VERIFY(m_window->property("worldShown").toBool());
+        shot("va-reze-page");
+    }
+
+    // Started again without the service: the map and the progress come from the files, and
+    // the badge with them.
+    void offlineRestart()
+    {
+        if (online())
+            QSKIP("offline phase");
+        // The map is read from the world file as the program starts, before anyone logs in.
+        QVERIFY(!world()->map().isEmpty());
+        QVERIFY(QFile::exists(world()->assetsFolder() + "/backgrounds/MapClickZones.png"));
+        QCOMPARE(worldButton()->property("nbUpdates").toInt(), MapVariants);
+        login();
+        // Logged in to the library only: the web login keeps being retried in the background.
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->getCurrentLoggedInUserGUID() > 0, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(world()->userDataManager()->isFinished(PublishedGameId), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants - 1, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);
+        QCOMPARE(world()->storedGames().first().gameId, PublishedGameId);
+        // The checker cannot reach the service: it says so once and ends idle.
+        QTRY_VERIFY_WITH_TIMEOUT(m_notes.contains("va-reze update check failed"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        shot("badge-from-files");
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_manager) {
+            m_manager->close();
+            QTest::qWait(500);
+        }
+        KySimBus::instance().uninstall();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // One home for both phases, given by the runner; a clean one of its own otherwise.
+    QTemporaryDir own;
+    const QByteArray given = qgetenv("KY_WORLD_E2E_HOME");
+    const QString home = given.isEmpty() ? own.path() : QString::fromLocal8Bit(given);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/cache").toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("di-zorurev");
+    QCoreApplication::setApplicationVersion("2.8.0");
+    QCoreApplication::setOrganizationName("velto");
+    TestWorldFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_world_e2e.moc"

@@ -39,6 +39,7 @@
 #include "USBDeviceHandler.h"
 #include "UpdateHandler.h"
 #include "VersionChecker.h"
+#include "CollisionMap.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -148,6 +149,13 @@ MainManager::MainManager(QObject *parent)
             &QSortFilterProxyModel::invalidate);
     connect(userData, &WorldUserDataManager::userDataChanged, m_soundManager->getGameSoundModel(),
             &QSortFilterProxyModel::invalidate);
+    // Loading a va-reze: the managers it asks, the stored va-rezes it reads, and the device
+    // worker that writes it.
+    m_worldManager->setLoadServices(m_deviceManager, m_soundManager, m_musicManager);
+    connect(ThreadLocal::getInstance(), &ThreadLocal::localWorldDataReady, m_worldManager,
+            &WorldManager::setStoredGames);
+    connect(m_worldManager, &WorldManager::loadGameOnDevice, ThreadKyZidur::getInstance(),
+            &ThreadKyZidur::saveGameIntoKyZidur);
 
     // Message boxes asked from any thread reach the window as this object's signal.
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
@@ -362,6 +370,8 @@ void MainManager::registerQmlTypes()
     registerKeyboardTypes();
 #endif
     qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
+    // The va-reze map's click zones.
+    qmlRegisterType<CollisionMap>(uri, 1, 0, "CollisionMap");
     registerSoundEditingTypes();
     qmlRegisterUncreatableType<KyDeviceObject>(uri, 1, 0, "KyDeviceObject",
                                                QStringLiteral("KyDeviceObject can't be instanciated"));

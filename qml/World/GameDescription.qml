@@ -26,26 +26,35 @@ Item {
             console.warn("Link ignored:", link)
     }
 
-    component ScoreRow: Row {
+    component ScoreRow: Item {
         property string label
         property int stars: 0
         width: parent.width
-        spacing: 5 * root.r
+        height: Math.max(scoreLabel.height, 25 * root.r)
         KyLabel {
-            width: parent.width - 3 * (26.115 * root.r + 5 * root.r)
+            id: scoreLabel
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - starSlots.width - 10 * root.r
+            elide: Text.ElideRight
             text: label
             font.bold: true
             fontPointSize: root.textSize
             color: "#170F78"
         }
-        Repeater {
-            model: 3
-            Image {
-                width: 26.115 * root.r
-                height: 25 * root.r
-                visible: root.maxStars >= index + 1
-                source: stars >= index + 1 ? "/img/world/Star.svg" : "/img/world/StarEmpty.svg"
-                sourceSize: Qt.size(27, 27)
+        Row {
+            id: starSlots
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5 * root.r
+            Repeater {
+                model: 3
+                Image {
+                    width: 26.115 * root.r
+                    height: 25 * root.r
+                    visible: root.maxStars >= index + 1
+                    source: stars >= index + 1 ? "/img/world/Star.svg" : "/img/world/StarEmpty.svg"
+                    sourceSize: Qt.size(27, 27)
+                }
             }
         }
     }

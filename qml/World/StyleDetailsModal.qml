@@ -20,9 +20,12 @@ Rectangle {
     property var gameList: []
     readonly property bool large: unlocked && styleAvailable
 
+    // Read from the style itself: the derived properties may not follow it yet here.
     onStyleChanged: {
-        unlocked = styleId !== 0 && (WorldManager.styleIsUnlocked(styleId) || WorldManager.playlistIsUnlocked(styleId))
-        gameList = gameIds.length > 0 ? WorldManager.getGamesObjects(gameIds) : []
+        var id = style && style.id !== undefined ? style.id : 0
+        var ids = style && style.kygames ? (WorldLogic.localized(style.kygames, tr.locale) || []) : []
+        unlocked = id !== 0 && (WorldManager.styleIsUnlocked(id) || WorldManager.playlistIsUnlocked(id))
+        gameList = ids.length > 0 ? WorldManager.getGamesObjects(ids) : []
         gameListMenu.currentSelectedGameIndex = 0
     }
 

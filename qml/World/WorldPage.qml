@@ -28,7 +28,7 @@ Rectangle {
     Item {
         id: content
         anchors.fill: parent
-        opacity: root.busy ? 0 : 1
+        // Hidden under its blurred copy while the checker works.
         enabled: !root.busy
 
         WorldMap {
@@ -84,7 +84,7 @@ Rectangle {
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
         GaussianBlur {
             anchors.fill: parent
-            source: ShaderEffectSource { sourceItem: content; hideSource: false; live: updateOverlay.visible }
+            source: ShaderEffectSource { sourceItem: content; hideSource: root.busy; live: updateOverlay.visible }
             radius: 16 * updateOverlay.opacity
             samples: 32
             deviation: 4

@@ -26,6 +26,9 @@ public slots:
         }
         QQmlEngine::setObjectOwnership(window, QQmlEngine::JavaScriptOwnership);
         engine->rootContext()->setContextProperty(QStringLiteral("mainWindow"), window);
+        // tools/world-screenshots names a folder here; the screenshot cases skip without one.
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"),
+                                                  qEnvironmentVariable("KY_WORLD_SCREENSHOTS"));
     }
 };
 

@@ -416,6 +416,71 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>GameDescription</name>
+    <message>
+        <source>My best score Initiation</source>
+        <translation>Mon meilleur score en Initiation</translation>
+    </message>
+    <message>
+        <source>My best score</source>
+        <translation>Mon meilleur score</translation>
+    </message>
+    <message>
+        <source>My best score Expert</source>
+        <translation>Mon meilleur score en Expert</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Tonalité</translation>
+    </message>
+    <message>
+        <source>ze-vorods</source>
+        <translation>ze-vorods</translation>
+    </message>
+    <message>
+        <source>Chords</source>
+        <translation>Grille d&apos;accords</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Compositeur</translation>
+    </message>
+</context>
+<context>
+    <name>GameDetails</name>
+    <message>
+        <source>Load in my di-radud :</source>
+        <translation>Charger dans mon di-radud&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Initiation</source>
+        <translation>Initiation</translation>
+    </message>
+    <message>
+        <source>Let&apos;s go !</source>
+        <translation>C&apos;est parti&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Expert</source>
+        <translation>Expert</translation>
+    </message>
+    <message>
+        <source>This va-reze is currently locked. You have to finish the following va-rezes to unlock it : %1</source>
+        <translation>Ce va-reze est verrouillé pour le moment. Vous devez terminer les va-rezes suivants pour le déverrouiller&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>GameIcon</name>
+    <message>
+        <source>Soon</source>
+        <translation>Soon</translation>
+    </message>
+</context>
+<context>
     <name>InfoIcon</name>
     <message>
         <source>&lt;b&gt;Informations&lt;/b&gt;&lt;br&gt;&lt;br&gt;&lt;i&gt;%1&lt;/i&gt;</source>
@@ -481,6 +546,33 @@ Are you still sure?</source>
     <message>
         <source>(%1)</source>
         <translation>(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>KyGameDataGetterFromUrl_Private</name>
+    <message>
+        <source>Impossible to import file %1</source>
+        <translation>Impossible d&apos;importer le fichier %1</translation>
+    </message>
+    <message>
+        <source>An error occured during the file&apos;s import (%1).</source>
+        <translation>Une erreur est survenue pendant l&apos;importation du fichier (%1).</translation>
+    </message>
+    <message>
+        <source>The file may be corrupted.</source>
+        <translation>Le fichier est peut-être corrompu.</translation>
+    </message>
+    <message>
+        <source>va-reze not compatible</source>
+        <translation>va-reze non compatible</translation>
+    </message>
+    <message>
+        <source>The va-reze you try to import is not compatible with this version of di-zorurev.</source>
+        <translation>Le va-reze que vous essayez d&apos;importer n&apos;est pas compatible avec cette version de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>%1 version: %2, supported version: %3</source>
+        <translation>%1 version&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
     </message>
 </context>
 <context>
@@ -1532,6 +1624,47 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>profile</source>
         <translation>profil</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistGame</name>
+    <message>
+        <source>Easy</source>
+        <translation>Facile</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Moyen</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Difficile</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistSearchTextField</name>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistSortComboBox</name>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Difficulty</source>
+        <translation>Difficulté</translation>
+    </message>
+    <message>
+        <source>Sort (%1)</source>
+        <translation>Trier (%1)</translation>
     </message>
 </context>
 <context>
@@ -3145,6 +3278,21 @@ Cette opération peut être longue (environ 45 minutes).</translation>
     </message>
 </context>
 <context>
+    <name>StyleDetailsModal</name>
+    <message>
+        <source>Select a va-reze from the list</source>
+        <translation>Sélectionnez un va-reze dans la liste</translation>
+    </message>
+    <message>
+        <source>Coming soon</source>
+        <translation>Bientôt disponible</translation>
+    </message>
+    <message>
+        <source>Sorry, the va-reze %1 is not available yet. But don&apos;t worry, we are working on it!</source>
+        <translation>Désolé, le va-reze %1 n&apos;est pas encore disponible. Mais ne vous inquiétez pas, nous y travaillons&#xa0;!</translation>
+    </message>
+</context>
+<context>
     <name>TextInputModal</name>
     <message>
         <source>Ok</source>
@@ -4086,6 +4234,76 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
 </context>
 <context>
+    <name>WorldHeader</name>
+    <message>
+        <source>Beginner</source>
+        <translation>Débutant</translation>
+    </message>
+    <message>
+        <source>Challenger</source>
+        <translation>Challenger</translation>
+    </message>
+    <message>
+        <source>Boss</source>
+        <translation>Boss</translation>
+    </message>
+    <message>
+        <source>Prodigy</source>
+        <translation>Prodige</translation>
+    </message>
+    <message>
+        <source>Maestro</source>
+        <translation>Maestro</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Star</translation>
+    </message>
+    <message>
+        <source>Hero</source>
+        <translation>Héros</translation>
+    </message>
+    <message>
+        <source>Godfather</source>
+        <translation>Godfather</translation>
+    </message>
+    <message>
+        <source>King</source>
+        <translation>King</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Légende</translation>
+    </message>
+    <message>
+        <source>Next rank : %1</source>
+        <translation>Prochain grade&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>ra-razir</source>
+        <translation>ra-razir</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Playlist</translation>
+    </message>
+    <message>
+        <source>va-reze</source>
+        <translation>va-reze</translation>
+    </message>
+    <message>
+        <source>&lt; Back to di-zorurev</source>
+        <translation>&lt; Retour à di-zorurev</translation>
+    </message>
+</context>
+<context>
+    <name>WorldLabels</name>
+    <message>
+        <source>An update is available!</source>
+        <translation>Une mise à jour est disponible&#xa0;!</translation>
+    </message>
+</context>
+<context>
     <name>WorldManager</name>
     <message>
         <source> and </source>
@@ -4111,12 +4329,86 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
         <source>Congratulations! You have improved your scores for the va-rezes %1.</source>
         <translation>Félicitations&#xa0;! Vous avez amélioré vos scores sur les va-rezes %1.</translation>
     </message>
+    <message>
+        <source>Select the di-radud that you want to play with:</source>
+        <translation>Sélectionnez le di-radud avec lequel vous voulez jouer&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Please connect your di-radud to your computer. The di-radud must be turned on.</source>
+        <translation>Veuillez connecter votre di-radud à votre ordinateur. Le di-radud doit être allumé.</translation>
+    </message>
+    <message>
+        <source>Select a di-radud</source>
+        <translation>Sélectionnez un di-radud</translation>
+    </message>
+    <message>
+        <source>This device is currently busy, please wait or select another device.</source>
+        <translation>Cet appareil est actuellement occupé, veuillez patienter ou sélectionner un autre appareil.</translation>
+    </message>
+    <message>
+        <source>This device is disconnected, please connect it or select another device.</source>
+        <translation>Cet appareil est déconnecté, veuillez le connecter ou sélectionner un autre appareil.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>This device is not compatible</source>
+        <translation>Cet appareil n&apos;est pas compatible</translation>
+    </message>
+    <message>
+        <source>Sorry, but the di-radud %1 is not compatible with the va-reze.</source>
+        <translation>Désolé, mais le di-radud %1 n&apos;est pas compatible avec le va-reze.</translation>
+    </message>
 </context>
 <context>
-    <name>WorldMenu</name>
+    <name>WorldPage</name>
     <message>
-        <source>Back</source>
-        <translation>Retour</translation>
+        <source>We are downloading new updates for the va-reze!
+Please wait...</source>
+        <translation>Nous téléchargeons de nouvelles mises à jour pour le va-reze&#xa0;!
+Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>We are checking for new updates for the va-reze.
+Please wait...</source>
+        <translation>Nous vérifions les mises à jour pour le va-reze.
+Veuillez patienter...</translation>
+    </message>
+</context>
+<context>
+    <name>WorldPlaylist</name>
+    <message>
+        <source>Playlist</source>
+        <translation>Playlist</translation>
+    </message>
+</context>
+<context>
+    <name>WorldWelcomeModal</name>
+    <message>
+        <source>Welcome to the va-reze!</source>
+        <translation>Bienvenue dans le va-reze&#xa0;!</translation>
+    </message>
+    <message>
+        <source>To begin with, take a tour of the va-reze through this short video:</source>
+        <translation>Pour commencer, découvrez le va-reze grâce à cette courte vidéo&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Then, please load the welcome va-reze in your di-radud with this button:</source>
+        <translation>Ensuite, vous pouvez charger le va-reze de bienvenue dans votre di-radud grâce à ce bouton&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Load in my di-radud</source>
+        <translation>Charger dans mon di-radud</translation>
+    </message>
+    <message>
+        <source>If you have finished the welcome va-reze, please connect your di-radud to your computer to continue to play.</source>
+        <translation>Lorsque vous avez terminé le va-reze de bienvenue, connectez votre di-radud à votre ordinateur pour continuer à jouer.</translation>
+    </message>
+    <message>
+        <source>I already know everything</source>
+        <translation>Je sais déjà tout</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 
+#include <QDebug>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -17,3 +18,12 @@ struct KyGameDisplayData
 
 Q_DECLARE_METATYPE(KyGameDisplayData)
 Q_DECLARE_METATYPE(QList<KyGameDisplayData>)
+
+// Debug output: KyGameDisplayData(<id> <version> "<path>").
+inline QDebug operator<<(QDebug dbg, const KyGameDisplayData &game)
+{
+    QDebugStateSaver saver(dbg);
+    dbg.nospace() << "KyGameDisplayData(" << game.gameId << " " << game.version << " " << game.filePath
+                  << ")";
+    return dbg.space();
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "KyGame.h"
 #include "KyGameDisplayData.h"
 #include "KyGameInfos.h"
 #include "KyProfile.h"
+#include "KySound.h"
 #include "KyWorldUserData.h"
 #include "WorldMapIndex.h"
 
@@ -10,12 +12,18 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
 class KyGamesUpdateHandler;
+class DeviceManager;
+class KyGameMetadata;
+class KyDeviceObject;
 class PlaylistModel;
+class SoundManager;
 class PlaylistProxyModel;
 class QNetworkAccessManager;
 class ThreadKyZidur;
@@ -178,4 +186,41 @@ private:
     QHash<int, KyProfilePtr> m_waitingProfiles;
     DeviceOwnerLookup m_deviceOwner;
     std::function<int()> m_profileId;
+
+    // --- Loading a va-reze onto an instrument (WorldManagerLoad.cpp) ---
+public:
+    // The managers the load asks: the instrument list, the ze-vorods on instruments and in
+    // the library, and the music slots (any object with an invokable
+    // getMusicsInDeviceForQML(QString)). Guarded: one that goes away reads as missing.
+    void setLoadServices(DeviceManager *deviceManager, SoundManager *soundManager, QObject *musicManager);
+    // Loads a stored va-reze: asks the instrument and the music slot, then sends it.
+    Q_INVOKABLE void loadGame(int gameId);
+    // slot -1 asks the user for the music slot.
+    void loadGame(const KyGamePtr &game, const QString &serialNumber, int slot);
+    void loadGameFromFile(const QUrl &url, const QString &serialNumber, int slot);
+    // The grade written into a game before it is sent, from the stars won on it.
+    static int gradeForStars(const KyGameMetadata &metadata, int stars, bool devMode);
+    // The two lists sent with a game: the ze-vorods the instrument lacks, from the game or the
+    // library (slot -1: the worker chooses), and the system ze-vorods it lacks.
+    void resolveGameSounds(const KyGame &game, const QString &serialNumber,
+                           QVector<QPair<KySoundConstPtr, int>> *soundToSlotList,
+                           QVector<KySoundConstPtr> *systemSounds) const;
+
+signals:
+    void loadGameOnDevice(QString serialNumber, KyMusicPtr game,
+                          QVector<QPair<KySoundConstPtr, int>> soundToSlotList,
+                          QVector<KySoundConstPtr> systemSounds, int slot);
+
+public slots:
+    // The stored va-rezes as the database worker lists them, without starting the checker.
+    void setStoredGames(const QList<KyGameDisplayData> &games) { m_storedGames = games; }
+
+private:
+    QPointer<KyDeviceObject> chooseDevice(bool *cancelled);
+    void openNotCompatibleDialog(const KyDeviceObject *device);
+
+    QPointer<DeviceManager> m_loadDeviceManager;
+    QPointer<SoundManager> m_loadSoundManager;
+    QPointer<QObject> m_loadMusicManager;
+    // --- end of the va-reze load ---
 };

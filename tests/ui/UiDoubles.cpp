@@ -1,5 +1,6 @@
 #include "UiDoubles.h"
 
+#include "CollisionMap.h"
 #include "KeyboardTypes.h"
 #include "KyDeviceObject.h"
 #include "MemoryMapping.h"
@@ -192,6 +193,7 @@ void registerUiTestTypes()
 {
     registerKeyboardTypes();
     qmlRegisterType<MemoryMapping>("CppClasses", 1, 0, "MemoryMapping");
+    qmlRegisterType<CollisionMap>("CppClasses", 1, 0, "CollisionMap");
     qmlRegisterUncreatableType<KyDeviceObject>("CppClasses", 1, 0, "KyDeviceObject",
                                                QStringLiteral("rows come from the instrument list"));
     qmlRegisterUncreatableType<FakeRow>("UiTest", 1, 0, "FakeRow", QStringLiteral("rows come from a model"));

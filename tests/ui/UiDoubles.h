@@ -71,6 +71,8 @@ class FakeMainManager : public CallRecorder
 
 public:
     using CallRecorder::CallRecorder;
+    // The cursor the va-reze page asks for; nothing to draw here.
+    Q_INVOKABLE void changeCursor(QString = QString(), int = 0, int = 0, int = -1, int = -1) {}
     Q_INVOKABLE void close() { record(QStringLiteral("close()")); }
     Q_INVOKABLE void showAboutModal() { record(QStringLiteral("showAboutModal()")); }
     Q_INVOKABLE void restoreSecurityPrompts() { record(QStringLiteral("restoreSecurityPrompts()")); }
@@ -138,14 +140,63 @@ public:
     using CallRecorder::CallRecorder;
 };
 
+// The progress the va-reze page reads: nothing won, nothing unlocked.
+class FakeWorldUserData : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE int nbStars(int) const { return 0; }
+    Q_INVOKABLE bool isUnlocked(int) const { return false; }
+
+signals:
+    void userDataChanged();
+};
+
 class FakeWorldManager : public QObject
 {
     Q_OBJECT
     KY_DOUBLE_PROPERTY(bool, kyWorldDevModeActivated, setKyWorldDevModeActivated) = false;
     KY_DOUBLE_PROPERTY(int, nbUpdatedGames, setNbUpdatedGames) = 0;
+    // The va-reze page: no map, no progress, no update running.
+    KY_DOUBLE_PROPERTY(QVariant, worldMap, setWorldMap);
+    KY_DOUBLE_PROPERTY(QString, worldImagesLocalPath, setWorldImagesLocalPath);
+    KY_DOUBLE_PROPERTY(bool, welcomeVideoHasBeenSeen, setWelcomeVideoHasBeenSeen) = true;
+    KY_DOUBLE_PROPERTY(bool, isCheckingUpdates, setIsCheckingUpdates) = false;
+    KY_DOUBLE_PROPERTY(bool, isDownloadingUpdates, setIsDownloadingUpdates) = false;
+    KY_DOUBLE_PROPERTY(int, updateProgressValue, setUpdateProgressValue) = 0;
+    // What every lock query answers.
+    KY_DOUBLE_PROPERTY(bool, unlocked, setUnlocked) = false;
+    Q_PROPERTY(QObject *userDataManager READ userDataManager CONSTANT)
+    Q_PROPERTY(QObject *playlistModel READ playlistModel CONSTANT)
 
 public:
     using QObject::QObject;
+    QObject *userDataManager() const { return m_userData; }
+    QObject *playlistModel() const { return nullptr; }
+    Q_INVOKABLE int userNbStars() const { return 0; }
+    Q_INVOKABLE int userMaxStars() const { return 0; }
+    Q_INVOKABLE void loadGame(int) {}
+    Q_INVOKABLE bool styleIsUnlocked(int) const { return m_unlocked; }
+    Q_INVOKABLE bool playlistIsUnlocked(int) const { return m_unlocked; }
+    Q_INVOKABLE bool kygameIsUnlocked(int) const { return m_unlocked; }
+    Q_INVOKABLE int nbNewInWorld(int) const { return 0; }
+    Q_INVOKABLE int nbNewInStyle(int) const { return 0; }
+    Q_INVOKABLE int nbNewInGame(int) const { return 0; }
+    Q_INVOKABLE int worldNbStars(int) const { return 0; }
+    Q_INVOKABLE int worldMaxStars(int) const { return 0; }
+    Q_INVOKABLE int styleNbStars(int) const { return 0; }
+    Q_INVOKABLE int styleMaxStars(int) const { return 0; }
+    Q_INVOKABLE int playlistNbStars(int) const { return 0; }
+    Q_INVOKABLE int playlistMaxStars(int) const { return 0; }
+    Q_INVOKABLE QVariant getGamesObjects(const QVariant &) const { return QVariantList(); }
+
+signals:
+    void worldAssetsChanged();
+
+private:
+    FakeWorldUserData *m_userData = new FakeWorldUserData(this);
 };
 
 // A row of a library list as the row objects publish it.

@@ -39,6 +39,7 @@
 #include "USBDeviceHandler.h"
 #include "UpdateHandler.h"
 #include "VersionChecker.h"
+#include "CollisionMap.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -149,6 +150,11 @@ MainManager::MainManager(QObject *parent)
     connect(userData, &WorldUserDataManager::userDataChanged, m_soundManager->getGameSoundModel(),
             &QSortFilterProxyModel::invalidate);
     connectWorld();
+    // Loading a va-reze: the managers it asks, the stored va-rezes it reads, and the device
+    // worker that writes it.
+    m_worldManager->setLoadServices(m_deviceManager, m_soundManager, m_musicManager);
+    connect(m_worldManager, &WorldManager::loadGameOnDevice, ThreadKyZidur::getInstance(),
+            &ThreadKyZidur::saveGameIntoKyZidur);
 
     // Message boxes asked from any thread reach the window as this object's signal.
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
@@ -363,6 +369,8 @@ void MainManager::registerQmlTypes()
     registerKeyboardTypes();
 #endif
     qmlRegisterType<MemoryMapping>(uri, 1, 0, "MemoryMapping");
+    // The va-reze map's click zones.
+    qmlRegisterType<CollisionMap>(uri, 1, 0, "CollisionMap");
     registerSoundEditingTypes();
     qmlRegisterUncreatableType<KyDeviceObject>(uri, 1, 0, "KyDeviceObject",
                                                QStringLiteral("KyDeviceObject can't be instanciated"));

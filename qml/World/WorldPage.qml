@@ -1,0 +1,125 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtGraphicalEffects 1.15
+import "../Util"
+import "../KyStyles"
+
+// The va-reze page's content: the ra-razir map and the playlist under the header, the welcome modal,
+// and the update overlay while the va-reze checker works.
+Rectangle {
+    id: root
+    signal back()
+    color: "#D1EDEB"
+    readonly property real r: mainWindow.globalRatio
+    readonly property bool busy: WorldManager.isCheckingUpdates === true || WorldManager.isDownloadingUpdates === true
+    property var mapModel: WorldManager.worldMap
+    property alias currentMenu: header.currentMenu
+    property alias welcomeOpened: welcome.opened
+    // Read once: the total does not follow a map received later.
+    property int totalNbStars: 0
+    property int userNbStars: WorldManager.userNbStars()
+
+    Component.onCompleted: totalNbStars = WorldManager.userMaxStars()
+    Connections {
+        target: WorldManager.userDataManager
+        function onUserDataChanged() { root.userNbStars = WorldManager.userNbStars() }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        // Hidden under its blurred copy while the checker works.
+        enabled: !root.busy
+
+        WorldMap {
+            id: mapTab
+            objectName: "worldMapTab"
+            anchors.fill: parent
+            mapModel: root.mapModel
+            visible: header.currentMenu === 0
+        }
+        WorldPlaylist {
+            id: playlistTab
+            objectName: "worldPlaylistTab"
+            anchors.fill: parent
+            visible: header.currentMenu === 1
+        }
+        HelpButton {
+            objectName: "helpButton"
+            x: 37 * root.r
+            y: 89 * root.r
+            onClicked: welcome.opened = true
+        }
+        Item {
+            id: welcomeOverlay
+            anchors.fill: parent
+            opacity: welcome.opened ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
+            Rectangle { anchors.fill: parent; color: "#FF8243"; opacity: 0.4 }
+            MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: {} }
+            WorldWelcomeModal {
+                id: welcome
+                objectName: "welcomeModal"
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: 32.16
+                pageShown: root.visible
+            }
+        }
+        WorldHeader {
+            id: header
+            objectName: "worldHeader"
+            anchors.fill: parent
+            userNbStars: root.userNbStars
+            totalNbStars: root.totalNbStars
+            onBack: root.back()
+        }
+    }
+
+    Item {
+        id: updateOverlay
+        anchors.fill: parent
+        opacity: root.busy ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
+        GaussianBlur {
+            anchors.fill: parent
+            source: ShaderEffectSource { sourceItem: content; hideSource: root.busy; live: updateOverlay.visible }
+            radius: 16 * updateOverlay.opacity
+            samples: 32
+            deviation: 4
+            visible: updateOverlay.visible
+        }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: {} }
+        Rectangle {
+            objectName: "updateBox"
+            anchors.centerIn: parent
+            width: 350
+            height: 120
+            color: mainWindow.generalBgColor
+            border.width: 1
+            border.color: mainWindow.generalDarkColor
+            Column {
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 15
+                KyLabel {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: WorldManager.isDownloadingUpdates === true
+                          ? qsTr("We are downloading new updates for the va-reze!\nPlease wait...")
+                          : qsTr("We are checking for new updates for the va-reze.\nPlease wait...")
+                }
+                ProgressBar {
+                    width: parent.width
+                    minimumValue: 0
+                    maximumValue: 100
+                    value: Math.max(0, WorldManager.updateProgressValue || 0)
+                    indeterminate: WorldManager.updateProgressValue === -1
+                    style: KyProgressBarStyle {}
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#include "KyGameDataGetter.h"
+
+#include "KyLogging.h"
+#include "MessageDialog.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr int SupportedGameFileVersion = 4;
+}
+
+KyGamePtr KyGameDataGetter::getKyGameFromUrl(const QUrl &url)
+{
+    auto *reader = new KyGameDataGetterFromUrl_Private(url);
+    QEventLoop loop;
+    QObject::connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
+    reader->start(QThread::InheritPriority);
+    if (!reader->isFinished())
+        loop.exec();
+    reader->wait();
+    const KyGamePtr game = reader->result();
+    delete reader;
+    return game;
+}
+
+KyGameDataGetterFromUrl_Private::KyGameDataGetterFromUrl_Private(const QUrl &url, QObject *parent)
+    : QThread(parent)
+    , m_url(url)
+{}
+
+KyGameDataGetterFromUrl_Private::~KyGameDataGetterFromUrl_Private()
+{
+    m_result.reset();
+}
+
+void KyGameDataGetterFromUrl_Private::run()
+{
+    if (!m_url.isLocalFile()) {
+        qCCritical(LOG_CAT_WORLD) << "File not local :" << m_url;
+        return;
+    }
+    const QString path = m_url.toLocalFile();
+    const QFileInfo info(path);
+    // The suffix after the last dot, compared as written: "KYGAME" is not a va-reze file.
+    if (info.suffix() != QLatin1String("kygame")) {
+        qCCritical(LOG_CAT_WORLD) << "File not a .kygame :" << info.fileName();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(LOG_CAT_WORLD) << "Failed to open file :" << path;
+        return;
+    }
+    const KyGamePtr game = KyGame::fromKyGameBinary(&file);
+    if (!game) {
+        MessageDialog::warning(tr("Impossible to import file %1").arg(info.fileName()),
+                               tr("An error occured during the file's import (%1).").arg(info.fileName()),
+                               tr("The file may be corrupted."), QString());
+        return;
+    }
+    if (game->getFileVersion() != SupportedGameFileVersion) {
+        MessageDialog::warning(tr("va-reze not compatible"),
+                               tr("The va-reze you try to import is not compatible with this version of "
+                                  "di-zorurev."),
+                               tr("%1 version: %2, supported version: %3")
+                                   .arg(info.fileName())
+                                   .arg(game->getFileVersion())
+                                   .arg(SupportedGameFileVersion),
+                               QString());
+        return;
+    }
+    m_result = game;
+}

@@ -10,8 +10,9 @@ Rectangle {
     property var communityManager: typeof CommunityManager !== "undefined" ? CommunityManager : null
     property var profileManager: typeof ProfileManager !== "undefined" ? ProfileManager : null
     readonly property string locale: typeof tr !== "undefined" && tr && tr.locale ? tr.locale : ""
+    // No profile (nobody logged in) counts as no instrument.
     readonly property int nbKyZidur: profileManager && profileManager.currentProfile
-                                     ? profileManager.currentProfile.nbKyZidur : 0
+                                     ? profileManager.currentProfile.nbKyZidur || 0 : 0
     readonly property string makerSite: communityManager ? communityManager.makerSiteUrl : ""
 
     readonly property alias tutorialsView: tutorials

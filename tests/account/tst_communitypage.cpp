@@ -555,8 +555,10 @@ private slots:
                                   QStringLiteral(":/translation/")));
             QCoreApplication::installTranslator(&m_french);
         }
-        m_doubles->translations->setLocale(locale);
-        m_engine->retranslate();
+        if (m_doubles->translations->locale() != locale) {
+            m_doubles->translations->setLocale(locale);
+            m_engine->retranslate();
+        }
         m_profiles->profile()->setNbKyZidur(nbKyZidur);
 
         auto *left = named(QStringLiteral("communityLeftMenu"));

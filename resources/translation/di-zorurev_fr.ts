@@ -150,20 +150,96 @@ Nouvelle tentative...</translation>
 <context>
     <name>CommunityMenu</name>
     <message>
-        <source>Tutorials</source>
-        <translation>Tutoriels</translation>
+        <source>Manuals</source>
+        <translation>Manuels</translation>
     </message>
     <message>
-        <source>File sharing</source>
-        <translation>Partage de fichiers</translation>
+        <source>This comprehensive manual explains all technical aspects of the ri-diror O.</source>
+        <translation>Ce manuel complet explique tous les aspects techniques du ri-diror O.</translation>
     </message>
     <message>
-        <source>Documents</source>
-        <translation>Documents</translation>
+        <source>Download manual</source>
+        <translation>Télécharger le manuel</translation>
     </message>
     <message>
-        <source>Links</source>
-        <translation>Liens</translation>
+        <source>user_guide_en</source>
+        <translation>user_guide_fr</translation>
+    </message>
+    <message>
+        <source>This comprehensive manual explains all technical aspects of the di-ridev I.</source>
+        <translation>Ce manuel complet explique tous les aspects techniques du di-ridev I.</translation>
+    </message>
+    <message>
+        <source>user_guide_S_en</source>
+        <translation>user_guide_S_fr</translation>
+    </message>
+    <message>
+        <source>Understand everything about notes, intervals, chords and modes on the di-radud.</source>
+        <translation>Comprenez tout des notes, des intervalles, des accords et des modes sur le di-radud.</translation>
+    </message>
+    <message>
+        <source>Download ky-note</source>
+        <translation>Télécharger ky-note</translation>
+    </message>
+    <message>
+        <source>The velto community on Facebook</source>
+        <translation>La communauté velto sur Facebook</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;If you have a Facebook profile, you can access the private group &quot;The velto community&quot;.&lt;br&gt;Don&apos;t hesitate to share your own videos.&lt;/p&gt;%1</source>
+        <translation>&lt;p&gt;Si vous avez un profil Facebook, vous pouvez accéder au groupe privé «&#xa0;The velto community&#xa0;».&lt;br&gt;N&apos;hésitez pas à partager vos propres vidéos.&lt;/p&gt;%1</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:red&quot;&gt;WARNING: You have to associate a di-radud to your account to join the ky-community.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:red&quot;&gt;ATTENTION&#xa0;: vous devez associer un di-radud à votre compte pour rejoindre la ky-community.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Join the group</source>
+        <translation>Rejoindre le groupe</translation>
+    </message>
+    <message>
+        <source>The velto community on Discord</source>
+        <translation>La communauté velto sur Discord</translation>
+    </message>
+    <message>
+        <source>Come talk with other velto players on an instant chat, and set up musical meetings in your area!</source>
+        <translation>Venez discuter avec d&apos;autres joueurs velto sur une messagerie instantanée, et organisez des rencontres musicales près de chez vous&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Receive an invitation</source>
+        <translation>Recevoir une invitation</translation>
+    </message>
+    <message>
+        <source>The velto community&apos;s forum</source>
+        <translation>Le forum de la communauté velto</translation>
+    </message>
+    <message>
+        <source>Download ky-musics, learn them, and bring your contribution by commenting and sharing your own ky-musics.</source>
+        <translation>Téléchargez des ky-musics, apprenez-les, et apportez votre contribution en commentant et en partageant vos propres ky-musics.</translation>
+    </message>
+    <message>
+        <source>Visit the forum</source>
+        <translation>Visiter le forum</translation>
+    </message>
+    <message>
+        <source>en/forum/</source>
+        <translation>forum/</translation>
+    </message>
+    <message>
+        <source>Practical guide</source>
+        <translation>Guide pratique</translation>
+    </message>
+    <message>
+        <source>Centralizing all the resources you may need, this web page organizes them to help you get started, take good reflexes, and deepen at your own pace.</source>
+        <translation>Rassemblant toutes les ressources dont vous pourriez avoir besoin, cette page web les organise pour vous aider à bien démarrer, prendre les bons réflexes et approfondir à votre rythme.</translation>
+    </message>
+    <message>
+        <source>Access the practical guide</source>
+        <translation>Accéder au guide pratique</translation>
+    </message>
+    <message>
+        <source>en/practical-guide</source>
+        <translation>guide-pratique</translation>
     </message>
 </context>
 <context>
@@ -413,6 +489,29 @@ Are you still sure?</source>
     <message>
         <source>Connection closed</source>
         <translation>Connexion fermée</translation>
+    </message>
+</context>
+<context>
+    <name>FileSharingMenu</name>
+    <message>
+        <source>di-zorurev-login</source>
+        <translation>fr/connexion-di-zorurev/</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recharger</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
     </message>
 </context>
 <context>

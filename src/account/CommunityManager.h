@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class TranslationHandler;
 
@@ -17,6 +18,11 @@ class CommunityManager : public QObject
     Q_OBJECT
     Q_PROPERTY(int nbTopVideos READ nbTopVideos NOTIFY nbTopVideosChanged)
     Q_PROPERTY(int nbTutorialTypes READ nbTutorialTypes NOTIFY nbTutorialTypesChanged)
+    // The outside web sites the community page opens; each ends with "/" where a path follows.
+    Q_PROPERTY(QString communitySiteUrl READ communitySiteUrl CONSTANT)
+    Q_PROPERTY(QString makerSiteUrl READ makerSiteUrl CONSTANT)
+    Q_PROPERTY(QString scalesAppUrl READ scalesAppUrl CONSTANT)
+    Q_PROPERTY(QString chatInvitationUrl READ chatInvitationUrl CONSTANT)
 
 public:
     struct TutorialVideo
@@ -67,6 +73,20 @@ public:
     // The address of the video service's embedded player, to which a video id is appended.
     static QString embedPrefix();
     static TutorialVideo parseTutorialVideo(const QJsonObject &videoObject);
+
+    // --- The community web sites (CommunityManagerSite.cpp) ---
+    // The file-sharing site; under "--local" the local test service's stand-in pages. Empty when
+    // the local address is refused.
+    static QString communitySiteUrl();
+    static QString makerSiteUrl();
+    static QString scalesAppUrl();
+    static QString chatInvitationUrl();
+    // True for a page whose origin (scheme, host and port) is the community site's, over https
+    // unless the local test service stands in: only such pages get the account's password.
+    Q_INVOKABLE static bool isCommunityOrigin(const QUrl &url);
+    // What becomes of a finished download saved at path from source: "sound" and "music" go to
+    // the libraries, "open" to the default application (documents of the site only), "" stays.
+    Q_INVOKABLE static QString downloadTarget(const QString &path, const QUrl &source);
 
 signals:
     void nbTopVideosChanged(int nbTopVideos);

@@ -24,6 +24,11 @@ private slots:
     void catalogue();
     // A local address the password may not go to gives no player either.
     void refusedLocalAddressGivesNoLink();
+    // Which pages get the account's password, and what becomes of a finished download.
+    void communityOrigin_data();
+    void communityOrigin();
+    void downloadTarget_data();
+    void downloadTarget();
 };
 
 namespace {
@@ -368,6 +373,87 @@ void TstCommunity::refusedLocalAddressGivesNoLink()
     const QString link = manager.topVideoLink(0, true);
     qunsetenv("KY_LOCAL_SERVICE_URL");
     QVERIFY2(link.isEmpty(), qPrintable(link));
+}
+
+void TstCommunity::communityOrigin_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("fill");
+
+    QTest::newRow("site page") << false << "https://community.velto.example/di-zorurev-login" << true;
+    QTest::newRow("explicit default port") << false << "https://community.velto.example:443/fr/" << true;
+    QTest::newRow("host in capitals") << false << "https://COMMUNITY.velto.example/x" << true;
+    QTest::newRow("plain http") << false << "http://community.velto.example/di-zorurev-login" << false;
+    QTest::newRow("another port") << false << "https://community.velto.example:8443/di-zorurev-login"
+                                  << false;
+    QTest::newRow("another host") << false << "https://www.velto.example/di-zorurev-login" << false;
+    QTest::newRow("host as a prefix") << false << "https://community.velto.example.evil.example/" << false;
+    QTest::newRow("user info trick") << false << "https://community.velto.example@evil.example/" << false;
+    QTest::newRow("empty") << false << "" << false;
+    QTest::newRow("local page") << true << "http://127.0.0.1:8787/community/di-zorurev-login" << true;
+    QTest::newRow("local other host name")
+        << true << "http://localhost:8787/community/di-zorurev-login" << false;
+    QTest::newRow("local other port") << true << "http://127.0.0.1:8788/community/di-zorurev-login" << false;
+    QTest::newRow("local other scheme")
+        << true << "https://127.0.0.1:8787/community/di-zorurev-login" << false;
+    QTest::newRow("local data page") << true << "data:text/html,<p>x</p>" << false;
+}
+
+void TstCommunity::communityOrigin()
+{
+    QFETCH(bool, local);
+    QFETCH(QString, url);
+    QFETCH(bool, fill);
+    if (local) {
+        KyServerConfig::setModes(false, true);
+        KyServerConfig::setLocalBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:8787")));
+        QCOMPARE(CommunityManager::communitySiteUrl(), QStringLiteral("http://127.0.0.1:8787/community/"));
+    } else {
+        QCOMPARE(CommunityManager::communitySiteUrl(), QStringLiteral("https://community.velto.example/"));
+    }
+    QCOMPARE(CommunityManager::isCommunityOrigin(QUrl(url)), fill);
+}
+
+void TstCommunity::downloadTarget_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+
+    const QString site = QStringLiteral("https://community.velto.example/files/");
+    QTest::newRow("ze-vorod") << "/d/demo.kysound" << site + "demo.kysound"
+                              << "sound";
+    QTest::newRow("ky-music") << "/d/demo.kymusic" << site + "demo.kymusic"
+                              << "music";
+    QTest::newRow("ze-vorod from anywhere") << "/d/demo.kysound"
+                                            << "https://else.example/demo.kysound"
+                                            << "sound";
+    QTest::newRow("suffix in capitals") << "/d/demo.KYSOUND" << site + "demo.KYSOUND"
+                                        << "";
+    QTest::newRow("no dot") << "/d/demokysound" << site + "demokysound"
+                            << "";
+    QTest::newRow("document of the site") << "/d/doc.pdf" << site + "doc.pdf"
+                                          << "open";
+    QTest::newRow("document in capitals") << "/d/DOC.PDF" << site + "DOC.PDF"
+                                          << "open";
+    QTest::newRow("document elsewhere") << "/d/doc.pdf"
+                                        << "https://else.example/doc.pdf"
+                                        << "";
+    QTest::newRow("script of the site") << "/d/tool.sh" << site + "tool.sh"
+                                        << "";
+    QTest::newRow("desktop entry of the site") << "/d/doc.pdf.desktop" << site + "doc.pdf.desktop"
+                                               << "";
+    QTest::newRow("program of the site") << "/d/setup.exe" << site + "setup.exe"
+                                         << "";
+}
+
+void TstCommunity::downloadTarget()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QCOMPARE(CommunityManager::downloadTarget(path, QUrl(source)), target);
 }
 
 QTEST_GUILESS_MAIN(TstCommunity)

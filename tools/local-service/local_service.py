@@ -45,6 +45,7 @@ from urllib.parse import urlsplit, parse_qsl
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import update_server  # noqa: E402 - releases built from real files, the "drop" behaviour
 import world_service  # noqa: E402 - the games world data, assets and progress
+import community_site  # noqa: E402 - stand-in community site and video player pages
 
 DEFAULT_CLIENT_ID = "2"
 # The local service's own client secret; the program's "--local" setting defaults to the same.
@@ -415,6 +416,8 @@ class Handler(BaseHTTPRequestHandler):
                 return
             elif world_service.control(self, what, payload):
                 return
+            elif community_site.control(self, what, payload):
+                return
             else:
                 self.send(404, error_doc("unknown control"))
                 return
@@ -428,6 +431,8 @@ class Handler(BaseHTTPRequestHandler):
             self.file_part(path[len("api/file/filepart/"):], behaviour)
             return
         if world_service.route(self, path):
+            return
+        if community_site.route(self, path, self.server.community_files, self.server.stopping):
             return
         user = None
         if path in AUTHENTICATED:
@@ -723,6 +728,7 @@ class Server(ThreadingHTTPServer):
         self.projects = {}
         self.world = {"format": 1, "worlds": []}
         world_service.setup(self)
+        community_site.setup(self)
         self.tutorials = {"topVideos": [], "tutorials": {"sections": [], "categories": [], "tutorials": []}}
         self.client_id = DEFAULT_CLIENT_ID
         self.client_secret = os.environ.get("KY_LOCAL_CLIENT_SECRET", DEFAULT_CLIENT_SECRET)

@@ -1,0 +1,229 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.15
+import "../Util"
+import "../KyStyles"
+
+// The tutorials: the video player, one button per top video and the collapsible tree of
+// tutorial types, sections, categories and tutorials.
+KyScrollView {
+    id: root
+    objectName: "tutorialsMenu"
+
+    property var communityManager: typeof CommunityManager !== "undefined" ? CommunityManager : null
+    // What the player shows; the web player itself is made only once there is a video, so that
+    // the web engine does not start for a page that has nothing to play.
+    property string playerUrl: ""
+    property bool fullWindow: false
+    readonly property alias player: playerLoader.item
+    readonly property real playerWidth: fullWindow ? fullWindowSize().width : 560
+    readonly property real playerHeight: fullWindow ? fullWindowSize().height : 315
+
+    // The largest 16:9 player that fits in the view without leaving the window.
+    function fullWindowSize() {
+        var h = Math.min(root.viewport.height - root.topPadding - root.bottomPadding,
+                         column.width * 720 / 1280)
+        return Qt.size(h * 1280 / 720, h)
+    }
+
+    function play(link) {
+        if (playerLoader.item && playerLoader.item.url.toString() === link)
+            playerLoader.item.webView.reload()
+        root.playerUrl = link
+    }
+
+    function playFromTree(link) {
+        root.scrollToTop()
+        root.play(link)
+    }
+
+    function setFullWindow(on) {
+        root.fullWindow = on
+    }
+
+    paddings: 30
+    noHorizontalScroll: true
+
+    Connections {
+        target: root.communityManager
+        ignoreUnknownSignals: true
+        function onNbTopVideosChanged(nbTopVideos) {
+            if (nbTopVideos > 0)
+                root.play(root.communityManager.topVideoLink(0, false))
+        }
+    }
+
+    Column {
+        id: column
+        width: root.viewport.width - root.leftPadding - root.rightPadding
+        spacing: 30
+
+        Rectangle {
+            id: playerFrame
+            objectName: "playerFrame"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.playerWidth
+            height: root.playerHeight
+            color: mainWindow.generalItemColor
+
+            Loader {
+                id: playerLoader
+                anchors.fill: parent
+                active: root.playerUrl !== ""
+                // By address, so that the web engine is loaded only with the first video.
+                source: active ? "../Util/KyYoutubePlayer.qml" : ""
+                onLoaded: {
+                    item.objectName = "tutorialPlayer"
+                    item.webView.settings.fullScreenSupportEnabled = true
+                    item.url = Qt.binding(function() { return root.playerUrl })
+                }
+            }
+            Connections {
+                target: playerLoader.item ? playerLoader.item.webView : null
+                ignoreUnknownSignals: true
+                function onFullScreenRequested(request) {
+                    root.setFullWindow(request.toggleOn)
+                    request.accept()
+                }
+            }
+        }
+
+        Row {
+            objectName: "topVideoButtons"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 30
+            Repeater {
+                model: root.communityManager ? root.communityManager.nbTopVideos : 0
+                Button {
+                    objectName: "topVideoButton" + index
+                    width: 220
+                    text: root.communityManager.topVideoName(index)
+                    style: KyButtonStyle { buttonHeight: 50; textFontPointSize: 20 }
+                    onClicked: root.play(root.communityManager.topVideoLink(index, true))
+                }
+            }
+        }
+
+        Column {
+            objectName: "tutorialTree"
+            width: parent.width
+            Repeater {
+                model: root.communityManager ? root.communityManager.nbTutorialTypes : 0
+                Column {
+                    id: typeRow
+                    property int typeId: index
+                    property bool expanded: false
+                    readonly property string name: root.communityManager.tutorialTypeName(typeId)
+                    readonly property int nbSections: root.communityManager.tutorialTypeNbSections(typeId)
+                    objectName: "tutorialType" + typeId
+                    width: parent.width
+
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        visible: typeRow.typeId > 0
+                        color: mainWindow.generalSeparatorColor
+                    }
+                    TreeHeader {
+                        objectName: "typeHeader"
+                        width: parent.width
+                        text: typeRow.name
+                        fontPointSize: 30
+                        textColor: mainWindow.generalTextNegativeColor
+                        color: mainWindow.generalItemColor
+                        leftMargin: 10
+                        iconSize: 25
+                        showIcon: true
+                        expanded: typeRow.expanded
+                        onClicked: typeRow.expanded = !typeRow.expanded
+                    }
+                    Column {
+                        width: parent.width
+                        visible: typeRow.expanded
+                        Repeater {
+                            model: typeRow.nbSections
+                            Column {
+                                id: sectionRow
+                                property int sectionId: index
+                                property bool expanded: false
+                                readonly property string name: root.communityManager.tutorialSectionName(typeRow.typeId, sectionId)
+                                readonly property int nbCategories: root.communityManager.tutorialSectionNbCategories(typeRow.typeId, sectionId)
+                                width: parent.width
+                                Rectangle { width: parent.width; height: 1; color: mainWindow.generalSeparatorLightColor }
+                                TreeHeader {
+                                    objectName: "sectionHeader"
+                                    width: parent.width
+                                    text: sectionRow.name
+                                    fontPointSize: 20
+                                    leftMargin: 30
+                                    iconSize: 20
+                                    showIcon: true
+                                    expanded: sectionRow.expanded
+                                    onClicked: sectionRow.expanded = !sectionRow.expanded
+                                }
+                                Column {
+                                    width: parent.width
+                                    visible: sectionRow.expanded
+                                    Repeater {
+                                        model: sectionRow.nbCategories
+                                        Column {
+                                            id: categoryRow
+                                            property int categoryId: index
+                                            property bool expanded: false
+                                            readonly property string name: root.communityManager.tutorialCategoryName(typeRow.typeId, sectionRow.sectionId, categoryId)
+                                            readonly property string link: root.communityManager.tutorialCategoryLink(typeRow.typeId, sectionRow.sectionId, categoryId)
+                                            readonly property int nbTutorials: root.communityManager.tutorialCategoryNbTutorials(typeRow.typeId, sectionRow.sectionId, categoryId)
+                                            width: parent.width
+                                            Rectangle { width: parent.width; height: 1; color: mainWindow.generalSeparatorLightColor }
+                                            TreeHeader {
+                                                objectName: "categoryHeader"
+                                                width: parent.width
+                                                text: categoryRow.name
+                                                fontPointSize: 16
+                                                leftMargin: 60
+                                                iconSize: 15
+                                                showIcon: categoryRow.nbTutorials > 0
+                                                pointingHand: categoryRow.nbTutorials === 0
+                                                expanded: categoryRow.expanded
+                                                onClicked: {
+                                                    if (categoryRow.nbTutorials > 0)
+                                                        categoryRow.expanded = !categoryRow.expanded
+                                                    else
+                                                        root.playFromTree(categoryRow.link)
+                                                }
+                                            }
+                                            Column {
+                                                width: parent.width
+                                                visible: categoryRow.expanded
+                                                Repeater {
+                                                    model: categoryRow.nbTutorials
+                                                    Column {
+                                                        id: tutorialRow
+                                                        readonly property string name: root.communityManager.tutorialName(typeRow.typeId, sectionRow.sectionId, categoryRow.categoryId, index)
+                                                        readonly property string link: root.communityManager.tutorialLink(typeRow.typeId, sectionRow.sectionId, categoryRow.categoryId, index)
+                                                        width: parent.width
+                                                        Rectangle { width: parent.width; height: 1; color: mainWindow.generalSeparatorLightColor }
+                                                        TreeHeader {
+                                                            objectName: "tutorialHeader"
+                                                            width: parent.width
+                                                            text: tutorialRow.name
+                                                            fontPointSize: 14
+                                                            leftMargin: 90
+                                                            showIcon: false
+                                                            pointingHand: true
+                                                            onClicked: root.playFromTree(tutorialRow.link)
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,623 @@
+// The community page inside the real main window with the real web engine, against the local
+// test service's stand-in site and player: the tutorials and their player, the site's login
+// form, the downloads, and the links and documents pages in both languages.
+#include "CommunityManager.h"
+#include "KyServerConfig.h"
+#include "LocalService.h"
+#include "ThreadWeb.h"
+#include "UiDoubles.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <QtWebEngine>
+
+#include <memory>
+
+// The account the page fills into the site's login form.
+class SiteAccount : public CallRecorder
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(bool, isLoggedInToNetwork, setIsLoggedInToNetwork) = true;
+    KY_DOUBLE_PROPERTY(QString, loggedInUser, setLoggedInUser);
+    KY_DOUBLE_PROPERTY(QString, loggedInUserPsw, setLoggedInUserPsw);
+
+public:
+    using CallRecorder::CallRecorder;
+    Q_INVOKABLE void logOut() { record(QStringLiteral("logOut()")); }
+};
+
+class CommunityProfile : public FakeProfile
+{
+    Q_OBJECT
+    KY_DOUBLE_PROPERTY(int, nbKyZidur, setNbKyZidur) = 0;
+
+public:
+    using FakeProfile::FakeProfile;
+};
+
+class CommunityProfileManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *currentProfile READ currentProfile CONSTANT)
+public:
+    explicit CommunityProfileManager(QObject *parent = nullptr)
+        : QObject(parent)
+        , m_profile(new CommunityProfile(this))
+    {}
+    QObject *currentProfile() const { return m_profile; }
+    CommunityProfile *profile() const { return m_profile; }
+
+private:
+    CommunityProfile *m_profile;
+};
+
+// The library managers as far as the page calls them: each import is recorded by file name.
+class RecordingSoundManager : public FakeSoundManager
+{
+    Q_OBJECT
+public:
+    using FakeSoundManager::FakeSoundManager;
+    Q_INVOKABLE void addSoundToLibraryFromPath(const QString &path, bool deleteAfterwards, bool fromCommunity)
+    {
+        record(QStringLiteral("sound %1 %2 %3")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(deleteAfterwards ? "true" : "false", fromCommunity ? "true" : "false"));
+    }
+};
+
+class RecordingMusicManager : public CallRecorder
+{
+    Q_OBJECT
+public:
+    using CallRecorder::CallRecorder;
+    Q_INVOKABLE void addMusicToLibraryFromPath(const QString &path, bool deleteAfterwards, bool fromCommunity)
+    {
+        record(QStringLiteral("music %1 %2 %3")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(deleteAfterwards ? "true" : "false", fromCommunity ? "true" : "false"));
+    }
+};
+
+// Stands in for the system's browser and file opener.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList urls;
+public slots:
+    void open(const QUrl &url) { urls << url.toString(); }
+};
+
+namespace {
+const QByteArray kCatalogue = R"J({
+  "topVideos": [
+    {"en": {"name": "Welcome", "video_id": "welcome", "start": 5}, "fr": {"name": "Bienvenue", "video_id": "bienvenue"}},
+    {"en": {"name": "First sounds", "video_id": "sounds"}, "fr": {"name": "Premiers sons", "video_id": "sons"}},
+    {"en": {"name": "Music", "video_id": "music", "start": 30}, "fr": {"name": "Musique", "video_id": "musique"}}
+  ],
+  "tutorials": [
+    {"en": "Beginner", "fr": "Débutant", "sections": [
+      {"en": "Getting started", "fr": "Premiers pas", "categories": [
+        {"en": {"name": "Connecting", "video_id": "conn"}, "fr": {"name": "Brancher", "video_id": "brancher"},
+         "tutorials": [{"en": {"name": "USB cable", "video_id": "usb", "start": 3}, "fr": {"name": "Câble", "video_id": "cable"}}]},
+        {"en": {"name": "Overview", "video_id": "overview", "start": 10}, "fr": {"name": "Présentation", "video_id": "pres"},
+         "tutorials": []}
+      ]}
+    ]},
+    {"en": "Advanced", "fr": "Avancé", "sections": []}
+  ]
+})J";
+
+const QString kPassword = QStringLiteral("pa\"ss\\wo'rd </script>");
+} // namespace
+
+class TestCommunityPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<UiDoubles> m_doubles;
+    SiteAccount *m_account = nullptr;
+    CommunityProfileManager *m_profiles = nullptr;
+    RecordingSoundManager *m_sounds = nullptr;
+    RecordingMusicManager *m_musics = nullptr;
+    CommunityManager *m_community = nullptr;
+    std::unique_ptr<QObject> m_window;
+    QObject *m_probe = nullptr;
+    UrlRecorder m_opened;
+    QTranslator m_french;
+    int m_otherPort = 0;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    // By object name, in the item tree (which the scroll views rearrange) and the object tree.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return root->findChild<QQuickItem *>(name);
+    }
+    static void findAll(QQuickItem *root, const QString &name, QList<QQuickItem *> *found)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name && !found->contains(child))
+                found->append(child);
+            findAll(child, name, found);
+        }
+    }
+    QQuickItem *named(const QString &name, QObject *under = nullptr) const
+    {
+        auto *item = qobject_cast<QQuickItem *>(under);
+        return findItem(item ? item : window()->contentItem(), name);
+    }
+    QList<QQuickItem *> allNamed(const QString &name, QObject *under) const
+    {
+        QList<QQuickItem *> found;
+        findAll(qobject_cast<QQuickItem *>(under), name, &found);
+        std::sort(found.begin(), found.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        return found;
+    }
+    QObject *page() const { return named(QStringLiteral("communityPage")); }
+    QObject *tutorialsView() const { return named(QStringLiteral("tutorialsMenu")); }
+    QObject *player() const { return named(QStringLiteral("tutorialPlayer")); }
+    QObject *siteView() const { return named(QStringLiteral("fileSharingView")); }
+    QString site(const QString &host, int port, const QString &path) const
+    {
+        return QStringLiteral("http://%1:%2/community/%3").arg(host).arg(port).arg(path);
+    }
+
+    // Runs a script in a web view and gives back its result.
+    QVariant runScript(QObject *view, const QString &script)
+    {
+        m_probe->setProperty("done", false);
+        QMetaObject::invokeMethod(m_probe, "run", Q_ARG(QVariant, QVariant::fromValue(view)),
+                                  Q_ARG(QVariant, script));
+        if (!QTest::qWaitFor([this] { return m_probe->property("done").toBool(); }, 10000))
+            return QStringLiteral("<no answer>");
+        return m_probe->property("result");
+    }
+    // The page at url is shown, whole, and the scripts that follow its load have run.
+    bool loaded(QObject *view, const QString &url)
+    {
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                return view->property("url").toUrl() == QUrl(url) && !view->property("loading").toBool() &&
+                       runScript(view, QStringLiteral("location.href + ' ' + document.readyState"))
+                               .toString() == QUrl(url).toString() + QStringLiteral(" complete");
+            },
+            15000);
+        QTest::qWait(300);
+        return ok;
+    }
+    QStringList formFields(QObject *view)
+    {
+        const QVariant value =
+            runScript(view, QStringLiteral("[document.getElementById('ks_user_login') ? "
+                                           "document.getElementById('ks_user_login').value : '-',"
+                                           " document.getElementById('ks_user_pass') ? "
+                                           "document.getElementById('ks_user_pass').value : '-']"));
+        return value.toStringList();
+    }
+    void clickButton(QObject *button) { QMetaObject::invokeMethod(button, "clicked"); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("di-zorurev-tests"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_communitypage"));
+        m_service = std::make_unique<LocalService>();
+        QVERIFY(m_service->isRunning());
+        m_otherPort = m_service->control(QStringLiteral("community")).toObject().value("other_port").toInt();
+        QVERIFY(m_otherPort > 0);
+        KyServerConfig::setModes(false, true);
+        KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+        KyServerConfig::setLocaleName(QStringLiteral("en_US"));
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
+
+        registerUiTestTypes();
+        m_engine = std::make_unique<QQmlEngine>();
+        m_doubles = std::make_unique<UiDoubles>();
+        m_account = new SiteAccount(m_doubles.get());
+        m_account->setLoggedInUser(QStringLiteral("alice"));
+        m_account->setLoggedInUserPsw(kPassword);
+        m_profiles = new CommunityProfileManager(m_doubles.get());
+        m_sounds = new RecordingSoundManager(m_doubles.get());
+        m_musics = new RecordingMusicManager(m_doubles.get());
+        m_community = new CommunityManager(nullptr, m_doubles.get());
+        auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+        m_doubles->publish(context);
+        context->setContextProperty(QStringLiteral("LoginManager"), m_account);
+        context->setContextProperty(QStringLiteral("ProfileManager"), m_profiles);
+        context->setContextProperty(QStringLiteral("SoundManager"), m_sounds);
+        context->setContextProperty(QStringLiteral("MusicManager"), m_musics);
+        context->setContextProperty(QStringLiteral("CommunityManager"), m_community);
+        context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"), 16);
+        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+        m_window.reset(component.create(context));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(window());
+        window()->resize(1400, 900);
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+
+        QQmlComponent probe(m_engine.get());
+        probe.setData("import QtQuick 2.15\nQtObject { property var result; property bool done: false\n"
+                      "function run(view, script) { view.runJavaScript(script, function(r) { result = r; "
+                      "done = true }) } }",
+                      QUrl());
+        m_probe = probe.create(context);
+        QVERIFY(m_probe);
+        m_probe->setParent(m_window.get());
+
+        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu->property("communityButton").value<QObject *>(), "clicked");
+        QTRY_VERIFY(qobject_cast<QQuickItem *>(page())->isVisible());
+    }
+
+    void cleanupTestCase()
+    {
+        QCoreApplication::removeTranslator(&m_french);
+        m_window.reset();
+        m_engine.reset();
+        m_doubles.reset();
+        delete ThreadWeb::getInstance();
+    }
+
+    // The left menu starts on the tutorials and shows one view at a time.
+    void switchingEntries()
+    {
+        auto *left = named(QStringLiteral("communityLeftMenu"));
+        QVERIFY(left);
+        QCOMPARE(page()->property("currentMenu").toInt(), 0);
+        // Nothing to play yet: the web engine has not been started for the page.
+        QVERIFY(!player());
+        QVERIFY(!siteView());
+        const QStringList views{"tutorialsMenu", "fileSharingMenu", "documentsView", "linksView"};
+        for (int entry : {3, 2, 0}) {
+            left->property("defaultView").value<QObject *>()->setProperty("currentIndex", entry);
+            QCOMPARE(page()->property("currentMenu").toInt(), entry);
+            for (int v = 0; v < views.size(); ++v)
+                QCOMPARE(named(views[v])->isVisible(), v == entry);
+        }
+        QVERIFY(!siteView());
+    }
+
+    void tutorials()
+    {
+        emit ThreadWeb::getInstance()->tutorialsReceived(QJsonDocument::fromJson(kCatalogue).object());
+        auto *buttons = named(QStringLiteral("topVideoButtons"));
+        QTRY_COMPARE(buttons->childItems().size(), 4); // three buttons and the repeater
+        QStringList names;
+        for (int i = 0; i < 3; ++i)
+            names << named(QStringLiteral("topVideoButton%1").arg(i))->property("text").toString();
+        QCOMPARE(names, (QStringList{"Welcome", "First sounds", "Music"}));
+
+        // The first video is loaded, not started.
+        const QString embed = m_service->url(QStringLiteral("embed/")).toString();
+        QTRY_VERIFY(player());
+        QCOMPARE(player()->property("url").toString(), embed + "welcome?start=5&rel=0");
+        QObject *view = player()->property("webView").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player welcome"),
+                                  15000);
+        QCOMPARE(runScript(view, QStringLiteral("document.getElementById('state').textContent")).toString(),
+                 QStringLiteral("start 5 - paused"));
+
+        clickButton(named(QStringLiteral("topVideoButton1")));
+        QCOMPARE(player()->property("url").toString(), embed + "sounds?start=0&rel=0&autoplay=1");
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player sounds"), 15000);
+        QCOMPARE(runScript(view, QStringLiteral("document.getElementById('state').textContent")).toString(),
+                 QStringLiteral("start 0 - playing"));
+
+        // The tree: collapsed at first; a category with tutorials only opens, one without plays.
+        auto *tree = named(QStringLiteral("tutorialTree"));
+        auto *type0 = named(QStringLiteral("tutorialType0"), tree);
+        QVERIFY(type0);
+        QVERIFY(named(QStringLiteral("tutorialType1"), tree));
+        auto *typeHeader = named(QStringLiteral("typeHeader"), type0);
+        QCOMPARE(typeHeader->property("text").toString(), QStringLiteral("Beginner"));
+        auto *section = named(QStringLiteral("sectionHeader"), type0);
+        QVERIFY(!section->isVisible());
+        clickButton(typeHeader);
+        QVERIFY(section->isVisible());
+        clickButton(section);
+        const QList<QQuickItem *> categories = allNamed(QStringLiteral("categoryHeader"), type0);
+        QCOMPARE(categories.size(), 2);
+        QCOMPARE(categories[0]->property("text").toString(), QStringLiteral("Connecting"));
+        QVERIFY(named(QStringLiteral("expandIcon"), categories[0])->isVisible());
+        QVERIFY(!named(QStringLiteral("expandIcon"), categories[1])->isVisible());
+        QCOMPARE(categories[0]->property("pointingHand").toBool(), false);
+        QCOMPARE(categories[1]->property("pointingHand").toBool(), true);
+
+        const QString before = player()->property("url").toString();
+        clickButton(categories[0]);
+        QCOMPARE(player()->property("url").toString(), before);
+        auto *tutorial = named(QStringLiteral("tutorialHeader"), type0);
+        QVERIFY(tutorial->isVisible());
+        QCOMPARE(tutorial->property("text").toString(), QStringLiteral("USB cable"));
+        clickButton(tutorial);
+        QCOMPARE(player()->property("url").toString(), embed + "usb?start=3&rel=0&autoplay=1");
+        clickButton(categories[1]);
+        QCOMPARE(player()->property("url").toString(), embed + "overview?start=10&rel=0&autoplay=1");
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player overview"),
+                                  15000);
+    }
+
+    // The page's request for full screen enlarges the player inside the window, 16:9.
+    void fullWindow()
+    {
+        auto *frame = named(QStringLiteral("playerFrame"));
+        QCOMPARE(frame->size(), QSizeF(560, 315));
+        QTest::qWait(300);
+        const QPointF centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QObject *view = tutorialsView();
+        const qreal viewHeight = view->property("viewport").value<QQuickItem *>()->height() - 60;
+        const qreal columnWidth = view->property("viewport").value<QQuickItem *>()->width() - 60;
+        const qreal height = std::min(viewHeight, columnWidth * 720 / 1280);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->height() > 315, 10000);
+        QCOMPARE(frame->height(), height);
+        QCOMPARE(frame->width(), height * 1280 / 720);
+
+        QTest::qWait(500);
+        const QPointF again = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, again.toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), 10000);
+    }
+
+    // Only pages of the community site's own origin get the account.
+    void loginForm()
+    {
+        auto *left = named(QStringLiteral("communityLeftMenu"));
+        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", 1);
+        QTRY_VERIFY(siteView());
+        QObject *view = siteView();
+        const int port = m_service->port();
+        QVERIFY(loaded(view, site("127.0.0.1", port, "di-zorurev-login")));
+        QCOMPARE(formFields(view), (QStringList{"alice", kPassword}));
+
+        // A new account refills the page shown.
+        m_account->setLoggedInUser(QStringLiteral("bob"));
+        QTRY_COMPARE(formFields(view), (QStringList{"bob", kPassword}));
+        m_account->setLoggedInUserPsw(QStringLiteral("second \\ \"secret\""));
+        QTRY_COMPARE(formFields(view), (QStringList{"bob", "second \\ \"secret\""}));
+
+        // Another host name or another port of the same machine is another site.
+        for (const QString &other : {site("localhost", port, "di-zorurev-login"),
+                                     site("127.0.0.1", m_otherPort, "fr/connexion-di-zorurev/")}) {
+            view->setProperty("url", other);
+            QVERIFY2(loaded(view, other), qPrintable(other));
+            QCOMPARE(formFields(view), (QStringList{"", ""}));
+            m_account->setLoggedInUser(QStringLiteral("carol"));
+            QTest::qWait(300);
+            QCOMPARE(formFields(view), (QStringList{"", ""}));
+            m_account->setLoggedInUser(QStringLiteral("bob"));
+        }
+        // A page of the site without the form is left as it is.
+        view->setProperty("url", site("127.0.0.1", port, "other-page"));
+        QVERIFY(loaded(view, site("127.0.0.1", port, "other-page")));
+        QCOMPARE(formFields(view), (QStringList{"-", "-"}));
+        QVERIFY(QMetaObject::invokeMethod(view, "goBack"));
+        QVERIFY(loaded(view, site("127.0.0.1", m_otherPort, "fr/connexion-di-zorurev/")));
+    }
+
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("otherPort");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<QString>("opened");
+
+        QTest::newRow("ze-vorod") << "127.0.0.1" << false << "demo.kysound" << false
+                                  << "sound demo.kysound true true"
+                                  << ""
+                                  << "";
+        QTest::newRow("ky-music") << "127.0.0.1" << false << "demo.kymusic" << false << ""
+                                  << "music demo.kymusic true true"
+                                  << "";
+        QTest::newRow("document of the site") << "127.0.0.1" << false << "doc.pdf" << false << ""
+                                              << ""
+                                              << "openPath doc.pdf";
+        QTest::newRow("no suffix") << "127.0.0.1" << false << "demokysound" << false << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("script of the site") << "127.0.0.1" << false << "tool.sh" << false << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("document of another host") << "localhost" << false << "doc.pdf" << false << ""
+                                                  << ""
+                                                  << "";
+        // The same host on another port is still the site's host.
+        QTest::newRow("document on another port") << "127.0.0.1" << true << "doc.pdf" << false << ""
+                                                  << ""
+                                                  << "openPath doc.pdf";
+        QTest::newRow("cancelled ze-vorod") << "127.0.0.1" << false << "slow.kysound" << true << ""
+                                            << ""
+                                            << "";
+    }
+
+    void downloads()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, otherPort);
+        QFETCH(QString, file);
+        QFETCH(bool, cancel);
+        QFETCH(QString, sound);
+        QFETCH(QString, music);
+        QFETCH(QString, opened);
+
+        QObject *view = siteView();
+        QVERIFY(view);
+        QObject *profile = view->property("profile").value<QObject *>();
+        QVERIFY(profile);
+        QTemporaryDir folder;
+        profile->setProperty("downloadPath", folder.path());
+        m_sounds->clearCalls();
+        m_musics->clearCalls();
+        m_doubles->mainManager->clearCalls();
+
+        QList<QObject *> finished;
+        QMetaObject::Connection requested, done;
+        requested = connect(view, SIGNAL(downloadStarted(QVariant)), this, SLOT(onRequested(QVariant)));
+        m_cancelNext = cancel;
+        m_finished = 0;
+        done = connect(view, SIGNAL(downloadEnded(QVariant, bool, QString)), this, SLOT(onFinished()));
+        auto *progress = named(QStringLiteral("downloadProgress"));
+        QVERIFY(!progress->isVisible());
+
+        view->setProperty("url", site(host, otherPort ? m_otherPort : m_service->port(), "files/" + file));
+        QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 15000);
+        disconnect(requested);
+        disconnect(done);
+        QVERIFY(!progress->isVisible());
+
+        const QStringList mainCalls = m_doubles->mainManager->calls();
+        QStringList openedFiles;
+        for (const QString &call : mainCalls)
+            openedFiles << QStringLiteral("openPath ") + QFileInfo(call.mid(9).chopped(1)).fileName();
+        QCOMPARE(m_sounds->calls().join('|'), sound);
+        QCOMPARE(m_musics->calls().join('|'), music);
+        QCOMPARE(openedFiles.join('|'), opened);
+        // A file left alone stays where the web engine saved it.
+        if (!cancel)
+            QVERIFY(QFileInfo::exists(folder.filePath(file)));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("nbKyZidur");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("scales");
+        QTest::addColumn<QString>("guideImage");
+
+        const QString maker = CommunityManager::makerSiteUrl();
+        const QString chat = CommunityManager::chatInvitationUrl();
+        const QString scales = CommunityManager::scalesAppUrl();
+        QTest::newRow("English, no instrument")
+            << "en_US" << 0
+            << QStringList{maker + "user_guide_en", maker + "user_guide_S_en",   maker + "ky-note", chat,
+                           maker + "en/forum/",     maker + "en/practical-guide"}
+            << false << "/img/pratical-guide_en_US.png";
+        QTest::newRow("English, one instrument") << "en_US" << 1 << QStringList{maker + "user_guide_en",
+                                                                                maker + "user_guide_S_en",
+                                                                                maker + "ky-note",
+                                                                                maker + "facebook-community",
+                                                                                chat,
+                                                                                maker + "en/forum/",
+                                                                                maker + "en/practical-guide"}
+                                                 << false << "/img/pratical-guide_en_US.png";
+        QTest::newRow("French, one instrument") << "fr_FR" << 1
+                                                << QStringList{maker + "user_guide_fr",
+                                                               maker + "user_guide_S_fr",
+                                                               maker + "ky-note",
+                                                               maker + "facebook-community",
+                                                               chat,
+                                                               maker + "forum/",
+                                                               scales,
+                                                               maker + "guide-pratique"}
+                                                << true << "/img/pratical-guide_fr_FR.png";
+    }
+
+    // Every address of the links and documents pages, as the system's browser receives it.
+    void links()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, nbKyZidur);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, scales);
+        QFETCH(QString, guideImage);
+
+        if (locale == QLatin1String("fr_FR") && m_french.isEmpty()) {
+            QVERIFY(m_french.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
+                                  QStringLiteral(":/translation/")));
+            QCoreApplication::installTranslator(&m_french);
+        }
+        if (m_doubles->translations->locale() != locale) {
+            m_doubles->translations->setLocale(locale);
+            m_engine->retranslate();
+        }
+        m_profiles->profile()->setNbKyZidur(nbKyZidur);
+
+        auto *left = named(QStringLiteral("communityLeftMenu"));
+        QStringList clicked;
+        for (int entry : {2, 3}) {
+            left->property("defaultView").value<QObject *>()->setProperty("currentIndex", entry);
+            QObject *viewItem =
+                named(entry == 2 ? QStringLiteral("documentsView") : QStringLiteral("linksView"));
+            const QList<QQuickItem *> rows = allNamed(QStringLiteral("linkButton"), viewItem);
+            for (QQuickItem *button : rows) {
+                if (!button->isVisible() || !button->isEnabled())
+                    continue;
+                m_opened.urls.clear();
+                clickButton(button);
+                clicked << m_opened.urls;
+            }
+        }
+        QCOMPARE(clicked, opened);
+
+        auto *linksView = named(QStringLiteral("linksView"));
+        QCOMPARE(named(QStringLiteral("scalesRow"), linksView)->isVisible(), scales);
+        QCOMPARE(named(QStringLiteral("scalesHeading"), linksView)->isVisible(), scales);
+        QCOMPARE(named(QStringLiteral("guideRow"), linksView)->property("imageSource").toUrl(),
+                 QUrl(QStringLiteral("qrc:") + guideImage));
+        auto *group = named(QStringLiteral("groupRow"), linksView);
+        const QString groupText = group->property("text").toString();
+        QCOMPARE(groupText.contains(QLatin1String("color:red")), nbKyZidur == 0);
+        QCOMPARE(named(QStringLiteral("linkButton"), group)->isEnabled(), nbKyZidur > 0);
+        if (locale == QLatin1String("fr_FR")) {
+            QVERIFY2(groupText.contains(QStringLiteral("Facebook")) &&
+                         !groupText.contains(QLatin1String("Don't")),
+                     qPrintable(groupText));
+            const QString shots = QStringLiteral(KY_BINARY_DIR "/screenshots/community");
+            QDir().mkpath(shots);
+            QVERIFY(window()->grabWindow().save(shots + QStringLiteral("/links_fr.png")));
+        }
+    }
+
+public slots:
+    void onRequested(const QVariant &download)
+    {
+        QObject *item = download.value<QObject *>();
+        if (m_cancelNext && item)
+            QTimer::singleShot(300, item, [item] { QMetaObject::invokeMethod(item, "cancel"); });
+    }
+    void onFinished() { ++m_finished; }
+
+private:
+    bool m_cancelNext = false;
+    int m_finished = 0;
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+    TestCommunityPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_communitypage.moc"

@@ -63,8 +63,28 @@ void KySimInstrument::setMusic(int slot, const QByteArray &bytes, const QString 
     QMutexLocker locker(&stateLock_);
     MusicSlot &m = musics_[slot];
     m.bytes = bytes;
-    m.name = padded(name.toLatin1(), 32);
     m.version = version;
+    if (!name.isEmpty() || !hasSongName(m))
+        setSongName(m, padded(name.toLatin1(), 32));
+}
+
+// The instrument keeps a music's name in its song header: the name register reads and
+// writes those bytes, so a written music shows its own name and a rename reaches the data.
+bool KySimInstrument::hasSongName(const MusicSlot &m)
+{
+    return m.bytes.size() >= MusicSongNameOffset + 32;
+}
+
+QByteArray KySimInstrument::songName(const MusicSlot &m)
+{
+    return hasSongName(m) ? m.bytes.mid(MusicSongNameOffset, 32) : m.name;
+}
+
+void KySimInstrument::setSongName(MusicSlot &m, const QByteArray &name)
+{
+    m.name = name;
+    if (hasSongName(m))
+        m.bytes.replace(MusicSongNameOffset, 32, name);
 }
 
 QByteArray KySimInstrument::music(int slot) const
@@ -151,7 +171,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     if (!request.set) {
         switch (request.id) {
         case UsbMessages::MUSIC_NAME:
-            reply = m.name;
+            reply = songName(m);
             return true;
         case UsbMessages::MUSIC_VERSION_MUSIC:
             reply = beBytes(quint32(m.version));
@@ -180,7 +200,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     ack = true;
     switch (request.id) {
     case UsbMessages::MUSIC_NAME:
-        m.name = padded(data, 32);
+        setSongName(m, padded(data, 32));
         return true;
     case UsbMessages::MUSIC_ORIGINAL_USER:
     case UsbMessages::MUSIC_ORIGINAL_USERID:

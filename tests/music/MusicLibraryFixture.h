@@ -28,7 +28,11 @@ inline KyMusicPtr makeMusic(const QString &title, int gameId = 0)
 inline KyMusicPtr makeGameMusic()
 {
     const KyGamePtr game = KyGame::fromKyGameBinary(fixture(QStringLiteral("game_le.kygame")));
-    return game ? game.staticCast<KyMusic>() : KyMusicPtr();
+    if (!game)
+        return {};
+    // Read back as the instrument's music binary: a music carrying the game metadata.
+    QVector<KySoundPtr> sounds;
+    return KyMusic::fromBinary(game->toKyMusicBinary(), sounds);
 }
 
 // Display data as the database worker reports a stored row.

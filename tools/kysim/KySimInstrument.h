@@ -168,6 +168,7 @@ protected:
     {
         QByteArray bytes;
         QByteArray name = QByteArray(32, '\0');
+        bool nameGiven = false;
         int version = 4;
         QMap<int, QByteArray> users;
     };

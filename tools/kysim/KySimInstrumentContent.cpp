@@ -64,8 +64,9 @@ void KySimInstrument::setMusic(int slot, const QByteArray &bytes, const QString 
     MusicSlot &m = musics_[slot];
     m.bytes = bytes;
     m.version = version;
-    if (!name.isEmpty() || !hasSongName(m))
-        setSongName(m, padded(name.toLatin1(), 32));
+    // A name given here stands for the name the instrument shows for these bytes.
+    m.name = padded(name.toLatin1(), 32);
+    m.nameGiven = !name.isEmpty();
 }
 
 // The instrument keeps a music's name in its song header: the name register reads and
@@ -77,7 +78,7 @@ bool KySimInstrument::hasSongName(const MusicSlot &m)
 
 QByteArray KySimInstrument::songName(const MusicSlot &m)
 {
-    return hasSongName(m) ? m.bytes.mid(MusicSongNameOffset, 32) : m.name;
+    return hasSongName(m) && !m.nameGiven ? m.bytes.mid(MusicSongNameOffset, 32) : m.name;
 }
 
 void KySimInstrument::setSongName(MusicSlot &m, const QByteArray &name)
@@ -215,6 +216,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     case UsbMessages::MUSIC_RECORD: {
         if (data.size() >= 4 && be32(data, 0) == EndMarker) {
             m.bytes = pendingMusic_.take(slot);
+            m.nameGiven = false;
             m.version = m.bytes.size() >= 4 ? int(le32(m.bytes, 0)) : 4;
             if (m.version < 1 || m.version > 100)
                 m.version = 4;

@@ -17,6 +17,10 @@ TestCase {
         id: editComponent
         MusicEditMenu { width: 800; height: 550 }
     }
+    Component {
+        id: pageComponent
+        MusicMenu { width: 1000; height: 700 }
+    }
 
     // Every key of the loops layouts names a loop that exists: 7 tracks of 4 loops.
     function test_loopKeys_data() {
@@ -87,5 +91,39 @@ TestCase {
         var title = findChild(menu.bodyItem, "titleField")
         compare(title.text, "Song")
         verify(title.enabled)
+    }
+
+    // Screenshots need a real display (under Xvfb); without one the grab is empty and skipped.
+    function shot(item, name) {
+        try {
+            grabImage(item).save(screenshotDir + "/" + name)
+        } catch (e) {
+            console.log("screenshot not taken: " + e)
+        }
+    }
+
+    // An instrument's list: its slot rows and one keyboard of music slots, paged.
+    function test_devicePage() {
+        var page = createTemporaryObject(pageComponent, testCase, { "currentList": testDeviceList })
+        verify(page)
+        tryCompare(page, "deviceType", 2)
+        tryVerify(function () { return page.currentModel !== null && page.currentModel.rowCount() === 69 })
+        var keyboard = findChild(page, "musicKeyboard")
+        verify(keyboard)
+        tryVerify(function () { return keyboard.visible })
+        wait(200)
+        shot(page, "music-page-P1.png")
+        keyboard.page = 1
+        wait(200)
+        // Page 2 shows slots 24 to 46: the va-reze of slot 31 among them.
+        shot(page, "music-page-P2.png")
+        compare(Paging.slotOfKey(Paging.TypeS, true, 7, 1, true), 30)
+    }
+
+    function test_infoWindowShots() {
+        var menu = createTemporaryObject(editComponent, testCase, { "music": testMusic })
+        tryVerify(function () { return menu.bodyItem !== null })
+        wait(200)
+        shot(menu, "music-info-window.png")
     }
 }

@@ -13,6 +13,13 @@ ListLeftMenu {
         libraryImg: mainWindow.musicLibraryImg
         manager: root.musicManager
     }
-    onCreateList: if (musicManager) musicManager.createList()
+    onCreateList: if (musicManager && typeof musicManager.on_createListButton_clicked === "function") musicManager.on_createListButton_clicked()
+    onDefaultListSelectionChanged: if (musicManager) musicManager.handleDefaultListSelectionChanged(index)
+    onCustomListSelectionChanged: if (musicManager) musicManager.handleCustomListSelectionChanged(index)
+    Connections {
+        target: root.musicManager
+        ignoreUnknownSignals: true
+        function onModelsHaveBeenReset() { root.selectDefaultLine() }
+    }
     Component.onCompleted: selectDefaultLine()
 }

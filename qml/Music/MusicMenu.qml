@@ -1,16 +1,134 @@
 import QtQuick 2.15
+import QtQuick.Controls 1.4
 import "../Util"
+import "../Keyboards"
 
-// The ky-music page: the musics of the current list, with the instrument's music slots for an
-// instrument's list.
+// The ky-music page: the musics of the current list, with the instrument's keyboard of music
+// slots for an instrument's list, and the info window of the music opened.
 LibraryPage {
     id: root
+    readonly property var musicManager: typeof MusicManager !== "undefined" ? MusicManager : null
+    readonly property string serialNumber: currentList && currentListType === listType.Device
+                                           && currentList.deviceSerialNumber !== undefined
+                                           ? currentList.deviceSerialNumber : ""
+    readonly property var deviceModel: musicManager && serialNumber !== ""
+                                       ? musicManager.getKyZidurMusicModel(serialNumber) : null
+    readonly property var editionMusic: musicManager ? musicManager.editionMusic : null
+
     objectLabel: qsTr("ky-music")
     menuColor: mainWindow.musicColor
     itemImg: mainWindow.musicImg
     music: true
-    currentModel: typeof MusicModel !== "undefined" ? MusicModel : null
+    currentModel: {
+        if (currentListType === listType.Device)
+            return musicManager ? musicManager.getKyZidurMusicProxyModel(serialNumber) : null
+        if (currentListType === listType.Games)
+            return typeof GameMusicModel !== "undefined" ? GameMusicModel : null
+        return typeof MusicModel !== "undefined" ? MusicModel : null
+    }
     maxTitleLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32
     importAction: mainWindow.importMusicAction
     exportAction: mainWindow.exportMusicAction
+
+    headerModel: ListModel {
+        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "n°"); minWidth: 30; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
+        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "Name"); minWidth: 300; fillWidth: true; sortRole: "display"; sortOrder: 0; onlyForList: 0 }
+        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "Size"); minWidth: 70; fillWidth: false; sortRole: "size"; sortOrder: 0; onlyForList: 0 }
+        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "va-reze"); minWidth: 120; fillWidth: false; sortRole: "associatedGameId"; sortOrder: 0; onlyForList: 6 }
+    }
+
+    // Opens a row in the info window: the manager loads a copy of its music first.
+    function openMusic(row) {
+        if (!musicManager || !row)
+            return
+        openInfoWindow()
+        musicManager.startEditMusic(row)
+    }
+
+    function selectSlot(slot, button, modifiers) {
+        if (!currentModel || typeof currentModel.mapRowFromSource !== "function")
+            return
+        var row = currentModel.mapRowFromSource(slot)
+        if (row < 0)
+            return
+        if (modifiers & Qt.ShiftModifier)
+            currentModel.selectContinuous(row)
+        else if (modifiers & Qt.ControlModifier)
+            currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
+        else if (button !== Qt.RightButton || !currentModel.isSelected(row))
+            currentModel.select(row)
+    }
+
+    keyboardZone: SlotKeyboards {
+        objectName: "musicKeyboard"
+        visible: root.deviceType !== 0
+        deviceType: root.deviceType
+        music: true
+        currentList: root.currentList
+        slotRows: root.deviceModel
+        onSlotClicked: root.selectSlot(slot, button, modifiers)
+        onSlotDoubleClicked: {
+            var row = root.musicManager ? root.musicManager.getMusicFromIndexInDeviceForQML(slot, root.serialNumber) : null
+            if (row && row.isValid)
+                root.openMusic(row)
+        }
+    }
+
+    lineDelegate: ListMenuLineDelegate {
+        listModel: model
+        index: model.index
+        currentList: root.currentList
+        isSelected: root.selection.indexOf(model.index) !== -1
+        isKyGame: listItem !== null && listItem !== undefined && listItem.isKyGame === true
+        headerRepeater: root.headerRepeater
+        nameFieldHeaderId: 1
+        beforeNameFieldsModel: [{ "headerId": 0, "displayRole": "indexInDevice" }]
+        otherFieldsModel: [{ "headerId": 2, "displayRole": "size" }, { "headerId": 3, "displayRole": "associatedGameStr" }]
+        maxTitleLength: root.maxTitleLength
+        onDraggedParent: root
+        contextMenuTitle: qsTr("ky-music")
+        iconItem: Component {
+            Icon {
+                anchors.fill: parent
+                anchors.margins: 6
+                imgSrc: root.itemImg
+                color: parent ? parent.iconColor : mainWindow.generalDarkColor
+            }
+        }
+        onSelect: root.currentModel.select(model.index)
+        onAddToSelection: root.currentModel.addToSelection(model.index)
+        onRemoveFromSelection: root.currentModel.removeFromSelection(model.index)
+        onSelectContinuous: root.currentModel.selectContinuous(model.index)
+        onRowClicked: {
+            root.playlistsView.rowClicked(model.index)
+            // On an S the keyboard shows the page of the clicked row.
+            if (root.deviceType === 2 && root.keyboardItem)
+                root.keyboardItem.page = Math.floor(model.index / 23)
+        }
+        onDeleteLine: root.deleteLines(root.currentModel.selection)
+        onRenameLine: if (root.musicManager) root.musicManager.editMusicTitle(model.index, root.currentList, newName)
+        onOpenLineDetails: root.openMusic(listItem)
+    }
+
+    infoWindowContent: MusicEditMenu {
+        music: root.editionMusic
+        applyChanges: function () { return root.musicManager ? root.musicManager.saveEditionMusic() : false }
+    }
+
+    onDeleteLines: {
+        if (!musicManager || !currentList)
+            return
+        switch (currentListType) {
+        case listType.Device:
+        case listType.Custom:
+        case listType.Shared:
+            if (typeof musicManager.removeMusicsFromList === "function")
+                musicManager.removeMusicsFromList(lines, currentList)
+            break
+        case listType.All:
+            if (typeof musicManager.deleteMusics === "function")
+                musicManager.deleteMusics(lines)
+            break
+        }
+    }
 }

@@ -648,6 +648,21 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyExportBatch</name>
+    <message>
+        <source>Confirm overwrite</source>
+        <translation>Confirmer le remplacement</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Terminé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Fail! (%1)</source>
+        <translation>Échec&#xa0;! (%1)</translation>
+    </message>
+</context>
+<context>
     <name>KyGameDataGetterFromUrl_Private</name>
     <message>
         <source>Impossible to import file %1</source>
@@ -679,6 +694,33 @@ Are you still sure?</source>
     <message>
         <source>va-reze update check failed</source>
         <translation>Échec de la recherche de mises à jour des va-rezes</translation>
+    </message>
+</context>
+<context>
+    <name>KyMusicDataGetter</name>
+    <message>
+        <source>Impossible to import file %1</source>
+        <translation>Impossible d&apos;importer le fichier %1</translation>
+    </message>
+    <message>
+        <source>An error occured during the file&apos;s import (%1).</source>
+        <translation>Une erreur s&apos;est produite pendant l&apos;importation du fichier (%1).</translation>
+    </message>
+    <message>
+        <source>The file may be corrupted.</source>
+        <translation>Le fichier est peut-être corrompu.</translation>
+    </message>
+    <message>
+        <source>ky-music not compatible</source>
+        <translation>ky-music non compatible</translation>
+    </message>
+    <message>
+        <source>The ky-music you try to import is not compatible with this version of di-zorurev.</source>
+        <translation>Le ky-music que vous essayez d&apos;importer n&apos;est pas compatible avec cette version de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>%1 version: %2, supported version: %3</source>
+        <translation>Version de %1&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
     </message>
 </context>
 <context>
@@ -1712,10 +1754,180 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>MusicEditMenu</name>
+    <message>
+        <source>ky-music</source>
+        <translation>ky-music</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Introuvable</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>you haven&apos;t finished this va-reze yet</source>
+        <translation>vous n&apos;avez pas encore terminé ce va-reze</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Original user</source>
+        <translation>Utilisateur d&apos;origine</translation>
+    </message>
+    <message>
+        <source>Last modification user</source>
+        <translation>Auteur de la dernière modification</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Arrangement</source>
+        <translation>Arrangement</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Associated va-reze</source>
+        <translation>va-reze associé</translation>
+    </message>
+    <message>
+        <source>Loops</source>
+        <translation>Boucles</translation>
+    </message>
+    <message>
+        <source>ri-diror O</source>
+        <translation>ri-diror O</translation>
+    </message>
+    <message>
+        <source>di-ridev I</source>
+        <translation>di-ridev I</translation>
+    </message>
+    <message>
+        <source>Selected loop:</source>
+        <translation>Boucle sélectionnée&#xa0;:</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>vide</translation>
+    </message>
+    <message>
+        <source>Instrument:</source>
+        <translation>Instrument&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>Préréglage&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Export selected loop as MIDI file</source>
+        <translation>Exporter la boucle sélectionnée en fichier MIDI</translation>
+    </message>
+    <message>
+        <source>Export all loops as MIDI files</source>
+        <translation>Exporter toutes les boucles en fichiers MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MusicManager</name>
+    <message>
+        <source>My ky-musics</source>
+        <translation>Mes ky-musics</translation>
+    </message>
+    <message>
+        <source>Community&apos;s ky-musics</source>
+        <translation>ky-musics de la communauté</translation>
+    </message>
+    <message>
+        <source>va-reze&apos;s ky-musics</source>
+        <translation>ky-musics des va-rezes</translation>
+    </message>
+    <message>
+        <source>the loop holds no MIDI data</source>
+        <translation>la boucle ne contient aucune donnée MIDI</translation>
+    </message>
+    <message>
+        <source>the ky-music has no title, so it has no tempo</source>
+        <translation>le ky-music n&apos;a pas de titre, il n&apos;a donc pas de tempo</translation>
+    </message>
+    <message>
+        <source>Export loops as MIDI</source>
+        <translation>Exporter les boucles en MIDI</translation>
+    </message>
+    <message>
+        <source>There already is a file named %1 in %2. Do you want to overwrite it?</source>
+        <translation>Il existe déjà un fichier nommé %1 dans %2. Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Exporting loop %1.%2 of ky-music %3</source>
+        <translation>Exportation de la boucle %1.%2 du ky-music %3</translation>
+    </message>
+    <message>
+        <source>Export loop as MIDI</source>
+        <translation>Exporter la boucle en MIDI</translation>
+    </message>
+    <message>
+        <source>MIDI files (*.mid *.midi)</source>
+        <translation>Fichiers MIDI (*.mid *.midi)</translation>
+    </message>
+    <message>
+        <source>Exporting %1</source>
+        <translation>Exportation de %1</translation>
+    </message>
+</context>
+<context>
     <name>MusicMenu</name>
     <message>
         <source>ky-music</source>
         <translation>ky-music</translation>
+    </message>
+    <message>
+        <source>n°</source>
+        <translation>n°</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>va-reze</source>
+        <translation>va-reze</translation>
     </message>
 </context>
 <context>
@@ -3187,14 +3399,6 @@ Version disponible&#xa0;: %2.</translation>
     <message>
         <source>These files are not ze-vorod files.</source>
         <translation>Ces fichiers ne sont pas des fichiers ze-vorod.</translation>
-    </message>
-    <message>
-        <source>Done!</source>
-        <translation>Terminé&#xa0;!</translation>
-    </message>
-    <message>
-        <source>Fail! (%1)</source>
-        <translation>Échec&#xa0;! (%1)</translation>
     </message>
     <message>
         <source>Export ze-vorod</source>

@@ -1,26 +1,123 @@
 #pragma once
 
+#include "KyDevice.h"
+#include "KyList.h"
+#include "KyModelDisplayData.h"
+#include "KyMusic.h"
+#include "KyMusicProxyModel.h"
+#include "ListModel.h"
+#include "ThreadLocal.h"
+
+#include <QHash>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QVariantList>
+#include <QVector>
 
-class QAbstractListModel;
-class QSortFilterProxyModel;
+class KyListObject;
+class KyMusicModel;
+class KyMusicObject;
 
-// The ky-music library: its lists, models, transfers and MIDI export.
+// The ky-music library: its lists, models, instrument slots, titles and MIDI export of
+// loops. Lives on the GUI thread and asks the database and instrument workers by queued
+// signals.
+//
+// Flows that wait (a fetch, a message box, a file dialog) run nested event loops: the rows
+// they hold are guarded and checked again after each wait.
 class MusicManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QObject *editionMusic READ editionMusic CONSTANT)
 
 public:
     explicit MusicManager(QObject *parent = nullptr);
+    ~MusicManager() override;
 
-    QSortFilterProxyModel *getLocalMusicModel() const { return m_musicModel; }
-    QSortFilterProxyModel *getGameMusicModel() const { return m_gameMusicModel; }
-    QAbstractListModel *getDefaultListModel() const { return m_defaultListModel; }
-    QAbstractListModel *getListModel() const { return m_listModel; }
+    ListModel *getDefaultListModel() const { return m_defaultListModel; }
+    ListModel *getListModel() const { return m_listModel; }
+    KyMusicProxyModel *getLocalMusicModel() const { return m_musicProxy; }
+    KyMusicProxyModel *getGameMusicModel() const { return m_gameMusicProxy; }
+    KyMusicModel *getLibraryModel() const { return m_musicModel; }
+    KyMusicModel *getGameLibraryModel() const { return m_gameMusicModel; }
+    KyListConstPtr myKyMusicsList() const { return m_libraryList; }
+    QObject *editionMusic() const;
+    KyMusicObject *editionMusicObject() const { return m_editionMusic; }
+
+    KyMusicModel *getModelFromList(KyListObject *list) const;
+    KyMusicProxyModel *getProxyModelFromList(KyListObject *list) const;
+    QList<QPointer<KyMusicObject>> getMusicsFromIndexesInList(const QList<int> &indexes,
+                                                              KyListObject *list) const;
+    QList<QPointer<KyMusicObject>> getMusicsInDevice(const QString &serialNumber) const;
+    QPointer<KyMusicObject> getMusicFromIndexInList(int index, KyListObject *list, bool fromProxy) const;
+
+    // The MIDI exports after their file dialogs.
+    void exportAllMidiLoopsToFolder(KyMusicObject *music, const QString &folder);
+    void exportMidiLoopToPath(KyMusicObject *music, int trackId, int loopId, const QString &path);
+
+    Q_INVOKABLE QObject *getKyZidurMusicModel(QString serialNumber);
+    Q_INVOKABLE QObject *getKyZidurMusicProxyModel(QString serialNumber);
+    Q_INVOKABLE QObject *getMusicFromIndexInDeviceForQML(int index, QString serialNumber);
+    Q_INVOKABLE QVariantList getMusicsInListForQML(KyListObject *list);
+    Q_INVOKABLE QVariantList getMusicsInDeviceForQML(QString serialNumber);
+
+signals:
+    void modelsHaveBeenReset();
+    void importMusicsFromOutsideAsked(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+                                      ThreadLocal::ConflictResolution confRes);
+    void importMusicFromOutsideAsked(KyMusicConstPtr music, KyListConstPtr list,
+                                     ThreadLocal::ConflictResolution conflictType);
+    void editTitleAsked(int musicDatabaseId, QString newName);
+    void editDataAsked(KyMusicPtr music);
+    void addMusicToListFromDBAsked(int musicId, QString name);
+    void removeMusicFromListAsked(int musicId, QString listName);
+    void removeMusicFromCommunityListAsked(int musicId);
+    void deleteMusicAsked(int musicDatabaseId);
+    void editTitleOnKyZidurAsked(QString serialNumber, int slot, QString newName);
+    void musicsReadyForSavingOnKyZidur(QString serialNumber, QVector<QPair<KyMusicConstPtr, int>> musics);
+    void moveMusicInDeviceAsked(QString deviceSerialNumber, int sourceLocation, int destLocation);
+    void removeMusicFromDeviceAsked(QString serialNumber, int slot);
+    void createNewMusicListAsked(QString newListName);
+    void removeMusicListAsked(KyListConstPtr list);
+    void renameMusicListAsked(KyListConstPtr list, QString newName);
+    void moveMusicListAsked(KyListConstPtr list, int source, int dest);
+
+public slots:
+    void editMusicTitle(int musicIndex, KyListObject *list, QString newTitle);
+    void startEditMusic(KyMusicObject *music);
+    bool saveEditionMusic();
+    void exportAllMidiLoops(KyMusicObject *music);
+    void exportMidiLoop(KyMusicObject *music, int trackId, int loopId);
+    void handleDefaultListSelectionChanged(int index);
+    void handleCustomListSelectionChanged(int index);
+
+private slots:
+    void handleDBChanged(QList<KyModelDisplayData> musicList, QVector<KyListPtr> listList);
+    void handleDBGameMusicsChanged(QList<KyModelDisplayData> musicList);
+    void handleMusicHasChangedInDatabase(KyMusicPtr music);
+    void handleMusicHasBeenDeletedInDatabase(int musicDatabaseId);
+    void handleListModelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void addDeviceMusicList(KyDevicePtr deviceStruct);
+    void addKyZidurMusicModel(QString serialNumber, QList<KyModelDisplayData> musicListDisplayData);
+    void updateKyZidurMusicModelDisplayData(QString serialNumber, int numMusic,
+                                            KyModelDisplayData musicDisplayData);
+    void updateKyZidurMusicModel(QString serialNumber, int numMusic, KyMusicPtr music);
+    void removeDeviceMusicList(QString serialNumber);
 
 private:
-    QSortFilterProxyModel *m_musicModel;
-    QSortFilterProxyModel *m_gameMusicModel;
-    QAbstractListModel *m_defaultListModel;
-    QAbstractListModel *m_listModel;
+    void connectWorkers();
+    // Writes one loop of a music through the batch; false when the batch was aborted.
+    bool exportLoop(const KyMusicConstPtr &music, int trackIndex, int loopIndex, const QString &path,
+                    const QString &notificationText, class KyExportBatch &batch);
+
+    KyMusicObject *m_editionMusic;
+    KyMusicModel *m_musicModel;
+    KyMusicProxyModel *m_musicProxy;
+    KyMusicModel *m_gameMusicModel;
+    KyMusicProxyModel *m_gameMusicProxy;
+    QHash<QString, KyMusicModel *> m_deviceModels;
+    QHash<QString, KyMusicProxyModel *> m_deviceProxies;
+    ListModel *m_defaultListModel;
+    ListModel *m_listModel;
+    KyListPtr m_libraryList;
 };

@@ -167,8 +167,6 @@ private:
     void scheduleSoundsForList(const QVariantList &sounds, KyListObject *list, int location, bool confirm);
     void processSoundsForList(QVariantList sounds, QPointer<KyListObject> list, int location, bool confirm);
     void confirmMoveSoundInDevice(const QString &serialNumber, int sourceLocation, int destLocation);
-    static void handleSoundExportResult(QPointer<Notification> notification, bool success,
-                                        const QString &errorStr);
 
 public:
     // The export after the folder dialog: one file per row, asking before overwriting.

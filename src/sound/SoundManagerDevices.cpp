@@ -1,6 +1,7 @@
 // The instrument lists of the ze-vorod page: one list, model and proxy per owned
 // instrument of a supported protocol, kept in step with the instrument worker.
 #include "KyDeviceList.h"
+#include "KyLibraryDevices.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
@@ -23,21 +24,22 @@ void SoundManager::addDeviceSoundList(KyDevicePtr deviceStruct)
     const QString serialNumber = deviceStruct->getSerialNumber();
     const KyDevice::Type type = deviceStruct->getType();
     qCDebug(LOG_CAT_SOUND) << serialNumber;
-    const int supportedMajor = ThreadKyZidur::currentlySupportedApiMajor(type);
     const int numSounds = ThreadKyZidur::numSounds(type);
-    if (supportedMajor == -1 || numSounds == -1) {
+    switch (KyLibraryDevices::qualify(*deviceStruct, ThreadKyZidur::currentlySupportedApiMajor(type),
+                                      numSounds)) {
+    case KyLibraryDevices::NotHandled:
         qCDebug(LOG_CAT_SOUND) << "This type of device doesn't handle ze-vorods:" << type;
         return;
-    }
-    if (deviceStruct->getIsInFlashMeState()) {
+    case KyLibraryDevices::FlashMe:
         qCDebug(LOG_CAT_SOUND) << "This device is in \"flash me\" state";
         return;
-    }
-    if (deviceStruct->getApiVersion().major != supportedMajor || deviceStruct->getOwnerId() == 0) {
+    case KyLibraryDevices::Refused:
         if (m_deviceModels.contains(serialNumber)) {
             removeDeviceSoundList(serialNumber);
         }
         return;
+    case KyLibraryDevices::Qualifies:
+        break;
     }
     const KyListPtr list = QSharedPointer<KyDeviceList>::create(deviceStruct);
     m_defaultListModel->addList(list);

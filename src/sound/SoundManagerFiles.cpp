@@ -1,5 +1,6 @@
 // ze-vorod files: importing ".kysound" files into lists and exporting sounds to a folder.
-#include "FileWriter.h"
+#include "KyExportBatch.h"
+#include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
@@ -28,22 +29,6 @@ QString documentsFolder()
 bool isSoundFile(const QUrl &url)
 {
     return QFileInfo(url.toLocalFile()).suffix() == QLatin1String("kysound");
-}
-
-void finishExportNotification(const QPointer<Notification> &notification, const QString &details, bool failed)
-{
-    Notification *note = notification.data();
-    if (!note) {
-        return;
-    }
-    // Reached from the writer's thread: the calls by name run on the notification's thread.
-    QMetaObject::invokeMethod(note, "setDetails", Q_ARG(QString, details));
-    if (failed) {
-        QMetaObject::invokeMethod(note, "setType", Q_ARG(Notification::Type, Notification::Error));
-    }
-    QMetaObject::invokeMethod(note, "setProgressVisible", Q_ARG(bool, false));
-    QMetaObject::invokeMethod(note, "setHasCloseButton", Q_ARG(bool, true));
-    QMetaObject::invokeMethod(note, "deleteAfterDelay", Q_ARG(int, 5));
 }
 
 } // namespace
@@ -89,16 +74,6 @@ void SoundManager::addSoundsToListFromUrls(QList<QUrl> sounds, KyListObject *lis
     addSoundsToList(urlListToVariantList(kept), list, location);
 }
 
-void SoundManager::handleSoundExportResult(QPointer<Notification> notification, bool success,
-                                           const QString &errorStr)
-{
-    if (success) {
-        finishExportNotification(notification, tr("Done!"), false);
-    } else {
-        finishExportNotification(notification, tr("Fail! (%1)").arg(errorStr), true);
-    }
-}
-
 void SoundManager::exportSounds(QList<int> soundIndexes, KyListObject *soundsList)
 {
     qCDebug(LOG_CAT_SOUND) << soundIndexes << (soundsList ? soundsList->name() : QString());
@@ -125,15 +100,7 @@ void SoundManager::exportSounds(QList<int> soundIndexes, KyListObject *soundsLis
 
 void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &rows, const QString &folder)
 {
-    const QFlags<QMessageBox::StandardButton> buttons =
-        rows.size() > 1 ? QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-                              QMessageBox::Abort
-                        : QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort;
-    bool yesToAll = false;
-    bool noToAll = false;
-    // Paths given to a writer earlier in this batch: they count as existing, and a second
-    // write to one waits for the first to end.
-    QMap<QString, QPointer<FileWriter>> planned;
+    KyExportBatch batch(rows.size() > 1, LOG_CAT_SOUND);
     for (const QPointer<KySoundObject> &row : rows) {
         if (!row) {
             qCCritical(LOG_CAT_SOUND) << "sound null";
@@ -145,65 +112,27 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
             continue;
         }
         const QString name = sound->getName();
-        const QString path = folder + QLatin1Char('/') +
-                             QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) +
-                             QStringLiteral(".kysound");
-        if (QFile::exists(path) || planned.contains(path)) {
-            if (noToAll) {
-                continue;
-            }
-            if (!yesToAll) {
-                MessageDialog box(
-                    QMessageBox::Question, tr("Confirm overwrite"),
-                    QStringLiteral("<p>%1</p>")
-                        .arg(tr("There already is a ze-vorod named %1 in %2. Do you want to overwrite it?")
-                                 .arg(name.toHtmlEscaped(), folder.toHtmlEscaped())),
-                    QString(), QString(), buttons);
-                const QMessageBox::ButtonRole role = box.exec();
-                const int button = box.getClickedButton();
-                if (role == QMessageBox::YesRole) {
-                    yesToAll = button == QMessageBox::YesToAll;
-                } else if (role == QMessageBox::NoRole) {
-                    noToAll = button == QMessageBox::NoToAll;
-                    continue;
-                } else if (role == QMessageBox::RejectRole || role == QMessageBox::ResetRole) {
-                    return;
-                } else {
-                    qCCritical(LOG_CAT_SOUND) << "Unknown role";
-                    continue;
-                }
-            }
+        const QString path =
+            folder + QLatin1Char('/') + KyLibraryText::exportFileName(name, QStringLiteral(".kysound"));
+        const KyExportBatch::Answer answer = batch.confirm(
+            path, KyLibraryText::markup(
+                      tr("There already is a ze-vorod named %1 in %2. Do you want to overwrite it?"),
+                      {name, folder}));
+        if (answer == KyExportBatch::Abort) {
+            return;
         }
-        QPointer<Notification> note = NotificationHandler::getInstance()->registerNewNotification(
-            Notification::Sound, tr("Exporting %1").arg(name), -1);
-        if (note) {
-            note->setProgressVisible(true);
-            note->setMaxProgressValue(0);
-            note->setDeleteAfterClosed(true);
-            note->open();
+        if (answer == KyExportBatch::Skip) {
+            continue;
         }
         const QByteArray bytes = sound->toBinary(false);
         if (bytes.isEmpty()) {
             qCCritical(LOG_CAT_SOUND) << "Unable to convert ze-vorod to binary";
-            finishExportNotification(note, tr("Fail! (the ze-vorod seems corrupted)"), true);
+            KyExportBatch::finishWithDetails(
+                KyExportBatch::openProgressNotification(Notification::Sound, tr("Exporting %1").arg(name)),
+                tr("Fail! (the ze-vorod seems corrupted)"), true);
             continue;
         }
-        auto *writer = new FileWriter(path, bytes, this);
-        connect(
-            writer, &FileWriter::resultReady, writer,
-            [note](bool success, const QString &errorStr) {
-                handleSoundExportResult(note, success, errorStr);
-            },
-            Qt::DirectConnection);
-        connect(writer, &QThread::finished, writer, &QObject::deleteLater, Qt::DirectConnection);
-        const QPointer<FileWriter> earlier = planned.value(path);
-        planned.insert(path, writer);
-        if (earlier && !earlier->isFinished()) {
-            connect(earlier, &QThread::finished, writer,
-                    [writer]() { writer->start(QThread::InheritPriority); });
-        } else {
-            writer->start(QThread::InheritPriority);
-        }
+        batch.write(path, bytes, Notification::Sound, tr("Exporting %1").arg(name), this);
     }
 }
 

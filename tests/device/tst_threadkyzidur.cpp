@@ -670,7 +670,6 @@ private slots:
         auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
         QVERIFY(plugAndLogin({s}));
         const QString serial = "SIMS00000001";
-        const QString title = music->getSongName();
         QVector<QPair<KyMusicConstPtr, int>> batch{{music, 0}, {music, 1}};
         QVERIFY(run([=] { worker->saveMusicIntoKyZidur(serial, batch); }));
         QCOMPARE(events, (QStringList{"busy:1", "busy:0", "busy:1", "music:0:filled", "busy:0", "busy:1",
@@ -701,7 +700,8 @@ private slots:
         events.clear();
         notes.clear();
         QVERIFY(run([=] { worker->renameMusic(serial, 5, "New title"); }));
-        QCOMPARE(busyFree(), QStringList{"musicdata:5:" + title});
+        // The instrument keeps the name with the music: the reread music carries it.
+        QCOMPARE(busyFree(), QStringList{"musicdata:5:New title"});
         KyModelDisplayData renamed;
         QVERIFY(run([&] { renamed = worker->importMusicDisplayDataFromKyZidur(serial, 5); }));
         QCOMPARE(renamed.displayString(), QStringLiteral("New title"));

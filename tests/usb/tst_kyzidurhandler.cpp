@@ -446,7 +446,10 @@ private slots:
         QCOMPARE(rig.handler->readMusicModifUserId(12, error), 0);
         QVERIFY(error);
         QVERIFY(rig.handler->moveMusic(12, 20));
-        QCOMPARE(rig.instrument->music(20), binary);
+        // The instrument keeps the name in the music's header: the rename reached the data.
+        QByteArray renamed = binary;
+        renamed.replace(164, 32, QByteArray(32, 'n'));
+        QCOMPARE(rig.instrument->music(20), renamed);
         QVERIFY(rig.handler->clearMusic(20));
         QVERIFY(rig.instrument->music(20).isEmpty());
         QVERIFY(rig.handler->readGamesInfos().isEmpty());

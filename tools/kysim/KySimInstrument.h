@@ -24,7 +24,9 @@
 //   before the connection, is answered by an error report with code 0.
 // - Every Set is answered by an acknowledgement (protocol 1) or by the echo of the
 //   header (protocol 0).
-// - Music slots hold their bytes as written; an empty slot reads as an empty song of
+// - Music slots hold their bytes as written; the name register is the song name inside
+//   those bytes (a music's header), so a written music and a renamed one read as one.
+//   An empty slot reads as an empty song of
 //   10728 bytes, version 4. The version register of a written music is its file version
 //   (bytes 0-3 of the image, little-endian), the size register its byte count.
 // - Sound slots are kept by the instrument's own slot numbers (those of the slot header)
@@ -166,9 +168,14 @@ protected:
     {
         QByteArray bytes;
         QByteArray name = QByteArray(32, '\0');
+        bool nameGiven = false;
         int version = 4;
         QMap<int, QByteArray> users;
     };
+    static constexpr int MusicSongNameOffset = 164;
+    static bool hasSongName(const MusicSlot &m);
+    static QByteArray songName(const MusicSlot &m);
+    static void setSongName(MusicSlot &m, const QByteArray &name);
     QMap<int, MusicSlot> musics_;
     QMap<int, QByteArray> pendingMusic_;
     QMap<int, SoundSlot> sounds_;

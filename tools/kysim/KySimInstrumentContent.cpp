@@ -63,8 +63,29 @@ void KySimInstrument::setMusic(int slot, const QByteArray &bytes, const QString 
     QMutexLocker locker(&stateLock_);
     MusicSlot &m = musics_[slot];
     m.bytes = bytes;
-    m.name = padded(name.toLatin1(), 32);
     m.version = version;
+    // A name given here stands for the name the instrument shows for these bytes.
+    m.name = padded(name.toLatin1(), 32);
+    m.nameGiven = !name.isEmpty();
+}
+
+// The instrument keeps a music's name in its song header: the name register reads and
+// writes those bytes, so a written music shows its own name and a rename reaches the data.
+bool KySimInstrument::hasSongName(const MusicSlot &m)
+{
+    return m.bytes.size() >= MusicSongNameOffset + 32;
+}
+
+QByteArray KySimInstrument::songName(const MusicSlot &m)
+{
+    return hasSongName(m) && !m.nameGiven ? m.bytes.mid(MusicSongNameOffset, 32) : m.name;
+}
+
+void KySimInstrument::setSongName(MusicSlot &m, const QByteArray &name)
+{
+    m.name = name;
+    if (hasSongName(m))
+        m.bytes.replace(MusicSongNameOffset, 32, name);
 }
 
 QByteArray KySimInstrument::music(int slot) const
@@ -151,7 +172,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     if (!request.set) {
         switch (request.id) {
         case UsbMessages::MUSIC_NAME:
-            reply = m.name;
+            reply = songName(m);
             return true;
         case UsbMessages::MUSIC_VERSION_MUSIC:
             reply = beBytes(quint32(m.version));
@@ -180,7 +201,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     ack = true;
     switch (request.id) {
     case UsbMessages::MUSIC_NAME:
-        m.name = padded(data, 32);
+        setSongName(m, padded(data, 32));
         return true;
     case UsbMessages::MUSIC_ORIGINAL_USER:
     case UsbMessages::MUSIC_ORIGINAL_USERID:
@@ -195,6 +216,7 @@ bool KySimInstrument::handleMusic(const Request &request, QByteArray &reply, boo
     case UsbMessages::MUSIC_RECORD: {
         if (data.size() >= 4 && be32(data, 0) == EndMarker) {
             m.bytes = pendingMusic_.take(slot);
+            m.nameGiven = false;
             m.version = m.bytes.size() >= 4 ? int(le32(m.bytes, 0)) : 4;
             if (m.version < 1 || m.version > 100)
                 m.version = 4;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Notification.h"
+
+#include <QLoggingCategory>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class FileWriter;
+
+// One export of library items to files: the overwrite question with its sticky answers,
+// and one writer thread per file under its own progress notification.
+class KyExportBatch
+{
+public:
+    enum Answer { Write, Skip, Abort };
+    using LogCategory = const QLoggingCategory &(*)();
+
+    // allButtons: Yes, Yes to All, No, No to All and Abort; otherwise Yes, No and Abort.
+    KyExportBatch(bool allButtons, LogCategory category);
+
+    // For a path that exists, or that an earlier writer of the batch was given, asks the
+    // question (a markup text, names escaped) unless a sticky answer settles it.
+    Answer confirm(const QString &path, const QString &question);
+
+    // Opens the notification and hands the bytes to a writer; a second write to a path of
+    // the batch waits for the first to end.
+    void write(const QString &path, const QByteArray &bytes, Notification::Category notificationCategory,
+               const QString &notificationText, QObject *parent);
+
+    static QPointer<Notification> openProgressNotification(Notification::Category category,
+                                                           const QString &text);
+    // Ends a notification with "Done!" or "Fail! (%1)"; safe from a writer's thread.
+    static void finish(const QPointer<Notification> &notification, bool success, const QString &errorStr);
+    static void finishWithDetails(const QPointer<Notification> &notification, const QString &details,
+                                  bool failed);
+
+private:
+    bool m_allButtons;
+    LogCategory m_category;
+    bool m_yesToAll = false;
+    bool m_noToAll = false;
+    QMap<QString, QPointer<FileWriter>> m_planned;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Texts of the library pages that carry names from outside (files, musics, loops, folders)
+// into message boxes and modals, and the names of exported files.
+class KyLibraryText
+{
+public:
+    // A text shown as plain text whatever it holds (a box title).
+    static QString plain(const QString &text);
+    // The translated text with each %n replaced by its argument escaped, as one paragraph
+    // of markup: a name can never add markup of its own.
+    static QString markup(const QString &text, const QStringList &arguments);
+    // An exported item's file name: its name with every "/" replaced by "_", then the extension.
+    static QString exportFileName(const QString &name, const QString &extension);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KyMusic.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVector>
+
+class KyMusicObject;
+
+// Fetches the full record of a ky-music known as a row or a file, each fetch on a short
+// thread of its own. The get forms wait in a local event loop (the interface keeps
+// running, so callers re-check what they hold afterwards); the request forms return at
+// once and let the workers' own signals bring the record to the rows.
+class KyMusicDataGetter
+{
+public:
+    static KyMusicPtr getKyMusic(const KyMusicObject *music);
+    static KyMusicPtr getKyMusicFromDatabase(int databaseId, bool isGameMusic);
+    static KyMusicPtr getKyMusicFromDevice(int slot, const QString &serialNumber);
+    // The vector is replaced by the ze-vorods a bundle file carries (none for a bare file).
+    static KyMusicPtr getKyMusicFromUrl(const QUrl &url, QVector<KySoundPtr> &integratedSounds);
+
+    static void requestKyMusic(KyMusicObject *music);
+    static void requestKyMusicFromDatabase(int databaseId, bool isGameMusic);
+    static void requestKyMusicFromDevice(int slot, const QString &serialNumber);
+};

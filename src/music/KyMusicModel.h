@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KyAbstractListModel.h"
+#include "KyMusicObject.h"
+
+#include <QPointer>
+
+// A list of ky-musics: the library, the va-reze musics, or the music slots of one
+// instrument (a fixed number of rows, row = slot).
+class KyMusicModel : public KyAbstractListModel<KyMusic, KyMusicObject>
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        IndexInDeviceRole = Qt::UserRole + 2,
+        SizeRole,
+        SizeStrRole,
+        AssociatedGameIdRole,
+        AssociatedGameStrRole
+    };
+
+    KyMusicModel(QObject *parent, int nbSlots);
+
+    QHash<int, QByteArray> roleNames() const override;
+    int rows() const override;
+
+    int getMusicRowFromDatabaseId(int databaseId) const;
+    bool containsMusicWithTitle(const QString &title) const;
+    QList<QPointer<KyMusicObject>> getObjects() const;
+    void resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData);
+    void setRowData(int row, const KyMusicPtr &music);
+    void setRowDisplayData(int row, const KyModelDisplayData &displayData);
+
+public slots:
+    void addMusic(KyMusicPtr music);
+    void editMusicLists(int musicId, QStringList newLists);
+    void editMusicData(KyMusicPtr data);
+    void setMusicCorrupted(KyModelDisplayData musicDisplayData);
+
+protected:
+    QVariant dataForOtherRoles(KyMusicObject *object, int role) const override;
+
+private:
+    // The row's object, or null with the log line for a missing one.
+    KyMusicObject *liveObjectAt(int row) const;
+};

@@ -1,0 +1,34 @@
+#include "KyMusicProxyModel.h"
+
+#include "KyMusicModel.h"
+#include "KySoundEnvironment.h"
+
+KyMusicProxyModel::KyMusicProxyModel(QObject *parent)
+    : KyProxyModel(parent)
+{}
+
+bool KyMusicProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!KyProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
+        return false;
+    }
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    const auto *object =
+        qobject_cast<KyMusicObject *>(index.data(KyMusicModel::ObjectRole).value<QObject *>());
+    if (!object) {
+        return false;
+    }
+    const KyListConstPtr list = filteringList();
+    if (!list) {
+        return true;
+    }
+    switch (list->getType()) {
+    case KyList::Shared:
+        return object->isFromCommunity();
+    case KyList::Games:
+        return object->associatedGameId() != 0 &&
+               KySoundEnvironment::instance().starsOfGame(object->associatedGameId()) > 2;
+    default:
+        return true;
+    }
+}

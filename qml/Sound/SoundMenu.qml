@@ -77,7 +77,7 @@ LibraryPage {
     exportAllowed: exportableSelection
 
     headerModel: ListModel {
-        ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "n°"); minWidth: 40; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
+        ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "n°"); minWidth: 50; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Slot S"); minWidth: 60; fillWidth: false; sortRole: "defaultSlotS"; sortOrder: 0; onlyForList: 3 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Slot L"); minWidth: 60; fillWidth: false; sortRole: "defaultSlotL"; sortOrder: 0; onlyForList: 3 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Name"); minWidth: 140; fillWidth: true; sortRole: "display"; sortOrder: 0; onlyForList: 0 }

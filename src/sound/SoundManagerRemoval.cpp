@@ -18,15 +18,16 @@ namespace {
 
 KySoundObject *rowAt(QAbstractItemModel *proxy, int row)
 {
-    return qobject_cast<KySoundObject *>(proxy->index(row, 0).data(KySoundModel::ObjectRole).value<QObject *>());
+    return qobject_cast<KySoundObject *>(
+        proxy->index(row, 0).data(KySoundModel::ObjectRole).value<QObject *>());
 }
 
 // The text's names are escaped by the caller; the paragraph marks the text rich, so that a name
 // shows as written rather than as markup.
 bool answeredYes(const QString &title, const QString &escapedText)
 {
-    return MessageDialog::question(title, QStringLiteral("<p>%1</p>").arg(escapedText), QString(), QString()) ==
-           QMessageBox::YesRole;
+    return MessageDialog::question(title, QStringLiteral("<p>%1</p>").arg(escapedText), QString(),
+                                   QString()) == QMessageBox::YesRole;
 }
 
 } // namespace
@@ -41,7 +42,8 @@ QString SoundManager::joinNames(const QStringList &names)
     if (names.size() < 2) {
         return names.value(0);
     }
-    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + tr(" and ") + names.last();
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + tr(" and ") +
+           names.last();
 }
 
 void SoundManager::removeSoundsFromList(QList<int> soundIndexes, KyListObject *list)
@@ -65,7 +67,8 @@ void SoundManager::removeSoundsFromList(QList<int> soundIndexes, KyListObject *l
     }
 }
 
-void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, KyListObject *list, bool community)
+void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, KyListObject *list,
+                                               bool community)
 {
     QPointer<KyListObject> guarded(list);
     const QString listName = list->name();
@@ -137,11 +140,11 @@ void SoundManager::removeSoundsFromDevice(const QList<int> &soundIndexes, KyList
     if (selection.isEmpty()) {
         return;
     }
-    const bool yes = answeredYes(
-        tr("Remove from di-radud"),
-        tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?", nullptr,
-           selection.size())
-            .arg(list->name().toHtmlEscaped(), firstName.toHtmlEscaped()));
+    const bool yes =
+        answeredYes(tr("Remove from di-radud"),
+                    tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?",
+                       nullptr, selection.size())
+                        .arg(list->name().toHtmlEscaped(), firstName.toHtmlEscaped()));
     if (!yes) {
         return;
     }
@@ -153,7 +156,8 @@ void SoundManager::removeSoundsFromDevice(const QList<int> &soundIndexes, KyList
     }
 }
 
-void SoundManager::keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &selection, const QString &serialNumber)
+void SoundManager::keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &selection,
+                                          const QString &serialNumber)
 {
     const QVector<DeviceMusicUse> musics =
         m_deviceMusicsReader ? m_deviceMusicsReader(serialNumber) : QVector<DeviceMusicUse>();
@@ -191,7 +195,8 @@ void SoundManager::keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &select
         modal->setOneBodyData(
             QStringLiteral("text"),
             QStringLiteral("<p>") +
-                tr("The ze-vorod %1 is used in the following ky-musics and/or va-rezes on your di-radud.").arg(name) +
+                tr("The ze-vorod %1 is used in the following ky-musics and/or va-rezes on your di-radud.")
+                    .arg(name) +
                 QStringLiteral("</p><p>") + joinNames(users) + QStringLiteral("</p><p>") +
                 tr("Are your sure that you want to remove %1?").arg(name) + QStringLiteral("</p>"));
         modal->setButtons({tr("Yes"), tr("No")});

@@ -32,3 +32,55 @@ function draggedRow(drop) {
     var item = source.originalParent.listItem
     return item !== undefined ? item : null
 }
+
+// The dragged list of a left column, or null.
+function draggedList(drop) {
+    var source = drop ? drop.source : null
+    return source && source.isList === true && source.listItem !== undefined ? source : null
+}
+
+// The row objects a drag of rows or keys carries: a row's whole selection when it offers one,
+// a key's slot on its instrument through the manager. Empty for files, lists or nothing.
+function draggedRows(drop, manager) {
+    var source = drop ? drop.source : null
+    if (!source || !source.originalParent)
+        return []
+    var parent = source.originalParent
+    if (source.isListItem === true) {
+        if (typeof parent.draggedRows === "function")
+            return parent.draggedRows()
+        return parent.listItem ? [parent.listItem] : []
+    }
+    if (source.isHexagonalKey === true && parent.keyData && manager && parent.currentList
+            && parent.currentList.deviceSerialNumber !== undefined) {
+        var row = manager.getSoundFromIndexInDeviceForQML(parent.keyData.keyId, parent.currentList.deviceSerialNumber)
+        return row ? [row] : []
+    }
+    return []
+}
+
+// List types as the lists' records number them.
+var ListCustom = 1
+var ListAll = 2
+var ListDevice = 4
+
+// Whether a drag hovering a list of the left column highlights it: custom and instrument lists
+// take anything, "My ze-vorods" files and rows it does not already hold as the user's own
+// (not stored locally, official, or of a va-reze). A dragged list never highlights a row.
+function listHighlights(listType, acceptsDrops, drag, manager) {
+    if (!acceptsDrops || !drag || draggedList(drag))
+        return false
+    if (listType === ListCustom || listType === ListDevice)
+        return true
+    if (listType !== ListAll)
+        return false
+    if (drag.hasUrls)
+        return true
+    var rows = draggedRows(drag, manager)
+    for (var i = 0; i < rows.length; ++i) {
+        var row = rows[i]
+        if (row && (row.isLocal !== true || row.userID === 1 || row.associatedGameId > 0))
+            return true
+    }
+    return false
+}

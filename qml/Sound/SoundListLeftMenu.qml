@@ -8,10 +8,11 @@ ListLeftMenu {
 
     defaultListModel: typeof SoundDefaultListModel !== "undefined" ? SoundDefaultListModel : null
     listModel: typeof SoundListModel !== "undefined" ? SoundListModel : null
-    listDelegate: LibraryListItem {
+    listDelegate: SoundListItem {
         menuColor: mainWindow.soundColor
         libraryImg: mainWindow.soundLibraryImg
         manager: root.soundManager
+        onDraggedParent: root
     }
     onCreateList: if (soundManager) soundManager.createSoundList()
     onDefaultListSelectionChanged: if (soundManager) soundManager.handleDefaultListSelectionChanged(index)

@@ -14,19 +14,22 @@ ListMenu {
     property Action importAction: null
     property Action exportAction: null
     readonly property var selection: currentModel && currentModel.selection ? currentModel.selection : []
+    // When the window's import and export entries apply; a page narrows them to its own lists and rows.
+    property bool importAllowed: true
+    property bool exportAllowed: selection.length > 0
     readonly property int deviceType: currentList && currentListType === listType.Device && currentList.deviceType !== undefined
                                       ? currentList.deviceType : 0
 
     Binding {
         target: root.exportAction
         property: "enabled"
-        value: root.visible && root.currentList !== null && root.selection.length > 0
+        value: root.visible && root.currentList !== null && root.exportAllowed
         when: root.exportAction !== null
     }
     Binding {
         target: root.importAction
         property: "enabled"
-        value: root.visible
+        value: root.visible && root.importAllowed
         when: root.importAction !== null
     }
     Connections {

@@ -173,7 +173,9 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: root.foreground
-                text: root.hasItem && root.listItem[field.displayRole] !== undefined ? root.listItem[field.displayRole] : ""
+                // A field may ask for an offset: slot numbers are shown from 1, as on the keys.
+                text: root.hasItem && root.listItem[field.displayRole] !== undefined
+                      ? root.listItem[field.displayRole] + (field.offset !== undefined ? field.offset : 0) : ""
             }
         }
 

@@ -61,5 +61,12 @@
             <numerusform>The ze-vorods %1 are already in list %2</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?</source>
+        <translation>
+            <numerusform>Are you sure that you want to remove the (%n) selected ze-vorod (%2) from %1?</numerusform>
+            <numerusform>Are you sure that you want to remove the (%n) selected ze-vorods (%2) from %1?</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1304,6 +1304,34 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
         <source>Please wait...</source>
         <translation>Veuillez patienter...</translation>
     </message>
+    <message>
+        <source>n°</source>
+        <translation>n°</translation>
+    </message>
+    <message>
+        <source>Slot S</source>
+        <translation>Emplacement S</translation>
+    </message>
+    <message>
+        <source>Slot L</source>
+        <translation>Emplacement L</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>va-reze</source>
+        <translation>va-reze</translation>
+    </message>
 </context>
 <context>
     <name>ListMenuLineDelegate</name>
@@ -3331,6 +3359,44 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
 </context>
 <context>
+    <name>SoundLineDelegate</name>
+    <message>
+        <source>This is a velto ze-vorod</source>
+        <translation>Ceci est un ze-vorod velto</translation>
+    </message>
+    <message>
+        <source>This is a custom ze-vorod</source>
+        <translation>Ceci est un ze-vorod personnalisé</translation>
+    </message>
+</context>
+<context>
+    <name>SoundListItem</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connecter</translation>
+    </message>
+    <message>
+        <source>ze-vorod List</source>
+        <translation>Liste de ze-vorods</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Import ze-vorods from files...</source>
+        <translation>Importer des ze-vorods depuis des fichiers...</translation>
+    </message>
+</context>
+<context>
     <name>SoundManager</name>
     <message>
         <source>Official velto ze-vorods</source>
@@ -3551,12 +3617,131 @@ Version disponible&#xa0;: %2.</translation>
         <source>Select the one that you want to add in your di-radud:</source>
         <translation>Sélectionnez celui que vous voulez ajouter sur votre di-radud&#xa0;:</translation>
     </message>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source>Remove from the community list</source>
+        <translation>Retirer de la liste de la communauté</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the selected ze-vorods from the community list?</source>
+        <translation>Voulez-vous vraiment retirer les ze-vorods sélectionnés de la liste de la communauté&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Remove from list</source>
+        <translation>Retirer de la liste</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the selected ze-vorods from %1?</source>
+        <translation>Voulez-vous vraiment retirer les ze-vorods sélectionnés de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Remove from di-radud</source>
+        <translation>Retirer du di-radud</translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?</source>
+        <translation>
+            <numerusform>Voulez-vous vraiment retirer le ze-vorod sélectionné (%n) (%2) de %1&#xa0;?</numerusform>
+            <numerusform>Voulez-vous vraiment retirer les %n ze-vorods sélectionnés (%2) de %1&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Warning!!</source>
+        <translation>Attention&#xa0;!!</translation>
+    </message>
+    <message>
+        <source>The ze-vorod %1 is used in the following ky-musics and/or va-rezes on your di-radud.</source>
+        <translation>Le ze-vorod %1 est utilisé par les ky-musics et/ou va-rezes suivants de votre di-radud.</translation>
+    </message>
+    <message>
+        <source>Are your sure that you want to remove %1?</source>
+        <translation>Voulez-vous vraiment retirer %1&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>
     <message>
         <source>ze-vorod</source>
         <translation>ze-vorod</translation>
+    </message>
+    <message>
+        <source>My ze-vorods</source>
+        <translation>Mes ze-vorods</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>Do not unplug your di-radud!</source>
+        <translation>Ne débranchez pas votre di-radud&#xa0;!</translation>
+    </message>
+    <message>
+        <source>We are checking for new updates for the velto ze-vorods.</source>
+        <translation>Nous recherchons les nouvelles mises à jour des ze-vorods velto.</translation>
+    </message>
+    <message>
+        <source>We are downloading new updates for the velto ze-vorods!</source>
+        <translation>Nous téléchargeons les nouvelles mises à jour des ze-vorods velto&#xa0;!</translation>
+    </message>
+    <message>
+        <source>We are checking for new updates for the va-reze.</source>
+        <translation>Nous recherchons les nouvelles mises à jour des va-rezes.</translation>
+    </message>
+    <message>
+        <source>We are downloading new updates for the va-reze!</source>
+        <translation>Nous téléchargeons les nouvelles mises à jour des va-rezes&#xa0;!</translation>
+    </message>
+    <message>
+        <source>No list selected</source>
+        <translation>Aucune liste sélectionnée</translation>
+    </message>
+    <message>
+        <source>Here is the list of the official velto ze-vorods. If you remove an official velto ze-vorod from your di-radud, and you want to put it back, you can find it here.</source>
+        <translation>Voici la liste des ze-vorods officiels velto. Si vous retirez un ze-vorod officiel velto de votre di-radud et que vous voulez le remettre, vous le retrouverez ici.</translation>
+    </message>
+    <message>
+        <source>Here is the list of the ze-vorods you donwloaded from the ky-community menu. They also appear in </source>
+        <translation>Voici la liste des ze-vorods que vous avez téléchargés depuis le menu ky-community. Ils apparaissent aussi dans </translation>
+    </message>
+    <message>
+        <source>, so you can safely remove them from this list when you want to.</source>
+        <translation>, vous pouvez donc les retirer de cette liste quand vous le souhaitez sans risque.</translation>
+    </message>
+    <message>
+        <source>Here is the list of the ze-vorods you won with the va-reze. You can&apos;t edit them from here, but you can load them in your di-radud. You can also duplicate them: they will be available and editable in </source>
+        <translation>Voici la liste des ze-vorods que vous avez gagnés avec les va-rezes. Vous ne pouvez pas les modifier ici, mais vous pouvez les charger dans votre di-radud. Vous pouvez aussi les dupliquer&#xa0;: ils seront disponibles et modifiables dans </translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nouveau</translation>
+    </message>
+    <message>
+        <source>This new ze-vorod has been created by velto, drop it into your di-radud!</source>
+        <translation>Ce nouveau ze-vorod a été créé par velto, déposez-le dans votre di-radud&#xa0;!</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>mis à jour</translation>
+    </message>
+    <message>
+        <source>This ze-vorod has been improved, update it on your di-radud!</source>
+        <translation>Ce ze-vorod a été amélioré, mettez-le à jour sur votre di-radud&#xa0;!</translation>
+    </message>
+    <message>
+        <source>This ze-vorod can be updated, double-click on it to replace it with the latest version!</source>
+        <translation>Ce ze-vorod peut être mis à jour, double-cliquez dessus pour le remplacer par la dernière version&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Import ze-vorods from files...</source>
+        <translation>Importer des ze-vorods depuis des fichiers...</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVector>
 
+#include <functional>
+
 class KyListObject;
 class KySoundModel;
 class KySoundObject;
@@ -191,4 +193,33 @@ private:
     KyListPtr m_libraryList;
     QMap<QString, KySoundModel *> m_deviceModels;
     QMap<QString, KySoundProxyModel *> m_deviceProxies;
+
+    // ---- Removal from lists and instruments (SoundManagerRemoval.cpp) ----
+public:
+    // A ky-music or va-reze stored on an instrument: its name and the ze-vorods it plays.
+    struct DeviceMusicUse
+    {
+        QString name;
+        QSet<InstrumentIdentifier> sounds;
+    };
+    using DeviceMusicsReader = std::function<QVector<DeviceMusicUse>(const QString &serialNumber)>;
+    // Where the musics stored on an instrument are read before its sounds are removed; the
+    // music library sets it. Without one, no music is known to use a sound.
+    void setDeviceMusicsReader(DeviceMusicsReader reader) { m_deviceMusicsReader = std::move(reader); }
+    // "a", "a and b", "a, b and c": the names as the removal warning lists them.
+    static QString joinNames(const QStringList &names);
+    // The identity of a row's ze-vorod, as musics name the sounds they play.
+    static InstrumentIdentifier identifierOf(const KySoundObject *row);
+
+public slots:
+    void removeSoundsFromList(QList<int> soundIndexes, KyListObject *list);
+
+private:
+    void removeSoundsFromLibraryList(const QList<int> &soundIndexes, KyListObject *list, bool community);
+    void removeSoundsFromDevice(const QList<int> &soundIndexes, KyListObject *list);
+    // Asks, sound by sound, before removing one that a music on the instrument plays; takes the
+    // refused ones out of the selection.
+    void keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &selection, const QString &serialNumber);
+
+    DeviceMusicsReader m_deviceMusicsReader;
 };

@@ -26,7 +26,7 @@ QString richBoxText(const QString &escapedText)
 
 InstrumentIdentifier identifierOf(const KySoundObject *row)
 {
-    return InstrumentIdentifier(row->id(), row->userID(), row->displayString(), row->instrVersion());
+    return SoundManager::identifierOf(row);
 }
 
 using Candidates = QMultiHash<InstrumentIdentifier, QPointer<KySoundObject>>;

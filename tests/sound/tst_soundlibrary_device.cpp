@@ -327,6 +327,163 @@ private slots:
         QCOMPARE(pairs.first().second, 7);
     }
 
+    void joinNames_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("one") << QStringList{"a"} << "a";
+        QTest::newRow("two") << QStringList{"a", "b"} << "a and b";
+        QTest::newRow("three") << QStringList{"a", "b", "c"} << "a, b and c";
+    }
+    void joinNames()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, joined);
+        QCOMPARE(SoundManager::joinNames(names), joined);
+    }
+
+    // Removing slots 1 (used by three musics), 2 (used by one), 3 (used by none) and an empty
+    // slot: the question, then a warning per used sound; only Yes removes.
+    void removeFromInstrument_data()
+    {
+        QTest::addColumn<int>("question"); // 0 no, 1 yes, 2 dismissed
+        QTest::addColumn<QList<int>>("warnings"); // button per warning, +10 with apply-to-all ticked
+        QTest::addColumn<int>("warningsShown");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::newRow("question refused") << 0 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("question dismissed") << 2 << QList<int>{} << 0 << QList<int>{};
+        QTest::newRow("yes, then no") << 1 << QList<int>{0, 1} << 2 << QList<int>{1, 3};
+        QTest::newRow("warning closed") << 1 << QList<int>{-1, 0} << 2 << QList<int>{2, 3};
+        QTest::newRow("yes to all") << 1 << QList<int>{10} << 1 << QList<int>{1, 2, 3};
+        QTest::newRow("no to all") << 1 << QList<int>{11} << 1 << QList<int>{3};
+    }
+    void removeFromInstrument()
+    {
+        QFETCH(int, question);
+        QFETCH(QList<int>, warnings);
+        QFETCH(int, warningsShown);
+        QFETCH(QList<int>, removed);
+        SoundManager manager;
+        plugRows(manager, KyDevice::Type_KyZidurS,
+                 {slotRow(Serial, 1, "Bell <b>", 21, Me), slotRow(Serial, 2, "Bass", 22, Me),
+                  slotRow(Serial, 3, "Drum", 23, Me)});
+        const InstrumentIdentifier bell(21, Me, "Bell <b>", 1);
+        const InstrumentIdentifier bass(22, Me, "Bass", 1);
+        manager.setDeviceMusicsReader([&](const QString &serial) {
+            QVector<SoundManager::DeviceMusicUse> musics;
+            if (serial == Serial)
+                musics = {{"Song <1>", {bell, bass}}, {"Game", {bell}}, {"Tune", {bell}}};
+            return musics;
+        });
+        KyListObject *list = manager.getDefaultListModel()->getListFromSerialNumber(Serial);
+        QVERIFY(list);
+        KySoundProxyModel *proxy = manager.getDeviceSoundProxyModel(Serial);
+        KySoundModel *model = manager.getDeviceSoundModel(Serial);
+        QList<int> rows;
+        for (int slot : {1, 2, 3, 4})
+            rows << proxy->mapFromSource(model->index(slot, 0)).row();
+
+        ScriptedUi ui;
+        ui.boxAnswers << (question == 1 ? ScriptedUi::yes() : question == 0 ? ScriptedUi::no() : ScriptedUi::dismiss());
+        for (int a : warnings)
+            ui.modalAnswers << ScriptedUi::click(a % 10, {}, a >= 10);
+        QSignalSpy asked(&manager, &SoundManager::removeSoundFromDeviceAsked);
+        manager.removeSoundsFromList(rows, list);
+
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY2(ui.boxes.first().text.contains("(3)") && ui.boxes.first().text.contains("Bell &lt;b&gt;"),
+                 qPrintable(ui.boxes.first().text));
+        QCOMPARE(ui.modals.size(), warningsShown);
+        if (warningsShown > 0) {
+            const QString text = ui.modals.first().body.value("text").toString();
+            QVERIFY2(text.contains("Song &lt;1&gt;, Game and Tune") && text.contains("Bell &lt;b&gt;") &&
+                         !text.contains("<b>"),
+                     qPrintable(text));
+            QVERIFY(ui.modals.first().applyToAllBox);
+        }
+        QList<int> slotsAsked;
+        for (const QList<QVariant> &call : qAsConst(asked)) {
+            QCOMPARE(call.at(0).toString(), Serial);
+            slotsAsked << call.at(1).toInt();
+        }
+        QCOMPARE(slotsAsked, removed);
+    }
+
+    // One sound: its warning has no apply-to-all box. A sound no music plays brings no warning.
+    void removeOneUsedSound()
+    {
+        SoundManager manager;
+        plugRows(manager, KyDevice::Type_KyZidurS, {slotRow(Serial, 1, "Bell", 21, Me)});
+        manager.setDeviceMusicsReader([](const QString &) {
+            return QVector<SoundManager::DeviceMusicUse>{{"Song", {InstrumentIdentifier(21, Me, "Bell", 1)}}};
+        });
+        KyListObject *list = manager.getDefaultListModel()->getListFromSerialNumber(Serial);
+        KySoundProxyModel *proxy = manager.getDeviceSoundProxyModel(Serial);
+        const int row = proxy->mapFromSource(manager.getDeviceSoundModel(Serial)->index(1, 0)).row();
+        ScriptedUi ui;
+        ui.boxAnswers << ScriptedUi::yes();
+        ui.modalAnswers << ScriptedUi::click(0);
+        QSignalSpy asked(&manager, &SoundManager::removeSoundFromDeviceAsked);
+        manager.removeSoundsFromList({row}, list);
+        QCOMPARE(ui.modals.size(), 1);
+        QVERIFY(!ui.modals.first().applyToAllBox);
+        QCOMPARE(asked.size(), 1);
+    }
+
+    // Two va-rezes leaving the instrument in one call, sharing a hidden sound: each hidden
+    // slot is cleared once; visible slots are never touched.
+    void hiddenSoundsOfTwoVaRezes()
+    {
+        SoundManager manager;
+        const int hidden = ThreadKyZidur::numVisibleSounds(KyDevice::Type_KyZidurS);
+        plugRows(manager, KyDevice::Type_KyZidurS,
+                 {slotRow(Serial, 0, "Shared", 30, Me), slotRow(Serial, hidden, "Shared", 30, Me),
+                  slotRow(Serial, hidden + 1, "Own", 31, Me)});
+        QSignalSpy asked(&manager, &SoundManager::removeSoundFromDeviceAsked);
+        QSet<InstrumentIdentifier> first{InstrumentIdentifier(30, Me, "Shared", 1),
+                                         InstrumentIdentifier(31, Me, "Own", 1)};
+        const QSet<InstrumentIdentifier> second{InstrumentIdentifier(30, Me, "Shared", 1)};
+        QVERIFY(manager.removeHiddenSoundsFromDevice(first.unite(second), Serial));
+        QSet<int> cleared;
+        for (const QList<QVariant> &call : qAsConst(asked))
+            cleared << call.at(1).toInt();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(cleared, (QSet<int>{hidden, hidden + 1}));
+    }
+
+    // The library's own lists: custom and community lists remove from the list after a Yes;
+    // "My ze-vorods" is not a list this removes from.
+    void removeFromLibraryLists()
+    {
+        const int databaseId = store(makeSound(fixtures, "Listed", 600, Me));
+        QVERIFY(databaseId > 0);
+        SoundManager manager;
+        sendLibrary();
+        QTRY_VERIFY(manager.getLibraryModel()->rowCount() > 0);
+        KySoundProxyModel *proxy = manager.getSoundModel();
+        proxy->setFilteringString("Listed");
+        QTRY_COMPARE(proxy->rowCount(), 1);
+        auto custom = KyListPtr::create(QStringLiteral("Mine <i>"), KyList::Custom);
+        KyListObject customList(custom, nullptr);
+        KyListObject sharedList(KyListPtr::create(QStringLiteral("Shared"), KyList::Shared), nullptr);
+        KyListObject allList(KyListPtr::create(QStringLiteral("My ze-vorods"), KyList::All), nullptr);
+        QSignalSpy fromList(&manager, &SoundManager::removeSoundFromListAsked);
+        QSignalSpy fromCommunity(&manager, &SoundManager::removeSoundFromCommunityListAsked);
+        ScriptedUi ui;
+        ui.boxAnswers << ScriptedUi::dismiss() << ScriptedUi::yes() << ScriptedUi::yes();
+        manager.removeSoundsFromList({0}, &customList);
+        QVERIFY(fromList.isEmpty());
+        manager.removeSoundsFromList({0}, &customList);
+        QCOMPARE(fromList.size(), 1);
+        QCOMPARE(fromList.first().at(0).toInt(), databaseId);
+        QCOMPARE(fromList.first().at(1).toString(), QStringLiteral("Mine <i>"));
+        QVERIFY(ui.boxes.at(1).text.contains("Mine &lt;i&gt;"));
+        manager.removeSoundsFromList({0}, &sharedList);
+        QCOMPARE(fromCommunity.size(), 1);
+        manager.removeSoundsFromList({0}, &allList);
+        QCOMPARE(ui.boxes.size(), 3);
+    }
+
     // The simulated S end to end: two files dropped on an occupied key, Yes, then the reread.
     void simulatedInstrument()
     {

@@ -150,4 +150,49 @@ TestCase {
     function test_onlyKysoundFilesAreTaken(data) {
         compare(Drops.soundFiles({ "hasUrls": true, "urls": data.urls }).length, data.taken)
     }
+
+    // What a drag over a list of the left column carries, and whether that list lights up.
+    function rowDrag(row) {
+        return { "hasUrls": false, "source": { "isListItem": true, "originalParent": { "listItem": row } } }
+    }
+    function test_listHighlight_data() {
+        var own = { "isLocal": true, "userID": 5, "associatedGameId": 0 }
+        var official = { "isLocal": true, "userID": 1, "associatedGameId": 0 }
+        var game = { "isLocal": true, "userID": 5, "associatedGameId": 3 }
+        var onInstrument = { "isLocal": false, "userID": 5, "associatedGameId": 0 }
+        var files = { "hasUrls": true, "urls": ["file:///a/one.kysound"], "source": null }
+        var list = { "hasUrls": false, "source": { "isList": true, "listItem": {} } }
+        return [
+            { tag: "custom, own row", type: 1, accepts: true, drag: rowDrag(own), lit: true },
+            { tag: "custom, files", type: 1, accepts: true, drag: files, lit: true },
+            { tag: "custom, a dragged list", type: 1, accepts: true, drag: list, lit: false },
+            { tag: "custom, busy", type: 1, accepts: false, drag: rowDrag(own), lit: false },
+            { tag: "instrument, own row", type: 4, accepts: true, drag: rowDrag(own), lit: true },
+            { tag: "library, files", type: 2, accepts: true, drag: files, lit: true },
+            { tag: "library, own row", type: 2, accepts: true, drag: rowDrag(own), lit: false },
+            { tag: "library, official row", type: 2, accepts: true, drag: rowDrag(official), lit: true },
+            { tag: "library, va-reze row", type: 2, accepts: true, drag: rowDrag(game), lit: true },
+            { tag: "library, row of an instrument", type: 2, accepts: true, drag: rowDrag(onInstrument), lit: true },
+            { tag: "official list, files", type: 3, accepts: true, drag: files, lit: false },
+            { tag: "community list, files", type: 5, accepts: true, drag: files, lit: false }
+        ]
+    }
+    function test_listHighlight(data) {
+        compare(Drops.listHighlights(data.type, data.accepts, data.drag, null), data.lit)
+    }
+
+    // A dragged row carries the selection it belongs to; a key its slot's row on its instrument.
+    function test_draggedRows() {
+        var a = { "name": "a" }
+        var b = { "name": "b" }
+        var selected = { "isListItem": true, "originalParent": { "listItem": a, "draggedRows": function () { return [a, b] } } }
+        compare(Drops.draggedRows({ "source": selected }, null).length, 2)
+        var asked = []
+        var manager = { "getSoundFromIndexInDeviceForQML": function (slot, serial) { asked.push([slot, serial]); return a } }
+        var key = { "isHexagonalKey": true,
+                    "originalParent": { "keyData": { "keyId": 52 }, "currentList": { "deviceSerialNumber": "S1" } } }
+        compare(Drops.draggedRows({ "source": key }, manager), [a])
+        compare(asked, [[52, "S1"]])
+        compare(Drops.draggedRows({ "source": null }, manager), [])
+    }
 }

@@ -12,8 +12,8 @@ SimpleModal {
     readonly property int nameForDeviceSize: typeof SOUND_NAME_FOR_DEVICE_SIZE !== "undefined"
                                              ? SOUND_NAME_FOR_DEVICE_SIZE - 1 : 11
 
-    title: qsTr("Create new ze-vorod")
-    buttonTexts: [qsTr("Create"), qsTr("Cancel")]
+    title: cppObj && cppObj.title !== "" ? cppObj.title : qsTr("Create new ze-vorod")
+    buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Create"), qsTr("Cancel")]
     defaultButton: 0
     bodyMinWidth: 460
 

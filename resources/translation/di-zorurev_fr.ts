@@ -3311,6 +3311,14 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>Sample (*.wav)</source>
         <translation>Échantillon (*.wav)</translation>
     </message>
+    <message>
+        <source>Create new ze-vorod</source>
+        <translation type="unfinished">Créer un nouveau ze-vorod</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation type="unfinished">Créer</translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>

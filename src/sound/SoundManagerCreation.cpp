@@ -77,6 +77,9 @@ void SoundManager::addNewSoundToList(KyListObject *soundsList)
 {
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_CreateNewSound);
     modal->setDeleteAfterClose(true);
+    modal->setTitle(tr("Create new ze-vorod"));
+    modal->setButtons({tr("Create"), tr("Cancel")});
+    modal->setDefaultButton(0);
     m_creationList = soundsList ? KyListConstPtr(soundsList->data()) : KyListConstPtr();
     const QPointer<ModalWindow> guarded(modal);
     connect(modal, &ModalWindow::buttonClicked, this, [this, guarded](int button) {

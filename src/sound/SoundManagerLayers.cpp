@@ -67,10 +67,16 @@ void forEachNoteWithValue(const KySoundPtr &sound, int value, const std::functio
     }
 }
 
+// Texts of a note are written as they are: a null text makes the whole map unwritable.
+QString written(const QString &text)
+{
+    return text.isNull() ? QLatin1String("") : text;
+}
+
 void resetNote(KyNote &note)
 {
-    note.setName(QString());
-    note.setCategoryName(QString());
+    note.setName(written(QString()));
+    note.setCategoryName(written(QString()));
     note.setNoteGM(0);
     note.setIsExclusive(false);
     note.setExclusiveNote(0);
@@ -129,8 +135,8 @@ int SoundManager::addSampleInSound(const KySoundPtr &sound, int layerIndex,
             sample->setEndNote(value);
             if (entry->getName().isEmpty()) {
                 forEachNoteWithValue(sound, value, [&](KyNote &note) {
-                    note.setName(noteName);
-                    note.setCategoryName(noteCategoryName);
+                    note.setName(written(noteName));
+                    note.setCategoryName(written(noteCategoryName));
                     note.setNoteOff(noteNoteOff);
                 });
             }

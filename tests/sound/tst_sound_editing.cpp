@@ -578,6 +578,8 @@ private slots:
         manager.editSoundAddSamplesFromFiles(0, {QUrl::fromLocalFile(wavA)}, L, 2, -1);
         QCOMPARE(held(manager)->getMappingL()->at(2)->getName(), QStringLiteral("Tom"));
         QCOMPARE(held(manager)->getMappingL()->at(2)->getCategoryName(), QStringLiteral("Toms"));
+        // Still storable: the library keeps its binary form.
+        QVERIFY(!held(manager)->toBinary(false).isNull());
     }
 
     void moveRemoveAndPasteSamples()
@@ -624,6 +626,7 @@ private slots:
         QCOMPARE(startNotes(held(manager), 1),
                  (QList<int>{KyNote::sampleMappingS[0], KyNote::sampleMappingS[27]}));
         QCOMPARE(held(manager)->getMappingS()->at(0)->getName(), QStringLiteral("Pasted sample"));
+        QVERIFY(!held(manager)->toBinary(false).isNull());
     }
 
     // Layer and sample edits need a record and indexes inside the arrays; else nothing changes.

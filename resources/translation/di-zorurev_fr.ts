@@ -3313,11 +3313,11 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     </message>
     <message>
         <source>Create new ze-vorod</source>
-        <translation type="unfinished">Créer un nouveau ze-vorod</translation>
+        <translation>Créer un nouveau ze-vorod</translation>
     </message>
     <message>
         <source>Create</source>
-        <translation type="unfinished">Créer</translation>
+        <translation>Créer</translation>
     </message>
 </context>
 <context>

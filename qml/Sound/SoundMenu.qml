@@ -28,6 +28,12 @@ LibraryPage {
     }
     maxTitleLength: typeof SOUND_NAME_SIZE !== "undefined" ? SOUND_NAME_SIZE : 32
     importAction: mainWindow.importSoundAction
+    // The edition sound's window, and the creation of a ze-vorod in the current list.
+    infoWindowContent: Component { SoundEditMenu {} }
+    createButtonShown: currentList !== null && currentListType !== listType.Device && currentListType !== listType.Official
+                       && currentListType !== listType.Official2 && currentListType !== listType.Games
+    onCreateClicked: if (soundManager && currentList) soundManager.addNewSoundToList(currentList)
+    onOpenLine: if (currentModel) openSound(currentModel.getDataForQml(index))
     exportAction: mainWindow.exportSoundAction
 
     readonly property var worldManager: typeof WorldManager !== "undefined" ? WorldManager : null
@@ -196,6 +202,18 @@ LibraryPage {
             soundManager.addSoundsToList([row], currentList, slot)
     }
 
+    // An updatable row is offered its update first; any other opens in the info window.
+    function openSound(row) {
+        if (!soundManager || !row)
+            return
+        if (row.isUpdatable && typeof soundManager.askApplyVeltoKySoundUpdate === "function") {
+            soundManager.askApplyVeltoKySoundUpdate(row)
+            return
+        }
+        soundManager.startEditSound(row)
+        openInfoWindow()
+    }
+
     function selectSlot(slot, button, modifiers) {
         if (!currentModel || typeof currentModel.mapRowFromSource !== "function")
             return
@@ -219,6 +237,7 @@ LibraryPage {
         slotRows: root.deviceModel
         onSlotClicked: root.selectSlot(slot, button, modifiers)
         onSlotDropped: root.dropOnSlot(slot, drop)
+        onSlotDoubleClicked: if (root.soundManager) root.openSound(root.soundManager.getSoundFromIndexInDeviceForQML(slot, root.serialNumber))
     }
 
     onDropped: {
@@ -241,6 +260,11 @@ LibraryPage {
             soundManager.deleteSounds(lines)
             break
         }
+    }
+    Connections {
+        target: root.soundManager
+        ignoreUnknownSignals: true
+        function onOpenInfoWindow() { root.openInfoWindow() }
     }
     Connections {
         target: root.importAction

@@ -19,6 +19,13 @@ ListMenu {
     property bool exportAllowed: selection.length > 0
     readonly property int deviceType: currentList && currentListType === listType.Device && currentList.deviceType !== undefined
                                       ? currentList.deviceType : 0
+    // The header's "Create a %1" button (with the object label), when the page offers it.
+    property bool createButtonShown: false
+
+    // A row to open in the info window (double click or "More informations"), by row
+    // of the shown model.
+    signal openLine(int index)
+    signal createClicked()
 
     Binding {
         target: root.exportAction
@@ -49,6 +56,12 @@ ListMenu {
         kyObjectName: root.objectLabel
         menuColor: root.menuColor
         currentList: root.currentList
+        additionalItems: Button {
+            objectName: "createButton"
+            visible: root.createButtonShown
+            text: qsTr("Create a %1").arg(root.objectLabel)
+            onClicked: root.createClicked()
+        }
         onSearch: if (root.currentModel && typeof root.currentModel.setFilteringString === "function") root.currentModel.setFilteringString(str)
     }
 
@@ -84,5 +97,6 @@ ListMenu {
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
         onRowClicked: root.playlistsView.rowClicked(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
+        onOpenLineDetails: root.openLine(model.index)
     }
 }

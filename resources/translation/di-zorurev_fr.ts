@@ -243,6 +243,57 @@ Nouvelle tentative...</translation>
     </message>
 </context>
 <context>
+    <name>CreateNewKySoundModal</name>
+    <message>
+        <source>Create new ze-vorod</source>
+        <translation>Créer un nouveau ze-vorod</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Name for di-radud:</source>
+        <translation>Nom pour le di-radud :</translation>
+    </message>
+    <message>
+        <source>max. %1 characters</source>
+        <translation>%1 caractères max.</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>Harmonic</source>
+        <translation>Harmonique</translation>
+    </message>
+    <message>
+        <source>Percussive</source>
+        <translation>Percussif</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Échantillons</translation>
+    </message>
+    <message>
+        <source>Category:</source>
+        <translation>Catégorie :</translation>
+    </message>
+    <message>
+        <source>Default octave:</source>
+        <translation>Octave par défaut :</translation>
+    </message>
+</context>
+<context>
     <name>DeviceLeftMenu</name>
     <message>
         <source>Disconnect</source>
@@ -1243,6 +1294,13 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
     <message>
         <source>Delete list</source>
         <translation>Supprimer la liste</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Create a %1</source>
+        <translation>Créer un %1</translation>
     </message>
 </context>
 <context>
@@ -3359,6 +3417,92 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
 </context>
 <context>
+    <name>SoundEditMenu</name>
+    <message>
+        <source>ze-vorod</source>
+        <translation>ze-vorod</translation>
+    </message>
+    <message>
+        <source>Note: From di-zorurev, you can&apos;t edit a ze-vorod that is on your di-radud. Edit the ze-vorod from your local library, and then update your ze-vorod on your di-radud. However, you can edit the presets.</source>
+        <translation>Remarque : depuis di-zorurev, vous ne pouvez pas modifier un ze-vorod qui se trouve sur votre di-radud. Modifiez le ze-vorod depuis votre bibliothèque locale, puis mettez à jour votre ze-vorod sur votre di-radud. Vous pouvez cependant modifier les presets.</translation>
+    </message>
+    <message>
+        <source>Note: You can&apos;t edit a velto ze-vorod. However, you can duplicate it as a custom ze-vorod. You can edit a custom ze-vorod, but it will not receive the latest updates.</source>
+        <translation>Remarque : vous ne pouvez pas modifier un ze-vorod velto. Vous pouvez cependant le dupliquer en ze-vorod personnalisé. Vous pouvez modifier un ze-vorod personnalisé, mais il ne recevra pas les dernières mises à jour.</translation>
+    </message>
+    <message>
+        <source>Note: You can&apos;t edit a ze-vorod that you won with the va-reze. However, you can duplicate it as a custom ze-vorod, so that you can edit it.</source>
+        <translation>Remarque : vous ne pouvez pas modifier un ze-vorod gagné avec le va-reze. Vous pouvez cependant le dupliquer en ze-vorod personnalisé pour pouvoir le modifier.</translation>
+    </message>
+    <message>
+        <source>Infos</source>
+        <translation>Infos</translation>
+    </message>
+    <message>
+        <source>Samples editor</source>
+        <translation>Éditeur d&apos;échantillons</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Presets</translation>
+    </message>
+</context>
+<context>
+    <name>SoundInfosForm</name>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Name for di-radud</source>
+        <translation>Nom pour le di-radud</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>ID utilisateur</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Associated va-reze</source>
+        <translation>va-reze associé</translation>
+    </message>
+    <message>
+        <source>Default octave</source>
+        <translation>Octave par défaut</translation>
+    </message>
+    <message>
+        <source>Active note-off</source>
+        <translation>Note-off active</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Default slot on ri-diror O</source>
+        <translation>Emplacement par défaut sur ri-diror O</translation>
+    </message>
+    <message>
+        <source>Default slot on di-ridev I</source>
+        <translation>Emplacement par défaut sur di-ridev I</translation>
+    </message>
+</context>
+<context>
     <name>SoundLineDelegate</name>
     <message>
         <source>This is a velto ze-vorod</source>
@@ -3659,6 +3803,74 @@ Version disponible&#xa0;: %2.</translation>
     <message>
         <source>Are your sure that you want to remove %1?</source>
         <translation>Voulez-vous vraiment retirer %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Create new ze-vorod</source>
+        <translation>Créer un nouveau ze-vorod</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>You have to give a name to your ze-vorod</source>
+        <translation>Vous devez donner un nom à votre ze-vorod</translation>
+    </message>
+    <message>
+        <source>You have to give the name that will be displayed on your di-radud.</source>
+        <translation>Vous devez donner le nom qui sera affiché sur votre di-radud.</translation>
+    </message>
+    <message>
+        <source>This velto ze-vorod has been updated to the latest version!</source>
+        <translation>Ce ze-vorod velto a été mis à jour vers la dernière version !</translation>
+    </message>
+    <message>
+        <source>Can not save ze-vorod</source>
+        <translation>Impossible d&apos;enregistrer le ze-vorod</translation>
+    </message>
+    <message>
+        <source>You can&apos;t have two overlapping samples in the same velocity layer (detected in layer %1).</source>
+        <translation>Deux échantillons d&apos;une même couche de vélocité ne peuvent pas se chevaucher (détecté dans la couche %1).</translation>
+    </message>
+    <message>
+        <source>Please change your start and end notes so that your samples don&apos;t overlap.
+
+If you want two samples to play simultaneously, you can do so by putting them in two different velocity layers (layers can overlap).</source>
+        <translation>Modifiez les notes de début et de fin pour que vos échantillons ne se chevauchent pas.
+
+Si vous voulez que deux échantillons jouent en même temps, placez-les dans deux couches de vélocité différentes (les couches peuvent se chevaucher).</translation>
+    </message>
+    <message>
+        <source>Import ze-vorod preset</source>
+        <translation>Importer un preset de ze-vorod</translation>
+    </message>
+    <message>
+        <source>ky-preset (*.kypreset)</source>
+        <translation>ky-preset (*.kypreset)</translation>
+    </message>
+    <message>
+        <source>Export ze-vorod preset</source>
+        <translation>Exporter le preset de ze-vorod</translation>
+    </message>
+    <message>
+        <source>Exporting preset</source>
+        <translation>Exportation du preset</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Terminé&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Fail! (%1)</source>
+        <translation>Échec&#xa0;! (%1)</translation>
+    </message>
+    <message>
+        <source>Add sample</source>
+        <translation>Ajouter un échantillon</translation>
+    </message>
+    <message>
+        <source>Sample (*.wav)</source>
+        <translation>Échantillon (*.wav)</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,10 @@ class KySoundModel;
 class KySoundObject;
 class KySoundProxyModel;
 class KySoundsUpdateHandler;
+class KyPreset;
+class KyPresetObject;
+class KySample;
+class KySampleObject;
 class ListModel;
 class ModalWindow;
 class Notification;
@@ -222,4 +226,79 @@ private:
     void keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &selection, const QString &serialNumber);
 
     DeviceMusicsReader m_deviceMusicsReader;
+
+    // ---- Editing of the edition sound: presets, layers, samples, new ze-vorods ----
+    // (SoundManagerEditing.cpp, SoundManagerLayers.cpp, SoundManagerCreation.cpp)
+    Q_PROPERTY(bool hasCopiedPreset READ hasCopiedPreset NOTIFY hasCopiedPresetChanged)
+    Q_PROPERTY(bool hasCopiedSample READ hasCopiedSample NOTIFY hasCopiedSampleChanged)
+
+public:
+    // Keyboard types the sample views pass, as the shell numbers them.
+    enum EditKeyboardType { EditKeyboard_None = -1, EditKeyboard_L = 0, EditKeyboard_S = 1 };
+
+    bool hasCopiedPreset() const { return !m_copiedPreset.isNull(); }
+    bool hasCopiedSample() const { return !m_copiedSample.isNull(); }
+    KySoundObject *editionSoundObject() const { return m_editionSound; }
+    KyListConstPtr creationList() const { return m_creationList; }
+
+    // Where a layer's samples overlap: the 0-based layer, or -1; with no overlap every
+    // layer's samples end up ordered by start note.
+    static int orderLayersBySampleStart(const KySoundPtr &sound);
+    // Every entry of both drum maps takes the attributes of the first mapping-L entry
+    // with the same note value.
+    static void spreadDrumMapAttributes(const KySoundPtr &sound);
+    // Places one sample into a layer of a record; its index in the layer, or -1.
+    static int addSampleInSound(const KySoundPtr &sound, int layerIndex,
+                                const QSharedPointer<KySample> &sample, int keyboardType,
+                                const QString &noteName, const QString &noteCategoryName, bool noteNoteOff,
+                                int location);
+    // The new ze-vorod of the creation modal's answer, before it becomes the edition sound.
+    static KySoundPtr buildNewSound(const QString &name, const QString &nameForDevice,
+                                    const QString &category, int type, int octave, int userId);
+
+    // The file halves of the preset import and export, after their dialogs.
+    bool importSoundPresetFromFile(int presetIndex, const QString &path);
+    bool exportSoundPresetToFile(KyPresetObject *preset, const QString &path);
+
+signals:
+    void changeCurrentSelectedLayer(int index);
+    void changeCurrentSelectedSample(int index);
+    void hasCopiedPresetChanged(bool hasCopiedPreset);
+    void hasCopiedSampleChanged(bool hasCopiedSample);
+
+public slots:
+    void startEditSound(KySoundObject *sound);
+    void getEditionSoundSamples();
+    bool saveEditionSound();
+    void copyPreset(KyPresetObject *preset);
+    void editSoundPastePreset(int presetIndex);
+    void importSoundPreset(int presetIndex);
+    void exportSoundPreset(KyPresetObject *preset);
+    void addNewSoundToList(KyListObject *soundsList);
+    void editSoundAddLayer();
+    void editSoundRemoveLayer(int layerIndex);
+    void editSoundAddSamples(int layerIndex, int keyboardType = EditKeyboard_None);
+    void editSoundAddSamplesFromFiles(int layerIndex, QList<QUrl> urls, int keyboardType = EditKeyboard_None,
+                                      int location = -1, int refNote = -1);
+    void editSoundPasteSample(int layerIndex, int keyboardType = EditKeyboard_None, int location = -1);
+    void editSoundMoveSample(int layerIndex, int sourceSampleLocation, int destSampleLocation,
+                             int keyboardType);
+    void editSoundRemoveSample(int layerIndex, int sampleIndex);
+    void copySample(KySampleObject *sample, QString noteName, QString noteCategoryName, bool noteNoteOff);
+
+private:
+    // A deep copy of the edition sound's record; null (logged) when it holds none.
+    KySoundPtr editionCopy(const char *operation) const;
+    bool saveEditionSoundOnDevice();
+    void handleCreateNewSoundModalResult(ModalWindow *modal, int button);
+    static void handlePresetExportResult(QPointer<Notification> notification, bool success,
+                                         const QString &errorStr);
+
+    KyListConstPtr m_creationList;
+    QSharedPointer<KyPreset> m_copiedPreset;
+    QSharedPointer<KySample> m_copiedSample;
+    QString m_copiedNoteName;
+    QString m_copiedNoteCategoryName;
+    bool m_copiedNoteOff = true;
+    // ---- end of editing ----
 };

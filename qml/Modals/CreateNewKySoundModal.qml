@@ -1,0 +1,104 @@
+import QtQuick 2.15
+import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.15
+
+// The creation of a new ze-vorod: names, type, category and octave. outData holds "name",
+// "nameForDevice", "type", "category" and "octave" when a button is clicked.
+SimpleModal {
+    id: modal
+
+    readonly property var soundManager: typeof SoundManager !== "undefined" ? SoundManager : null
+    readonly property int nameSize: typeof SOUND_NAME_SIZE !== "undefined" ? SOUND_NAME_SIZE : 32
+    readonly property int nameForDeviceSize: typeof SOUND_NAME_FOR_DEVICE_SIZE !== "undefined"
+                                             ? SOUND_NAME_FOR_DEVICE_SIZE - 1 : 11
+
+    title: cppObj && cppObj.title !== "" ? cppObj.title : qsTr("Create new ze-vorod")
+    buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Create"), qsTr("Cancel")]
+    defaultButton: 0
+    bodyMinWidth: 460
+
+    bodyComponent: GridLayout {
+        id: form
+        objectName: "createSoundForm"
+        columns: 2
+        columnSpacing: 12
+        rowSpacing: 10
+
+        // The instrument's name follows the name until the user gives it one of its own.
+        property bool nameForDeviceFollows: true
+        readonly property int type: typeBox.currentIndex
+        readonly property var categories: modal.soundManager ? modal.soundManager.getCategoriesFromTypeForQML(type) : []
+
+        function setOutData() {
+            if (modal.cppObj) {
+                modal.cppObj.setOutData({
+                                            "name": nameField.text,
+                                            "nameForDevice": deviceNameField.text,
+                                            "type": typeBox.currentIndex,
+                                            "category": categoryBox.currentText,
+                                            "octave": octaveBox.currentIndex
+                                        })
+            }
+        }
+
+        ShellLabel { text: qsTr("Name:"); Layout.alignment: Qt.AlignRight }
+        TextField {
+            id: nameField
+            objectName: "newSoundName"
+            Layout.preferredWidth: 260
+            focus: true
+            maximumLength: modal.nameSize
+            onActiveFocusChanged: if (activeFocus) selectAll()
+            onTextChanged: if (form.nameForDeviceFollows) deviceNameField.text = text.substring(0, modal.nameForDeviceSize)
+        }
+
+        ShellLabel { text: qsTr("Name for di-radud:"); Layout.alignment: Qt.AlignRight }
+        RowLayout {
+            spacing: 8
+            TextField {
+                id: deviceNameField
+                objectName: "newSoundNameForDevice"
+                Layout.preferredWidth: 140
+                maximumLength: modal.nameForDeviceSize
+                onActiveFocusChanged: if (!activeFocus) form.nameForDeviceFollows = text === ""
+            }
+            ShellLabel { text: qsTr("max. %1 characters").arg(modal.nameForDeviceSize); fontPointSize: 11 }
+        }
+
+        ShellLabel { text: qsTr("Type:"); Layout.alignment: Qt.AlignRight }
+        ComboBox {
+            id: typeBox
+            objectName: "newSoundType"
+            Layout.preferredWidth: 260
+            model: [qsTr("Harmonic"), qsTr("Percussive"), qsTr("Samples")]
+            currentIndex: 2
+        }
+
+        ShellLabel {
+            text: qsTr("Category:")
+            Layout.alignment: Qt.AlignRight
+            visible: form.categories.length > 1
+        }
+        ComboBox {
+            id: categoryBox
+            objectName: "newSoundCategory"
+            Layout.preferredWidth: 260
+            model: form.categories
+            visible: form.categories.length > 1
+        }
+
+        ShellLabel {
+            text: qsTr("Default octave:")
+            Layout.alignment: Qt.AlignRight
+            visible: typeBox.currentIndex === 0
+        }
+        ComboBox {
+            id: octaveBox
+            objectName: "newSoundOctave"
+            Layout.preferredWidth: 260
+            visible: typeBox.currentIndex === 0
+            model: ["-2 [b-1 ; b♭4]", "-1 [b0 ; b♭5]", "0 [b1 ; b♭6]", "1 [b2 ; b♭7]", "2 [b3 ; b♭8]"]
+            currentIndex: 2
+        }
+    }
+}

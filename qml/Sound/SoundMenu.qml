@@ -15,6 +15,19 @@ LibraryPage {
                                        ? soundManager.getDeviceSoundModelForQML(serialNumber) : null
 
     objectLabel: qsTr("ze-vorod")
+    readonly property bool officialList: currentListType === listType.Official || currentListType === 9
+    busy: (currentListType === listType.Device && currentList && currentList.deviceBusy === true)
+          || (officialList && soundManager !== null
+              && (soundManager.isCheckingUpdates || soundManager.isDownloadingUpdates))
+    busyText: {
+        if (currentListType === listType.Device)
+            return qsTr("Please wait...") + "\n" + qsTr("Do not unplug your di-radud!")
+        if (officialList && soundManager && soundManager.isCheckingUpdates)
+            return qsTr("We are checking for new updates for the velto ze-vorods.\nPlease wait...")
+        if (officialList && soundManager && soundManager.isDownloadingUpdates)
+            return qsTr("We are downloading new updates for the velto ze-vorods!\nPlease wait...")
+        return qsTr("Please wait...")
+    }
     menuColor: mainWindow.soundColor
     itemImg: mainWindow.soundImg
     music: false
@@ -83,6 +96,16 @@ LibraryPage {
         if (files.length > 0 && soundManager && currentList)
             soundManager.addSoundsToListFromUrls(files, currentList)
     }
+    // An updatable row asks before its update; the others open for editing.
+    onOpenRow: {
+        if (!soundManager)
+            return
+        if (row.isUpdatable)
+            soundManager.askApplyVeltoKySoundUpdate(row)
+        else if (typeof soundManager.startEditSound === "function")
+            soundManager.startEditSound(row)
+    }
+    onUpdateRow: if (soundManager) soundManager.applyVeltoKySoundUpdate(row)
     onExportSelection: if (soundManager && currentList) soundManager.exportSounds(selection, currentList)
     onDeleteLines: {
         if (!soundManager || !currentList)

@@ -13,6 +13,9 @@ ListMenu {
     property int maxTitleLength: 32
     property Action importAction: null
     property Action exportAction: null
+    // A row opened (double click, "More informations") or its "Update" entry; the row object.
+    signal openRow(var row)
+    signal updateRow(var row)
     readonly property var selection: currentModel && currentModel.selection ? currentModel.selection : []
     readonly property int deviceType: currentList && currentListType === listType.Device && currentList.deviceType !== undefined
                                       ? currentList.deviceType : 0
@@ -81,5 +84,7 @@ ListMenu {
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
         onRowClicked: root.playlistsView.rowClicked(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
+        onOpenLineDetails: if (listItem) root.openRow(listItem)
+        onUpdate: if (listItem) root.updateRow(listItem)
     }
 }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ private:
 void TestSoundUpdatesEndToEnd::initTestCase()
 {
     QVERIFY(m_fixtures.generate());
+    // Reading two full instruments slot by slot: the transfer traces would dominate the run.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
     m_library = std::make_unique<LibraryTestSupport>();
@@ -230,7 +233,8 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
 
     // First session: version 3 is published and stored, and the L receives it in slot 0.
     publish(3);
-    manager->loginManager()->askLogin();
+    QVERIFY(waitForModal([](const QString &t) { return t == QStringLiteral("Welcome to di-zorurev!"); }));
+    QVERIFY(clickButton(QStringLiteral("I already have an account")));
     logIn();
     QVERIFY(QTest::qWaitFor([&]() { return libraryRow() && libraryRow()->instrVersion() == 3; }, 30000));
     KySimBus::instance().plug(instrument);

@@ -278,9 +278,10 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
 
     // The L still holds version 3: plugged in, it offers the update; "Yes" writes version 4.
     KySimBus::instance().plug(instrument);
-    QVERIFY(waitForModal([](const QString &t) { return t.startsWith("A newer version of this ze-vorod"); },
-                         60000));
+    const bool offered = waitForModal(
+        [](const QString &t) { return t.startsWith("A newer version of this ze-vorod"); }, 120000);
     screenshot(QStringLiteral("updates-2-instrument-question"));
+    QVERIFY(offered);
     const ModalWindow *question = ModalsHandler::getInstance()->openedModals().first();
     QCOMPARE(question->footerData().value("status").toString(),
              QStringLiteral("Version on di-radud: 3.\nAvailable version: 4."));

@@ -16,6 +16,19 @@ LibraryPage {
                                        ? soundManager.getDeviceSoundModelForQML(serialNumber) : null
 
     objectLabel: qsTr("ze-vorod")
+    readonly property bool officialList: currentListType === listType.Official || currentListType === 9
+    busy: (currentListType === listType.Device && currentList && currentList.deviceBusy === true)
+          || (officialList && soundManager !== null
+              && (soundManager.isCheckingUpdates || soundManager.isDownloadingUpdates))
+    busyText: {
+        if (currentListType === listType.Device)
+            return qsTr("Please wait...") + "\n" + qsTr("Do not unplug your di-radud!")
+        if (officialList && soundManager && soundManager.isCheckingUpdates)
+            return qsTr("We are checking for new updates for the velto ze-vorods.\nPlease wait...")
+        if (officialList && soundManager && soundManager.isDownloadingUpdates)
+            return qsTr("We are downloading new updates for the velto ze-vorods!\nPlease wait...")
+        return qsTr("Please wait...")
+    }
     menuColor: mainWindow.soundColor
     itemImg: mainWindow.soundImg
     music: false
@@ -33,7 +46,6 @@ LibraryPage {
     createButtonShown: currentList !== null && currentListType !== listType.Device && currentListType !== listType.Official
                        && currentListType !== listType.Official2 && currentListType !== listType.Games
     onCreateClicked: if (soundManager && currentList) soundManager.addNewSoundToList(currentList)
-    onOpenLine: if (currentModel) openSound(currentModel.getDataForQml(index))
     exportAction: mainWindow.exportSoundAction
 
     readonly property var worldManager: typeof WorldManager !== "undefined" ? WorldManager : null
@@ -245,6 +257,8 @@ LibraryPage {
         if (files.length > 0 && soundManager && currentList)
             soundManager.addSoundsToListFromUrls(files, currentList)
     }
+    onOpenRow: openSound(row)
+    onUpdateRow: if (soundManager) soundManager.applyVeltoKySoundUpdate(row)
     onExportSelection: if (soundManager && currentList) soundManager.exportSounds(selection, currentList)
     onDeleteLines: {
         if (!soundManager || !currentList)

@@ -28,10 +28,21 @@ LeftMenuListItem {
     rowIndex: index
     isToggled: ListView.isCurrentItem
     isAvailable: listType !== typeDevice || list.deviceConnected === true
-    isBusy: listType === typeDevice && list.deviceBusy === true
+    isBusy: (listType === typeDevice && list.deviceBusy === true)
+            || ((listType === typeOfficial || listType === typeOfficial2) && manager !== null
+                && (manager.isCheckingUpdates === true || manager.isDownloadingUpdates === true))
     isRemovable: listType === typeCustom
     isEditable: listType === typeCustom
-    nbUpdates: listType === typeOfficial || listType === typeOfficial2 ? (manager && manager.nbSoundUpdates ? manager.nbSoundUpdates : 0) : 0
+    // The ze-vorod updates of the list's own model: instruments and the second official list.
+    nbUpdates: {
+        if (!manager || manager.nbSoundUpdates === undefined || !list)
+            return 0
+        if (listType !== typeDevice && listType !== typeOfficial2)
+            return 0
+        var total = manager.nbSoundUpdates // re-read when any model's count changes
+        var m = manager.getModelFromListForQML(list)
+        return m && m.nbUpdatesAvailable > 0 ? m.nbUpdatesAvailable : 0
+    }
     imgSource: {
         switch (listType) {
         case typeAll: return libraryImg

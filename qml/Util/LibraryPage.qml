@@ -13,6 +13,9 @@ ListMenu {
     property int maxTitleLength: 32
     property Action importAction: null
     property Action exportAction: null
+    // A row opened (double click, "More informations") or its "Update" entry; the row object.
+    signal openRow(var row)
+    signal updateRow(var row)
     readonly property var selection: currentModel && currentModel.selection ? currentModel.selection : []
     // When the window's import and export entries apply; a page narrows them to its own lists and rows.
     property bool importAllowed: true
@@ -22,9 +25,6 @@ ListMenu {
     // The header's "Create a %1" button (with the object label), when the page offers it.
     property bool createButtonShown: false
 
-    // A row to open in the info window (double click or "More informations"), by row
-    // of the shown model.
-    signal openLine(int index)
     signal createClicked()
 
     Binding {
@@ -97,6 +97,7 @@ ListMenu {
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
         onRowClicked: root.playlistsView.rowClicked(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
-        onOpenLineDetails: root.openLine(model.index)
+        onOpenLineDetails: if (listItem) root.openRow(listItem)
+        onUpdate: if (listItem) root.updateRow(listItem)
     }
 }

@@ -1297,13 +1297,6 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
     </message>
 </context>
 <context>
-    <name>LibraryPage</name>
-    <message>
-        <source>Create a %1</source>
-        <translation>Créer un %1</translation>
-    </message>
-</context>
-<context>
     <name>ListEditMenu</name>
     <message>
         <source>Nothing selected</source>
@@ -1350,10 +1343,6 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
 </context>
 <context>
     <name>ListMenu</name>
-    <message>
-        <source>Slot</source>
-        <translation>Emplacement</translation>
-    </message>
     <message>
         <source>Name</source>
         <translation>Nom</translation>
@@ -3872,6 +3861,86 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>Sample (*.wav)</source>
         <translation>Échantillon (*.wav)</translation>
     </message>
+    <message>
+        <source>Validation</source>
+        <translation>Validation</translation>
+    </message>
+    <message>
+        <source>Reseting the factory soundbank will erase all your ze-vorods and presets. Are you sure that you want to continue?</source>
+        <translation>La réinitialisation de la banque de sons d&apos;usine effacera tous vos ze-vorods et presets. Voulez-vous vraiment continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Reading official velto ze-vorods...</source>
+        <translation>Lecture des ze-vorods officiels velto...</translation>
+    </message>
+    <message>
+        <source>The official ze-vorods were not found.</source>
+        <translation>Les ze-vorods officiels sont introuvables.</translation>
+    </message>
+    <message>
+        <source>Please verify your internet connection. If the problem remains, please contact support.</source>
+        <translation>Veuillez vérifier votre connexion Internet. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>You are about to erase all your ze-vorods from your di-radud. Are you sure that you want to continue?</source>
+        <translation>Vous êtes sur le point d&apos;effacer tous les ze-vorods de votre di-radud. Voulez-vous vraiment continuer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Internal error</source>
+        <translation>Erreur interne</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the soundbank&apos;s version</source>
+        <translation>Impossible de lire la version de la banque de sons</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the api&apos;s version</source>
+        <translation>Impossible de lire la version de l&apos;API</translation>
+    </message>
+    <message>
+        <source>di-radud&apos;s version too recent</source>
+        <translation>Version du di-radud trop récente</translation>
+    </message>
+    <message>
+        <source>This di-radud&apos;s (%1) version is too recent for the current version of di-zorurev.</source>
+        <translation>La version de ce di-radud (%1) est trop récente pour la version actuelle de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>Please update your di-zorurev to be able to interact with this di-radud.</source>
+        <translation>Mettez à jour di-zorurev pour pouvoir utiliser ce di-radud.</translation>
+    </message>
+    <message>
+        <source>di-radud&apos;s version too old</source>
+        <translation>Version du di-radud trop ancienne</translation>
+    </message>
+    <message>
+        <source>This di-radud&apos;s (%1) version is too old for the current version of di-zorurev.</source>
+        <translation>La version de ce di-radud (%1) est trop ancienne pour la version actuelle de di-zorurev.</translation>
+    </message>
+    <message>
+        <source>Please update your di-radud to be able to interact with it.</source>
+        <translation>Mettez à jour votre di-radud pour pouvoir l&apos;utiliser.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t read the firmware&apos;s version</source>
+        <translation>Impossible de lire la version du firmware</translation>
+    </message>
+    <message>
+        <source>A new update is available for the velto ze-vorod %1.</source>
+        <translation>Une nouvelle mise à jour est disponible pour le ze-vorod velto %1.</translation>
+    </message>
+    <message>
+        <source>Do you want to update this ze-vorod?</source>
+        <translation>Voulez-vous mettre à jour ce ze-vorod&#xa0;?</translation>
+    </message>
+    <message>
+        <source>An error occurred during the ze-vorod&apos;s update</source>
+        <translation>Une erreur est survenue pendant la mise à jour du ze-vorod</translation>
+    </message>
+    <message>
+        <source>Update data not found</source>
+        <translation>Données de mise à jour introuvables</translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>
@@ -3954,6 +4023,18 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>Import ze-vorods from files...</source>
         <translation>Importer des ze-vorods depuis des fichiers...</translation>
+    </message>
+    <message>
+        <source>We are checking for new updates for the velto ze-vorods.
+Please wait...</source>
+        <translation>Nous recherchons les mises à jour des ze-vorods velto.
+Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>We are downloading new updates for the velto ze-vorods!
+Please wait...</source>
+        <translation>Nous téléchargeons les mises à jour des ze-vorods velto&#xa0;!
+Veuillez patienter...</translation>
     </message>
 </context>
 <context>

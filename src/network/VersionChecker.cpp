@@ -451,6 +451,7 @@ void VersionChecker::checkVersion()
         }
     }
 
+    // The server's texts go into rich text: escaped, their line breaks kept.
     for (auto it = releases.constEnd(); it != releases.constBegin();) {
         --it;
         const bool current = sameVersion(it.key(), m_localVersion);
@@ -458,15 +459,17 @@ void VersionChecker::checkVersion()
         if (current)
             log += tr(" (current)");
         if (it.value().authorization != QLatin1String("all"))
-            log += tr(" <span style=\"color:grey;\"><i>(%1)</i></span>").arg(it.value().authorization);
+            log += tr(" <span style=\"color:grey;\"><i>(%1)</i></span>")
+                       .arg(it.value().authorization.toHtmlEscaped());
         log += QStringLiteral("</h4>");
-        log += QStringLiteral("<p style=\"font-size:12px; margin-left:15px;\">%1</p>")
-                   .arg(QString(it.value().changelog).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
+        log +=
+            QStringLiteral("<p style=\"font-size:12px; margin-left:15px;\">%1</p>")
+                .arg(it.value().changelog.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br/>")));
         if (!current && !it.value().warningTitle.isEmpty() && !it.value().warningText.isEmpty()) {
-            warnings.prepend(
-                QStringLiteral("<h3 style=\"color:red\">%1</h3><p>%2</p>")
-                    .arg(it.value().warningTitle,
-                         QString(it.value().warningText).replace(QLatin1Char('\n'), QLatin1String("<br/>"))));
+            warnings.prepend(QStringLiteral("<h3 style=\"color:red\">%1</h3><p>%2</p>")
+                                 .arg(it.value().warningTitle.toHtmlEscaped(),
+                                      it.value().warningText.toHtmlEscaped().replace(
+                                          QLatin1Char('\n'), QLatin1String("<br/>"))));
         }
     }
     emit finished(newVersionAvailable, best, result, log, warnings);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class KyDeviceObject;
+
 // What the ze-vorod library reads of the rest of the program (the logged-in user, the
 // profile's role, developer mode, the games world and the instrument list) without
 // depending on the main manager. The main manager fills it once at start; tests fill
@@ -17,8 +19,14 @@ struct KySoundEnvironment
     std::function<int(int gameId)> gameStars;
     // Whether the instrument list holds an instrument with that serial number.
     std::function<bool(const QString &serialNumber)> deviceKnown;
+    // The instrument list's object of that serial number, null when absent.
+    std::function<KyDeviceObject *(const QString &serialNumber)> deviceObject;
 
     static KySoundEnvironment &instance();
+    KyDeviceObject *device(const QString &serialNumber) const
+    {
+        return deviceObject ? deviceObject(serialNumber) : nullptr;
+    }
 
     int userGuid() const { return loggedInUserGuid ? loggedInUserGuid() : 0; }
     int role() const { return profileRole ? profileRole() : 0; }

@@ -50,6 +50,7 @@ SoundManager::SoundManager(QObject *parent)
     connect(m_listModel, &QAbstractItemModel::dataChanged, this, &SoundManager::handleListModelDataChanged);
 
     connectWorkers();
+    connectUpdates();
 }
 
 SoundManager::~SoundManager() = default;

@@ -8,6 +8,7 @@
 #include "KySound.h"
 #include "ThreadLocal.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPair>
@@ -18,6 +19,8 @@
 
 #include <functional>
 
+
+class KyDeviceObject;
 class KyListObject;
 class KySoundModel;
 class KySoundObject;
@@ -301,4 +304,47 @@ private:
     QString m_copiedNoteCategoryName;
     bool m_copiedNoteOff = true;
     // ---- end of editing ----
+
+    // ---- Official ze-vorod updates and the instrument's whole soundbank
+    // (SoundManagerUpdates.cpp, SoundManagerSoundbank.cpp).
+public slots:
+    void applyVeltoKySoundUpdate(KySoundObject *sound);
+    void askApplyVeltoKySoundUpdate(KySoundObject *sound);
+    void resetOfficialSoundbankInDevice(KyDeviceObject *device);
+    void resetOfficialSoundbank2InDevice(KyDeviceObject *device);
+    void flashEmptyHeaderInDevice(QString deviceSerialNumber);
+    void checkSoundbankUpdate(KyDeviceObject *device, bool manual = false);
+
+private slots:
+    void updateVeltoKySoundProjectsInfos();
+    void handleNewVeltoKySoundUpdateAvailable(KySoundPtr sound, QString logs);
+    void updateDeviceSoundsUpdateState();
+
+public:
+    // How many library fetches the update marks of instrument rows have made so far.
+    int updateDataFetchCount() const { return m_updateDataFetches; }
+
+private:
+    void connectUpdates();
+    void handleApplyUpdateModalResult(QPointer<KySoundObject> row, int button);
+    void showUpdateDataNotFound();
+    // The full record of a library row for an instrument update: fetched once per
+    // (id, user id, version) and kept while that library row stays as it was.
+    KySoundPtr updateDataFor(KySoundObject *libraryRow);
+    void walkDeviceSoundsUpdateState();
+    void resetOfficialSoundbankRange(KyDeviceObject *device, int firstId, int lastId);
+    // Whether a check started (only a started check tells the instrument worker it is done).
+    bool startSoundbankCheck(KyDeviceObject *device, bool manual);
+
+    struct UpdateDataEntry
+    {
+        QPointer<KySoundObject> libraryRow;
+        int databaseId = -1;
+        KySoundPtr data;
+    };
+    QHash<QString, UpdateDataEntry> m_updateDataCache;
+    int m_updateDataFetches = 0;
+    bool m_deviceUpdateStateRunning = false;
+    bool m_deviceUpdateStateAgain = false;
+    // ---- end of the updates block
 };

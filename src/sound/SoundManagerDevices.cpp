@@ -126,7 +126,7 @@ void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDispl
         }
         // The fetch waits: the library row may go meanwhile, and so may the instrument.
         const QPointer<KySoundObject> counterpart = found.first;
-        const KySoundPtr update = KySoundDataGetter::getKySound(counterpart, true);
+        const KySoundPtr update = updateDataFor(counterpart);
         if (!row) {
             continue;
         }
@@ -219,7 +219,7 @@ void SoundManager::updateKyZidurSoundModelDisplayData(QString serialNumber, int 
     QPointer<KySoundObject> row = new KySoundObject(soundDisplayData, nullptr);
     QPointer<KySoundObject> counterpart = newerLibraryVersion(row, true);
     if (counterpart) {
-        const KySoundPtr update = KySoundDataGetter::getKySound(counterpart, true);
+        const KySoundPtr update = updateDataFor(counterpart);
         if (update) {
             row->setIsUpdatable(true);
             row->setUpdateData(update);
@@ -247,8 +247,12 @@ void SoundManager::updatedKyZidurDetected(QString serialNumber)
                                tr("Device not found (%1)").arg(serialNumber), QString());
         return;
     }
-    // The soundbank check itself comes with the factory soundbank; until then it ends at
-    // once, so the instrument's content is read as after a check that found nothing.
+    KyDeviceObject *device = KySoundEnvironment::instance().device(serialNumber);
+    if (device && startSoundbankCheck(device, false)) {
+        return;
+    }
+    // No check runs (versions unreadable, protocol not handled): the instrument's content is
+    // still read, as after a check that found nothing.
     QMetaObject::invokeMethod(ThreadKyZidur::getInstance(), "handleSoundbankUpdateDone", Qt::QueuedConnection,
                               Q_ARG(QString, serialNumber));
 }

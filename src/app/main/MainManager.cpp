@@ -135,6 +135,9 @@ MainManager::MainManager(QObject *parent)
     soundEnvironment.deviceKnown = [this](const QString &serialNumber) {
         return m_deviceManager->getDeviceListModel()->getDevice(serialNumber) != nullptr;
     };
+    soundEnvironment.deviceObject = [this](const QString &serialNumber) {
+        return m_deviceManager->getDeviceListModel()->getDevice(serialNumber);
+    };
     m_communityManager = new CommunityManager(m_translationHandler, this);
     m_worldManager = new WorldManager(this);
     m_profileManager->setLoginManager(m_loginManager);

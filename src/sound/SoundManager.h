@@ -19,7 +19,6 @@
 
 #include <functional>
 
-
 class KyDeviceObject;
 class KyListObject;
 class KySoundModel;

@@ -175,6 +175,13 @@ ListEditMenu {
                         text: qsTr("Preset:") + " " + (parent.preset && parent.preset.name !== undefined ? parent.preset.name : "")
                     }
                     Button {
+                        objectName: "copyLoopPresetButton"
+                        visible: parent.preset !== null
+                        text: qsTr("Copy preset")
+                        style: KyButtonStyle {}
+                        onClicked: if (typeof SoundManager !== "undefined" && SoundManager) SoundManager.copyPreset(parent.preset)
+                    }
+                    Button {
                         objectName: "exportLoopButton"
                         visible: parent.loopFilled
                         text: qsTr("Export selected loop as MIDI file")

@@ -16,19 +16,6 @@ LibraryPage {
                                        ? soundManager.getDeviceSoundModelForQML(serialNumber) : null
 
     objectLabel: qsTr("ze-vorod")
-    readonly property bool officialList: currentListType === listType.Official || currentListType === 9
-    busy: (currentListType === listType.Device && currentList && currentList.deviceBusy === true)
-          || (officialList && soundManager !== null
-              && (soundManager.isCheckingUpdates || soundManager.isDownloadingUpdates))
-    busyText: {
-        if (currentListType === listType.Device)
-            return qsTr("Please wait...") + "\n" + qsTr("Do not unplug your di-radud!")
-        if (officialList && soundManager && soundManager.isCheckingUpdates)
-            return qsTr("We are checking for new updates for the velto ze-vorods.\nPlease wait...")
-        if (officialList && soundManager && soundManager.isDownloadingUpdates)
-            return qsTr("We are downloading new updates for the velto ze-vorods!\nPlease wait...")
-        return qsTr("Please wait...")
-    }
     menuColor: mainWindow.soundColor
     itemImg: mainWindow.soundImg
     music: false
@@ -112,6 +99,12 @@ LibraryPage {
         kyObjectName: root.objectLabel
         menuColor: root.menuColor
         currentList: root.currentList
+        additionalItems: Button {
+            objectName: "createButton"
+            visible: root.createButtonShown
+            text: qsTr("Create a %1").arg(root.objectLabel)
+            onClicked: root.createClicked()
+        }
         onSearch: if (root.currentModel && typeof root.currentModel.setFilteringString === "function") root.currentModel.setFilteringString(str)
     }
 
@@ -136,6 +129,8 @@ LibraryPage {
                 root.keyboardItem.page = Math.floor(model.index / 49)
         }
         onDeleteLine: root.deleteLines(root.currentModel.selection)
+        onOpenLineDetails: if (listItem) root.openRow(listItem)
+        onUpdate: if (listItem) root.updateRow(listItem)
     }
 
     listTopInfoItem: isOfficialList || currentListType === listType.Shared || currentListType === listType.Games

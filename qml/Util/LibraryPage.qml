@@ -22,7 +22,7 @@ ListMenu {
     property bool exportAllowed: selection.length > 0
     readonly property int deviceType: currentList && currentListType === listType.Device && currentList.deviceType !== undefined
                                       ? currentList.deviceType : 0
-    // The header's "Create a %1" button (with the object label), when the page offers it.
+    // A page's header shows its "Create a %1" button (with the object label) when it offers one.
     property bool createButtonShown: false
 
     signal createClicked()
@@ -56,12 +56,6 @@ ListMenu {
         kyObjectName: root.objectLabel
         menuColor: root.menuColor
         currentList: root.currentList
-        additionalItems: Button {
-            objectName: "createButton"
-            visible: root.createButtonShown
-            text: qsTr("Create a %1").arg(root.objectLabel)
-            onClicked: root.createClicked()
-        }
         onSearch: if (root.currentModel && typeof root.currentModel.setFilteringString === "function") root.currentModel.setFilteringString(str)
     }
 

@@ -1379,6 +1379,10 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
         <source>va-reze</source>
         <translation>va-reze</translation>
     </message>
+    <message>
+        <source>Slot</source>
+        <translation>Emplacement</translation>
+    </message>
 </context>
 <context>
     <name>ListMenuLineDelegate</name>
@@ -1933,6 +1937,10 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>Export all loops as MIDI files</source>
         <translation>Exporter toutes les boucles en fichiers MIDI</translation>
+    </message>
+    <message>
+        <source>Copy preset</source>
+        <translation>Copier le préréglage</translation>
     </message>
 </context>
 <context>
@@ -4025,16 +4033,8 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <translation>Importer des ze-vorods depuis des fichiers...</translation>
     </message>
     <message>
-        <source>We are checking for new updates for the velto ze-vorods.
-Please wait...</source>
-        <translation>Nous recherchons les mises à jour des ze-vorods velto.
-Veuillez patienter...</translation>
-    </message>
-    <message>
-        <source>We are downloading new updates for the velto ze-vorods!
-Please wait...</source>
-        <translation>Nous téléchargeons les mises à jour des ze-vorods velto&#xa0;!
-Veuillez patienter...</translation>
+        <source>Create a %1</source>
+        <translation>Créer un %1</translation>
     </message>
 </context>
 <context>

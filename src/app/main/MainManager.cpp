@@ -25,6 +25,7 @@
 #include "LoginManager.h"
 #include "KyDeviceObject.h"
 #include "MemoryMapping.h"
+#include "KyMusicObject.h"
 #include "MusicManager.h"
 #include "PlaylistProxyModel.h"
 #include "ProfileManager.h"
@@ -156,6 +157,19 @@ MainManager::MainManager(QObject *parent)
     // Loading a va-reze: the managers it asks, the stored va-rezes it reads, and the device
     // worker that writes it.
     m_worldManager->setLoadServices(m_deviceManager, m_soundManager, m_musicManager);
+    // Before removing ze-vorods from an instrument, the sound library asks which of its
+    // ky-musics and va-rezes play them.
+    m_soundManager->setDeviceMusicsReader([music = QPointer<MusicManager>(m_musicManager)](const QString &serialNumber) {
+        QVector<SoundManager::DeviceMusicUse> uses;
+        if (!music)
+            return uses;
+        const QList<QPointer<KyMusicObject>> rows = music->getMusicsInDevice(serialNumber);
+        for (const QPointer<KyMusicObject> &row : rows) {
+            if (row)
+                uses.append({row->title(), row->usedInstrumentsIdentifiers()});
+        }
+        return uses;
+    });
     connect(m_worldManager, &WorldManager::loadGameOnDevice, ThreadKyZidur::getInstance(),
             &ThreadKyZidur::saveGameIntoKyZidur);
 

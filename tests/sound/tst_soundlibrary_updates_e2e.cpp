@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -277,15 +278,27 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     screenshot(QStringLiteral("updates-1-library-updated"));
 
     // The L still holds version 3: plugged in, it offers the update; "Yes" writes version 4.
+    // The question runs its own event loop, so it is answered from a timer, as a user answers
+    // whatever the window shows.
+    bool offered = false;
+    QString status;
+    QTimer answer;
+    answer.setInterval(200);
+    connect(&answer, &QTimer::timeout, this, [&]() {
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        const QList<ModalWindow *> opened = modals->openedModals();
+        if (offered || opened.isEmpty() || modals->isClosing(opened.first()) ||
+            !opened.first()->title().startsWith(QStringLiteral("A newer version of this ze-vorod")))
+            return;
+        offered = true;
+        status = opened.first()->footerData().value("status").toString();
+        screenshot(QStringLiteral("updates-2-instrument-question"));
+        clickButton(QStringLiteral("Yes"));
+    });
+    answer.start();
     KySimBus::instance().plug(instrument);
-    const bool offered = waitForModal(
-        [](const QString &t) { return t.startsWith("A newer version of this ze-vorod"); }, 120000);
-    screenshot(QStringLiteral("updates-2-instrument-question"));
-    QVERIFY(offered);
-    const ModalWindow *question = ModalsHandler::getInstance()->openedModals().first();
-    QCOMPARE(question->footerData().value("status").toString(),
-             QStringLiteral("Version on di-radud: 3.\nAvailable version: 4."));
-    QVERIFY(clickButton(QStringLiteral("Yes")));
+    QVERIFY(QTest::qWaitFor([&]() { return offered; }, 120000));
+    QCOMPARE(status, QStringLiteral("Version on di-radud: 3.\nAvailable version: 4."));
     QVERIFY(QTest::qWaitFor(
         [&]() {
             KySoundModel *model = sounds->getDeviceSoundModel(Serial);
@@ -296,6 +309,7 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     const KySoundPtr onInstrument = KySoundDataGetter::getKySoundFromDevice(0, Serial, false);
     QVERIFY(onInstrument);
     QCOMPARE(onInstrument->getInstrVersion(), 4);
+    answer.stop();
     screenshot(QStringLiteral("updates-3-instrument-updated"));
     KySimBus::instance().unplug(instrument);
 }

@@ -346,7 +346,7 @@ bool KySchemaUpgrader::step7()
     }
     if (!setForeignKeys(true))
         return false;
-    return runStep(7, [this](QSqlQuery &q) {
+    return runStep(7, [](QSqlQuery &q) {
         for (const QString &table : {QStringLiteral("KyGames"), QStringLiteral("KyWorldUserData")}) {
             const QString statement = KyLibrarySchema::createStatement(table);
             if (!q.exec(statement)) {

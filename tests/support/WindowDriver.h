@@ -135,7 +135,7 @@ public:
                 QGuiApplication::clipboard()->setText(entry);
                 QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
                 // The dialog reads folders in the background: Enter counts once its button is enabled.
-                QTest::qWaitFor([&] { return !field || acceptEnabled(dialog); }, 5000);
+                (void)QTest::qWaitFor([&] { return !field || acceptEnabled(dialog); }, 5000);
                 if (!field)
                     continue;
                 if (seenHook)

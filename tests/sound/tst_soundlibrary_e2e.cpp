@@ -396,7 +396,7 @@ private slots:
         QVERIFY(target);
 
         bool placed = false;
-        QString title;
+        bool asked = false;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
             ModalsHandler *modals = ModalsHandler::getInstance();
@@ -408,8 +408,8 @@ private slots:
             QQuickItem *key = nullptr;
             if (!QTest::qWaitFor([&] { return (key = keyOf(7)) != nullptr; }, 10000))
                 return;
-            if (find(m_window, QStringLiteral("Where do you want to put the ze-vorod Night Bass?")))
-                title = QStringLiteral("shown");
+            asked = find(m_window, QStringLiteral("Where do you want to put the ze-vorod Night Bass?")) !=
+                    nullptr;
             QTest::qWait(400);
             click(m_window, key);
             shot("slot-dialog");
@@ -418,7 +418,7 @@ private slots:
         answer.start(150);
         drag(row, target);
         QTRY_VERIFY_WITH_TIMEOUT(placed, WaitMs);
-        QCOMPARE(title, QStringLiteral("shown"));
+        QVERIFY(asked);
         QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(7)->displayString(), QStringLiteral("Night Bass"), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
         QVERIFY(m_sim->hasSound(7));

@@ -1,0 +1,525 @@
+// The ze-vorod page as a user meets it: the real program (main manager, window, the three
+// workers on their threads) on a fresh encrypted library, the local test web service and a
+// simulated di-ridev I plugged on the simulated bus. Two ".kysound" files are imported from the
+// window's "File" menu through Qt's own file dialog; one of them, dragged from a file window with
+// real pointer events, lands on an occupied key and replaces it after a Yes; the other, dragged
+// from the library onto the instrument's list, is placed through the slot dialog; both are
+// exported to a folder through the file dialog again and compared byte for byte. Screenshots land
+// in KY_SCREENSHOT_DIR.
+#include "../network/LocalService.h"
+#include "../support/WindowDriver.h"
+#include "KyListObject.h"
+#include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "KySoundModel.h"
+#include "KySoundObject.h"
+#include "ListModel.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "SoundLibraryFixture.h"
+#include "SoundManager.h"
+#include "ThreadKyZidur.h"
+#include "UsbMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowDriver;
+
+namespace {
+
+constexpr int WaitMs = 30000;
+const char *const Password = "secret-pass";
+const QByteArray Serial = "SIMSL0018";
+// Key colours of the keyboards.
+constexpr int Green = 2;
+constexpr int Orange = 3;
+
+QByteArray padded(const QByteArray &text, int size)
+{
+    QByteArray bytes = text.left(size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        list << modal->title();
+    return list;
+}
+
+} // namespace
+
+class TestSoundLibraryFlow : public QObject
+{
+    Q_OBJECT
+
+    SoundFixtures m_fixtures;
+    LocalService m_service;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QTemporaryDir m_dir;
+    int m_aliceId = 0;
+    int m_shot = 0;
+    std::shared_ptr<KySimInstrument> m_sim;
+    QByteArray m_padBytes;
+    QByteArray m_bassBytes;
+
+    SoundManager *sounds() const { return m_manager->soundManager(); }
+    QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
+    QString exportDir() const { return m_dir.filePath(QStringLiteral("export")); }
+
+    void saveImage(const QImage &image, const QString &name)
+    {
+        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QVERIFY(image.save(QStringLiteral("%1/soundlibrary-%2-%3.png")
+                               .arg(QString::fromLocal8Bit(dir))
+                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
+                               .arg(name)));
+    }
+
+    void shot(const QString &name)
+    {
+        QTest::qWait(400); // the modal views fade in
+        saveImage(m_window->grabWindow(), name);
+    }
+
+    KyListObject *deviceList() const
+    {
+        return sounds()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
+    }
+
+    KyListObject *libraryList() const
+    {
+        ListModel *lists = sounds()->getDefaultListModel();
+        for (int row = 0; row < lists->rowCount(); ++row) {
+            KyListObject *list = lists->objectAt(row);
+            if (list && list->type() == KyList::All)
+                return list;
+        }
+        return nullptr;
+    }
+
+    KySoundObject *libraryRow(const QString &name) const
+    {
+        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+            if (row && row->displayString() == name)
+                return row;
+        return nullptr;
+    }
+
+    // The left column's entry of a list.
+    QQuickItem *leftListItem(KyListObject *list) const
+    {
+        return findLast(m_window, [list](QQuickItem *i) {
+            return i->property("isList").toBool() && i->property("listItem").value<QObject *>() == list;
+        });
+    }
+
+    // The shown key of a slot, in the window or in the slot dialog above it.
+    QQuickItem *keyOf(int slot) const
+    {
+        return findLast(m_window, [slot](QQuickItem *i) {
+            QObject *data = i->property("keyData").value<QObject *>();
+            return data && data->property("keyId").toInt() == slot &&
+                   QByteArray(i->metaObject()->className()).startsWith("HexagonalKeyItem") &&
+                   !i->property("isCopy").toBool();
+        });
+    }
+
+    // The row of the page's list that shows `name`.
+    QQuickItem *pageRow(const QString &name) const
+    {
+        return findLast(m_window, [&name](QQuickItem *i) {
+            QObject *row = i->property("listItem").value<QObject *>();
+            return !i->property("isList").toBool() && i->property("listModel").isValid() && row &&
+                   row->property("displayString").toString() == name;
+        });
+    }
+
+    void showList(KyListObject *list)
+    {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((item = leftListItem(list)), WaitMs);
+        click(m_window, item);
+        QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
+        QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
+    }
+
+    // Opens the window's "File" menu and clicks `entry`. What the entry opens runs its own loop:
+    // this returns once it is answered.
+    void fileMenu(const QString &entry)
+    {
+        QQuickItem *file = nullptr;
+        QTRY_VERIFY((file = find(m_window, QStringLiteral("File"))));
+        click(m_window, file);
+        QQuickWindow *popup = nullptr;
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWindow *w : QGuiApplication::topLevelWindows()) {
+                    auto *quick = qobject_cast<QQuickWindow *>(w);
+                    if (quick && quick != m_window && quick->isVisible() && (item = find(quick, entry))) {
+                        popup = quick;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTRY_VERIFY(item->isEnabled());
+        QTest::qWait(200);
+        click(popup, item);
+    }
+
+    // Drags with real pointer events from one point of the screen to another.
+    void xdrag(const QPoint &from, const QPoint &to)
+    {
+        QStringList args{"mousemove",
+                         QString::number(from.x()),
+                         QString::number(from.y()),
+                         "sleep",
+                         "0.3",
+                         "mousedown",
+                         "1",
+                         "sleep",
+                         "0.3"};
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint p = from + (to - from) * step / 8;
+            args << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep"
+                 << "0.1";
+        }
+        args << "mousemove" << QString::number(to.x() + 1) << QString::number(to.y()) << "sleep"
+             << "0.3"
+             << "mouseup"
+             << "1";
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), args);
+        QVERIFY(xdotool.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, WaitMs);
+        QCOMPARE(xdotool.exitCode(), 0);
+    }
+
+    // Drags an item of the window onto another with mouse events on the window.
+    void drag(QQuickItem *from, QQuickItem *to)
+    {
+        const QPoint start = centreOf(from);
+        const QPoint end = centreOf(to);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(m_window, start + (end - start) * step / 10);
+            QTest::qWait(30);
+        }
+        QTest::mouseMove(m_window, end + QPoint(1, 0));
+        QTest::qWait(100);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end + QPoint(1, 0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fixtures.generate());
+        QVERIFY(QDir().mkpath(importDir()));
+        QVERIFY(QDir().mkpath(exportDir()));
+        // Reading the instrument slot by slot: the transfer traces would dominate the run.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        QVERIFY(m_service.isRunning());
+        qputenv("KY_LOCAL_SERVICE_URL", m_service.baseUrl().toString().toUtf8());
+        // User id 1 marks official ze-vorods: the first account of the service takes it.
+        QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
+        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_aliceId > 1);
+
+        // The user's two files, as another di-zorurev wrote them.
+        const KySoundPtr pad = makeSound(m_fixtures, "Sunset Pad", 9001, m_aliceId, 2);
+        const KySoundPtr bass = makeSound(m_fixtures, "Night Bass", 9002, m_aliceId, 1);
+        QVERIFY(pad && bass);
+        m_padBytes = pad->toBinary(false);
+        m_bassBytes = bass->toBinary(false);
+        QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound", m_padBytes));
+        QVERIFY(writeFile(importDir() + "/Night Bass.kysound", m_bassBytes));
+
+        KySimBus::instance().install(true);
+        m_manager = MainManager::getInstance();
+        m_manager->init(false, true);
+        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
+        m_window = m_manager->window();
+        QVERIFY(m_window);
+        m_window->setPosition(0, 0);
+        m_window->resize(1400, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The soundbank check is another flow's; here it ends at once.
+        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
+                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
+
+        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Welcome to di-zorurev!", WaitMs);
+        QVERIFY(clickText(m_window, "I already have an account"));
+        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Login to di-zorurev", WaitMs);
+        QTest::qWait(400);
+        for (const auto &field :
+             {qMakePair(QStringLiteral("loginField"), QStringLiteral("alice")),
+              qMakePair(QStringLiteral("passwordField"), QString::fromLatin1(Password))}) {
+            QQuickItem *item = nullptr;
+            QTRY_VERIFY((item = find(m_window, field.first)));
+            click(m_window, item);
+            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(m_window, Qt::Key_Backspace);
+            for (const QChar ch : field.second)
+                QTest::keyClick(m_window, ch.toLatin1());
+        }
+        QVERIFY(clickText(m_window, "Ok"));
+        LoginManager *login = m_manager->loginManager();
+        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+
+        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+        click(m_window, menu->property("soundButton").value<QQuickItem *>());
+        QTRY_VERIFY(m_window->findChild<QQuickItem *>("soundPage")->isVisible());
+    }
+
+    // "File" > "Import ze-vorod from file...", both files typed into Qt's file dialog.
+    void importTwoFilesFromMenu()
+    {
+        KyListObject *library = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((library = libraryList()), WaitMs);
+        showList(library);
+        FileDialogAnswerer answer(
+            QStringLiteral("\"%1/Sunset Pad.kysound\" \"%1/Night Bass.kysound\"").arg(importDir()),
+            [this](QFileDialog *dialog) { saveImage(dialog->grab().toImage(), "import-dialog"); });
+        fileMenu(QStringLiteral("Import ze-vorod from file..."));
+        QTRY_COMPARE_WITH_TIMEOUT(answer.titles, QStringList{"Import ze-vorod"}, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryRow("Sunset Pad") && libraryRow("Night Bass"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pageRow("Sunset Pad") && pageRow("Night Bass"), WaitMs);
+        shot("imported");
+    }
+
+    // An occupied key of the instrument (an official ze-vorod, green) takes the file "Sunset
+    // Pad.kysound" dragged from a file window with real pointer events; Yes to the overwrite
+    // question; the instrument is read again and the key turns orange.
+    void dropFileOnOccupiedKey()
+    {
+        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+        m_sim->setLogging(false);
+        m_sim->serial = Serial.toStdString();
+        m_sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial, 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Stage", 16));
+        KySimBus::instance().plug(m_sim);
+        KyListObject *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = deviceList()) && !list->deviceBusy() && list->deviceConnected(),
+                                 WaitMs);
+        KySoundModel *model = sounds()->getDeviceSoundModel(QString::fromLatin1(Serial));
+        QTRY_VERIFY_WITH_TIMEOUT(model && model->objectAt(0) && model->objectAt(0)->isOnDevice(), WaitMs);
+
+        // Slot 4 holds an official ze-vorod, put there earlier.
+        const QString official = m_dir.filePath("official.kysound");
+        QVERIFY(writeFile(official, makeSound(m_fixtures, "Velto Grand", 77, 1)->toBinary(false)));
+        sounds()->addSoundsToListFromUrls({QUrl::fromLocalFile(official)}, list, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(4)->displayString(), QStringLiteral("Velto Grand"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+
+        showList(list);
+        QQuickItem *key = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((key = keyOf(4)) && key->property("color").toInt() == Green, WaitMs);
+        shot("instrument-page");
+
+        // A file window beside the program's, as a file manager shows the folder.
+        QFileSystemModel files;
+        files.setRootPath(importDir());
+        QListView window;
+        window.setModel(&files);
+        window.setRootIndex(files.index(importDir()));
+        window.setDragEnabled(true);
+        window.setDragDropMode(QAbstractItemView::DragOnly);
+        window.setWindowTitle(QStringLiteral("import"));
+        window.setGeometry(1410, 80, 180, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The folder is read in the background and sorted once complete.
+        const QModelIndex root = window.rootIndex();
+        QTRY_VERIFY_WITH_TIMEOUT(files.rowCount(root) == 2, WaitMs);
+        QTest::qWait(300);
+        const QModelIndex pad = files.index(importDir() + "/Sunset Pad.kysound");
+        QVERIFY(pad.isValid() && !window.visualRect(pad).isEmpty());
+        const QPoint from = window.viewport()->mapToGlobal(window.visualRect(pad).center());
+        const QPoint to = m_window->mapToGlobal(centreOf(key));
+
+        BoxAnswerer answer(QMessageBox::Yes, [this](QMessageBox *box) {
+            saveImage(box->grab().toImage(), "overwrite-question");
+        });
+        xdrag(from, to);
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.seen.isEmpty(), WaitMs);
+        QCOMPARE(
+            answer.seen.first(),
+            QStringLiteral("Confirm overwrite|<p>Are you sure you want to overwrite the ze-vorod Velto Grand "
+                           "with Sunset Pad?</p>"));
+        window.close();
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((key = keyOf(4)) && key->property("color").toInt() == Orange, WaitMs);
+        QVERIFY(m_sim->hasSound(4));
+        QCOMPARE(answer.seen.size(), 1);
+        shot("key-replaced");
+    }
+
+    // "Night Bass" dragged from the library onto the instrument's list: the slot dialog asks
+    // where, a click on an empty key and "Ok" place it there.
+    void placeThroughSlotDialog()
+    {
+        KyListObject *list = deviceList();
+        QVERIFY(list);
+        KySoundModel *model = sounds()->getDeviceSoundModel(QString::fromLatin1(Serial));
+        QVERIFY(model->objectAt(7) && model->objectAt(7)->isEmpty());
+        showList(libraryList());
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = pageRow("Night Bass")), WaitMs);
+        QQuickItem *target = leftListItem(list);
+        QVERIFY(target);
+
+        bool placed = false;
+        bool asked = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            ModalsHandler *modals = ModalsHandler::getInstance();
+            const QList<ModalWindow *> opened = modals->openedModals();
+            if (placed || opened.isEmpty() || modals->isClosing(opened.first()) ||
+                opened.first()->type() != ModalWindow::Modal_SelectKeyboardSlot)
+                return;
+            placed = true;
+            QQuickItem *key = nullptr;
+            if (!QTest::qWaitFor([&] { return (key = keyOf(7)) != nullptr; }, 10000))
+                return;
+            asked = find(m_window, QStringLiteral("Where do you want to put the ze-vorod Night Bass?")) !=
+                    nullptr;
+            QTest::qWait(400);
+            click(m_window, key);
+            shot("slot-dialog");
+            clickText(m_window, "Ok");
+        });
+        answer.start(150);
+        drag(row, target);
+        QTRY_VERIFY_WITH_TIMEOUT(placed, WaitMs);
+        QVERIFY(asked);
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(7)->displayString(), QStringLiteral("Night Bass"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        QVERIFY(m_sim->hasSound(7));
+        QCOMPARE(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"));
+    }
+
+    // Both library ze-vorods selected, "File" > "Export ze-vorod to file...", a folder typed into
+    // Qt's file dialog: the files hold the bytes that were imported.
+    void exportBoth()
+    {
+        showList(libraryList());
+        QQuickItem *pad = nullptr;
+        QQuickItem *bass = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pad = pageRow("Sunset Pad")) && (bass = pageRow("Night Bass")), WaitMs);
+        click(m_window, pad);
+        QTest::qWait(300);
+        click(m_window, bass, Qt::ControlModifier);
+        QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
+        QObject *shownModel = page->property("currentModel").value<QObject *>();
+        QVERIFY(shownModel);
+        QTRY_COMPARE(shownModel->property("selection").value<QList<int>>().size(), 2);
+        shot("library-selection");
+
+        FileDialogAnswerer answer(exportDir(), [this](QFileDialog *dialog) {
+            saveImage(dialog->grab().toImage(), "export-dialog");
+        });
+        fileMenu(QStringLiteral("Export ze-vorod to file..."));
+        QTRY_COMPARE_WITH_TIMEOUT(answer.titles, QStringList{"Export ze-vorod"}, WaitMs);
+        const QString padFile = exportDir() + "/Sunset Pad.kysound";
+        const QString bassFile = exportDir() + "/Night Bass.kysound";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(padFile) && QFile::exists(bassFile), WaitMs);
+        QFile padOut(padFile);
+        QFile bassOut(bassFile);
+        QTRY_VERIFY_WITH_TIMEOUT(padOut.size() == m_padBytes.size() && bassOut.size() == m_bassBytes.size(),
+                                 WaitMs);
+        QVERIFY(padOut.open(QIODevice::ReadOnly));
+        QVERIFY(bassOut.open(QIODevice::ReadOnly));
+        COMPARE_BYTES(padOut.readAll(), m_padBytes);
+        COMPARE_BYTES(bassOut.readAll(), m_bassBytes);
+        shot("exported");
+    }
+
+    // The check-box dialog offering the ze-vorods a ky-music file carries: the one already in
+    // the library starts unchecked, the new one checked; "Yes" adds only the new one.
+    void integratedSoundsChooser()
+    {
+        const KySoundPtr known = makeSound(m_fixtures, "Sunset Pad", 9001, m_aliceId, 2);
+        const KySoundPtr fresh = makeSound(m_fixtures, "Rain <Choir>", 9003, m_aliceId, 1);
+        QVERIFY(known && fresh);
+        bool answered = false;
+        QVariantList boxes;
+        QStringList labels;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            ModalsHandler *modals = ModalsHandler::getInstance();
+            const QList<ModalWindow *> opened = modals->openedModals();
+            if (answered || opened.isEmpty() || modals->isClosing(opened.first()) ||
+                opened.first()->type() != ModalWindow::Modal_CheckBoxes)
+                return;
+            answered = true;
+            labels = opened.first()->bodyData().value("model").toStringList();
+            if (!QTest::qWaitFor([&] { return find(m_window, "checkBox1") != nullptr; }, 10000))
+                return;
+            shot("checkbox-dialog");
+            boxes = opened.first()->outData().value("result").toList();
+            clickText(m_window, "Yes");
+        });
+        answer.start(150);
+        sounds()->addSoundsIntegratedInMusic({known, fresh}, QStringLiteral("Evening.kymusic"));
+        QVERIFY(answered);
+        QCOMPARE(boxes, (QVariantList{false, true}));
+        QCOMPARE(labels.value(1), QStringLiteral("Rain &lt;Choir&gt; (v1)"));
+        QTRY_VERIFY_WITH_TIMEOUT(libraryRow("Rain <Choir>"), WaitMs);
+        int pads = 0;
+        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+            pads += row && row->displayString() == "Sunset Pad" ? 1 : 0;
+        QCOMPARE(pads, 1);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_sim)
+            KySimBus::instance().unplug(m_sim);
+        if (m_manager) {
+            m_manager->close();
+            QTest::qWait(500);
+        }
+        KySimBus::instance().uninstall();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Qt's own dialogs, never the platform's: the test types into their fields.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("di-zorurev");
+    QCoreApplication::setApplicationVersion("2.8.0");
+    QCoreApplication::setOrganizationName("velto");
+    TestSoundLibraryFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_soundlibrary_e2e.moc"

@@ -68,6 +68,7 @@ TestCase {
             function setDontShowAgain(v) {}
         }
     }
+    Component { id: checkBoxesView; CheckBoxesModal { width: 900; height: 400 } }
     Component { id: slotView; SelectKeyboardSlotModal { width: 1150; height: 700 } }
     Component { id: pageComponent; MusicMenu { width: 1000; height: 700 } }
 
@@ -152,6 +153,27 @@ TestCase {
         verify(page.contextMenu)
         compare(page.contextMenu.items[0].text, "Import ky-musics from files...")
         compare(page.importAllowed, testDeviceList.deviceConnected === true)
+    }
+
+    // The question about the ze-vorods a bundle carries, labelled as the ze-vorod library
+    // words them: names shown as written, the status in red.
+    function test_integrateQuestionShot() {
+        var cpp = createTemporaryObject(fakeModal, testCase, {
+            "buttons": ["Yes", "No"], "iconType": 4,
+            "title": "The ky-music file <b>.kymusic contains integrated ze-vorods. Do you want to add them in your library?",
+            "bodyData": { "description": "Check the ze-vorods that you want to import. They will be put in the \"My ze-vorods\" list.",
+                          "model": ["Known (v2) <span style=\"color: red; font-style: italic;\">-> you already have this ze-vorod</span> ",
+                                    "&lt;i&gt;Fresh&lt;/i&gt; (v1)"],
+                          "checkedByDefaultList": [false, true] } })
+        var view = createTemporaryObject(checkBoxesView, testCase, { "cppObj": cpp })
+        verify(view)
+        tryCompare(cpp.outData, "result", [false, true])
+        wait(300)
+        try {
+            grabImage(view).save(screenshotDir + "/music-integrate-question.png")
+        } catch (e) {
+            console.log("screenshot not taken: " + e)
+        }
     }
 
     // The slot dialog for a music dropped without a key: the instrument's slots, the ones

@@ -636,6 +636,54 @@ private slots:
         QCOMPARE(asked.size(), moved ? 1 : 0);
     }
 
+    // Removing from a custom or the community list: only Yes removes, each row by its id.
+    void removeFromLibraryLists_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("custom, yes") << int(KyList::Custom) << 0 << "Remove from list" << 2;
+        QTest::newRow("custom, dismissed") << int(KyList::Custom) << 2 << "Remove from list" << 0;
+        QTest::newRow("community, yes") << int(KyList::Shared) << 0 << "Remove from the community list" << 2;
+        QTest::newRow("community, no") << int(KyList::Shared) << 1 << "Remove from the community list" << 0;
+    }
+    void removeFromLibraryLists()
+    {
+        QFETCH(int, type);
+        QFETCH(int, box);
+        QFETCH(QString, title);
+        QFETCH(int, removed);
+        MusicManager manager;
+        const auto listType = KyList::Type(type);
+        const KyListPtr record = KyListPtr::create(QStringLiteral("<Mine>"), listType);
+        auto *list = new KyListObject(record, &manager);
+        emit local->localMusicsReady({storedMusicRow("One", 21, {"<Mine>"}, 0, 1),
+                                      storedMusicRow("Two", 22, {"<Mine>"}, 0, 1), storedMusicRow("Other", 23)},
+                                     {});
+        manager.getLocalMusicModel()->setFilteringList(record);
+        QCOMPARE(manager.getLocalMusicModel()->rowCount(), 2);
+        ScriptedUi ui;
+        answer(ui, {box});
+        QSignalSpy fromList(&manager, &MusicManager::removeMusicFromListAsked);
+        QSignalSpy fromCommunity(&manager, &MusicManager::removeMusicFromCommunityListAsked);
+        manager.removeMusicsFromList({0, 1, 7}, list);
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes.first().title, title);
+        if (listType == KyList::Custom)
+            QVERIFY(ui.boxes.first().text.contains("&lt;Mine&gt;"));
+        QSignalSpy &spy = listType == KyList::Custom ? fromList : fromCommunity;
+        QCOMPARE(spy.size(), removed);
+        QCOMPARE((listType == KyList::Custom ? fromCommunity : fromList).size(), 0);
+        QList<int> ids;
+        for (const auto &args : qAsConst(spy))
+            ids << args.at(0).toInt();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, removed ? (QList<int>{21, 22}) : QList<int>{});
+        if (removed && listType == KyList::Custom)
+            QCOMPARE(fromList.first().at(1).toString(), QStringLiteral("<Mine>"));
+    }
+
     // Removing va-rezes from an instrument: each one's hidden ze-vorods that no other slot
     // uses go before its slot; two games sharing one pass it with the second, since the first
     // game's slot counts as empty by then.

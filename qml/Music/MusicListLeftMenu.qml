@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../Util"
+import "MusicDrops.js" as MusicDrops
 
 // The ky-music lists: the library's fixed lists and instruments, then the user's lists.
 ListLeftMenu {
@@ -12,6 +13,9 @@ ListLeftMenu {
         menuColor: mainWindow.musicColor
         libraryImg: mainWindow.musicLibraryImg
         manager: root.musicManager
+        // Files and rows dropped on a list, filtered as that list takes them.
+        hasDropArea: true
+        onDropped: MusicDrops.dropOnList(drop, list, root.musicManager)
     }
     onCreateList: if (musicManager && typeof musicManager.on_createListButton_clicked === "function") musicManager.on_createListButton_clicked()
     onDefaultListSelectionChanged: if (musicManager) musicManager.handleDefaultListSelectionChanged(index)

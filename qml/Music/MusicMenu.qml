@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Util"
 import "../Keyboards"
+import "MusicDrops.js" as MusicDrops
 
 // The ky-music page: the musics of the current list, with the instrument's keyboard of music
 // slots for an instrument's list, and the info window of the music opened.
@@ -28,6 +29,8 @@ LibraryPage {
     }
     maxTitleLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32
     importAction: mainWindow.importMusicAction
+    importAllowed: currentList !== null && (currentListType === listType.All || currentListType === listType.Custom
+                                            || (currentListType === listType.Device && currentList.deviceConnected === true))
     exportAction: mainWindow.exportMusicAction
 
     headerModel: ListModel {
@@ -67,6 +70,7 @@ LibraryPage {
         currentList: root.currentList
         slotRows: root.deviceModel
         onSlotClicked: root.selectSlot(slot, button, modifiers)
+        onSlotDropped: MusicDrops.dropOnSlot(slot, drop, root.currentList, root.musicManager)
         onSlotDoubleClicked: {
             var row = root.musicManager ? root.musicManager.getMusicFromIndexInDeviceForQML(slot, root.serialNumber) : null
             if (row && row.isValid)
@@ -113,6 +117,25 @@ LibraryPage {
     infoWindowContent: MusicEditMenu {
         music: root.editionMusic
         applyChanges: function () { return root.musicManager ? root.musicManager.saveEditionMusic() : false }
+    }
+
+    // Importing ky-musics into the list shown: its menu, the window's action, and files dropped
+    // on the list (only when every one is a ".kymusic").
+    contextMenu: Menu {
+        MenuItem {
+            text: qsTr("Import ky-musics from files...")
+            visible: root.importAction !== null && root.importAction.enabled
+            onTriggered: if (root.musicManager && root.currentList) root.musicManager.importMusics(root.currentList)
+        }
+    }
+    Connections {
+        target: root.importAction
+        function onTriggered() { if (root.visible && root.musicManager && root.currentList) root.musicManager.importMusics(root.currentList) }
+    }
+    onDropped: {
+        var files = MusicDrops.musicFiles(drop)
+        if (files.length > 0 && musicManager && currentList)
+            musicManager.importMusicsFromFiles(files, currentList, -1)
     }
 
     onDeleteLines: {

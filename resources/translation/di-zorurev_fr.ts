@@ -1989,6 +1989,70 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>Exporting %1</source>
         <translation>Exportation de %1</translation>
     </message>
+    <message>
+        <source>Import ky-music</source>
+        <translation>Importer une ky-music</translation>
+    </message>
+    <message>
+        <source>Music (*.kymusic)</source>
+        <translation>Musique (*.kymusic)</translation>
+    </message>
+    <message>
+        <source>These files are not ky-music files.</source>
+        <translation>Ces fichiers ne sont pas des fichiers ky-music.</translation>
+    </message>
+    <message>
+        <source>You can&apos;t add a va-reze to anything else than a di-radud.</source>
+        <translation>Vous ne pouvez ajouter un va-reze qu&apos;à un di-radud.</translation>
+    </message>
+    <message>
+        <source>This device is not compatible</source>
+        <translation>Cet appareil n&apos;est pas compatible</translation>
+    </message>
+    <message>
+        <source>Sorry, but the di-radud %1 is not compatible with the va-reze.</source>
+        <translation>Désolé, mais le di-radud %1 n&apos;est pas compatible avec le va-reze.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Your ky-musics have been successfully added to %2</source>
+        <translation>Vos ky-musics ont bien été ajoutées à %2</translation>
+    </message>
+    <message>
+        <source>Confirm overwrite</source>
+        <translation>Confirmer le remplacement</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to overwrite the ky-music %1 with %2?</source>
+        <translation>Voulez-vous vraiment remplacer la ky-music %1 par %2&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Remove from list</source>
+        <translation>Retirer de la liste</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the selected ky-musics from %1?</source>
+        <translation>Voulez-vous vraiment retirer les ky-musics sélectionnées de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Remove from the community list</source>
+        <translation>Retirer de la liste de la communauté</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the selected ky-musics from the community list?</source>
+        <translation>Voulez-vous vraiment retirer les ky-musics sélectionnées de la liste de la communauté&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Remove from di-radud</source>
+        <translation>Retirer du di-radud</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove the selected ky-musics and/or va-rezes from %1?</source>
+        <translation>Voulez-vous vraiment retirer les ky-musics et/ou va-rezes sélectionnés de %1&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
@@ -2011,6 +2075,10 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>va-reze</source>
         <translation>va-reze</translation>
+    </message>
+    <message>
+        <source>Import ky-musics from files...</source>
+        <translation>Importer des ky-musics depuis des fichiers...</translation>
     </message>
 </context>
 <context>

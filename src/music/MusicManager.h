@@ -12,12 +12,16 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVector>
+
+#include <functional>
 
 class KyListObject;
 class KyMusicModel;
 class KyMusicObject;
+class SoundManager;
 
 // The ky-music library: its lists, models, instrument slots, titles and MIDI export of
 // loops. Lives on the GUI thread and asks the database and instrument workers by queued
@@ -120,4 +124,42 @@ private:
     ListModel *m_defaultListModel;
     ListModel *m_listModel;
     KyListPtr m_libraryList;
+
+    // --- Import of ky-music and va-reze files, transfers to instruments
+    //     (MusicManagerImport.cpp, MusicManagerTransfer.cpp) ---
+public:
+    // Loads a va-reze file onto an instrument (the games world), slot -1 asking the user.
+    using GameFileLoader = std::function<void(const QUrl &url, const QString &serialNumber, int slot)>;
+    // The ze-vorod library: offers the ze-vorods a file carries, puts the ones a transfer
+    // needs on the instrument and clears a removed va-reze's hidden ones. Guarded.
+    void setSoundManager(SoundManager *soundManager);
+    void setGameFileLoader(GameFileLoader loader);
+    // location -1 asks a slot per music; otherwise the first goes there, the others to the
+    // next free slots (wrapping once).
+    void addMusicsToDevice(const QVector<KyMusicConstPtr> &musics, const QString &serialNumber,
+                           int location = -1);
+    // addMusicsToList for the add-to-list dialog: the confirmation comes from the deferred
+    // run, once it knows what it linked or handed over for storing.
+    void addMusicsToListAndConfirm(const QVariantList &musics, KyListObject *list);
+    // A library user's own copy: no va-reze, the logged-in user as last modifier.
+    static KyMusicPtr userCopy(const KyMusicConstPtr &music);
+
+public slots:
+    void importMusics(KyListObject *list);
+    void importMusicsFromFiles(QList<QUrl> urls, KyListObject *list, int location = -1);
+    void addMusicsToList(QVariantList musics, KyListObject *list, int location = -1);
+    void addMusicToLibraryFromPath(QString musicPath, bool deleteFileAfterwards, bool isFromCommunity);
+    void moveMusicInDevice(int sourceLocation, int destLocation, QString deviceSerialNumber);
+    void removeMusicsFromList(QList<int> musicIndexes, KyListObject *list);
+
+private:
+    void scheduleMusicsForList(const QVariantList &musics, KyListObject *list, int location, bool confirm);
+    void processMusicsForList(QVariantList musics, QPointer<KyListObject> list, int location, bool confirm);
+    void confirmMoveMusicInDevice(const QString &serialNumber, int sourceLocation, int destLocation);
+    void removeMusicsFromDevice(const QList<int> &musicIndexes, KyListObject *list);
+    // Only Yes overwrites: a dismissed box is no consent.
+    static bool confirmMusicOverwrite(const QString &current, const QString &replacement);
+
+    QPointer<SoundManager> m_soundManager;
+    GameFileLoader m_gameFileLoader;
 };

@@ -129,6 +129,7 @@ MainManager::MainManager(QObject *parent)
     m_soundManager = new SoundManager(this);
     KySoundEnvironment &soundEnvironment = KySoundEnvironment::instance();
     soundEnvironment.loggedInUserGuid = [this]() { return m_currentGuid; };
+    soundEnvironment.loggedInUserName = [this]() { return m_currentLogin; };
     soundEnvironment.profileRole = [this]() {
         return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
     };
@@ -169,6 +170,14 @@ MainManager::MainManager(QObject *parent)
                 uses.append({row->title(), row->usedInstrumentsIdentifiers()});
         }
         return uses;
+    });
+    // Importing and sending ky-musics: the ze-vorods they carry or need, and va-reze files
+    // handed to the games world.
+    m_musicManager->setSoundManager(m_soundManager);
+    m_musicManager->setGameFileLoader([world = QPointer<WorldManager>(m_worldManager)](
+                                          const QUrl &url, const QString &serialNumber, int slot) {
+        if (world)
+            world->loadGameFromFile(url, serialNumber, slot);
     });
     connect(m_worldManager, &WorldManager::loadGameOnDevice, ThreadKyZidur::getInstance(),
             &ThreadKyZidur::saveGameIntoKyZidur);

@@ -1,0 +1,111 @@
+.pragma library
+
+// What a drop on the ky-music page carries: files, one key, rows, or a list.
+
+// Every URL of the drop, or none.
+function allUrls(drop) {
+    var urls = []
+    if (!drop || !drop.hasUrls)
+        return urls
+    for (var i = 0; i < drop.urls.length; ++i)
+        urls.push(drop.urls[i])
+    return urls
+}
+
+// The music list takes files only when every URL ends in ".kymusic".
+function musicFiles(drop) {
+    var urls = allUrls(drop)
+    for (var i = 0; i < urls.length; ++i) {
+        if (!/\.kymusic$/.test(String(urls[i])))
+            return []
+    }
+    return urls
+}
+
+// The dragged key's slot, or -1 when the drop is no key.
+function draggedKeySlot(drop) {
+    var source = drop ? drop.source : null
+    if (!source || source.isHexagonalKey !== true || !source.originalParent || !source.originalParent.keyData)
+        return -1
+    return source.originalParent.keyData.keyId
+}
+
+// The dragged list of a left column, or null.
+function draggedList(drop) {
+    var source = drop ? drop.source : null
+    return source && source.isList === true && source.listItem !== undefined ? source : null
+}
+
+// The row objects a drag of rows or keys carries: a row's whole selection when it offers one,
+// a key's slot on its instrument through the manager.
+function draggedRows(drop, manager) {
+    var source = drop ? drop.source : null
+    if (!source || !source.originalParent)
+        return []
+    var parent = source.originalParent
+    if (source.isListItem === true) {
+        if (typeof parent.draggedRows === "function")
+            return parent.draggedRows()
+        return parent.listItem ? [parent.listItem] : []
+    }
+    if (source.isHexagonalKey === true && parent.keyData && manager && parent.currentList
+            && parent.currentList.deviceSerialNumber !== undefined) {
+        var row = manager.getMusicFromIndexInDeviceForQML(parent.keyData.keyId, parent.currentList.deviceSerialNumber)
+        return row && !row.isEmpty ? [row] : []
+    }
+    return []
+}
+
+var ListCustom = 1
+var ListAll = 2
+var ListDevice = 4
+
+// A drop on a list of the left column: files as they are, rows without the va-rezes and
+// without those the list already holds (an instrument's list holds none of them).
+function dropOnList(drop, list, manager) {
+    if (!drop || !list || !manager || draggedList(drop))
+        return
+    if (list.type !== ListCustom && list.type !== ListAll && list.type !== ListDevice)
+        return
+    var urls = allUrls(drop)
+    if (urls.length > 0) {
+        manager.importMusicsFromFiles(urls, list, -1)
+        return
+    }
+    var rows = draggedRows(drop, manager)
+    var kept = []
+    for (var i = 0; i < rows.length; ++i) {
+        if (list.type !== ListDevice && (rows[i].isKyGame || rows[i].isInList(list)))
+            continue
+        kept.push(rows[i])
+    }
+    if (kept.length > 0)
+        manager.addMusicsToList(kept, list, -1)
+}
+
+// A drop on one key of an instrument: files and other rows go to that slot, a key or a row
+// of the same instrument moves there.
+function dropOnSlot(slot, drop, list, manager) {
+    if (!manager || !list || slot < 0 || list.deviceSerialNumber === undefined)
+        return
+    var serialNumber = list.deviceSerialNumber
+    var urls = allUrls(drop)
+    if (urls.length > 0) {
+        manager.importMusicsFromFiles(urls, list, slot)
+        return
+    }
+    var keySlot = draggedKeySlot(drop)
+    if (keySlot >= 0) {
+        if (keySlot !== slot)
+            manager.moveMusicInDevice(keySlot, slot, serialNumber)
+        return
+    }
+    var rows = draggedRows(drop, manager)
+    if (rows.length === 1 && rows[0].isOnDevice && rows[0].deviceSerialNumber === serialNumber) {
+        if (rows[0].indexInDevice !== slot)
+            manager.moveMusicInDevice(rows[0].indexInDevice, slot, serialNumber)
+        return
+    }
+    if (rows.length > 0)
+        manager.addMusicsToList(rows, list, slot)
+}

@@ -8,12 +8,13 @@ ListLeftMenu {
 
     defaultListModel: typeof MusicDefaultListModel !== "undefined" ? MusicDefaultListModel : null
     listModel: typeof MusicListModel !== "undefined" ? MusicListModel : null
-    listDelegate: LibraryListItem {
+    listDelegate: MusicListItem {
         menuColor: mainWindow.musicColor
         libraryImg: mainWindow.musicLibraryImg
         manager: root.musicManager
+        onDraggedParent: root
     }
-    onCreateList: if (musicManager && typeof musicManager.on_createListButton_clicked === "function") musicManager.on_createListButton_clicked()
+    onCreateList: if (musicManager) musicManager.on_createListButton_clicked()
     onDefaultListSelectionChanged: if (musicManager) musicManager.handleDefaultListSelectionChanged(index)
     onCustomListSelectionChanged: if (musicManager) musicManager.handleCustomListSelectionChanged(index)
     Connections {

@@ -18,6 +18,9 @@
 class KyListObject;
 class KyMusicModel;
 class KyMusicObject;
+class KySoundObject;
+class ModalWindow;
+class SoundManager;
 
 // The ky-music library: its lists, models, instrument slots, titles and MIDI export of
 // loops. Lives on the GUI thread and asks the database and instrument workers by queued
@@ -120,4 +123,42 @@ private:
     ListModel *m_defaultListModel;
     ListModel *m_listModel;
     KyListPtr m_libraryList;
+
+    // --- Music lists, library operations and ky-music file export
+    //     (MusicManagerLists.cpp, MusicManagerExport.cpp) ---
+public:
+    // Writes the musics of those rows into folder, asking the integrate and overwrite
+    // questions; what exportMusics does once its folder dialog is accepted.
+    void exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &rows, const QString &folder);
+
+public slots:
+    void on_createListButton_clicked();
+    void removeMusicList(int index);
+    void renameMusicList(KyListObject *list, QString newName);
+    void moveMusicList(KyListObject *list, int source, int dest);
+    void deleteMusics(QList<int> musicIndexes);
+    void duplicateMusics(QList<int> musicIndexes, KyListObject *originMusicList);
+    void askAddMusicsToList(QList<int> musicIndexes, KyListObject *musicsList);
+    void addMusicsToLibrary(QList<int> musicIndexes, KyListObject *originMusicList);
+    void exportMusics(QList<int> musicIndexes, KyListObject *musicsList);
+
+private:
+    void handleCreateListModalResult(ModalWindow *modal, int button);
+    void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KyMusicObject>> &musics,
+                                    int button);
+    // The bytes of one exported file, empty when the user cancelled the ze-vorods question.
+    QByteArray exportBytes(const KyMusicConstPtr &music, bool integrate);
+
+    // --- Shared with the import side, whose block declares the same members: one copy
+    //     stays at merge (MusicManagerAddToList.cpp holds this branch's). ---
+public:
+    void setSoundManager(SoundManager *soundManager);
+    // addMusicsToList for the add-to-list dialog: the confirmation comes from the deferred
+    // run, once it knows what it linked or handed over for storing.
+    void addMusicsToListAndConfirm(const QVariantList &musics, KyListObject *list);
+    // A library user's own copy: no va-reze, the logged-in user as last modifier.
+    static KyMusicPtr userCopy(const KyMusicConstPtr &music);
+
+private:
+    QPointer<SoundManager> m_soundManager;
 };

@@ -21,6 +21,8 @@ struct KySoundEnvironment
     std::function<bool(const QString &serialNumber)> deviceKnown;
     // The instrument list's object of that serial number, null when absent.
     std::function<KyDeviceObject *(const QString &serialNumber)> deviceObject;
+    // The logged-in user's name, written as last modifier into the user's own copies.
+    std::function<QString()> loggedInUserName;
 
     static KySoundEnvironment &instance();
     KyDeviceObject *device(const QString &serialNumber) const
@@ -29,6 +31,7 @@ struct KySoundEnvironment
     }
 
     int userGuid() const { return loggedInUserGuid ? loggedInUserGuid() : 0; }
+    QString userName() const { return loggedInUserName ? loggedInUserName() : QString(); }
     int role() const { return profileRole ? profileRole() : 0; }
     bool developerMode() const { return devMode ? devMode() : false; }
     QString nameOfGame(int gameId) const { return gameName ? gameName(gameId) : QString(); }

@@ -129,6 +129,7 @@ MainManager::MainManager(QObject *parent)
     m_soundManager = new SoundManager(this);
     KySoundEnvironment &soundEnvironment = KySoundEnvironment::instance();
     soundEnvironment.loggedInUserGuid = [this]() { return m_currentGuid; };
+    soundEnvironment.loggedInUserName = [this]() { return m_currentLogin; };
     soundEnvironment.profileRole = [this]() {
         return m_profileManager->getCurrentProfile() ? m_profileManager->getCurrentProfile()->role() : 0;
     };
@@ -170,6 +171,8 @@ MainManager::MainManager(QObject *parent)
         }
         return uses;
     });
+    // Exporting ky-musics with their ze-vorods: the ze-vorod library they come from.
+    m_musicManager->setSoundManager(m_soundManager);
     connect(m_worldManager, &WorldManager::loadGameOnDevice, ThreadKyZidur::getInstance(),
             &ThreadKyZidur::saveGameIntoKyZidur);
 

@@ -730,6 +730,23 @@ private slots:
         }
     }
 
+    // Two exports in a row to one file, the second before the first is written: the writes
+    // follow each other, and the file ends with the second's bytes.
+    void exportTwiceAtOnce()
+    {
+        QTemporaryDir dir;
+        MusicManager manager;
+        const KyMusicPtr first = musicWithSounds("Again", false);
+        const KyMusicPtr second = musicWithSounds("Again", false);
+        second->setTempo(140);
+        ScriptedUi ui;
+        ui.boxAnswers << ScriptedUi::yes();
+        manager.exportMusicsToFolder({new KyMusicObject(first, &manager)}, dir.path());
+        manager.exportMusicsToFolder({new KyMusicObject(second, &manager)}, dir.path());
+        QTRY_VERIFY(allWritten());
+        QCOMPARE(readAll(dir.filePath("Again.kymusic")), second->toKyMusicBinary());
+    }
+
     // Names from file content never lead out of the chosen folder; a folder that cannot be
     // written ends every file in an error.
     void exportNames()

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import "../Util"
-import "MusicDrops.js" as MusicDrops
 
 // The ky-music lists: the library's fixed lists and instruments, then the user's lists.
 ListLeftMenu {
@@ -9,15 +8,13 @@ ListLeftMenu {
 
     defaultListModel: typeof MusicDefaultListModel !== "undefined" ? MusicDefaultListModel : null
     listModel: typeof MusicListModel !== "undefined" ? MusicListModel : null
-    listDelegate: LibraryListItem {
+    listDelegate: MusicListItem {
         menuColor: mainWindow.musicColor
         libraryImg: mainWindow.musicLibraryImg
         manager: root.musicManager
-        // Files and rows dropped on a list, filtered as that list takes them.
-        hasDropArea: true
-        onDropped: MusicDrops.dropOnList(drop, list, root.musicManager)
+        onDraggedParent: root
     }
-    onCreateList: if (musicManager && typeof musicManager.on_createListButton_clicked === "function") musicManager.on_createListButton_clicked()
+    onCreateList: if (musicManager) musicManager.on_createListButton_clicked()
     onDefaultListSelectionChanged: if (musicManager) musicManager.handleDefaultListSelectionChanged(index)
     onCustomListSelectionChanged: if (musicManager) musicManager.handleCustomListSelectionChanged(index)
     Connections {

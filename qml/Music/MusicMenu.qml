@@ -110,6 +110,11 @@ LibraryPage {
                 root.keyboardItem.page = Math.floor(model.index / 23)
         }
         onDeleteLine: root.deleteLines(root.currentModel.selection)
+        onDuplicate: if (root.musicManager) root.musicManager.duplicateMusics(root.selection, root.currentList)
+        onAddToLibrary: if (root.musicManager) root.musicManager.addMusicsToLibrary(root.selection, root.currentList)
+        onAddToList: if (root.musicManager) root.musicManager.askAddMusicsToList(root.selection, root.currentList)
+        onRemoveFromList: if (root.musicManager && typeof root.musicManager.removeMusicsFromList === "function") root.musicManager.removeMusicsFromList(root.selection, root.currentList)
+        onExportFile: root.exportSelection()
         onRenameLine: if (root.musicManager) root.musicManager.editMusicTitle(model.index, root.currentList, newName)
         onOpenLineDetails: root.openMusic(listItem)
     }
@@ -137,6 +142,18 @@ LibraryPage {
         if (files.length > 0 && musicManager && currentList)
             musicManager.importMusicsFromFiles(files, currentList, -1)
     }
+    // The window's export entry: at least one selected row is a whole ky-music of no va-reze.
+    exportAllowed: {
+        var items = currentModel && currentModel.selectedItems !== undefined ? currentModel.selectedItems : []
+        for (var i = 0; i < items.length; ++i) {
+            var row = items[i]
+            if (row && row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
+                    && row.associatedGameId === 0)
+                return true
+        }
+        return false
+    }
+    onExportSelection: if (musicManager && currentList) musicManager.exportMusics(selection, currentList)
 
     onDeleteLines: {
         if (!musicManager || !currentList)
@@ -149,8 +166,7 @@ LibraryPage {
                 musicManager.removeMusicsFromList(lines, currentList)
             break
         case listType.All:
-            if (typeof musicManager.deleteMusics === "function")
-                musicManager.deleteMusics(lines)
+            musicManager.deleteMusics(lines)
             break
         }
     }

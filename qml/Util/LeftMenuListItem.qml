@@ -154,6 +154,8 @@ FocusScope {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                // A list's name is the user's or an instrument's: never markup.
+                textFormat: Text.PlainText
                 text: root.text
                 font.italic: root.italic
                 color: root.mainColor

@@ -53,6 +53,16 @@
     </message>
 </context>
 <context>
+    <name>MusicManager</name>
+    <message numerus="yes">
+        <source>Do you want to integrate the custom ze-vorods used in your ky-music(s) to the exported file(s)?</source>
+        <translation>
+            <numerusform>Do you want to integrate the custom ze-vorods used in your ky-music to the exported file?</numerusform>
+            <numerusform>Do you want to integrate the custom ze-vorods used in your ky-musics to the exported files?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SoundManager</name>
     <message numerus="yes">
         <source>The ze-vorod(s) %1 is(are) already in list %2</source>

@@ -1944,6 +1944,33 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>MusicListItem</name>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connecter</translation>
+    </message>
+    <message>
+        <source>ky-music List</source>
+        <translation>Liste de ky-musics</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Import ky-musics from files...</source>
+        <translation>Importer des ky-musics depuis des fichiers...</translation>
+    </message>
+</context>
+<context>
     <name>MusicManager</name>
     <message>
         <source>My ky-musics</source>
@@ -2052,6 +2079,85 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>Are you sure that you want to remove the selected ky-musics and/or va-rezes from %1?</source>
         <translation>Voulez-vous vraiment retirer les ky-musics et/ou va-rezes sélectionnés de %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Export ky-music</source>
+        <translation>Exporter une ky-music</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to integrate the custom ze-vorods used in your ky-music(s) to the exported file(s)?</source>
+        <translation>
+            <numerusform>Voulez-vous intégrer au fichier exporté les ze-vorods personnalisés utilisés dans votre ky-music&#xa0;?</numerusform>
+            <numerusform>Voulez-vous intégrer aux fichiers exportés les ze-vorods personnalisés utilisés dans vos ky-musics&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>If you don&apos;t integrate the custom ze-vorods, you may have to export them separately and send them with your ky-music file, so that other users can play your ky-music with the right ze-vorods.&lt;br&gt;The official velto ze-vorods will not be integrated.</source>
+        <translation>Si vous n&apos;intégrez pas les ze-vorods personnalisés, vous devrez peut-être les exporter séparément et les envoyer avec votre fichier ky-music, pour que d&apos;autres utilisateurs puissent jouer votre ky-music avec les bons ze-vorods.&lt;br&gt;Les ze-vorods officiels velto ne seront pas intégrés.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>There already is a ky-music named %1 in %2. Do you want to overwrite it?</source>
+        <translation>Une ky-music nommée %1 existe déjà dans %2. Voulez-vous la remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>New list</source>
+        <translation>Nouvelle liste</translation>
+    </message>
+    <message>
+        <source>Enter a new list name</source>
+        <translation>Saisissez le nom de la nouvelle liste</translation>
+    </message>
+    <message>
+        <source>You have to choose a name</source>
+        <translation>Vous devez choisir un nom</translation>
+    </message>
+    <message>
+        <source>You already have a list named %1</source>
+        <translation>Vous avez déjà une liste nommée %1</translation>
+    </message>
+    <message>
+        <source>Remove List</source>
+        <translation>Supprimer la liste</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to remove list %1?</source>
+        <translation>Voulez-vous vraiment supprimer la liste %1&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Note: the ky-musics in this list will not be deleted.</source>
+        <translation>Remarque&#xa0;: les ky-musics de cette liste ne seront pas supprimées.</translation>
+    </message>
+    <message>
+        <source>List name already used</source>
+        <translation>Nom de liste déjà utilisé</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete the selected ky-musics?</source>
+        <translation>Voulez-vous vraiment supprimer les ky-musics sélectionnées&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone</source>
+        <translation>Cette action est irréversible</translation>
+    </message>
+    <message>
+        <source>Select the list to which you want to add these ky-musics:</source>
+        <translation>Sélectionnez la liste à laquelle ajouter ces ky-musics&#xa0;:</translation>
+    </message>
+    <message>
+        <source>These ky-musics are already in every list</source>
+        <translation>Ces ky-musics sont déjà dans toutes les listes</translation>
+    </message>
+    <message>
+        <source>Add selected ky-musics to a list</source>
+        <translation>Ajouter les ky-musics sélectionnées à une liste</translation>
     </message>
 </context>
 <context>

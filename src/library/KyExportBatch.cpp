@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+QMap<QString, QPointer<FileWriter>> KyExportBatch::s_lastWriters;
+
 KyExportBatch::KyExportBatch(bool allButtons, LogCategory category)
     : m_allButtons(allButtons)
     , m_category(category)
@@ -66,21 +68,40 @@ void KyExportBatch::write(const QString &path, const QByteArray &bytes,
                           Notification::Category notificationCategory, const QString &notificationText,
                           QObject *parent)
 {
-    const QPointer<Notification> note = openProgressNotification(notificationCategory, notificationText);
+    write(path, bytes, openProgressNotification(notificationCategory, notificationText), parent);
+}
+
+void KyExportBatch::write(const QString &path, const QByteArray &bytes,
+                          const QPointer<Notification> &notification, QObject *parent)
+{
+    const QPointer<Notification> note = notification;
     auto *writer = new FileWriter(path, bytes, parent);
     QObject::connect(
         writer, &FileWriter::resultReady, writer,
         [note](bool success, const QString &errorStr) { finish(note, success, errorStr); },
         Qt::DirectConnection);
     QObject::connect(writer, &QThread::finished, writer, &QObject::deleteLater, Qt::DirectConnection);
-    const QPointer<FileWriter> earlier = m_planned.value(path);
     m_planned.insert(path, writer);
-    if (earlier && !earlier->isFinished()) {
-        QObject::connect(earlier, &QThread::finished, writer,
-                         [writer]() { writer->start(QThread::InheritPriority); });
-    } else {
-        writer->start(QThread::InheritPriority);
+    const QPointer<FileWriter> earlier = s_lastWriters.value(path);
+    for (auto it = s_lastWriters.begin(); it != s_lastWriters.end();) {
+        it = it.value() ? std::next(it) : s_lastWriters.erase(it);
     }
+    s_lastWriters.insert(path, writer);
+    // Started once, on the GUI thread: either now or when the earlier writer's end arrives.
+    // Connected before the check, so an end that comes in between is not missed.
+    const auto startOnce = [writer]() {
+        if (!writer->isRunning() && !writer->isFinished()) {
+            writer->start(QThread::InheritPriority);
+        }
+    };
+    if (earlier && earlier != writer) {
+        QObject::connect(earlier, &QThread::finished, writer, startOnce, Qt::QueuedConnection);
+        QObject::connect(earlier, &QObject::destroyed, writer, startOnce, Qt::QueuedConnection);
+        if (!earlier->isFinished()) {
+            return;
+        }
+    }
+    startOnce();
 }
 
 void KyExportBatch::finish(const QPointer<Notification> &notification, bool success, const QString &errorStr)

@@ -24,10 +24,13 @@ public:
     // question (a markup text, names escaped) unless a sticky answer settles it.
     Answer confirm(const QString &path, const QString &question);
 
-    // Opens the notification and hands the bytes to a writer; a second write to a path of
-    // the batch waits for the first to end.
+    // Opens the notification and hands the bytes to a writer. Writes to one path never
+    // overlap, within a batch or across batches: a later one waits for the earlier to end.
     void write(const QString &path, const QByteArray &bytes, Notification::Category notificationCategory,
                const QString &notificationText, QObject *parent);
+    // The same under a progress notification opened earlier (it may be gone already).
+    void write(const QString &path, const QByteArray &bytes, const QPointer<Notification> &notification,
+               QObject *parent);
 
     static QPointer<Notification> openProgressNotification(Notification::Category category,
                                                            const QString &text);
@@ -42,4 +45,6 @@ private:
     bool m_yesToAll = false;
     bool m_noToAll = false;
     QMap<QString, QPointer<FileWriter>> m_planned;
+    // The last writer given each path by any batch of the program (GUI thread only).
+    static QMap<QString, QPointer<FileWriter>> s_lastWriters;
 };

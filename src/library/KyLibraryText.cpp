@@ -1,5 +1,8 @@
 #include "KyLibraryText.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QString KyLibraryText::plain(const QString &text)
 {
     // Box titles are window titles: never read as markup, but line breaks would break them.
@@ -20,4 +23,18 @@ QString KyLibraryText::markup(const QString &text, const QStringList &arguments)
 QString KyLibraryText::exportFileName(const QString &name, const QString &extension)
 {
     return QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + extension;
+}
+
+QString KyLibraryText::exportPath(const QString &folder, const QString &fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
+        fileName == QLatin1String(".") || fileName == QLatin1String("..")) {
+        return QString();
+    }
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString path = base + QLatin1Char('/') + fileName;
+    if (QDir::cleanPath(QFileInfo(path).absolutePath()) != base) {
+        return QString();
+    }
+    return path;
 }

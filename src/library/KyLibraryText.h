@@ -15,4 +15,7 @@ public:
     static QString markup(const QString &text, const QStringList &arguments);
     // An exported item's file name: its name with every "/" replaced by "_", then the extension.
     static QString exportFileName(const QString &name, const QString &extension);
+    // folder/fileName, or an empty text when that path would not be a file directly in
+    // folder (the name comes from outside: nothing may lead elsewhere).
+    static QString exportPath(const QString &folder, const QString &fileName);
 };

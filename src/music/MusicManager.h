@@ -21,6 +21,8 @@
 class KyListObject;
 class KyMusicModel;
 class KyMusicObject;
+class KySoundObject;
+class ModalWindow;
 class SoundManager;
 
 // The ky-music library: its lists, models, instrument slots, titles and MIDI export of
@@ -124,6 +126,31 @@ private:
     ListModel *m_defaultListModel;
     ListModel *m_listModel;
     KyListPtr m_libraryList;
+
+    // --- Music lists, library operations and ky-music file export
+    //     (MusicManagerLists.cpp, MusicManagerExport.cpp) ---
+public:
+    // Writes the musics of those rows into folder, asking the integrate and overwrite
+    // questions; what exportMusics does once its folder dialog is accepted.
+    void exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &rows, const QString &folder);
+
+public slots:
+    void on_createListButton_clicked();
+    void removeMusicList(int index);
+    void renameMusicList(KyListObject *list, QString newName);
+    void moveMusicList(KyListObject *list, int source, int dest);
+    void deleteMusics(QList<int> musicIndexes);
+    void duplicateMusics(QList<int> musicIndexes, KyListObject *originMusicList);
+    void askAddMusicsToList(QList<int> musicIndexes, KyListObject *musicsList);
+    void addMusicsToLibrary(QList<int> musicIndexes, KyListObject *originMusicList);
+    void exportMusics(QList<int> musicIndexes, KyListObject *musicsList);
+
+private:
+    void handleCreateListModalResult(ModalWindow *modal, int button);
+    void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KyMusicObject>> &musics,
+                                    int button);
+    // The bytes of one exported file, empty when the user cancelled the ze-vorods question.
+    QByteArray exportBytes(const KyMusicConstPtr &music, bool integrate);
 
     // --- Import of ky-music and va-reze files, transfers to instruments
     //     (MusicManagerImport.cpp, MusicManagerTransfer.cpp) ---

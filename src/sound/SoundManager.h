@@ -72,7 +72,10 @@ public:
     QPointer<KySoundObject> getSoundFromIndexInList(int index, KyListObject *list, bool fromProxy) const;
     static QVariantList urlListToVariantList(const QList<QUrl> &urls);
 
-    QList<QPointer<KySoundObject>> getCorrespondingSounds(const KyMusicConstPtr &music) const;
+    // An empty answer is a cancel or a music that found nothing; cancelled, when given, tells
+    // which (continuing without every ze-vorod is no cancel).
+    QList<QPointer<KySoundObject>> getCorrespondingSounds(const KyMusicConstPtr &music,
+                                                          bool *cancelled = nullptr) const;
     bool removeHiddenSoundsFromDevice(const QSet<InstrumentIdentifier> &identifiers,
                                       const QString &serialNumber);
     void addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, const QString &serialNumber,

@@ -112,8 +112,13 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
             continue;
         }
         const QString name = sound->getName();
-        const QString path =
-            folder + QLatin1Char('/') + KyLibraryText::exportFileName(name, QStringLiteral(".kysound"));
+        // The name comes from the file's content: the path must stay in the chosen folder.
+        const QString path = KyLibraryText::exportPath(
+            folder, KyLibraryText::exportFileName(name, QStringLiteral(".kysound")));
+        if (path.isEmpty()) {
+            qCCritical(LOG_CAT_SOUND) << "Refused file name" << name;
+            continue;
+        }
         const KyExportBatch::Answer answer = batch.confirm(
             path, KyLibraryText::markup(
                       tr("There already is a ze-vorod named %1 in %2. Do you want to overwrite it?"),

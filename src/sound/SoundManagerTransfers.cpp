@@ -285,8 +285,12 @@ void SoundManager::confirmMoveSoundInDevice(const QString &serialNumber, int sou
     emit moveSoundInDeviceAsked(serialNumber, sourceLocation, destLocation);
 }
 
-QList<QPointer<KySoundObject>> SoundManager::getCorrespondingSounds(const KyMusicConstPtr &music) const
+QList<QPointer<KySoundObject>> SoundManager::getCorrespondingSounds(const KyMusicConstPtr &music,
+                                                                    bool *cancelled) const
 {
+    if (cancelled) {
+        *cancelled = false;
+    }
     Candidates table;
     addCandidates(table, m_soundModel->getObjects(), nullptr);
     const QSet<InstrumentIdentifier> used =
@@ -300,6 +304,9 @@ QList<QPointer<KySoundObject>> SoundManager::getCorrespondingSounds(const KyMusi
         const QList<QPointer<KySoundObject>> matches = matchesOf(table, identifier);
         if (matches.isEmpty()) {
             if (!continueWithoutSound(identifier, tr("Cancel"))) {
+                if (cancelled) {
+                    *cancelled = true;
+                }
                 return {};
             }
         } else if (matches.size() == 1) {

@@ -14,7 +14,8 @@
 // Each QML test file gets the shell's stand-ins, the real main window (not shown) as
 // "mainWindow" for its palette and fonts, "testMusic", a loaded ky-music row whose loops 1.1
 // and 2.2 hold notes, "testGame", a loaded va-reze, and the real music manager with a di-ridev I
-// listed ("testDeviceList") whose slots 0 and 3 hold musics and slot 30 a va-reze. Screenshots
+// listed ("testDeviceList") whose slots 0 and 3 hold musics and slot 30 a va-reze, and two
+// custom lists. Screenshots
 // go to "screenshotDir".
 class MusicQmlSetup : public QObject
 {
@@ -47,6 +48,10 @@ public slots:
         rows[30] = musicSlotRow(serial, 30, QStringLiteral("A va-reze"), true);
         QMetaObject::invokeMethod(manager, "addKyZidurMusicModel", Q_ARG(QString, serial),
                                   Q_ARG(QList<KyModelDisplayData>, rows));
+        // Two lists of the user's own for the left column.
+        manager->getListModel()->resetListModelFromLists(
+            {KyListPtr::create(QStringLiteral("Favourites"), KyList::Custom),
+             KyListPtr::create(QStringLiteral("Live <b>sets</b>"), KyList::Custom)});
         context->setContextProperty(QStringLiteral("MusicManager"), manager);
         context->setContextProperty(QStringLiteral("MusicDefaultListModel"), manager->getDefaultListModel());
         context->setContextProperty(QStringLiteral("MusicListModel"), manager->getListModel());

@@ -1,0 +1,248 @@
+// Custom lists and the library operations of the ky-music page.
+#include "KyLibraryText.h"
+#include "KyListObject.h"
+#include "KyLogging.h"
+#include "KyMusicDataGetter.h"
+#include "KyMusicModel.h"
+#include "KyMusicObject.h"
+#include "KyMusicProxyModel.h"
+#include "ListModel.h"
+#include "ListProxyModel.h"
+#include "MessageDialog.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "MusicManager.h"
+
+namespace {
+
+KyListConstPtr recordOf(KyListObject *list)
+{
+    return list ? KyListConstPtr(list->data()) : KyListConstPtr();
+}
+
+} // namespace
+
+void MusicManager::on_createListButton_clicked()
+{
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_TextInput);
+    modal->setTitle(tr("New list"));
+    modal->setOneBodyData(QStringLiteral("text"), tr("Enter a new list name"));
+    connect(modal, &ModalWindow::buttonClicked, modal,
+            [this, modal](int button) { handleCreateListModalResult(modal, button); });
+    modal->open();
+}
+
+void MusicManager::handleCreateListModalResult(ModalWindow *modal, int button)
+{
+    if (button != 0) {
+        modal->close();
+        // Closed for good: nothing else refers to it.
+        modal->deleteLater();
+        return;
+    }
+    const QString text = modal->outData().value(QStringLiteral("input")).toString();
+    if (text.isEmpty()) {
+        modal->setOneFooterData(QStringLiteral("error"), tr("You have to choose a name"));
+        return;
+    }
+    if (m_listModel->containsList(text)) {
+        modal->setOneFooterData(QStringLiteral("error"), tr("You already have a list named %1").arg(text));
+        return;
+    }
+    modal->close();
+    modal->deleteLater();
+    emit createNewMusicListAsked(text);
+}
+
+void MusicManager::removeMusicList(int index)
+{
+    if (index < 0 || index >= m_listModel->rowCount()) {
+        qCCritical(LOG_CAT_MUSIC) << "index not valid";
+        return;
+    }
+    const QPointer<KyListObject> object = m_listModel->objectAt(index);
+    const KyListConstPtr list = object ? recordOf(object) : KyListConstPtr();
+    if (!list || list->getType() != KyList::Custom) {
+        qCCritical(LOG_CAT_MUSIC) << "you can't delete default lists";
+        return;
+    }
+    const int role = MessageDialog::question(
+        tr("Remove List"),
+        KyLibraryText::markup(tr("Are you sure that you want to remove list %1?"), {list->getName()}),
+        tr("Note: the ky-musics in this list will not be deleted."), QString());
+    if (role == QMessageBox::YesRole) {
+        emit removeMusicListAsked(list);
+    }
+}
+
+void MusicManager::renameMusicList(KyListObject *list, QString newName)
+{
+    if (!list) {
+        return;
+    }
+    if (m_listModel->containsList(newName)) {
+        MessageDialog::information(tr("List name already used"),
+                                   KyLibraryText::markup(tr("You already have a list named %1"), {newName}),
+                                   QString(), QString());
+        return;
+    }
+    emit renameMusicListAsked(recordOf(list), newName);
+}
+
+void MusicManager::moveMusicList(KyListObject *list, int source, int dest)
+{
+    if (list && source != dest) {
+        emit moveMusicListAsked(recordOf(list), source, dest);
+    }
+}
+
+void MusicManager::deleteMusics(QList<int> musicIndexes)
+{
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes;
+    // The musics of those rows of the library proxy, taken before the question: while it
+    // waits the models may be reset, and a row number read afterwards could name another
+    // music. The database id names the music the user saw.
+    QList<int> databaseIds;
+    for (int index : qAsConst(musicIndexes)) {
+        const QModelIndex modelIndex = m_musicProxy->index(index, 0);
+        if (!modelIndex.isValid()) {
+            qCCritical(LOG_CAT_MUSIC) << "Proxy index invalid";
+            continue;
+        }
+        auto *row =
+            qobject_cast<KyMusicObject *>(modelIndex.data(KyMusicModel::ObjectRole).value<QObject *>());
+        if (!row) {
+            qCCritical(LOG_CAT_MUSIC) << "music null :" << index;
+            continue;
+        }
+        databaseIds.append(row->displayData().databaseId());
+    }
+    const int role =
+        MessageDialog::question(QString(), tr("Do you really want to delete the selected ky-musics?"),
+                                tr("This action cannot be undone"), QString());
+    if (role != QMessageBox::YesRole) {
+        return;
+    }
+    for (int databaseId : qAsConst(databaseIds)) {
+        emit deleteMusicAsked(databaseId);
+    }
+}
+
+void MusicManager::duplicateMusics(QList<int> musicIndexes, KyListObject *originMusicList)
+{
+    if (!originMusicList || musicIndexes.isEmpty()) {
+        qCCritical(LOG_CAT_MUSIC) << "No music given or list null";
+        return;
+    }
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes << originMusicList->name();
+    // Read before the fetches: the list object may go while they wait.
+    const KyList::Type originType = originMusicList->type();
+    const KyListConstPtr originRecord = recordOf(originMusicList);
+    QVector<KyMusicConstPtr> copies;
+    for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, originMusicList)) {
+        if (!row || !row->isLocal()) {
+            continue;
+        }
+        if (const KyMusicPtr copy = userCopy(KyMusicDataGetter::getKyMusic(row))) {
+            copies.append(copy);
+        }
+    }
+    const bool toLibrary = originType == KyList::Shared || originType == KyList::Games;
+    emit importMusicsFromOutsideAsked(copies, toLibrary ? KyListConstPtr(m_libraryList) : originRecord,
+                                      ThreadLocal::Conflict_KeepBoth);
+}
+
+void MusicManager::askAddMusicsToList(QList<int> musicIndexes, KyListObject *musicsList)
+{
+    if (!musicsList || musicIndexes.isEmpty()) {
+        qCCritical(LOG_CAT_MUSIC) << "No musics given or list null";
+        return;
+    }
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes << musicsList->name();
+    QStringList names = m_listModel->getListsNames();
+    const QList<QPointer<KyMusicObject>> rows = getMusicsFromIndexesInList(musicIndexes, musicsList);
+    for (const QPointer<KyMusicObject> &row : rows) {
+        if (!row) {
+            continue;
+        }
+        const QStringList lists = row->displayData().lists();
+        QStringList kept;
+        for (const QString &name : qAsConst(names)) {
+            if (lists.contains(name)) {
+                kept.append(name);
+            }
+        }
+        names = kept;
+    }
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_SelectFromList);
+    // The chooser lives exactly as long as its modal, not as long as the manager.
+    auto *proxy = new ListProxyModel(modal);
+    proxy->setSourceModel(m_listModel);
+    proxy->setFilter(names);
+    modal->setBodyData(
+        {{QStringLiteral("description"), tr("Select the list to which you want to add these ky-musics:")},
+         {QStringLiteral("emptyDescription"), tr("These ky-musics are already in every list")},
+         {QStringLiteral("model"), QVariant::fromValue<QObject *>(proxy)}});
+    modal->setTitle(tr("Add selected ky-musics to a list"));
+    modal->setDeleteAfterClose(true);
+    connect(modal, &ModalWindow::buttonClicked, modal,
+            [this, modal, rows](int button) { handleAddToListModalResult(modal, rows, button); });
+    modal->open();
+}
+
+void MusicManager::handleAddToListModalResult(ModalWindow *modal,
+                                              const QList<QPointer<KyMusicObject>> &musics, int button)
+{
+    if (button != 0) {
+        modal->close();
+        return;
+    }
+    auto *selected = qobject_cast<KyListObject *>(
+        modal->outData().value(QStringLiteral("selectedList")).value<QObject *>());
+    if (!selected) {
+        qCDebug(LOG_CAT_MUSIC) << "List null, just close modal";
+        modal->close();
+        return;
+    }
+    QVariantList variants;
+    for (const QPointer<KyMusicObject> &music : musics) {
+        variants.append(QVariant::fromValue(music));
+    }
+    modal->close();
+    // The confirmation comes from the deferred run, once it knows what was added.
+    addMusicsToListAndConfirm(variants, selected);
+}
+
+void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *originMusicList)
+{
+    if (!originMusicList || musicIndexes.isEmpty()) {
+        qCCritical(LOG_CAT_MUSIC) << "No musics given or list null";
+        return;
+    }
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes << originMusicList->name();
+    switch (originMusicList->type()) {
+    case KyList::All:
+    case KyList::Custom:
+    case KyList::Shared:
+        qCWarning(LOG_CAT_MUSIC) << "Origin list is a local list";
+        return;
+    default:
+        break;
+    }
+    QVector<KyMusicConstPtr> copies;
+    for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, originMusicList)) {
+        if (!row || (row->isLocal() && row->associatedGameId() == 0)) {
+            continue;
+        }
+        // The row's game id is read before the fetch: the row may go while it waits.
+        const bool ofGame = row->associatedGameId() > 0;
+        const KyMusicPtr music = KyMusicDataGetter::getKyMusic(row);
+        if (!music) {
+            continue;
+        }
+        if (const KyMusicPtr copy = ofGame ? userCopy(music) : music->cloneAs<KyMusic>()) {
+            copies.append(copy);
+        }
+    }
+    emit importMusicsFromOutsideAsked(copies, m_libraryList, ThreadLocal::Conflict_Ask);
+}

@@ -32,7 +32,6 @@
 #include <memory>
 
 namespace {
-constexpr int Me = 5;
 
 QJsonObject readWithMido(const QString &path)
 {

@@ -76,6 +76,13 @@ Item {
         releaseLayouts(previous)
     }
 
+    // Opening a slot may wait in an event loop of its own (reading it from the instrument), where
+    // the redraw that follows the read would delete the double-clicked key under its running
+    // handler: the slot is opened once that handler has returned.
+    function openSlotLater(slot) {
+        Qt.callLater(function () { root.slotDoubleClicked(slot) })
+    }
+
     function handleClick(id, button, modifiers) {
         if (id < 0) {
             page = Paging.pageOfKeyId(id)
@@ -118,10 +125,11 @@ Item {
             height: parent.height
             width: implicitWidth
             verticalOffset: -1
+            keysDoubleClickable: true
             currentList: root.currentList
             selectedKeys: root.selectedKeys
             onKeyClicked: root.handleClick(id, button, modifiers)
-            onKeyDoubleClicked: root.slotDoubleClicked(id)
+            onKeyDoubleClicked: root.openSlotLater(id)
             onKeyDropped: root.slotDropped(id, drop)
         }
         Keyboard {
@@ -129,10 +137,11 @@ Item {
             height: parent.height
             width: implicitWidth
             verticalOffset: root.rightShown ? 1 : 0
+            keysDoubleClickable: true
             currentList: root.currentList
             selectedKeys: root.selectedKeys
             onKeyClicked: root.handleClick(id, button, modifiers)
-            onKeyDoubleClicked: if (id >= 0) root.slotDoubleClicked(id)
+            onKeyDoubleClicked: if (id >= 0) root.openSlotLater(id)
             onKeyDropped: if (id >= 0) root.slotDropped(id, drop)
         }
     }

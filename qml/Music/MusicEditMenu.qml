@@ -27,13 +27,14 @@ ListEditMenu {
     body: isGame ? gameBody : musicBody
 
     // The va-reze's description in the interface's language: the last ra-razir game, then
-    // playlist entry, whose style is this va-reze.
+    // playlist entry, whose style is this va-reze. The ra-razir data key their texts by the
+    // interface's locale name ("en_US", "fr_FR").
     function gameDescription(gameId) {
         var found = qsTr("Not found")
         var map = worldManager ? worldManager.worldMap : null
         if (!map)
             return found
-        var language = Qt.uiLanguage !== "" ? Qt.uiLanguage.substring(0, 2) : Qt.locale().name.substring(0, 2)
+        var language = typeof tr !== "undefined" && tr && tr.locale ? tr.locale : "en_US"
         var groups = [map.games, map.playlist]
         for (var g = 0; g < groups.length; ++g) {
             var entries = groups[g] || []
@@ -43,7 +44,7 @@ ListEditMenu {
                     continue
                 var description = entry.description
                 if (description && typeof description === "object")
-                    description = description[language] !== undefined ? description[language] : description["en"]
+                    description = description[language]
                 if (description !== undefined && description !== null)
                     found = String(description)
             }

@@ -34,7 +34,7 @@ LibraryPage {
     exportAction: mainWindow.exportMusicAction
 
     headerModel: ListModel {
-        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "n°"); minWidth: 30; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
+        ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "n°"); minWidth: 50; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
         ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "Name"); minWidth: 300; fillWidth: true; sortRole: "display"; sortOrder: 0; onlyForList: 0 }
         ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "Size"); minWidth: 70; fillWidth: false; sortRole: "size"; sortOrder: 0; onlyForList: 0 }
         ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "va-reze"); minWidth: 120; fillWidth: false; sortRole: "associatedGameId"; sortOrder: 0; onlyForList: 6 }
@@ -86,7 +86,7 @@ LibraryPage {
         isKyGame: listItem !== null && listItem !== undefined && listItem.isKyGame === true
         headerRepeater: root.headerRepeater
         nameFieldHeaderId: 1
-        beforeNameFieldsModel: [{ "headerId": 0, "displayRole": "indexInDevice" }]
+        beforeNameFieldsModel: [{ "headerId": 0, "displayRole": "indexInDevice", "offset": 1 }]
         otherFieldsModel: [{ "headerId": 2, "displayRole": "size" }, { "headerId": 3, "displayRole": "associatedGameStr" }]
         maxTitleLength: root.maxTitleLength
         onDraggedParent: root

@@ -204,6 +204,7 @@ public:
     QList<std::shared_ptr<KySimInstrument>> plugged;
     SoundFixtures fixtures;
     KyMusicPtr music;
+    QMap<QString, KyDevice::Type> types;
 
 private slots:
     void initTestCase()
@@ -227,6 +228,7 @@ private slots:
                 [this](QString, bool running) { events << QStringLiteral("busy:%1").arg(int(running)); });
         connect(w, &ThreadKyZidur::kyZidurInfosReady, this, [this](KyDevicePtr d) {
             events << QStringLiteral("infos:%1:%2:%3").arg(d->getSerialNumber(), d->getOwner(), d->getName());
+            types[d->getSerialNumber()] = d->getType();
         });
         connect(w, &ThreadKyZidur::deviceUnplugged, this, [this](QString s) { events << "unplugged:" + s; });
         connect(w, &ThreadKyZidur::handlesHaveBeenReleased, this, [this] { events << "released"; });
@@ -429,6 +431,29 @@ private slots:
         if (!accepted)
             QVERIFY(!std::any_of(events.cbegin(), events.cend(),
                                  [](const QString &e) { return e.startsWith(QLatin1String("infos:")); }));
+    }
+
+    // The model the worker reports follows the product id alone: the L shares the S's product
+    // id and nothing else on the USB side tells them apart, so it is read as an S.
+    void modelByProductId_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("type");
+        QTest::newRow("Pro, product 5") << int(KySimInstrument::Model_Pro) << int(KyDevice::Type_KyZidurPro);
+        QTest::newRow("S, product 6") << int(KySimInstrument::Model_S) << int(KyDevice::Type_KyZidurS);
+        QTest::newRow("L, product 6") << int(KySimInstrument::Model_L) << int(KyDevice::Type_KyZidurS);
+    }
+    void modelByProductId()
+    {
+        QFETCH(int, model);
+        QFETCH(int, type);
+        auto instrument = makeInstrument(KySimInstrument::Model(model), UserId, Login);
+        types.clear();
+        QVERIFY(plugAndLogin({instrument}));
+        const QString serial = QString::fromStdString(instrument->serial);
+        QCOMPARE(int(types.value(serial)), type);
+        // the music list is sized by the type: as many rows as the instrument has slots
+        QCOMPARE(ThreadKyZidur::numMusics(KyDevice::Type(type)), instrument->numMusicSlots());
     }
 
     // A failed initialisation names what could not be read and keeps no handler.

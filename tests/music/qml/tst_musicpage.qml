@@ -21,6 +21,11 @@ TestCase {
         id: pageComponent
         MusicMenu { width: 1000; height: 700 }
     }
+    Component {
+        id: slotKeysComponent
+        SlotKeyboards { width: 600; height: 300; music: true; deviceType: Paging.TypeS }
+    }
+    SignalSpy { id: slotDoubleClickSpy; signalName: "slotDoubleClicked" }
 
     // Every key of the loops layouts names a loop that exists: 7 tracks of 4 loops.
     function test_loopKeys_data() {
@@ -118,6 +123,42 @@ TestCase {
         // Page 2 shows slots 24 to 46: the va-reze of slot 31 among them.
         shot(page, "music-page-P2.png")
         compare(Paging.slotOfKey(Paging.TypeS, true, 7, 1, true), 30)
+    }
+
+    function findKey(item, name) {
+        if (item.isHexagonalKey === true && item.name === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findKey(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // A double click on a slot key opens that slot; one on a page key only turns the page. The
+    // opening may redraw the keys and run an event loop: the double-clicked key is gone by then.
+    function test_slotKeyDoubleClick() {
+        var keys = createTemporaryObject(slotKeysComponent, testCase)
+        verify(keys)
+        slotDoubleClickSpy.target = keys
+        slotDoubleClickSpy.clear()
+        var opened = []
+        keys.slotDoubleClicked.connect(function (slot) {
+            opened.push(slot)
+            keys.page = 0
+            wait(20)
+        })
+        keys.page = 1
+        tryVerify(function () { return findKey(keys, "25") !== null })
+        mouseDoubleClickSequence(findKey(keys, "25"))
+        tryCompare(slotDoubleClickSpy, "count", 1)
+        compare(opened, [24])
+        compare(keys.page, 0)
+        mouseDoubleClickSequence(findKey(keys, "P3"))
+        compare(keys.page, 2)
+        wait(50)
+        compare(slotDoubleClickSpy.count, 1)
     }
 
     function test_infoWindowShots() {

@@ -1,0 +1,530 @@
+// The ky-music page end to end, as a user meets it: the real program (main manager, window, the
+// three workers on their threads) against a simulated di-radud on the simulated bus, the local
+// test web service and a fresh library. The instrument holds two ky-musics and a va-reze; the
+// user pages its keyboard, opens a ky-music, picks a loop and exports it as MIDI through Qt's own
+// file dialog, renames the ky-music in its window, then opens the va-reze. Every question that
+// runs its own event loop (file dialog) is answered from a timer started before the click that
+// opens it. Screenshots land in KY_SCREENSHOT_DIR.
+#include "../network/LocalService.h"
+#include "KyGameMetadata.h"
+#include "KyListObject.h"
+#include "KyMusicMetadata.h"
+#include "KyMusicModel.h"
+#include "KyMusicObject.h"
+#include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "ListModel.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "MusicLibraryFixture.h"
+#include "MusicManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+#include "ThreadKyZidur.h"
+#include "UsbMessages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+const char *const Password = "secret-pass";
+const QByteArray Serial = "SIMLM0001";
+// Slots on the first, second and third page of an instrument keyboard of 23 music keys a page.
+constexpr int FirstSlot = 0, SecondSlot = 30, GameSlot = 50;
+// The style of a game of the service's default world map, whose description is "A game".
+constexpr int GameStyle = 110;
+
+QByteArray padded(const QByteArray &text, int size)
+{
+    QByteArray bytes = text.left(size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        list << modal->title();
+    return list;
+}
+
+bool shownItem(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0.0)
+            return false;
+    }
+    return item->width() > 0 && item->height() > 0;
+}
+
+void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (match(child) && shownItem(child))
+            found->append(child);
+        collect(child, match, found);
+    }
+}
+
+QJsonObject readWithMido(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KY_MUSIC_FIXTURE_DIR "/dump_midi.py"), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QList<int> notesOn(const QJsonObject &midi)
+{
+    QList<int> notes;
+    for (const QJsonValue &track : midi.value("tracks").toArray())
+        for (const QJsonValue &message : track.toArray())
+            if (message.toObject().value("type").toString() == "note_on" &&
+                message.toObject().value("velocity").toInt() > 0)
+                notes << message.toObject().value("note").toInt();
+    return notes;
+}
+
+int tempoOf(const QJsonObject &midi)
+{
+    for (const QJsonValue &track : midi.value("tracks").toArray())
+        for (const QJsonValue &message : track.toArray())
+            if (message.toObject().value("type").toString() == "set_tempo")
+                return message.toObject().value("tempo").toInt();
+    return -1;
+}
+
+} // namespace
+
+class TestMusicFlow : public QObject
+{
+    Q_OBJECT
+
+    LocalService m_service;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QTemporaryDir m_dir;
+    int m_aliceId = 0;
+    int m_shot = 0;
+    std::shared_ptr<KySimInstrument> m_sim;
+    QList<QPointer<Notification>> m_notes;
+
+    MusicManager *musics() const { return m_manager->musicManager(); }
+    KyMusicModel *slotModel() const
+    {
+        return qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
+    }
+
+    void shot(QQuickWindow *window, const QString &name)
+    {
+        QTest::qWait(400); // the views fade in
+        saveImage(window->grabWindow(), name);
+    }
+
+    void saveImage(const QImage &image, const QString &name)
+    {
+        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QVERIFY(image.save(QStringLiteral("%1/music-%2-%3.png")
+                               .arg(QString::fromLocal8Bit(dir))
+                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
+                               .arg(name)));
+    }
+
+    void clickItem(QQuickWindow *window, QQuickItem *target, bool twice = false)
+    {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        if (twice)
+            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        else
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    QQuickItem *find(QQuickWindow *window, const std::function<bool(QQuickItem *)> &match) const
+    {
+        QList<QQuickItem *> found;
+        collect(window->contentItem(), match, &found);
+        return found.isEmpty() ? nullptr : found.last();
+    }
+
+    QQuickItem *find(QQuickWindow *window, const QString &key) const
+    {
+        return find(window, [&](QQuickItem *candidate) {
+            return candidate->objectName() == key || candidate->property("text").toString() == key;
+        });
+    }
+
+    // The key of a keyboard view that shows `name` (a slot number or "P1".."P3").
+    QQuickItem *key(QQuickWindow *window, const QString &name) const
+    {
+        return find(window, [&](QQuickItem *candidate) {
+            return candidate->property("isHexagonalKey").toBool() &&
+                   candidate->property("name").toString() == name;
+        });
+    }
+
+    // The key of the loops keyboard whose layout id is `id`.
+    QQuickItem *loopKey(QQuickWindow *window, int id) const
+    {
+        return find(window, [&](QQuickItem *candidate) {
+            if (!candidate->property("isHexagonalKey").toBool())
+                return false;
+            const QObject *data = candidate->property("keyData").value<QObject *>();
+            return data && data->property("keyId").toInt() == id;
+        });
+    }
+
+    bool clickButton(QQuickWindow *window, const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = find(window, text)) != nullptr && found->isEnabled(); },
+                             10000))
+            return false;
+        QTest::qWait(300);
+        clickItem(window, found);
+        QTest::qWait(50);
+        return true;
+    }
+
+    bool typeInto(QQuickWindow *window, const QString &field, const QString &text)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = find(window, field)); }, 10000))
+            return false;
+        clickItem(window, found);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const QChar ch : text)
+            QTest::keyClick(window, ch.toLatin1());
+        return found->property("text").toString() == text;
+    }
+
+    bool waitTitle(const QString &title)
+    {
+        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
+        QTest::qWait(600);
+        return ok;
+    }
+
+    // The music page's info window, once shown with a loaded row.
+    QQuickWindow *infoWindow() const
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(window);
+            if (quick && quick != m_window && quick->isVisible() && find(quick, QStringLiteral("ky-music")))
+                return quick;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *musicKeyboard() const { return m_window->findChild<QQuickItem *>("musicKeyboard"); }
+
+    // Opens a row in the info window by a double click on `target` (its name in the list, or
+    // its key) once it is shown.
+    QQuickWindow *openBy(const std::function<QQuickItem *()> &target)
+    {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = target()) != nullptr; }, WaitMs))
+            return nullptr;
+        clickItem(m_window, item, true);
+        QQuickWindow *info = nullptr;
+        if (!QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, WaitMs) ||
+            !QTest::qWaitForWindowExposed(info))
+            return nullptr;
+        return info;
+    }
+
+    static KyMusicPtr gameMusic()
+    {
+        const KyMusicPtr game = makeGameMusic();
+        if (!game)
+            return {};
+        game->setSongName(QStringLiteral("Treasure Hunt"));
+        game->getMetadata()->getGameMetadata()->setGameId(GameStyle);
+        return game;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import mido")});
+        QVERIFY2(probe.waitForFinished(30000) && probe.exitCode() == 0,
+                 "python3-mido is needed by this test");
+        QVERIFY(m_dir.isValid());
+        // Qt's own dialogs, whatever the desktop offers: the test types into their fields.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+        // Reading a whole instrument slot by slot: the transfer traces would dominate the run.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        QVERIFY(m_service.isRunning());
+        qputenv("KY_LOCAL_SERVICE_URL", m_service.baseUrl().toString().toUtf8());
+        // User id 1 marks official content: the first account of the service takes it.
+        QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
+        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_aliceId > 1);
+        KySimBus::instance().install(true);
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [this](Notification *note) { m_notes << note; });
+
+        m_manager = MainManager::getInstance();
+        m_manager->init(false, true);
+        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
+        m_window = m_manager->window();
+        QVERIFY(m_window);
+        m_window->resize(1400, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The soundbank check is another flow's; here it ends at once.
+        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
+                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
+
+        QVERIFY(waitTitle("Welcome to di-zorurev!"));
+        QVERIFY(clickButton(m_window, "I already have an account"));
+        QVERIFY(waitTitle("Login to di-zorurev"));
+        QVERIFY(typeInto(m_window, "loginField", "alice"));
+        QVERIFY(typeInto(m_window, "passwordField", Password));
+        QVERIFY(clickButton(m_window, "Ok"));
+        LoginManager *login = m_manager->loginManager();
+        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+    }
+
+    // The page at start, the instrument's list and its keyboard paged with "P2" and "P3".
+    void instrumentPages()
+    {
+        QQuickItem *page = m_window->findChild<QQuickItem *>("musicPage");
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+
+        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_L, 1, 512, 512);
+        m_sim->setLogging(false);
+        m_sim->serial = Serial.toStdString();
+        m_sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial, 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
+        m_sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Stage", 16));
+        const KyMusicPtr game = gameMusic();
+        QVERIFY(game);
+        const KyMusicPtr night = makeMusic(QStringLiteral("Night Drive"));
+        QVERIFY(night->getTracks()->at(1)->getLoops()->at(1)->setNameForDevice(QStringLiteral("Organ")));
+        m_sim->setMusic(FirstSlot, night->toKyMusicBinary());
+        m_sim->setMusic(SecondSlot, makeMusic(QStringLiteral("Morning Loop"))->toKyMusicBinary());
+        m_sim->setMusic(GameSlot, game->toKyMusicBinary());
+        KySimBus::instance().plug(m_sim);
+
+        KyListObject *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial))) &&
+                !list->deviceBusy(),
+            WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(slotModel() && slotModel()->objectAt(GameSlot) &&
+                                     slotModel()->objectAt(GameSlot)->isValid(),
+                                 WaitMs);
+        // Nothing on the USB side tells an L from an S: it is listed with the S's slots.
+        QCOMPARE(list->deviceType(), KyDevice::Type_KyZidurS);
+        QCOMPARE(slotModel()->rowCount(), ThreadKyZidur::numMusics(KyDevice::Type_KyZidurS));
+        QCOMPARE(slotModel()->objectAt(FirstSlot)->displayString(), QStringLiteral("Night Drive"));
+        QVERIFY(slotModel()->objectAt(GameSlot)->isKyGame());
+
+        QVERIFY(clickButton(m_window, list->displayString()));
+        QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
+        QQuickItem *keyboard = musicKeyboard();
+        QVERIFY(keyboard);
+        QTRY_VERIFY(keyboard->isVisible());
+        QTRY_VERIFY(key(m_window, "P1") && key(m_window, "1"));
+        QCOMPARE(key(m_window, "1")->property("color").toInt(), 1); // red: a ky-music
+        QCOMPARE(key(m_window, "2")->property("color").toInt(), 0); // white: empty
+        QVERIFY(!key(m_window, QString::number(SecondSlot + 1)));
+        // The list numbers its slots from 1, as the keys do.
+        const auto slotNumber = [](const QString &text) {
+            return [text](QQuickItem *c) {
+                return c->property("field").isValid() && c->property("text") == text;
+            };
+        };
+        QTRY_VERIFY(find(m_window, slotNumber("1")));
+        QVERIFY(!find(m_window, slotNumber("0")));
+        shot(m_window, "page-P1");
+
+        const struct
+        {
+            const char *pageKey;
+            int page;
+            int slot;
+            int colour; // of the slot's key: red for a ky-music, purple for a va-reze
+        } pages[] = {{"P2", 1, SecondSlot, 1}, {"P3", 2, GameSlot, 16}};
+        for (const auto &step : pages) {
+            clickItem(m_window, key(m_window, step.pageKey));
+            QTRY_COMPARE(keyboard->property("page").toInt(), step.page);
+            QQuickItem *slotKey = nullptr;
+            QTRY_VERIFY((slotKey = key(m_window, QString::number(step.slot + 1))) != nullptr);
+            QCOMPARE(slotKey->property("color").toInt(), step.colour);
+            QVERIFY(!key(m_window, "1"));
+            QCOMPARE(key(m_window, step.pageKey)->property("color").toInt(), 2); // green: current page
+            shot(m_window, QStringLiteral("page-%1").arg(step.pageKey));
+        }
+        clickItem(m_window, key(m_window, "P1"));
+        QTRY_COMPARE(keyboard->property("page").toInt(), 0);
+    }
+
+    // A ky-music opened, a loop picked and exported as MIDI through the file dialog, then the
+    // title changed in the window: the instrument holds the new title after "Ok".
+    void openExportAndRename()
+    {
+        QVERIFY(slotModel());
+        QQuickWindow *info = openBy([this] { return find(m_window, QStringLiteral("Night Drive")); });
+        QVERIFY(info);
+        KyMusicObject *edition = musics()->editionMusicObject();
+        QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
+        QCOMPARE(edition->indexInDevice(), FirstSlot);
+        QTRY_VERIFY(find(info, "titleField"));
+        QCOMPARE(find(info, "titleField")->property("text").toString(), QStringLiteral("Night Drive"));
+        // The first key is selected: loop 1.1, which holds notes, offers its export.
+        QQuickItem *loops = find(info, "loopsKeyboard");
+        QVERIFY(loops);
+        QCOMPARE(loops->property("selectedKey").toInt(), 0);
+        QTRY_VERIFY(find(info, "exportLoopButton"));
+        shot(info, "info-window");
+        // Key 1 is loop 1.2, empty: the word "empty" and nothing to export.
+        QCOMPARE(loopKey(info, 1)->property("color").toInt(), 0);
+        clickItem(info, loopKey(info, 1));
+        QTRY_VERIFY(find(info, "emptyLoopLabel"));
+        QVERIFY(!find(info, "exportLoopButton"));
+        // Key 4 of the loops layouts is loop 2 of track 2, which holds note 64 played by "Organ".
+        QCOMPARE(loopKey(info, 4)->property("color").toInt(), 2); // green: the loop holds notes
+        clickItem(info, loopKey(info, 4));
+        QTRY_COMPARE(loops->property("selectedKey").toInt(), 4);
+        QTRY_VERIFY(find(info, "exportLoopButton"));
+        QVERIFY(!find(info, "emptyLoopLabel"));
+        QVERIFY(find(info, QStringLiteral("Instrument: Organ")));
+        shot(info, "loop-selected");
+
+        // The save dialog runs its own event loop: it is answered from a timer, as a user types
+        // the file's path into its name field and presses Enter.
+        const QString path = m_dir.filePath(QStringLiteral("exports/night-loop.mid"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QString dialogTitle;
+        QString proposed;
+        int presses = 0;
+        QTimer answer;
+        answer.setInterval(150);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                auto *field =
+                    dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+                if (!field || !dialog->isVisible())
+                    continue;
+                if (dialogTitle.isEmpty()) {
+                    dialogTitle = dialog->windowTitle();
+                    proposed = field->text();
+                    saveImage(dialog->grab().toImage(), QStringLiteral("midi-dialog"));
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClicks(field, path);
+                    return;
+                }
+                // Enter, again while the name completion's list is open; never left hanging.
+                if (++presses > 20)
+                    dialog->reject();
+                else
+                    QTest::keyClick(field, Qt::Key_Return);
+                return;
+            }
+        });
+        answer.start();
+        m_notes.clear();
+        QVERIFY(clickButton(info, "Export selected loop as MIDI file"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogTitle.isEmpty(), WaitMs);
+        answer.stop();
+        QVERIFY(presses <= 20);
+        QCOMPARE(dialogTitle, QStringLiteral("Export loop as MIDI"));
+        QCOMPARE(proposed, QStringLiteral("Night Drive_2-2_Organ.mid"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_notes.isEmpty() && m_notes.last() && !m_notes.last()->getDetails().isEmpty(), WaitMs);
+        QCOMPARE(m_notes.last()->getText(), QStringLiteral("Exporting Night Drive"));
+        QCOMPARE(m_notes.last()->getDetails(), QStringLiteral("Done!"));
+        const QJsonObject midi = readWithMido(path);
+        QVERIFY2(!midi.isEmpty(), qPrintable(path));
+        const QList<int> notes = notesOn(midi);
+        QCOMPARE(notes.size(), 1); // one note, shifted by the instrument's octave
+        QCOMPARE((notes.first() - 64) % 12, 0);
+        QCOMPARE(tempoOf(midi), 60000000 / 90);
+
+        // The title typed in the window, "Ok": written to the instrument and read back.
+        QVERIFY(typeInto(info, "titleField", "Night Ride"));
+        QVERIFY(clickButton(info, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                QVector<KySoundPtr> unused;
+                const KyMusicPtr held = KyMusic::fromBinary(m_sim->music(FirstSlot), unused);
+                return held ? held->getSongName() : QString();
+            }(),
+            QStringLiteral("Night Ride"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(slotModel()->objectAt(FirstSlot)->displayString(),
+                                  QStringLiteral("Night Ride"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, "Night Ride"), WaitMs);
+        shot(m_window, "renamed");
+    }
+
+    // The va-reze, opened by a double click on its key, is read-only: its name, id, version,
+    // score and description, no title field.
+    void openGame()
+    {
+        clickItem(m_window, key(m_window, "P3"));
+        QTRY_COMPARE(musicKeyboard()->property("page").toInt(), 2);
+        QQuickWindow *info = openBy([this] { return key(m_window, QString::number(GameSlot + 1)); });
+        QVERIFY(info);
+        QTRY_VERIFY_WITH_TIMEOUT(find(info, "gameInfo"), WaitMs);
+        QVERIFY(!find(info, "titleField"));
+        QVERIFY(!find(info, "Cancel"));
+        QVERIFY(!find(info, "Apply"));
+        QCOMPARE(find(info, "gameName")->property("text").toString(), QStringLiteral("Treasure Hunt"));
+        QVERIFY(find(info, QString::number(GameStyle)));
+        QTRY_COMPARE(find(info, "gameDescription")->property("text").toString(), QStringLiteral("A game"));
+        shot(info, "game-window");
+        QVERIFY(clickButton(info, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QCOMPARE(musics()->editionMusicObject()->displayString(), QStringLiteral("Treasure Hunt"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_sim)
+            KySimBus::instance().unplug(m_sim);
+        if (m_manager) {
+            m_manager->close();
+            QTest::qWait(500);
+        }
+        KySimBus::instance().uninstall();
+    }
+};
+
+QTEST_MAIN(TestMusicFlow)
+#include "tst_music_e2e.moc"

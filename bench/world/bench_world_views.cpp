@@ -6,7 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_world_views
 #include "UiDoubles.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,7 +192,7 @@ Figures drag(bool zoomed)
     const double before = residentMb();
     QQmlComponent component(g_engine.get());
     component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"qrc:/World\"\n"
-                      "Window { width: 1600; height: 900; visible: true; color: \"#D1EDEB\"\n"
+                      "Window { width: 1280; height: 720; visible: true; color: \"#D1EDEB\"\n"
                       "  property alias map: map\n"
                       "  WorldMap { id: map; anchors.fill: parent; mapModel: WorldManager.worldMap } }",
                       QUrl(QStringLiteral("qrc:/bench/WorldViews.qml")));
@@ -211,18 +211,21 @@ Figures drag(bool zoomed)
     }
     QTest::qWait(1500); // the first tiles and pictures decoded
 
-    const QPoint start(800, 500);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    // The map is moved as a drag moves it, one step a frame: the Flickable's content position.
+    // (Synthetic mouse drags are taken by the general view's hover area in a test window.)
+    QObject *flick = map->findChild<QObject *>(QStringLiteral("mapFlickable"));
+    const QPointF start(flick->property("contentX").toReal(), flick->property("contentY").toReal());
     QVector<qint64> swaps;
     double peak = residentMb();
     int step = 0;
     QElapsedTimer clock;
     bool running = true;
     auto move = [&] {
-        // Back and forth over 700 pixels, 12 pixels a frame.
-        const int phase = (step++ * 12) % 1400;
-        const int offset = phase < 700 ? phase : 1400 - phase;
-        QTest::mouseMove(window, start + QPoint(-offset, -offset / 3));
+        // Back and forth over 500 pixels, 10 pixels a frame: both views have room for it.
+        const int phase = (step++ * 10) % 1000;
+        const int offset = phase < 500 ? phase : 1000 - phase;
+        flick->setProperty("contentX", start.x() + offset - 250);
+        flick->setProperty("contentY", start.y() + (offset - 250) / 2);
     };
     QTimer fallback; // a step that changed nothing makes no frame: move again
     fallback.setInterval(40);
@@ -247,7 +250,6 @@ Figures drag(bool zoomed)
     running = false;
     fallback.stop();
     peak = std::max(peak, residentMb());
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start);
 
     Figures figures;
     QVector<double> intervals;
@@ -304,7 +306,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     registerUiTestTypes();
     g_assets = std::make_unique<QTemporaryDir>();
     g_engine = std::make_unique<QQmlEngine>();
@@ -314,6 +316,8 @@ int main(int argc, char **argv)
     QQmlComponent palette(g_engine.get());
     palette.setData(
         "import QtQml 2.15\nQtObject { property real globalRatio: 1; property real fontPointSizeFactor: 1;"
+        " property real macPointSize: 12; property real kyFontLetterSpacing: 0;"
+        " property color generalTextColor: \"#170F78\";"
         " property string kyFontFamily: \"Expo Sans Pro\" }",
         QUrl());
     QObject *mainWindow = palette.create();

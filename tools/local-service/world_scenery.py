@@ -16,7 +16,7 @@ import world_service
 SEA = "#7EC8E3"
 # The general view is 1920 x 1080; each world's border is its click zone too.
 WORLDS = {
-    1: {"border": (120, 150, 760, 800), "land": "#9BD17B", "name": ("North", "Nord"), "label": (330, 190)},
+    1: {"border": (120, 150, 760, 800), "land": "#9BD17B", "name": ("North", "Nord"), "label": (420, 190)},
     2: {"border": (1040, 150, 760, 800), "land": "#E9C46A", "name": ("South", "Sud"), "label": (1290, 190)},
 }
 # Style id -> world, place of its icon on the general view, illustration colour.

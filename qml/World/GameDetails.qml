@@ -26,7 +26,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: root.game ? root.game.name : ""
-        font.family: "Lobster"
+        font.family: WorldLogic.titleFamily(Qt.fontFamilies())
         fontPointSize: Math.max(18, 36 * root.r)
         color: "#170F78"
         elide: Text.ElideRight

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as C2
-import QtGraphicalEffects 1.15
 import "../Util"
 import "WorldLogic.js" as WorldLogic
 
@@ -39,15 +38,34 @@ Item {
                     width: parent.height * 1.2
                     height: parent.height * 1.2
                     anchors.verticalCenter: parent.verticalCenter
-                    Image { id: playerIcon; anchors.fill: parent; source: "/img/ky-player.svg"; sourceSize: Qt.size(width, height); visible: false }
-                    ColorOverlay { anchors.fill: parent; source: playerIcon; color: selected ? "white" : "black" }
+                    // Tinted on a canvas: a shader effect draws nothing under the software renderer.
+                    Canvas {
+                        id: playerIcon
+                        anchors.fill: parent
+                        readonly property string icon: "qrc:/img/ky-player.svg"
+                        readonly property color tint: selected ? "white" : "black"
+                        onTintChanged: requestPaint()
+                        onImageLoaded: requestPaint()
+                        Component.onCompleted: loadImage(icon)
+                        onPaint: {
+                            var ctx = getContext("2d")
+                            ctx.reset()
+                            if (!isImageLoaded(icon))
+                                return
+                            ctx.drawImage(icon, 0, 0, width, height)
+                            ctx.globalCompositeOperation = "source-in"
+                            ctx.fillStyle = tint
+                            ctx.fillRect(0, 0, width, height)
+                        }
+                    }
                 }
                 KyLabel {
                     id: gameName
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.name
                     elide: Text.ElideRight
-                    width: Math.min(implicitWidth, list.width / 2)
+                    width: Math.min(nameMetrics.advanceWidth + 2, list.width / 2)
+                    TextMetrics { id: nameMetrics; font: gameName.font; text: gameName.text }
                     fontPointSize: Math.max(11, 15 * root.r)
                     color: selected ? "white" : "black"
                 }

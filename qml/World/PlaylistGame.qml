@@ -35,7 +35,7 @@ Item {
             sourceSize.width: 700
             cache: false
             source: root.styleId !== 0 && WorldManager.worldImagesLocalPath !== ""
-                    ? "file:" + WorldManager.worldImagesLocalPath + "/illustrations/" + root.styleId + ".jpg" : ""
+                    ? WorldManager.worldImagesLocalPath + "/illustrations/" + root.styleId + ".jpg" : ""
         }
         Rectangle {
             anchors.fill: parent

@@ -72,7 +72,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: root.styleName
-            font.family: "Lobster"
+            font.family: WorldLogic.titleFamily(Qt.fontFamilies())
             fontPointSize: Math.max(17, 46 * root.r)
             color: "#E84E1F"
         }
@@ -158,7 +158,7 @@ Rectangle {
         KyLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Coming soon")
-            font.family: "Lobster"
+            font.family: WorldLogic.titleFamily(Qt.fontFamilies())
             fontPointSize: Math.max(20, 48 * root.r)
             color: "#E84E1F"
         }

@@ -13,7 +13,7 @@ Item {
         sourceSize.width: 500
         cache: false
         source: styleModal.styleId !== 0 && styleModal.styleAvailable && WorldManager.worldImagesLocalPath !== ""
-                ? "file:" + WorldManager.worldImagesLocalPath + "/illustrations/" + styleModal.styleId + "." + styleModal.imageFormat
+                ? WorldManager.worldImagesLocalPath + "/illustrations/" + styleModal.styleId + "." + styleModal.imageFormat
                 : ""
         visible: root.unlocked
     }

@@ -89,13 +89,16 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
             KyLabel {
+                id: pseudoLabel
                 objectName: "pseudo"
+                visible: text !== ""
                 text: ProfileManager.currentProfile && ProfileManager.currentProfile.pseudo ? ProfileManager.currentProfile.pseudo : ""
                 fontPointSize: Math.max(14, 18 * root.s)
                 font.bold: true
                 color: "#170F78"
             }
-            KyLabel { text: "|"; fontPointSize: Math.max(14, 18 * root.s); color: "#170F78" }
+            // Without a pseudo the separator would stand alone before the grade.
+            KyLabel { visible: pseudoLabel.visible; text: "|"; fontPointSize: Math.max(14, 18 * root.s); color: "#170F78" }
             KyLabel {
                 objectName: "grade"
                 text: root.gradeText

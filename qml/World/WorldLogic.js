@@ -136,3 +136,13 @@ function iconBox(style) {
         discX: l, discY: t, imageX: Math.max(0, imgX), imageY: Math.max(0, imgY)
     }
 }
+
+// The titles' script font: "Lobster" where it is installed, else the "Lobster Two" that the
+// program ships from the system's free fonts, else the default family.
+function titleFamily(families) {
+    if (families.indexOf("Lobster") >= 0)
+        return "Lobster"
+    if (families.indexOf("Lobster Two") >= 0)
+        return "Lobster Two"
+    return ""
+}

@@ -28,7 +28,7 @@ Item {
 
     function asset(path) {
         // An empty source first, then the path again: a file replaced under its name is read anew.
-        return assetsGeneration >= 0 && assets !== "" ? "file:" + assets + path : ""
+        return assetsGeneration >= 0 && assets !== "" ? assets + path : ""
     }
     function place() {
         flick.contentWidth = zoomed ? 7680 : 1920

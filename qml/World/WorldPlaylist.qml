@@ -56,7 +56,7 @@ Item {
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: -5 * root.r
                 text: qsTr("Playlist")
-                font.family: "Lobster"
+                font.family: WorldLogic.titleFamily(Qt.fontFamilies())
                 fontPointSize: Math.max(20, 48 * root.r)
                 color: "#E84E1F"
             }

@@ -3497,6 +3497,17 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
 </context>
 <context>
+    <name>SelectDeviceFromListModal</name>
+    <message>
+        <source>%1 (disconnected)</source>
+        <translation>%1 (déconnecté)</translation>
+    </message>
+    <message>
+        <source>%1 (busy)</source>
+        <translation>%1 (occupé)</translation>
+    </message>
+</context>
+<context>
     <name>SelectFromListModal</name>
     <message>
         <source>Ok</source>

@@ -46,6 +46,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import update_server  # noqa: E402 - releases built from real files, the "drop" behaviour
 import world_service  # noqa: E402 - the games world data, assets and progress
 import community_site  # noqa: E402 - stand-in community site and video player pages
+import world_scenery  # noqa: E402 - a drawn games world for window flows and screenshots
 
 DEFAULT_CLIENT_ID = "2"
 # The local service's own client secret; the program's "--local" setting defaults to the same.
@@ -417,6 +418,8 @@ class Handler(BaseHTTPRequestHandler):
             elif world_service.control(self, what, payload):
                 return
             elif community_site.control(self, what, payload):
+                return
+            elif world_scenery.control(self, what, payload):
                 return
             else:
                 self.send(404, error_doc("unknown control"))

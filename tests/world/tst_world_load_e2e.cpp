@@ -1,0 +1,617 @@
+// Loading a va-reze through the real window, as a new user does it: the real program (main
+// manager, window, the three workers on their threads) against the local test web service,
+// with two simulated di-ridev I and a re-raror Eda plugged. The user skips the welcome, opens
+// a world and a style on the map, presses "Expert", picks a busy instrument then a free one and
+// a slot; the instrument then holds the game with its grade and the ze-vorods it lacked in hidden
+// slots. Then the playlist: search, sort, a tile, a load. Each step is saved as a PNG in the
+// folder given by KY_SCREENSHOT_DIR.
+#include "../formats/sound/SoundFixtures.h"
+#include "../sound/SoundLibraryFixture.h"
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
+#include "KyGameDataGetter.h"
+#include "KyGameMetadata.h"
+#include "KyMusic.h"
+#include "KyMusicDataGetter.h"
+#include "KyMusicMetadata.h"
+#include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "LocalService.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "ThreadKyZidur.h"
+#include "UsbMessages.h"
+#include "WorldManager.h"
+#include "WorldUserDataManager.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+const char *const Password = "secret-pass";
+// The first game of the map (style 11, world "North") has two variants: the service's default
+// va-reze is its initiation, the test publishes its expert variant.
+constexpr int InitiationId = 1000;
+constexpr int ExpertId = 1001;
+// The ze-vorods the expert variant carries; no instrument holds them.
+constexpr int CarriedIds[] = {610, 611};
+constexpr int ExpertStars = 2;
+constexpr int SecondStarEvent = 20;
+const QString FreeSerial = QStringLiteral("SIMLOAD00001");
+const QString BusySerial = QStringLiteral("SIMLOAD00002");
+const QString EdaSerial = QStringLiteral("SIMLOAD00003");
+
+QByteArray padded(const QByteArray &text, int size)
+{
+    QByteArray bytes = text.left(size);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+// A va-reze whose loops play the carried ze-vorods, star steps at events 10, 20 and 30.
+QByteArray expertVaReze(const SoundFixtures &fixtures, int owner)
+{
+    auto music = KyMusicPtr::create();
+    music->setSongName(QStringLiteral("Game 100 expert"));
+    QVector<KySoundPtr> integrated;
+    int loopIndex = 0;
+    for (const int id : CarriedIds) {
+        integrated << makeSound(fixtures, QStringLiteral("Carried %1").arg(id), id, owner);
+        auto loop = music->getTracks()->at(0)->getLoops()->at(loopIndex++);
+        loop->setState(1);
+        loop->setDurationModifier(1);
+        loop->setID(id);
+        loop->setUserID(owner);
+        loop->setInstrVersion(1);
+        loop->setNameForDevice(QStringLiteral("Carried %1").arg(id));
+        loop->getInstrument()->getInstrumentInfo()->setCategory(QStringLiteral("bass"));
+        auto event = QSharedPointer<KyEvent>::create();
+        event->setTime(0);
+        event->setControl(1);
+        event->setNote(60);
+        event->setValue(100);
+        loop->appendEvent(event);
+    }
+    auto metadata = QSharedPointer<KyMusicMetadata>::create();
+    auto game = QSharedPointer<KyGameMetadata>::create();
+    game->setGameId(ExpertId);
+    game->setVersion(1);
+    game->setFirstStarEvent(10);
+    game->setSecondStarEvent(SecondStarEvent);
+    game->setThirdStarEvent(30);
+    for (int i = 0; i < 31; ++i)
+        game->getEvents()->append(QSharedPointer<KyGameEvent>::create());
+    metadata->setGameMetadata(game);
+    music->setMetadata(metadata);
+    return KyGame::fromKyMusicAndSounds(music, integrated, {})->toKyGameBinary();
+}
+
+QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        list << modal->title();
+    return list;
+}
+
+} // namespace
+
+class TestWorldLoadFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalService> m_service;
+    SoundFixtures m_fixtures;
+    QTemporaryDir m_files;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    int m_aliceId = 0;
+    int m_shot = 0;
+    std::shared_ptr<KySimInstrument> m_free;
+    std::shared_ptr<KySimInstrument> m_busy;
+    std::shared_ptr<KySimInstrument> m_eda;
+
+    WorldManager *world() const { return m_manager->worldManager(); }
+    DeviceListModel *devices() const { return m_manager->deviceManager()->getDeviceListModel(); }
+
+    void shot(const QString &name)
+    {
+        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
+        QTest::qWait(400); // the views fade in
+        if (dir.isEmpty())
+            return;
+        const QImage image = m_window->grabWindow();
+        QVERIFY(image.save(QStringLiteral("%1/world-load-%2-%3.png")
+                               .arg(QString::fromLocal8Bit(dir))
+                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
+                               .arg(name)));
+    }
+
+    QPoint centreOf(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+
+    void clickItem(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QTest::mouseMove(m_window, centreOf(target));
+        QTest::qWait(50);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+    }
+
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem()) {
+            if (!i->isVisible() || i->opacity() <= 0.0)
+                return false;
+        }
+        return item->width() > 0 && item->height() > 0;
+    }
+
+    static void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match,
+                        QList<QQuickItem *> *found)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (match(child) && shown(child))
+                found->append(child);
+            collect(child, match, found);
+        }
+    }
+
+    QList<QQuickItem *> findAll(const std::function<bool(QQuickItem *)> &match) const
+    {
+        QList<QQuickItem *> found;
+        collect(m_window->contentItem(), match, &found);
+        return found;
+    }
+
+    QQuickItem *find(const QString &key) const
+    {
+        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
+            return candidate->objectName() == key || candidate->property("text").toString() == key;
+        });
+        return found.isEmpty() ? nullptr : found.last();
+    }
+
+    QQuickItem *waitFor(const QString &key, int ms = 10000)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = find(key)) != nullptr && found->isEnabled(); }, ms))
+            return nullptr;
+        return found;
+    }
+
+    bool clickButton(const QString &text)
+    {
+        QQuickItem *found = waitFor(text);
+        if (!found)
+            return false;
+        QTest::qWait(400);
+        clickItem(found);
+        QTest::qWait(50);
+        return true;
+    }
+
+    bool typeInto(const QString &field, const QString &text)
+    {
+        QQuickItem *found = waitFor(field);
+        if (!found)
+            return false;
+        clickItem(found);
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        for (const QChar ch : text)
+            QTest::keyClick(m_window, ch.toLatin1());
+        return true;
+    }
+
+    bool waitTitle(const QString &title)
+    {
+        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
+        QTest::qWait(600);
+        return ok;
+    }
+
+    std::shared_ptr<KySimInstrument> plug(KySimInstrument::Model model, const QString &serial,
+                                          const QByteArray &name)
+    {
+        auto sim = std::make_shared<KySimInstrument>(model, 1, 512, 512);
+        sim->setLogging(false);
+        sim->serial = serial.toStdString();
+        sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(serial.toLatin1(), 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
+        sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded(name, 16));
+        KySimBus::instance().plug(sim);
+        return sim;
+    }
+
+    bool ready(const QString &serial) const
+    {
+        KyDeviceObject *device = devices()->getDevice(serial);
+        return device && device->plugged() && device->connected() && !device->busy();
+    }
+
+    // Every instrument idle for two seconds on end: the reading after a plug is over.
+    bool settle()
+    {
+        QElapsedTimer idle;
+        idle.start();
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString &serial : {FreeSerial, BusySerial, EdaSerial})
+                    if (!ready(serial))
+                        idle.restart();
+                return idle.elapsed() > 2000;
+            },
+            WaitMs);
+    }
+
+    // The open modal of that type, once it is shown and not closing.
+    ModalWindow *openModal(ModalWindow::ModalType type) const
+    {
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        const QList<ModalWindow *> opened = modals->openedModals();
+        if (opened.isEmpty() || modals->isClosing(opened.first()) || opened.first()->type() != type)
+            return nullptr;
+        return opened.first();
+    }
+
+    // The line of the instrument list that names `name`.
+    QQuickItem *deviceLine(const QString &name) const
+    {
+        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
+            return candidate->property("text").toString().startsWith(name) &&
+                   QByteArray(candidate->metaObject()->className()).startsWith("ShellLabel");
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // Answers the instrument choice (the busy one first, then the free one) and the slot
+    // question from a timer: each runs its own event loop while it waits for the user.
+    struct Answers
+    {
+        QStringList seen;
+        QString busyError;
+        bool done = false;
+    };
+    void answerLoad(QTimer *timer, Answers *answers, const QString &prefix, int slot)
+    {
+        timer->setInterval(300);
+        connect(timer, &QTimer::timeout, this, [=]() {
+            if (ModalWindow *modal = openModal(ModalWindow::Modal_SelectDeviceFromList)) {
+                const QString error = modal->footerData().value(QStringLiteral("error")).toString();
+                if (!answers->seen.contains(QStringLiteral("choice"))) {
+                    // The view is built a moment after the modal opens.
+                    QQuickItem *line = deviceLine(QStringLiteral("Busy one"));
+                    if (!line)
+                        return;
+                    answers->seen << QStringLiteral("choice");
+                    QTest::qWait(600); // it takes clicks once faded in
+                    QCOMPARE(line->property("text").toString(), QStringLiteral("Busy one (busy)"));
+                    clickItem(line);
+                    shot(prefix + "-instrument-choice");
+                    clickButton(QStringLiteral("Ok"));
+                } else if (!error.isEmpty() && !answers->seen.contains(QStringLiteral("busy"))) {
+                    answers->seen << QStringLiteral("busy");
+                    answers->busyError = error;
+                    QTest::qWait(400);
+                    shot(prefix + "-instrument-busy");
+                    clickItem(deviceLine(QStringLiteral("Free one")));
+                    clickButton(QStringLiteral("Ok"));
+                }
+                return;
+            }
+            if (openModal(ModalWindow::Modal_SelectKeyboardSlot) &&
+                !answers->seen.contains(QStringLiteral("slot"))) {
+                answers->seen << QStringLiteral("slot");
+                QQuickItem *row = nullptr;
+                const bool listed = QTest::qWaitFor(
+                    [&] {
+                        const QList<QQuickItem *> rows = findAll([&](QQuickItem *candidate) {
+                            return candidate->property("text").toString().startsWith(
+                                QStringLiteral("%1  ").arg(slot + 1));
+                        });
+                        row = rows.isEmpty() ? nullptr : rows.first();
+                        return row != nullptr;
+                    },
+                    5000);
+                QVERIFY(listed && row);
+                QTest::qWait(600);
+                clickItem(row);
+                shot(prefix + "-slot");
+                clickButton(QStringLiteral("Ok"));
+                answers->done = true;
+            }
+        });
+        timer->start();
+    }
+
+    // The game the simulated instrument holds in `slot`, read back by the program over USB.
+    void checkLoaded(int slot, int gameId, int grade, int hiddenSounds)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_free->music(slot).isEmpty(), WaitMs);
+        for (int i = 0; i < hiddenSounds; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(m_free->hasSound(147 + i), WaitMs);
+        QVERIFY(!m_free->hasSound(147 + hiddenSounds));
+        QTRY_VERIFY_WITH_TIMEOUT(ready(FreeSerial), WaitMs);
+        const KyMusicPtr reread = KyMusicDataGetter::getKyMusicFromDevice(slot, FreeSerial);
+        QVERIFY(reread);
+        const auto game = reread->getMetadata() ? reread->getMetadata()->getGameMetadata() : nullptr;
+        QVERIFY(game);
+        QCOMPARE(game->getGameId(), gameId);
+        QCOMPARE(game->getGrade(), grade);
+        // Nothing went to the busy instrument nor to the re-raror Eda.
+        for (int s = 0; s < 8; ++s) {
+            QVERIFY(m_busy->music(s).isEmpty());
+            QVERIFY(m_eda->music(s).isEmpty());
+        }
+        QVERIFY(!m_busy->hasSound(147));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixtures.generate());
+        m_service = std::make_unique<LocalService>();
+        QVERIFY(m_service->isRunning());
+        qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+        m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_aliceId > 0);
+        // Alice won two stars on the expert variant before: it is loaded at the second step.
+        m_service->control(
+            "world_user",
+            QJsonObject{
+                {"name", "alice"},
+                {"world", QJsonObject{{"finished_games",
+                                       QJsonArray{QJsonObject{{"id", ExpertId}, {"nbStars", ExpertStars}}}},
+                                      {"unlocked_games", QJsonArray{}}}}});
+        // The expert variant published beside the service's initiation one.
+        const QString expert = m_files.filePath("1001.kygame");
+        QFile file(expert);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(expertVaReze(m_fixtures, m_aliceId));
+        file.close();
+        m_service->control(
+            "release",
+            QJsonObject{{"project", "kygame-1001"},
+                        {"version", "1.0.0"},
+                        {"files", QJsonArray{QJsonObject{{"path", expert}, {"type", "KygameFile"}}}}});
+        QJsonArray projects;
+        for (const int id : {InitiationId, ExpertId})
+            projects << QJsonObject{{"type", "kygame_projects"},
+                                    {"id", id},
+                                    {"attributes", QJsonObject{{"game_id", id},
+                                                               {"name", QStringLiteral("kygame-%1").arg(id)},
+                                                               {"latest_version", "1.0.0"}}}};
+        // The drawn world: islands, style pictures, roads, a playlist of two pages.
+        m_service->control("world_scenery");
+        m_service->control("projects", QJsonObject{{"project_type", "kygame"},
+                                                   {"document", QJsonObject{{"data", projects}}}});
+
+        KySimBus::instance().install(true);
+        m_manager = MainManager::getInstance();
+        m_manager->init(false, true);
+        KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+        m_window = m_manager->window();
+        QVERIFY(m_window);
+        m_window->resize(1600, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The soundbank check belongs to the sound library; here it ends at once.
+        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
+                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
+    }
+
+    void loginAndPlug()
+    {
+        QVERIFY(waitTitle("Welcome to di-zorurev!"));
+        QVERIFY(clickButton("I already have an account"));
+        QVERIFY(waitTitle("Login to di-zorurev"));
+        QVERIFY(typeInto("loginField", "alice"));
+        QVERIFY(typeInto("passwordField", Password));
+        QVERIFY(clickButton("Ok"));
+        LoginManager *login = m_manager->loginManager();
+        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
+        // The checker installs both variants.
+        QTRY_COMPARE_WITH_TIMEOUT(world()->storedGames().size(), 2, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(world()->assetsFolder() + "/backgrounds/MapClickZones.png"),
+                                 WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(world()->userDataManager()->nbStars(ExpertId), ExpertStars, WaitMs);
+
+        m_free = plug(KySimInstrument::Model_S, FreeSerial, "Free one");
+        m_busy = plug(KySimInstrument::Model_S, BusySerial, "Busy one");
+        m_eda = plug(KySimInstrument::Model_Pro, EdaSerial, "Eda");
+        for (const QString &serial : {FreeSerial, BusySerial, EdaSerial})
+            QTRY_VERIFY_WITH_TIMEOUT(ready(serial), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+    }
+
+    // The map: the welcome skipped, a world hovered then opened, a style opened, "Expert".
+    void loadFromTheMap()
+    {
+        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+        QVERIFY(menu);
+        QVERIFY(settle());
+        auto *button = qobject_cast<QQuickItem *>(menu->property("worldButton").value<QObject *>());
+        QVERIFY(button);
+        // A click taken while the window is busy elsewhere is given again, as a user would.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!m_window->property("worldShown").toBool())
+                    clickItem(button);
+                return QTest::qWaitFor([&] { return m_window->property("worldShown").toBool(); }, 3000);
+            },
+            WaitMs));
+        QQuickItem *welcome = waitFor("welcomeModal");
+        QVERIFY(welcome);
+        QTRY_VERIFY(welcome->property("opened").toBool());
+        shot("welcome");
+        QVERIFY(clickButton("skipWelcome"));
+        QTRY_VERIFY(!welcome->property("opened").toBool());
+        QTest::qWait(600); // its cover fades out
+
+        // World 1 ("North") is the left half of the click zones.
+        QQuickItem *general = waitFor("generalView");
+        QVERIFY(general);
+        QQuickItem *flick = waitFor("mapFlickable");
+        const QPoint inWorld = general->mapToScene(QPointF(300, 440)).toPoint();
+        QVERIFY2(flick->contains(flick->mapFromScene(inWorld)), "the world is out of view");
+        // The pointer wanders over the world until its zones are read and its border shows.
+        int wander = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseMove(m_window, inWorld + QPoint(wander++ % 5, 0));
+                return general->property("currentValue").toInt() == 1;
+            },
+            10000));
+        shot("world-hovered");
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inWorld);
+        QQuickItem *detailed = waitFor("detailedView");
+        QVERIFY(detailed);
+        QTest::qWait(500);
+        shot("detailed");
+
+        // The style icon of style 11.
+        QQuickItem *icon = nullptr;
+        QTRY_VERIFY((icon = [&]() -> QQuickItem * {
+            const auto found = findAll([](QQuickItem *c) {
+                return QByteArray(c->metaObject()->className()).startsWith("GameIcon") &&
+                       c->property("styleId").toInt() == 11;
+            });
+            return found.isEmpty() ? nullptr : found.first();
+        }()));
+        QVERIFY2(flick->contains(flick->mapFromScene(centreOf(icon))), "the style is out of view");
+        clickItem(icon);
+        QQuickItem *modal = waitFor("mapStyleModal");
+        QVERIFY(modal);
+        QTRY_VERIFY(modal->opacity() >= 1.0);
+        shot("style");
+
+        QVERIFY(settle());
+        devices()->setDeviceBusy(BusySerial, true);
+        QTimer timer;
+        Answers answers;
+        answerLoad(&timer, &answers, "map", 2);
+        QVERIFY(clickButton("Expert"));
+        QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+        timer.stop();
+        QCOMPARE(answers.seen, (QStringList{"choice", "busy", "slot"}));
+        QCOMPARE(answers.busyError,
+                 QStringLiteral("This device is currently busy, please wait or select another device."));
+        // The grade follows Alice's two stars; both carried ze-vorods go to hidden slots.
+        checkLoaded(2, ExpertId, SecondStarEvent, 2);
+        devices()->setDeviceBusy(BusySerial, false);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        shot("loaded");
+        QVERIFY(clickButton("closeStyleModal"));
+        QTRY_VERIFY(modal->opacity() <= 0.0);
+    }
+
+    // The playlist: a search, the order by date, a tile, the initiation loaded.
+    void loadFromThePlaylist()
+    {
+        QVERIFY(clickButton("playlistTab"));
+        QQuickItem *grid = waitFor("playlistGrid");
+        QVERIFY(grid);
+        auto tiles = [&] {
+            QStringList names;
+            for (QQuickItem *tile : findAll([](QQuickItem *c) {
+                     return QByteArray(c->metaObject()->className()).startsWith("PlaylistGame");
+                 }))
+                names << tile->property("game").toMap().value("gameName").toMap().value("en_US").toString();
+            return names;
+        };
+        // 14 entries: 12 on the first page, the pager for the second.
+        QTRY_COMPARE(tiles().size(), 12);
+        QVERIFY(waitFor("playlistPager"));
+        shot("playlist");
+        QVERIFY(typeInto("playlistSearch", "Playlist B"));
+        QTRY_COMPARE(tiles(), QStringList{"Playlist B"});
+        shot("playlist-search");
+        QVERIFY(typeInto("playlistSearch", ""));
+        QTRY_COMPARE(tiles().size(), 12);
+
+        // The order by date, the newest first: "Song 11" (December).
+        QQuickItem *sort = waitFor("playlistSort");
+        QVERIFY(sort);
+        clickItem(sort);
+        QVERIFY(clickButton("Date"));
+        QTRY_COMPARE(tiles().value(0), QStringLiteral("Song 11"));
+        shot("playlist-sorted");
+
+        QQuickItem *first = findAll([](QQuickItem *c) {
+                                return QByteArray(c->metaObject()->className()).startsWith("PlaylistGame");
+                            }).value(0);
+        QVERIFY(first);
+        clickItem(first);
+        QQuickItem *modal = waitFor("playlistStyleModal");
+        QVERIFY(modal);
+        QTRY_VERIFY(modal->opacity() >= 1.0);
+        shot("playlist-style");
+
+        QVERIFY(settle());
+        devices()->setDeviceBusy(BusySerial, true);
+        QTimer timer;
+        Answers answers;
+        answerLoad(&timer, &answers, "playlist", 5);
+        QVERIFY(clickButton("Initiation"));
+        QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+        timer.stop();
+        checkLoaded(5, InitiationId, 0, 2);
+        devices()->setDeviceBusy(BusySerial, false);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        shot("playlist-loaded");
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_manager) {
+            m_manager->close();
+            QTest::qWait(500);
+        }
+        KySimBus::instance().uninstall();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The welcome video's web engine cannot start its sandbox as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The exchanges with three instruments would bury the flow's own messages.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("di-zorurev");
+    QCoreApplication::setApplicationVersion("2.8.0");
+    QCoreApplication::setOrganizationName("velto");
+    TestWorldLoadFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_world_load_e2e.moc"

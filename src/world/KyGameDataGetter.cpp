@@ -21,6 +21,12 @@ KyGamePtr KyGameDataGetter::getKyGameFromUrl(const QUrl &url)
         loop.exec();
     reader->wait();
     const KyGamePtr game = reader->result();
+    // A box belongs to the GUI thread: raised from the reader, it could be destroyed there
+    // while the user answers it.
+    if (!reader->warningTitle().isEmpty()) {
+        MessageDialog::warning(reader->warningTitle(), reader->warningText(), reader->warningInformativeText(),
+                               QString());
+    }
     delete reader;
     return game;
 }
@@ -33,6 +39,14 @@ KyGameDataGetterFromUrl_Private::KyGameDataGetterFromUrl_Private(const QUrl &url
 KyGameDataGetterFromUrl_Private::~KyGameDataGetterFromUrl_Private()
 {
     m_result.reset();
+}
+
+void KyGameDataGetterFromUrl_Private::refuse(const QString &title, const QString &text,
+                                             const QString &informativeText)
+{
+    m_warningTitle = title;
+    m_warningText = text;
+    m_warningInformativeText = informativeText;
 }
 
 void KyGameDataGetterFromUrl_Private::run()
@@ -55,20 +69,18 @@ void KyGameDataGetterFromUrl_Private::run()
     }
     const KyGamePtr game = KyGame::fromKyGameBinary(&file);
     if (!game) {
-        MessageDialog::warning(tr("Impossible to import file %1").arg(info.fileName()),
-                               tr("An error occured during the file's import (%1).").arg(info.fileName()),
-                               tr("The file may be corrupted."), QString());
+        refuse(tr("Impossible to import file %1").arg(info.fileName()),
+               tr("An error occured during the file's import (%1).").arg(info.fileName()),
+               tr("The file may be corrupted."));
         return;
     }
     if (game->getFileVersion() != SupportedGameFileVersion) {
-        MessageDialog::warning(tr("va-reze not compatible"),
-                               tr("The va-reze you try to import is not compatible with this version of "
-                                  "di-zorurev."),
-                               tr("%1 version: %2, supported version: %3")
-                                   .arg(info.fileName())
-                                   .arg(game->getFileVersion())
-                                   .arg(SupportedGameFileVersion),
-                               QString());
+        refuse(tr("va-reze not compatible"),
+               tr("The va-reze you try to import is not compatible with this version of di-zorurev."),
+               tr("%1 version: %2, supported version: %3")
+                   .arg(info.fileName())
+                   .arg(game->getFileVersion())
+                   .arg(SupportedGameFileVersion));
         return;
     }
     m_result = game;

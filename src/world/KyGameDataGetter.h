@@ -6,7 +6,7 @@
 #include <QUrl>
 
 // Reads a ".kygame" file into a game on a thread of its own, the caller's event loop
-// running meanwhile (so the message boxes the reader raises can be shown).
+// running meanwhile.
 class KyGameDataGetter
 {
 public:
@@ -24,11 +24,20 @@ public:
     ~KyGameDataGetterFromUrl_Private() override;
 
     KyGamePtr result() const { return m_result; }
+    // Why the file was refused, for a box on the caller's thread; empty title when none.
+    QString warningTitle() const { return m_warningTitle; }
+    QString warningText() const { return m_warningText; }
+    QString warningInformativeText() const { return m_warningInformativeText; }
 
 protected:
     void run() override;
 
 private:
+    void refuse(const QString &title, const QString &text, const QString &informativeText);
+
     QUrl m_url;
     KyGamePtr m_result;
+    QString m_warningTitle;
+    QString m_warningText;
+    QString m_warningInformativeText;
 };

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(VersionChecker::projectToString(VersionChecker::Project_KyZidurSSoundbank),
                  QString("di-ridev I Soundbank"));
         QCOMPARE(VersionChecker::projectToString(VersionChecker::Project(5)), QString());
-        QCOMPARE(VersionChecker::authToString(VersionChecker::AuthorizationLevel(9)), QString("all"));
+        QCOMPARE(VersionChecker::authToString(VersionChecker::AuthorizationLevel(7)), QString("all"));
         const QList<int> levels{0, 0, 1, 2, 3, 4, 5};
         for (int role = 0; role <= 6; ++role)
             QCOMPARE(int(VersionChecker::roleToAuth(KyProfile::Role(role))), levels.at(role));

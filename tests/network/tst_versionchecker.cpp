@@ -353,11 +353,15 @@ private slots:
             << QJsonObject{{"action", "status"}, {"status", 500}, {"body", "<html>"}}
             << "The server returned an unexpected result. Please try again. If the "
                "problem remains, please contact support.";
+        // One header pair inside the list of headers: braces alone would read as a copy of the
+        // pair with some compilers and as a list holding it with others.
+        QJsonArray retryAfter;
+        retryAfter.append(QJsonArray{"Retry-After", "1"});
         QTest::newRow("429 empty")
             << QJsonObject{{"action", "status"},
                            {"status", 429},
                            {"reason", "Too Many Requests"},
-                           {"headers", QJsonArray{QJsonArray{"Retry-After", "1"}}}}
+                           {"headers", retryAfter}}
             << "Problem with network (429: Too Many Requests). Verify your connection. If the "
                "problem remains, please contact support.";
         QTest::newRow("429 without a rate-limit header")

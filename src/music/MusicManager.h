@@ -147,8 +147,6 @@ public slots:
 
 private:
     void handleCreateListModalResult(ModalWindow *modal, int button);
-    void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KyMusicObject>> &musics,
-                                    int button);
     // The bytes of one exported file, empty when the user cancelled the ze-vorods question.
     QByteArray exportBytes(const KyMusicConstPtr &music, bool integrate);
 

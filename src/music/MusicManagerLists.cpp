@@ -1,5 +1,6 @@
 // Custom lists and the library operations of the ky-music page.
 #include "KyLibraryText.h"
+#include "KyListChooser.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
@@ -159,58 +160,25 @@ void MusicManager::askAddMusicsToList(QList<int> musicIndexes, KyListObject *mus
         return;
     }
     qCDebug(LOG_CAT_MUSIC) << musicIndexes << musicsList->name();
-    QStringList names = m_listModel->getListsNames();
     const QList<QPointer<KyMusicObject>> rows = getMusicsFromIndexesInList(musicIndexes, musicsList);
+    QList<QStringList> rowLists;
     for (const QPointer<KyMusicObject> &row : rows) {
-        if (!row) {
-            continue;
+        if (row) {
+            rowLists.append(row->displayData().lists());
         }
-        const QStringList lists = row->displayData().lists();
-        QStringList kept;
-        for (const QString &name : qAsConst(names)) {
-            if (lists.contains(name)) {
-                kept.append(name);
-            }
-        }
-        names = kept;
     }
-    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_SelectFromList);
-    // The chooser lives exactly as long as its modal, not as long as the manager.
-    auto *proxy = new ListProxyModel(modal);
-    proxy->setSourceModel(m_listModel);
-    proxy->setFilter(names);
-    modal->setBodyData(
-        {{QStringLiteral("description"), tr("Select the list to which you want to add these ky-musics:")},
-         {QStringLiteral("emptyDescription"), tr("These ky-musics are already in every list")},
-         {QStringLiteral("model"), QVariant::fromValue<QObject *>(proxy)}});
-    modal->setTitle(tr("Add selected ky-musics to a list"));
-    modal->setDeleteAfterClose(true);
-    connect(modal, &ModalWindow::buttonClicked, modal,
-            [this, modal, rows](int button) { handleAddToListModalResult(modal, rows, button); });
-    modal->open();
-}
-
-void MusicManager::handleAddToListModalResult(ModalWindow *modal,
-                                              const QList<QPointer<KyMusicObject>> &musics, int button)
-{
-    if (button != 0) {
-        modal->close();
-        return;
-    }
-    auto *selected = qobject_cast<KyListObject *>(
-        modal->outData().value(QStringLiteral("selectedList")).value<QObject *>());
-    if (!selected) {
-        qCDebug(LOG_CAT_MUSIC) << "List null, just close modal";
-        modal->close();
-        return;
-    }
-    QVariantList variants;
-    for (const QPointer<KyMusicObject> &music : musics) {
-        variants.append(QVariant::fromValue(music));
-    }
-    modal->close();
-    // The confirmation comes from the deferred run, once it knows what was added.
-    addMusicsToListAndConfirm(variants, selected);
+    const KyListChooser::Texts texts{
+        tr("Add selected ky-musics to a list"), tr("Select the list to which you want to add these ky-musics:"),
+        tr("These ky-musics are already in every list")};
+    KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
+                        this, [this, rows](KyListObject *list) {
+                            QVariantList variants;
+                            for (const QPointer<KyMusicObject> &row : rows) {
+                                variants.append(QVariant::fromValue(row));
+                            }
+                            // The confirmation comes from the deferred run, once it knows what was added.
+                            addMusicsToListAndConfirm(variants, list);
+                        });
 }
 
 void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *originMusicList)

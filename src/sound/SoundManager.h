@@ -173,8 +173,6 @@ private:
 
     void connectWorkers();
     void handleCreateListModalResult(ModalWindow *modal, int button);
-    void handleAddToListModalResult(ModalWindow *modal, const QList<QPointer<KySoundObject>> &sounds,
-                                    int button);
     void scheduleSoundsForList(const QVariantList &sounds, KyListObject *list, int location, bool confirm);
     void processSoundsForList(QVariantList sounds, QPointer<KyListObject> list, int location, bool confirm);
     void confirmMoveSoundInDevice(const QString &serialNumber, int sourceLocation, int destLocation);

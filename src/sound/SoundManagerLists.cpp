@@ -1,4 +1,5 @@
 // Custom lists and the library operations of the ze-vorod page.
+#include "KyListChooser.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
@@ -255,58 +256,25 @@ void SoundManager::askAddSoundsToList(QList<int> soundIndexes, KyListObject *sou
         return;
     }
     qCDebug(LOG_CAT_SOUND) << soundIndexes << soundsList->name();
-    QStringList names = m_listModel->getListsNames();
     const QList<QPointer<KySoundObject>> rows = getSoundsFromIndexesInList(soundIndexes, soundsList);
+    QList<QStringList> rowLists;
     for (const QPointer<KySoundObject> &row : rows) {
-        if (!row) {
-            continue;
+        if (row) {
+            rowLists.append(row->displayData().lists());
         }
-        const QStringList lists = row->displayData().lists();
-        QStringList kept;
-        for (const QString &name : qAsConst(names)) {
-            if (lists.contains(name)) {
-                kept.append(name);
-            }
-        }
-        names = kept;
     }
-    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_SelectFromList);
-    // The chooser lives exactly as long as its modal.
-    auto *proxy = new ListProxyModel(modal);
-    proxy->setSourceModel(m_listModel);
-    proxy->setFilter(names);
-    modal->setBodyData(
-        {{QStringLiteral("description"), tr("Select the list to which you want to add these ze-vorods:")},
-         {QStringLiteral("emptyDescription"), tr("These ze-vorods are already in every list")},
-         {QStringLiteral("model"), QVariant::fromValue<QObject *>(proxy)}});
-    modal->setTitle(tr("Add selected ze-vorods to a list"));
-    modal->setDeleteAfterClose(true);
-    connect(modal, &ModalWindow::buttonClicked, this,
-            [this, modal, rows](int button) { handleAddToListModalResult(modal, rows, button); });
-    modal->open();
-}
-
-void SoundManager::handleAddToListModalResult(ModalWindow *modal,
-                                              const QList<QPointer<KySoundObject>> &sounds, int button)
-{
-    if (button != 0) {
-        modal->close();
-        return;
-    }
-    auto *selected = qobject_cast<KyListObject *>(
-        modal->outData().value(QStringLiteral("selectedList")).value<QObject *>());
-    if (!selected) {
-        qCDebug(LOG_CAT_SOUND) << "List null, just close modal";
-        modal->close();
-        return;
-    }
-    QVariantList variants;
-    for (const QPointer<KySoundObject> &sound : sounds) {
-        variants.append(QVariant::fromValue(sound));
-    }
-    modal->close();
-    // The confirmation comes from the deferred run, once it knows what was added.
-    scheduleSoundsForList(variants, selected, -1, true);
+    const KyListChooser::Texts texts{
+        tr("Add selected ze-vorods to a list"), tr("Select the list to which you want to add these ze-vorods:"),
+        tr("These ze-vorods are already in every list")};
+    KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
+                        this, [this, rows](KyListObject *list) {
+                            QVariantList variants;
+                            for (const QPointer<KySoundObject> &row : rows) {
+                                variants.append(QVariant::fromValue(row));
+                            }
+                            // The confirmation comes from the deferred run, once it knows what was added.
+                            scheduleSoundsForList(variants, list, -1, true);
+                        });
 }
 
 void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *originSoundList)

@@ -167,9 +167,9 @@ void MusicManager::askAddMusicsToList(QList<int> musicIndexes, KyListObject *mus
             rowLists.append(row->displayData().lists());
         }
     }
-    const KyListChooser::Texts texts{
-        tr("Add selected ky-musics to a list"), tr("Select the list to which you want to add these ky-musics:"),
-        tr("These ky-musics are already in every list")};
+    const KyListChooser::Texts texts{tr("Add selected ky-musics to a list"),
+                                     tr("Select the list to which you want to add these ky-musics:"),
+                                     tr("These ky-musics are already in every list")};
     KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
                         this, [this, rows](KyListObject *list) {
                             QVariantList variants;

@@ -263,9 +263,9 @@ void SoundManager::askAddSoundsToList(QList<int> soundIndexes, KyListObject *sou
             rowLists.append(row->displayData().lists());
         }
     }
-    const KyListChooser::Texts texts{
-        tr("Add selected ze-vorods to a list"), tr("Select the list to which you want to add these ze-vorods:"),
-        tr("These ze-vorods are already in every list")};
+    const KyListChooser::Texts texts{tr("Add selected ze-vorods to a list"),
+                                     tr("Select the list to which you want to add these ze-vorods:"),
+                                     tr("These ze-vorods are already in every list")};
     KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
                         this, [this, rows](KyListObject *list) {
                             QVariantList variants;

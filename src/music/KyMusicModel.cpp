@@ -41,26 +41,12 @@ QVariant KyMusicModel::dataForOtherRoles(KyMusicObject *object, int role) const
 
 int KyMusicModel::rows() const
 {
-    int count = 0;
-    for (const KyMusicObject *object : m_objects) {
-        if (object && object->isValid()) {
-            ++count;
-        }
-    }
-    return count;
+    return validRows();
 }
 
 int KyMusicModel::getMusicRowFromDatabaseId(int databaseId) const
 {
-    if (databaseId < 0) {
-        return -1;
-    }
-    for (int row = 0; row < m_objects.size(); ++row) {
-        if (m_objects.at(row) && m_objects.at(row)->displayData().databaseId() == databaseId) {
-            return row;
-        }
-    }
-    return -1;
+    return rowFromDatabaseId(databaseId);
 }
 
 bool KyMusicModel::containsMusicWithTitle(const QString &title) const

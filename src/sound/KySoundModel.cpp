@@ -60,26 +60,12 @@ QVariant KySoundModel::dataForOtherRoles(KySoundObject *object, int role) const
 
 int KySoundModel::rows() const
 {
-    int count = 0;
-    for (const KySoundObject *object : m_objects) {
-        if (object && object->isValid()) {
-            ++count;
-        }
-    }
-    return count;
+    return validRows();
 }
 
 int KySoundModel::getSoundRowFromDatabaseId(int databaseId) const
 {
-    if (databaseId < 0) {
-        return -1;
-    }
-    for (int row = 0; row < m_objects.size(); ++row) {
-        if (m_objects.at(row) && m_objects.at(row)->displayData().databaseId() == databaseId) {
-            return row;
-        }
-    }
-    return -1;
+    return rowFromDatabaseId(databaseId);
 }
 
 int KySoundModel::getSoundRowFromIndexInDevice(int indexInDevice) const

@@ -36,6 +36,32 @@ public:
 
     int rows() const override { return m_objects.size(); }
 
+    // Rows holding a valid record, for models that keep empty or broken slots as rows.
+    int validRows() const
+    {
+        int count = 0;
+        for (const O *object : m_objects) {
+            if (object && object->isValid()) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The row of the library record with that id, or -1.
+    int rowFromDatabaseId(int databaseId) const
+    {
+        if (databaseId < 0) {
+            return -1;
+        }
+        for (int row = 0; row < m_objects.size(); ++row) {
+            if (m_objects.at(row) && m_objects.at(row)->displayData().databaseId() == databaseId) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || index.row() < 0 || index.row() >= m_objects.size()) {

@@ -289,7 +289,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!world()->map().isEmpty(), WaitMs);
         const QString assets = world()->assetsFolder();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/backgrounds/MapClickZones.png"), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/roads/road22.svg"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/roads/22.svg"), WaitMs);
         QVERIFY(QFile::exists(world()->worldFilePath()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);

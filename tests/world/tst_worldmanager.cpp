@@ -23,9 +23,9 @@ namespace {
 const QString kMaps = QStringLiteral("backgrounds/general.svg");
 const QString kDetailed = QStringLiteral("backgrounds/detailed.svg");
 const QString kZones = QStringLiteral("backgrounds/MapClickZones.png");
-const QString kBorder1 = QStringLiteral("borders/world1.svg");
-const QString kBorder2 = QStringLiteral("borders/world2.svg");
-const QString kStyle = QStringLiteral("illustrations/style11.svg");
+const QString kBorder1 = QStringLiteral("borders/1.svg");
+const QString kBorder2 = QStringLiteral("borders/2.svg");
+const QString kStyle = QStringLiteral("illustrations/11.svg");
 
 QJsonObject pack(const QString &id, int version, const QStringList &assets)
 {

@@ -1,6 +1,7 @@
 """A drawn games world for window flows and screenshots: the built-in world data of
 world_service.py with pictures named as the va-reze views read them ("borders/<world id>.svg",
-"roads/<styleId>.svg", "illustrations/<style id>.svg" and ".jpg"), two islands on the map, style
+"roads/<styleId>.svg", "illustrations/<style id>.svg" and, in JPEG, "illustrations/<entry id>.jpg"
+for the playlist, whose entries give "id" and "styleId" the same value), two islands on the map, style
 illustrations, roads, decorations, a playlist long enough for two pages and a welcome video at
 the service's own player page.
 
@@ -112,13 +113,6 @@ def _road_svg():
             'stroke-dasharray="24 12" stroke-linecap="round"/></svg>').encode()
 
 
-def _tile_png(colour):
-    """A 16:9 picture for a playlist tile (PNG bytes: the views detect the format by content)."""
-    r, g, b = int(colour[1:3], 16), int(colour[3:5], 16), int(colour[5:7], 16)
-    return world_service.png_bytes(160, 90, lambda x, y: (r * (90 + y) // 180, g * (90 + y) // 180,
-                                                         min(255, b + x // 4)))
-
-
 def make(video):
     world = copy.deepcopy(world_service.make_world())
     data = world["map"]
@@ -151,8 +145,6 @@ def make(video):
     for game in data["games"]:
         if game["id"] == 104:
             game["dependsOn"] = [103]
-        # A game's texts are plain texts, not one per language.
-        game["name"] = game["name"]["en_US"]
         game["shortDescription"] = "A <b>twelve-bar</b> walk through %s." % game["name"]
         game["description"] = "Play the riff along the backing track.\nThen the solo, one phrase at a time."
         game.update({"betaText": "", "sounds": "Guitar, Bass, Drums", "chords": "C7 F7 G7", "tempo": "96"})
@@ -174,14 +166,15 @@ def make(video):
     base = copy.deepcopy(playlist[0])
     for n in range(len(playlist), PLAYLIST_SIZE):
         entry = copy.deepcopy(base)
-        entry.update({"id": 500 + n, "styleId": 900 + n, "dependsOn": [],
+        entry.update({"id": world_service.PLAYLIST_FIRST + n, "styleId": world_service.PLAYLIST_FIRST + n,
+                      "dependsOn": [],
                       "styleName": world_service.texts("Entry %d" % n, "Entrée %d" % n),
                       "gameName": world_service.texts("Song %02d" % n, "Chanson %02d" % n),
                       "description": world_service.texts("Entry number %d" % n, "Entrée numéro %d" % n),
                       "difficulty": ("easy", "medium", "hard")[n % 3], "date": "2026-%02d-15" % (n % 12 + 1)})
         playlist.append(entry)
     for n, entry in enumerate(playlist):
-        assets["illustrations/%d.jpg" % entry["styleId"]] = _tile_png(colours[n % len(colours)])
+        assets["illustrations/%d.jpg" % entry["styleId"]] = world_service.tile_jpeg(colours[n % len(colours)])
     data["links"] = {"welcomeVideo": world_service.texts(video, video)}
     # Every picture is fetched: one pack per kind.
     data["assetPacks"] = [

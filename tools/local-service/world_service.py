@@ -22,7 +22,9 @@ starts its va-reze check installs it. Tests replace the list with the "projects"
 import atexit
 import base64
 import copy
+import functools
 import hashlib
+import io
 import json
 import os
 import posixpath
@@ -50,6 +52,32 @@ def png_bytes(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
+def jpeg_bytes(draw, width, height):
+    """A baseline RGB JPEG drawn by draw(ImageDraw, width, height). The views read ".jpg"
+    pictures as JPEG, so a ".jpg" asset must hold JPEG bytes."""
+    from PIL import Image, ImageDraw  # python3-pil; only the pictures need it
+    image = Image.new("RGB", (width, height))
+    draw(ImageDraw.Draw(image), width, height)
+    out = io.BytesIO()
+    image.save(out, format="JPEG", quality=90)
+    return out.getvalue()
+
+
+@functools.lru_cache(maxsize=None)
+def tile_jpeg(colour):
+    """A 16:9 playlist picture: a sky in colour over two hills, with a sun."""
+    r, g, b = int(colour[1:3], 16), int(colour[3:5], 16), int(colour[5:7], 16)
+
+    def draw(pen, width, height):
+        for y in range(height):
+            shade = 0.55 + 0.45 * y / height
+            pen.line([(0, y), (width, y)], fill=(int(r * shade), int(g * shade), int(b * shade)))
+        pen.ellipse([width * 0.68, height * 0.12, width * 0.84, height * 0.40], fill=(255, 236, 170))
+        pen.ellipse([-width * 0.2, height * 0.62, width * 0.7, height * 1.6], fill=(r // 2, g // 2, b // 2))
+        pen.ellipse([width * 0.4, height * 0.72, width * 1.3, height * 1.7], fill=(r // 3, g // 3, b // 3))
+    return jpeg_bytes(draw, 480, 270)
+
+
 def svg_bytes(label, colour):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">'
             '<rect width="400" height="300" fill="%s"/><text x="20" y="40">%s</text></svg>'
@@ -73,11 +101,18 @@ def make_assets():
         "backgrounds/MapClickZones.png": click_zones(),
     }
     for world in (1, 2):
-        assets["borders/world%d.svg" % world] = svg_bytes("border %d" % world, "#886622")
+        assets["borders/%d.svg" % world] = svg_bytes("border %d" % world, "#886622")
     for style in (11, 12, 21, 22):
-        assets["illustrations/style%d.svg" % style] = svg_bytes("style %d" % style, "#aa3355")
-        assets["roads/road%d.svg" % style] = svg_bytes("road %d" % style, "#cccccc")
+        assets["illustrations/%d.svg" % style] = svg_bytes("style %d" % style, "#aa3355")
+        assets["roads/%d.svg" % style] = svg_bytes("road %d" % style, "#cccccc")
+    for n, colour in enumerate(PLAYLIST_COLOURS):
+        assets["illustrations/%d.jpg" % (PLAYLIST_FIRST + n)] = tile_jpeg(colour)
     return assets
+
+
+# The playlist entries' ids (an entry's "id" and "styleId" are the same value) and their colours.
+PLAYLIST_FIRST = 900
+PLAYLIST_COLOURS = ("#E76F51", "#2A9D8F", "#264653", "#F4A261")
 
 
 def texts(en, fr):
@@ -85,7 +120,9 @@ def texts(en, fr):
 
 
 def make_world():
-    """The built-in getWorldData reply. Style "available" is an object from locale to boolean."""
+    """The built-in getWorldData reply. Style "available" is an object from locale to boolean.
+    Per-language objects where the views read one per locale (names of styles, worlds and
+    playlist entries); a game's "name" and descriptions are plain texts."""
     games = []
     game_id = 100
     variant = 1000
@@ -97,9 +134,9 @@ def make_world():
                 "id": game_id, "gamesId": variants, "styleId": style * 10 + n, "maxStars": 3,
                 "dependsOn": [] if n == 0 else [style * 10], "available": True,
                 "styleName": texts("Game %d" % game_id, "Jeu %d" % game_id),
-                "name": texts("Game %d" % game_id, "Jeu %d" % game_id),
-                "shortDescription": texts("A game", "Un jeu"), "description": texts("A game", "Un jeu"),
-                "difficulty": "easy", "tempo": 100, "key": "C", "composer": "Local",
+                "name": "Game %d" % game_id, "shortDescription": "A game", "description": "A game",
+                "betaText": "", "difficulty": "easy", "tempo": "100", "key": "C", "sounds": "Piano",
+                "chords": "C F G", "composer": "Local",
             })
             game_id += 1
     styles = []
@@ -115,7 +152,7 @@ def make_world():
     playlist = []
     for n, difficulty in enumerate(("easy", "medium", "hard", "easy")):
         playlist.append({
-            "id": 500 + n, "styleId": 900 + n, "kygames": {"en_US": [100 + n], "fr_FR": [100 + n]},
+            "id": PLAYLIST_FIRST + n, "styleId": PLAYLIST_FIRST + n, "kygames": {"en_US": [100 + n], "fr_FR": [100 + n]},
             "dependsOn": [] if n == 0 else [1000], "styleName": texts("Entry %d" % n, "Entrée %d" % n),
             "gameName": texts("Playlist %c" % "DBCA"[n], "Liste %c" % "DBCA"[n]),
             "description": texts("Entry number %d" % n, "Entrée numéro %d" % n),
@@ -128,10 +165,12 @@ def make_world():
             "assetPacks": [
                 {"id": "maps", "version": 1, "assets": ["backgrounds/general.svg", "backgrounds/detailed.svg",
                                                         "backgrounds/MapClickZones.png"]},
-                {"id": "borders", "version": 1, "assets": ["borders/world1.svg", "borders/world2.svg"]},
+                {"id": "borders", "version": 1, "assets": ["borders/1.svg", "borders/2.svg"]},
                 {"id": "styles", "version": 1,
-                 "assets": ["illustrations/style%d.svg" % s for s in (11, 12, 21, 22)]
-                 + ["roads/road%d.svg" % s for s in (11, 12, 21, 22)]},
+                 "assets": ["illustrations/%d.svg" % s for s in (11, 12, 21, 22)]
+                 + ["roads/%d.svg" % s for s in (11, 12, 21, 22)]},
+                {"id": "playlist", "version": 1,
+                 "assets": ["illustrations/%d.jpg" % (PLAYLIST_FIRST + n) for n in range(len(PLAYLIST_COLOURS))]},
             ],
             "worlds": [
                 {"id": 1, "styles": [11, 12], "name": {"text": texts("North", "Nord"), "x": 50, "y": 50},
@@ -268,7 +307,7 @@ def route(handler, path):
     if data is None:
         handler.send(404, json.dumps({"error": "Not found"}), reason="Not Found")
         return True
-    content_type = "image/png" if relative.endswith(".png") else "image/svg+xml"
+    content_type = {".png": "image/png", ".jpg": "image/jpeg"}.get(posixpath.splitext(relative)[1], "image/svg+xml")
     handler.send(200, data, content_type=content_type)
     return True
 

@@ -18,6 +18,8 @@ Item {
     property bool unlocked: false
     signal clicked()
     readonly property bool hovered: discArea.containsMouse || pillArea.containsMouse
+    // The software renderer draws no shader effect: there a locked illustration is only faded.
+    readonly property bool greysDrawn: GraphicsInfo.api !== GraphicsInfo.Software
     width: 123.84
     height: 123.84
 
@@ -37,8 +39,8 @@ Item {
         height: root.imageSourceSize.height
         source: root.imageSource
         sourceSize: root.imageSourceSize
-        visible: root.unlocked && status === Image.Ready
-        opacity: !root.gameAvailable ? 0.3 : 1
+        visible: (root.unlocked || !root.greysDrawn) && status === Image.Ready
+        opacity: !root.gameAvailable ? 0.3 : root.unlocked || root.greysDrawn ? 1 : 0.7
     }
     Desaturate {
         x: illustration.x
@@ -47,7 +49,7 @@ Item {
         height: illustration.height
         source: illustration
         desaturation: 1
-        visible: !root.unlocked && illustration.status === Image.Ready
+        visible: !root.unlocked && root.greysDrawn && illustration.status === Image.Ready
         opacity: !root.gameAvailable ? 0.3 : 0.7
     }
     KyLabel {

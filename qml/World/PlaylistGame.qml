@@ -11,11 +11,21 @@ Item {
     readonly property int styleId: game && game.styleId !== undefined ? game.styleId : 0
     readonly property int maxStars: WorldManager.playlistMaxStars(styleId)
     property int progressGeneration: 0
+    property int assetsGeneration: 0
     readonly property bool hovered: area.containsMouse
     readonly property var difficultyWords: ({ "easy": qsTr("Easy"), "medium": qsTr("Medium"), "hard": qsTr("Hard") })
     Connections {
         target: WorldManager.userDataManager
         function onUserDataChanged() { root.progressGeneration++ }
+    }
+    // Tiles are built with the playlist, before its pictures arrive: an empty source first,
+    // then the path again, so the picture is read once it is there (or replaced).
+    Connections {
+        target: WorldManager
+        function onWorldAssetsChanged() {
+            root.assetsGeneration = -1
+            root.assetsGeneration = 1
+        }
     }
     width: 350 * r
     height: content.height
@@ -30,11 +40,12 @@ Item {
         Rectangle { anchors.fill: parent; color: "#D1EDEB"; visible: picture.status !== Image.Ready }
         Image {
             id: picture
+            objectName: "playlistPicture"
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 700
             cache: false
-            source: root.styleId !== 0 && WorldManager.worldImagesLocalPath !== ""
+            source: root.styleId !== 0 && root.assetsGeneration >= 0 && WorldManager.worldImagesLocalPath !== ""
                     ? WorldManager.worldImagesLocalPath + "/illustrations/" + root.styleId + ".jpg" : ""
         }
         Rectangle {
@@ -52,14 +63,21 @@ Item {
         Row {
             id: names
             spacing: 5 * root.r
+            // A long name gives way to the difficulty and the stars.
             KyLabel {
+                id: nameLabel
+                width: Math.min(Math.ceil(nameMetrics.advanceWidth), root.width - starBox.width - 5 * root.r
+                                - names.spacing - difficultyLabel.implicitWidth)
+                elide: Text.ElideRight
                 text: root.game ? WorldLogic.localized(root.game.styleName, tr.locale) : ""
                 font.bold: true
                 fontPointSize: Math.max(14, 20 * root.r)
                 color: root.hovered ? "#FF2C1A" : "#170F78"
             }
+            TextMetrics { id: nameMetrics; font: nameLabel.font; text: nameLabel.text }
             KyLabel {
-                anchors.baseline: parent.children[0].baseline
+                id: difficultyLabel
+                anchors.baseline: nameLabel.baseline
                 text: root.game && root.difficultyWords[root.game.difficulty] !== undefined ? root.difficultyWords[root.game.difficulty] : ""
                 fontPointSize: Math.max(13, 18 * root.r)
                 color: root.hovered ? "#FF2C1A" : "#170F78"

@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtGraphicalEffects 1.15
 import "../Util"
 import "WorldLogic.js" as WorldLogic
 
@@ -146,20 +145,20 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 18
         spacing: 30
-        Item {
+        // Drawn in the accent colour, so no shader effect is needed to tint it (the software
+        // renderer draws none).
+        Image {
+            objectName: "worldIcon"
             width: 44.7525 * root.s
             height: 69.68 * root.s
-            Image {
-                id: worldIcon
-                anchors.fill: parent
-                source: "/img/world/WorldIcon.svg"
-                sourceSize: Qt.size(width, height)
-                visible: false
-            }
-            ColorOverlay { anchors.fill: parent; source: worldIcon; color: "#E84E1F" }
+            source: "/img/world/WorldIcon.svg"
+            sourceSize: Qt.size(width, height)
         }
         KyLabel {
+            objectName: "worldTitle"
+            anchors.verticalCenter: parent.verticalCenter
             text: qsTr("va-reze")
+            font.family: WorldLogic.titleFamily(Qt.fontFamilies())
             fontPointSize: Math.max(18, 38 * root.s)
             font.bold: true
             color: "#E84E1F"

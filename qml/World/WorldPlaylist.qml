@@ -68,25 +68,27 @@ Item {
                 onTextChanged: root.applySearch()
             }
         }
+        // The grid scrolls inside the page's column, which keeps 20 beside it for the scroll bar.
         C2.ScrollView {
             id: scroll
             anchors.top: headerRow.bottom
             anchors.topMargin: 60 * root.r
             anchors.bottom: pager.visible ? pager.top : parent.bottom
             anchors.bottomMargin: pager.visible ? 30 * root.r : root.frameRadius
-            x: 40 * root.r
-            width: parent.width - 80 * root.r
+            x: 60 * root.r - 20
+            width: parent.width - 2 * x
             enabled: !root.gameDetailsWindowVisible
             clip: true
             contentWidth: width
             contentHeight: grid.height + 5
-            Flow {
+            Grid {
                 id: grid
                 objectName: "playlistGrid"
                 y: 5
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: root.gridWidth
-                spacing: root.proxy && root.proxy.rows > 1 ? 70 * root.r : 0
+                x: (scroll.width - width) / 2
+                columns: root.nbColumns
+                columnSpacing: root.proxy && root.proxy.rows > 1 ? 70 * root.r : 0
+                rowSpacing: 40 * root.r
                 Repeater {
                     model: root.proxy
                     PlaylistGame {
@@ -109,19 +111,33 @@ Item {
             anchors.bottomMargin: root.frameRadius + 40 * root.r
             visible: root.nbPages > 1
             height: Math.ceil(36 * root.r)
-            component PagerButton: Rectangle {
+            // A square, or a pill end on the side given by roundedEnd (-1 left, 1 right).
+            component PagerButton: Item {
+                id: pagerButton
                 property string label
                 property bool current: false
+                property int roundedEnd: 0
                 signal activated()
                 height: parent.height
                 width: Math.max(height, pagerLabel.implicitWidth + 16)
-                color: current ? "white" : "#FFD7C4"
-                border.width: current ? 1 : 0
-                border.color: "#FFD7C4"
+                Rectangle {
+                    anchors.fill: parent
+                    radius: pagerButton.roundedEnd !== 0 ? height / 2 : 0
+                    color: pagerButton.current ? "white" : "#FFD7C4"
+                    border.width: pagerButton.current ? 1 : 0
+                    border.color: "#FFD7C4"
+                }
+                Rectangle {
+                    visible: pagerButton.roundedEnd !== 0
+                    x: pagerButton.roundedEnd < 0 ? parent.width / 2 : 0
+                    width: parent.width / 2
+                    height: parent.height
+                    color: "#FFD7C4"
+                }
                 KyLabel {
                     id: pagerLabel
                     anchors.centerIn: parent
-                    text: label
+                    text: pagerButton.label
                     fontPointSize: Math.max(13, 18 * root.r)
                     color: "#E84E1F"
                 }
@@ -130,13 +146,12 @@ Item {
                     hoverEnabled: true
                     onEntered: MainManager.changeCursor(":/img/world/Hand.svg", 30, 30, 9, 2)
                     onExited: MainManager.changeCursor()
-                    onClicked: parent.activated()
+                    onClicked: pagerButton.activated()
                 }
             }
             PagerButton {
                 label: "<"
-                radius: 0
-                Rectangle { width: parent.height; height: parent.height; radius: height / 2; color: parent.color; z: -1 }
+                roundedEnd: -1
                 onActivated: if (root.currentPage > 0) root.currentPage--
             }
             Repeater {
@@ -149,6 +164,7 @@ Item {
             }
             PagerButton {
                 label: ">"
+                roundedEnd: 1
                 onActivated: if (root.currentPage < root.nbPages - 1) root.currentPage++
             }
         }

@@ -544,6 +544,29 @@ private slots:
         // 14 entries: 12 on the first page, the pager for the second.
         QTRY_COMPARE(tiles().size(), 12);
         QVERIFY(waitFor("playlistPager"));
+        // Three tiles to a row, at this size and at the window's smallest, each showing its
+        // picture (JPEG files arriving after the tiles).
+        auto threeToARow = [&] {
+            const QList<QQuickItem *> placed = findAll([](QQuickItem *c) {
+                return QByteArray(c->metaObject()->className()).startsWith("PlaylistGame");
+            });
+            return placed.size() >= 4 && placed[1]->y() == placed[0]->y() &&
+                   placed[2]->y() == placed[0]->y() && placed[0]->x() < placed[1]->x() &&
+                   placed[1]->x() < placed[2]->x() && placed[3]->y() > placed[0]->y() &&
+                   placed[3]->x() == placed[0]->x();
+        };
+        QVERIFY(threeToARow());
+        m_window->resize(m_window->minimumSize());
+        QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+        QTRY_VERIFY(threeToARow());
+        shot("playlist-smallest");
+        m_window->resize(1600, 1000);
+        QTRY_COMPARE(m_window->size(), QSize(1600, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll([](QQuickItem *c) {
+                                      return c->objectName() == QLatin1String("playlistPicture") &&
+                                             c->property("status").toInt() == 1;
+                                  }).size(),
+                                  12, WaitMs);
         shot("playlist");
         QVERIFY(typeInto("playlistSearch", "Playlist B"));
         QTRY_COMPARE(tiles(), QStringList{"Playlist B"});
@@ -567,6 +590,10 @@ private slots:
         QQuickItem *modal = waitFor("playlistStyleModal");
         QVERIFY(modal);
         QTRY_VERIFY(modal->opacity() >= 1.0);
+        QTRY_VERIFY(!findAll([](QQuickItem *c) {
+                         return c->objectName() == QLatin1String("styleIllustration") &&
+                                c->property("status").toInt() == 1;
+                     }).isEmpty());
         shot("playlist-style");
 
         QVERIFY(settle());

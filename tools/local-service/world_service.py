@@ -7,7 +7,10 @@ does not serve. Both return False when the request is not theirs.
 
 Control endpoints (POST /_control/<name>, JSON body):
   world_default       restore the built-in world data document (2 worlds, 4 styles, 8 games,
-                      4 playlist entries, both locales) and its assets
+                      4 playlist entries, both locales) and its assets, named as the va-reze
+                      views read them: "borders/<world id>.svg", "illustrations/<style id>.svg",
+                      "roads/<style id>.svg" and the playlist's "illustrations/<entry id>.jpg"
+                      (JPEG, drawn with python3-pil)
   world_asset         set one asset's bytes {"path": "backgrounds/general.svg", "text": "..."}
                       or {"path": ..., "base64": "..."}
   world_bump          raise one pack's version {"id": "maps"}, so its files are fetched again

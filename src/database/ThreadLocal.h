@@ -256,6 +256,12 @@ private:
         const char *invalidId;
         QString noSuchItem;
         const char *deleteFailed;
+        // The kind's display data of one item and its signals of list changes.
+        KyModelDisplayData (ThreadLocal::*displayDataById)(int);
+        void (ThreadLocal::*itemListsChanged)(int, QStringList);
+        void (ThreadLocal::*listAdded)(KyListPtr);
+        void (ThreadLocal::*listRemoved)(KyListConstPtr);
+        void (ThreadLocal::*listRenamed)(KyListConstPtr, QString);
     };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
@@ -293,6 +299,14 @@ private:
     bool renameList(const ListTables &tables, const QString &name, const QString &newName,
                     QVector<QPair<int, QStringList>> *members);
     bool moveList(const ListTables &tables, const QString &name, int source, int dest);
+    // The list operations of the slots of both kinds: each logs its request and, once
+    // committed, announces what changed with the kind's signals.
+    void createListAnnounced(const ListTables &tables, const QString &name);
+    void removeListAnnounced(const ListTables &tables, const KyListConstPtr &list);
+    void renameListAnnounced(const ListTables &tables, const KyListConstPtr &list, const QString &newName);
+    void moveListLogged(const ListTables &tables, const KyListConstPtr &list, int source, int dest);
+    // Adds the item to the list, or takes it out, then announces the item's lists.
+    bool changeItemListAnnounced(const ListTables &tables, int itemId, const QString &listName, bool add);
 
     // Reads the first progress row of a type of the current user: its array, its rowid
     // (-1 when there is none) and, when it holds something that is not a JSON array, its

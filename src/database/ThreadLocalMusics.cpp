@@ -209,20 +209,12 @@ void ThreadLocal::deleteMusic(int musicId)
 
 bool ThreadLocal::addMusicToList(int musicId, QString listName)
 {
-    if (!addItemToList(musicTables(), musicId, listName))
-        return false;
-    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
-    emit musicListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(musicTables(), musicId, listName, true);
 }
 
 bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
 {
-    if (!removeItemFromList(musicTables(), musicId, listName))
-        return false;
-    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
-    emit musicListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(musicTables(), musicId, listName, false);
 }
 
 bool ThreadLocal::removeMusicFromCommunityList(int musicId)

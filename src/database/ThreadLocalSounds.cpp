@@ -233,11 +233,7 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
 
 bool ThreadLocal::addSoundToList(int soundId, QString listName)
 {
-    if (!addItemToList(soundTables(), soundId, listName))
-        return false;
-    const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
-    emit soundListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(soundTables(), soundId, listName, true);
 }
 
 int ThreadLocal::getSoundListsCount()

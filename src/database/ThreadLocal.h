@@ -7,6 +7,7 @@
 #include "KyMusic.h"
 #include "KySound.h"
 #include "KySqlSelection.h"
+#include "KyStoredFiles.h"
 #include "KyWorldUserData.h"
 
 #include <QAtomicInt>
@@ -18,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class QJsonArray;
 class QSqlRecord;
@@ -272,6 +275,16 @@ private:
     // adds the kind's own fields of a row.
     QList<KyModelDisplayData>
     gameItemsDisplayData(const char *table, void (*addFields)(const QSqlRecord &, QMap<QString, QVariant> *));
+    // Runs a select of stored items whose column pathColumn holds the file path; once every
+    // row is read and the statement finished, hands each row with its file's bytes to use
+    // (rows whose file cannot be read are left out, logged).
+    void readStoredItems(const QString &statement, const KySqlSelection &selection, int pathColumn,
+                         const std::function<void(const QSqlRecord &, const QByteArray &)> &use);
+    // Stores binary as a new file of kind, then inserts its row with statement, whose last
+    // two values are the file path and the user id (appended here to values). Returns the
+    // new row's id, or -1 with no file left behind.
+    int insertStoredItem(KyStoredFiles::Kind kind, const QByteArray &binary, const QString &statement,
+                         QVariantList values);
     QMap<qlonglong, QString> readListNames(const ListTables &tables);
     // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
     // once per statement, on the first row that has any list.

@@ -1,0 +1,51 @@
+// Stored items of both kinds: reading the files of selected rows, and storing a new item
+// with its file.
+#include "ThreadLocal.h"
+
+#include "KyLogging.h"
+#include "KySqlExec.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using KySql::execWith;
+
+void ThreadLocal::readStoredItems(const QString &statement, const KySqlSelection &selection, int pathColumn,
+                                  const std::function<void(const QSqlRecord &, const QByteArray &)> &use)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!execWith(query, statement, selection.values)) {
+        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
+                               << ")";
+        return;
+    }
+    // Every row is read before any file: use may run statements of its own.
+    QVector<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    query.finish();
+    for (const QSqlRecord &row : qAsConst(rows)) {
+        QByteArray bytes;
+        if (KyStoredFiles::read(row.value(pathColumn).toString(), &bytes))
+            use(row, bytes);
+    }
+}
+
+int ThreadLocal::insertStoredItem(KyStoredFiles::Kind kind, const QByteArray &binary,
+                                  const QString &statement, QVariantList values)
+{
+    const QString path = KyStoredFiles::store(kind, binary);
+    if (path.isEmpty())
+        return -1;
+    values << path << getCurrentUserID();
+    QSqlQuery query(m_db);
+    if (!execWith(query, statement, values)) {
+        qCCritical(LOG_CAT_DB) << "ERROR : INSERT query didn't work !! (" << query.lastError().text() << ")";
+        // No row names the file: nothing would ever read or remove it.
+        KyStoredFiles::remove(path);
+        return -1;
+    }
+    return KySql::insertedId(query);
+}

@@ -476,8 +476,10 @@ void ThreadLocal::renameListAnnounced(const ListTables &tables, const KyListCons
     const QString name = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << name << "->" << newName;
     QVector<QPair<int, QStringList>> members;
-    if (!renameList(tables, name, newName, &members))
+    // Braced: behind the empty emit macro the next statement looks indented under the if.
+    if (!renameList(tables, name, newName, &members)) {
         return;
+    }
     emit(this->*tables.listRenamed)(list, newName);
     for (const auto &member : qAsConst(members))
         emit(this->*tables.itemListsChanged)(member.first, member.second);

@@ -23,6 +23,7 @@
 #include <functional>
 
 class QJsonArray;
+class QSqlQuery;
 class QSqlRecord;
 
 using KyGameConstPtr = QSharedPointer<const KyGame>;
@@ -275,6 +276,16 @@ private:
     // adds the kind's own fields of a row.
     QList<KyModelDisplayData>
     gameItemsDisplayData(const char *table, void (*addFields)(const QSqlRecord &, QMap<QString, QVariant> *));
+    // Runs a select of items of either kind, read forward only; false, logged with the
+    // statement, when it fails.
+    bool selectItems(QSqlQuery &query, const QString &statement, const KySqlSelection &selection);
+    // Display data of the selected items of a kind: the statement's columns 0 and 1 are the
+    // id and name, and the other columns named here the size, the community flag and the
+    // GROUP_CONCAT of list ids; addFields adds the kind's own fields of a row.
+    QList<KyModelDisplayData>
+    itemsDisplayData(const ListTables &tables, const QString &statement, const KySqlSelection &selection,
+                     int sizeColumn, int communityColumn, int listsColumn,
+                     void (*addFields)(const QSqlQuery &, QMap<QString, QVariant> *));
     // Runs a select of stored items whose column pathColumn holds the file path; once every
     // row is read and the statement finished, hands each row with its file's bytes to use
     // (rows whose file cannot be read are left out, logged).

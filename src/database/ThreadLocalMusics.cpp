@@ -3,14 +3,9 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
-#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
-
-using KySql::execWith;
 
 namespace {
 
@@ -25,8 +20,6 @@ KyMusicPtr parseMusic(const QByteArray &bytes)
 
 QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QList<KyModelDisplayData> result;
     // One statement for all rows, the lists as ids (see the sound twin).
     const QString statement =
         QStringLiteral("SELECT KyMusics.ID, KyMusics.Name, KyMusics.Size, "
@@ -34,26 +27,7 @@ QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KyS
                        "LEFT JOIN KyMusicsToLists mtl0 ON KyMusics.ID = mtl0.KyMusic_ID "
                        "%1WHERE %2 GROUP BY KyMusics.ID")
             .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return result;
-    }
-    QMap<qlonglong, QString> listNames;
-    bool listNamesRead = false;
-    while (query.next()) {
-        const QStringList lists =
-            namesOfListIds(musicTables(), query.value(4).toString(), &listNames, &listNamesRead);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), query.value(2).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), query.value(3).toBool());
-        other.insert(QStringLiteral("associatedGameId"), 0);
-        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
-                                         query.value(0).toInt(), lists, other));
-    }
-    return result;
+    return itemsDisplayData(musicTables(), statement, selection, 2, 3, 4, nullptr);
 }
 
 QVector<KyListPtr> ThreadLocal::getMusicListsFromDBWhere(const KySqlSelection &selection)

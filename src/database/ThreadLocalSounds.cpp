@@ -3,19 +3,13 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
-#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-using KySql::execWith;
-
 QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QList<KyModelDisplayData> result;
     // The lists come back as ids: a list name may hold any character, an id cannot
     // hold the separator.
     const QString statement =
@@ -26,35 +20,18 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
             "LEFT JOIN KySoundsToLists stl ON s.ID = stl.KySound_ID "
             "LEFT JOIN KySoundsLists l ON l.ID = stl.List_ID %1WHERE %2 GROUP BY s.ID")
             .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return result;
-    }
-    QMap<qlonglong, QString> listNames;
-    bool listNamesRead = false;
-    while (query.next()) {
-        const QStringList lists =
-            namesOfListIds(soundTables(), query.value(13).toString(), &listNames, &listNamesRead);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), query.value(12).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), query.value(10).toBool());
-        other.insert(QStringLiteral("associatedGameId"), 0);
-        other.insert(QStringLiteral("instrType"), query.value(2).toInt());
-        other.insert(QStringLiteral("category"), query.value(3).toString());
-        other.insert(QStringLiteral("userID"), query.value(4).toInt());
-        other.insert(QStringLiteral("id"), query.value(5).toInt());
-        other.insert(QStringLiteral("instrVersion"), query.value(11).toInt());
-        other.insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
-        other.insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
-        other.insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
-        other.insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
-        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
-                                         query.value(0).toInt(), lists, other));
-    }
-    return result;
+    return itemsDisplayData(soundTables(), statement, selection, 12, 10, 13,
+                            [](const QSqlQuery &query, QMap<QString, QVariant> *other) {
+                                other->insert(QStringLiteral("instrType"), query.value(2).toInt());
+                                other->insert(QStringLiteral("category"), query.value(3).toString());
+                                other->insert(QStringLiteral("userID"), query.value(4).toInt());
+                                other->insert(QStringLiteral("id"), query.value(5).toInt());
+                                other->insert(QStringLiteral("instrVersion"), query.value(11).toInt());
+                                other->insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
+                                other->insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
+                                other->insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
+                                other->insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
+                            });
 }
 
 QVector<KyListPtr> ThreadLocal::getSoundListsFromDBWhere(const KySqlSelection &selection)

@@ -1,59 +1,35 @@
 .pragma library
+.import "../Util/LibraryDrops.js" as LibraryDrops
 
 // What a drop on the ky-music page carries: files, one key, rows, or a list.
 
 // Every URL of the drop, or none.
 function allUrls(drop) {
-    var urls = []
-    if (!drop || !drop.hasUrls)
-        return urls
-    for (var i = 0; i < drop.urls.length; ++i)
-        urls.push(drop.urls[i])
-    return urls
+    return LibraryDrops.allUrls(drop)
 }
 
 // The music list takes files only when every URL ends in ".kymusic".
 function musicFiles(drop) {
-    var urls = allUrls(drop)
-    for (var i = 0; i < urls.length; ++i) {
-        if (!/\.kymusic$/.test(String(urls[i])))
-            return []
-    }
-    return urls
+    return LibraryDrops.filesMatching(drop, /\.kymusic$/)
 }
 
 // The dragged key's slot, or -1 when the drop is no key.
 function draggedKeySlot(drop) {
-    var source = drop ? drop.source : null
-    if (!source || source.isHexagonalKey !== true || !source.originalParent || !source.originalParent.keyData)
-        return -1
-    return source.originalParent.keyData.keyId
+    return LibraryDrops.draggedKeySlot(drop)
 }
 
 // The dragged list of a left column, or null.
 function draggedList(drop) {
-    var source = drop ? drop.source : null
-    return source && source.isList === true && source.listItem !== undefined ? source : null
+    return LibraryDrops.draggedList(drop)
 }
 
-// The row objects a drag of rows or keys carries: a row's whole selection when it offers one,
-// a key's slot on its instrument through the manager.
+// The row objects a drag of rows or keys carries; a key's slot is asked of the manager, and
+// an empty slot carries no row.
 function draggedRows(drop, manager) {
-    var source = drop ? drop.source : null
-    if (!source || !source.originalParent)
-        return []
-    var parent = source.originalParent
-    if (source.isListItem === true) {
-        if (typeof parent.draggedRows === "function")
-            return parent.draggedRows()
-        return parent.listItem ? [parent.listItem] : []
-    }
-    if (source.isHexagonalKey === true && parent.keyData && manager && parent.currentList
-            && parent.currentList.deviceSerialNumber !== undefined) {
-        var row = manager.getMusicFromIndexInDeviceForQML(parent.keyData.keyId, parent.currentList.deviceSerialNumber)
-        return row && !row.isEmpty ? [row] : []
-    }
-    return []
+    return LibraryDrops.draggedRows(drop, manager ? function(slot, serialNumber) {
+        var row = manager.getMusicFromIndexInDeviceForQML(slot, serialNumber)
+        return row && !row.isEmpty ? row : null
+    } : null)
 }
 
 var ListCustom = 1

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Util"
-import "../Sound/SoundDrops.js" as Drops
+import "../Util/LibraryDrops.js" as Drops
 import "MusicDrops.js" as MusicDrops
 
 // One list of the ky-music page's left column: what it shows, what it accepts and its menu.

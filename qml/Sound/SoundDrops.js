@@ -1,27 +1,16 @@
 .pragma library
+.import "../Util/LibraryDrops.js" as LibraryDrops
 
 // What a drop on the ze-vorod page carries: files, one key, rows, or a list.
 
 // Files are taken only when every URL ends in "kysound" after at least one character.
 function soundFiles(drop) {
-    if (!drop || !drop.hasUrls || drop.urls.length === 0)
-        return []
-    var urls = []
-    for (var i = 0; i < drop.urls.length; ++i) {
-        var url = String(drop.urls[i])
-        if (!/.kysound$/.test(url))
-            return []
-        urls.push(drop.urls[i])
-    }
-    return urls
+    return LibraryDrops.filesMatching(drop, /.kysound$/)
 }
 
 // The dragged key's slot, or -1 when the drop is no key.
 function draggedKeySlot(drop) {
-    var source = drop ? drop.source : null
-    if (!source || source.isHexagonalKey !== true || !source.originalParent || !source.originalParent.keyData)
-        return -1
-    return source.originalParent.keyData.keyId
+    return LibraryDrops.draggedKeySlot(drop)
 }
 
 // The dragged row object, or null.
@@ -35,28 +24,15 @@ function draggedRow(drop) {
 
 // The dragged list of a left column, or null.
 function draggedList(drop) {
-    var source = drop ? drop.source : null
-    return source && source.isList === true && source.listItem !== undefined ? source : null
+    return LibraryDrops.draggedList(drop)
 }
 
-// The row objects a drag of rows or keys carries: a row's whole selection when it offers one,
-// a key's slot on its instrument through the manager. Empty for files, lists or nothing.
+// The row objects a drag of rows or keys carries; a key's slot is asked of the manager.
+// Empty for files, lists or nothing.
 function draggedRows(drop, manager) {
-    var source = drop ? drop.source : null
-    if (!source || !source.originalParent)
-        return []
-    var parent = source.originalParent
-    if (source.isListItem === true) {
-        if (typeof parent.draggedRows === "function")
-            return parent.draggedRows()
-        return parent.listItem ? [parent.listItem] : []
-    }
-    if (source.isHexagonalKey === true && parent.keyData && manager && parent.currentList
-            && parent.currentList.deviceSerialNumber !== undefined) {
-        var row = manager.getSoundFromIndexInDeviceForQML(parent.keyData.keyId, parent.currentList.deviceSerialNumber)
-        return row ? [row] : []
-    }
-    return []
+    return LibraryDrops.draggedRows(drop, manager ? function(slot, serialNumber) {
+        return manager.getSoundFromIndexInDeviceForQML(slot, serialNumber)
+    } : null)
 }
 
 // List types as the lists' records number them.

@@ -775,6 +775,25 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyNewListModal</name>
+    <message>
+        <source>New list</source>
+        <translation>Nouvelle liste</translation>
+    </message>
+    <message>
+        <source>Enter a new list name</source>
+        <translation>Saisissez le nom de la nouvelle liste</translation>
+    </message>
+    <message>
+        <source>You have to choose a name</source>
+        <translation>Vous devez choisir un nom</translation>
+    </message>
+    <message>
+        <source>You already have a list named %1</source>
+        <translation>Vous avez déjà une liste nommée %1</translation>
+    </message>
+</context>
+<context>
     <name>KyRarezivPreferences</name>
     <message>
         <source>General</source>
@@ -2106,18 +2125,6 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>There already is a ky-music named %1 in %2. Do you want to overwrite it?</source>
         <translation>Une ky-music nommée %1 existe déjà dans %2. Voulez-vous la remplacer&#xa0;?</translation>
-    </message>
-    <message>
-        <source>New list</source>
-        <translation>Nouvelle liste</translation>
-    </message>
-    <message>
-        <source>Enter a new list name</source>
-        <translation>Saisissez le nom de la nouvelle liste</translation>
-    </message>
-    <message>
-        <source>You have to choose a name</source>
-        <translation>Vous devez choisir un nom</translation>
     </message>
     <message>
         <source>You already have a list named %1</source>
@@ -3811,18 +3818,6 @@ Version disponible&#xa0;: %2.</translation>
     <message>
         <source>Fail! (the ze-vorod seems corrupted)</source>
         <translation>Échec&#xa0;! (le ze-vorod semble corrompu)</translation>
-    </message>
-    <message>
-        <source>New list</source>
-        <translation>Nouvelle liste</translation>
-    </message>
-    <message>
-        <source>Enter a new list name</source>
-        <translation>Saisissez le nom de la nouvelle liste</translation>
-    </message>
-    <message>
-        <source>You have to choose a name</source>
-        <translation>Vous devez choisir un nom</translation>
     </message>
     <message>
         <source>You already have a list named %1</source>

@@ -7,6 +7,7 @@
 #include "KyMusic.h"
 #include "KySound.h"
 #include "KySqlSelection.h"
+#include "KyStoredFiles.h"
 #include "KyWorldUserData.h"
 
 #include <QAtomicInt>
@@ -19,7 +20,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QJsonArray;
+class QSqlQuery;
 class QSqlRecord;
 
 using KyGameConstPtr = QSharedPointer<const KyGame>;
@@ -256,6 +260,12 @@ private:
         const char *invalidId;
         QString noSuchItem;
         const char *deleteFailed;
+        // The kind's display data of one item and its signals of list changes.
+        KyModelDisplayData (ThreadLocal::*displayDataById)(int);
+        void (ThreadLocal::*itemListsChanged)(int, QStringList);
+        void (ThreadLocal::*listAdded)(KyListPtr);
+        void (ThreadLocal::*listRemoved)(KyListConstPtr);
+        void (ThreadLocal::*listRenamed)(KyListConstPtr, QString);
     };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
@@ -266,6 +276,26 @@ private:
     // adds the kind's own fields of a row.
     QList<KyModelDisplayData>
     gameItemsDisplayData(const char *table, void (*addFields)(const QSqlRecord &, QMap<QString, QVariant> *));
+    // Runs a select of items of either kind, read forward only; false, logged with the
+    // statement, when it fails.
+    bool selectItems(QSqlQuery &query, const QString &statement, const KySqlSelection &selection);
+    // Display data of the selected items of a kind: the statement's columns 0 and 1 are the
+    // id and name, and the other columns named here the size, the community flag and the
+    // GROUP_CONCAT of list ids; addFields adds the kind's own fields of a row.
+    QList<KyModelDisplayData>
+    itemsDisplayData(const ListTables &tables, const QString &statement, const KySqlSelection &selection,
+                     int sizeColumn, int communityColumn, int listsColumn,
+                     void (*addFields)(const QSqlQuery &, QMap<QString, QVariant> *));
+    // Runs a select of stored items whose column pathColumn holds the file path; once every
+    // row is read and the statement finished, hands each row with its file's bytes to use
+    // (rows whose file cannot be read are left out, logged).
+    void readStoredItems(const QString &statement, const KySqlSelection &selection, int pathColumn,
+                         const std::function<void(const QSqlRecord &, const QByteArray &)> &use);
+    // Stores binary as a new file of kind, then inserts its row with statement, whose last
+    // two values are the file path and the user id (appended here to values). Returns the
+    // new row's id, or -1 with no file left behind.
+    int insertStoredItem(KyStoredFiles::Kind kind, const QByteArray &binary, const QString &statement,
+                         QVariantList values);
     QMap<qlonglong, QString> readListNames(const ListTables &tables);
     // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
     // once per statement, on the first row that has any list.
@@ -293,6 +323,14 @@ private:
     bool renameList(const ListTables &tables, const QString &name, const QString &newName,
                     QVector<QPair<int, QStringList>> *members);
     bool moveList(const ListTables &tables, const QString &name, int source, int dest);
+    // The list operations of the slots of both kinds: each logs its request and, once
+    // committed, announces what changed with the kind's signals.
+    void createListAnnounced(const ListTables &tables, const QString &name);
+    void removeListAnnounced(const ListTables &tables, const KyListConstPtr &list);
+    void renameListAnnounced(const ListTables &tables, const KyListConstPtr &list, const QString &newName);
+    void moveListLogged(const ListTables &tables, const KyListConstPtr &list, int source, int dest);
+    // Adds the item to the list, or takes it out, then announces the item's lists.
+    bool changeItemListAnnounced(const ListTables &tables, int itemId, const QString &listName, bool add);
 
     // Reads the first progress row of a type of the current user: its array, its rowid
     // (-1 when there is none) and, when it holds something that is not a JSON array, its

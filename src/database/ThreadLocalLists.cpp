@@ -49,7 +49,12 @@ const ThreadLocal::ListTables &ThreadLocal::soundTables()
         QStringLiteral("UPDATE KySounds SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
         "invalid sound id",
         QStringLiteral("no ze-vorod of this user with that id"),
-        "Failed to delete ze-vorod "};
+        "Failed to delete ze-vorod ",
+        &ThreadLocal::getSoundDisplayDataFromDBById,
+        &ThreadLocal::soundListsHaveChanged,
+        &ThreadLocal::soundListHasBeenAdded,
+        &ThreadLocal::soundListHasBeenRemoved,
+        &ThreadLocal::soundListHasBeenRenamed};
     return tables;
 }
 
@@ -75,7 +80,12 @@ const ThreadLocal::ListTables &ThreadLocal::musicTables()
         QStringLiteral("UPDATE KyMusics SET IsFromCommunity = 0 WHERE ID = ? AND User_ID = ?"),
         "invalid music id",
         QStringLiteral("no ky-music of this user with that id"),
-        "Failed to delete music "};
+        "Failed to delete music ",
+        &ThreadLocal::getMusicDisplayDataFromDBById,
+        &ThreadLocal::musicListsHaveChanged,
+        &ThreadLocal::musicListHasBeenAdded,
+        &ThreadLocal::musicListHasBeenRemoved,
+        &ThreadLocal::musicListHasBeenRenamed};
     return tables;
 }
 
@@ -440,54 +450,85 @@ bool ThreadLocal::moveList(const ListTables &tables, const QString &name, int so
     return transaction.commit();
 }
 
-// ---- Sound lists ----------------------------------------------------------------------
-
-void ThreadLocal::createNewSoundList(QString newListName)
+void ThreadLocal::createListAnnounced(const ListTables &tables, const QString &name)
 {
-    qCDebug(LOG_CAT_DB) << newListName;
-    const KyListPtr list = createList(soundTables(), newListName);
+    qCDebug(LOG_CAT_DB) << name;
+    const KyListPtr list = createList(tables, name);
     if (list)
-        emit soundListHasBeenAdded(list);
+        emit(this->*tables.listAdded)(list);
 }
 
-void ThreadLocal::removeSoundList(KyListConstPtr list)
+void ThreadLocal::removeListAnnounced(const ListTables &tables, const KyListConstPtr &list)
 {
     const QString name = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << name;
     QVector<QPair<int, QStringList>> members;
-    if (!removeList(soundTables(), name, &members))
+    if (!removeList(tables, name, &members))
         return;
     for (const auto &member : qAsConst(members))
-        emit soundListsHaveChanged(member.first, member.second);
-    emit soundListHasBeenRemoved(list);
+        emit(this->*tables.itemListsChanged)(member.first, member.second);
+    emit(this->*tables.listRemoved)(list);
 }
 
-void ThreadLocal::renameSoundList(KyListConstPtr list, QString newName)
+void ThreadLocal::renameListAnnounced(const ListTables &tables, const KyListConstPtr &list,
+                                      const QString &newName)
 {
     const QString name = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << name << "->" << newName;
     QVector<QPair<int, QStringList>> members;
-    if (!renameList(soundTables(), name, newName, &members))
+    // Braced: behind the empty emit macro the next statement looks indented under the if.
+    if (!renameList(tables, name, newName, &members)) {
         return;
-    emit soundListHasBeenRenamed(list, newName);
+    }
+    emit(this->*tables.listRenamed)(list, newName);
     for (const auto &member : qAsConst(members))
-        emit soundListsHaveChanged(member.first, member.second);
+        emit(this->*tables.itemListsChanged)(member.first, member.second);
+}
+
+void ThreadLocal::moveListLogged(const ListTables &tables, const KyListConstPtr &list, int source, int dest)
+{
+    const QString name = list ? list->getName() : QString();
+    qCDebug(LOG_CAT_DB) << name << source << "->" << dest;
+    moveList(tables, name, source, dest);
+}
+
+bool ThreadLocal::changeItemListAnnounced(const ListTables &tables, int itemId, const QString &listName,
+                                          bool add)
+{
+    const bool changed =
+        add ? addItemToList(tables, itemId, listName) : removeItemFromList(tables, itemId, listName);
+    if (!changed)
+        return false;
+    const KyModelDisplayData data = (this->*tables.displayDataById)(itemId);
+    emit(this->*tables.itemListsChanged)(data.databaseId(), data.lists());
+    return true;
+}
+
+// ---- Sound lists ----------------------------------------------------------------------
+
+void ThreadLocal::createNewSoundList(QString newListName)
+{
+    createListAnnounced(soundTables(), newListName);
+}
+
+void ThreadLocal::removeSoundList(KyListConstPtr list)
+{
+    removeListAnnounced(soundTables(), list);
+}
+
+void ThreadLocal::renameSoundList(KyListConstPtr list, QString newName)
+{
+    renameListAnnounced(soundTables(), list, newName);
 }
 
 void ThreadLocal::moveSoundList(KyListConstPtr list, int source, int dest)
 {
-    const QString name = list ? list->getName() : QString();
-    qCDebug(LOG_CAT_DB) << name << source << "->" << dest;
-    moveList(soundTables(), name, source, dest);
+    moveListLogged(soundTables(), list, source, dest);
 }
 
 bool ThreadLocal::removeSoundFromList(int soundId, QString listName)
 {
-    if (!removeItemFromList(soundTables(), soundId, listName))
-        return false;
-    const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
-    emit soundListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(soundTables(), soundId, listName, false);
 }
 
 bool ThreadLocal::removeSoundFromCommunityList(int soundId)
@@ -505,39 +546,20 @@ bool ThreadLocal::removeSoundFromCommunityList(int soundId)
 
 void ThreadLocal::createNewMusicList(QString newListName)
 {
-    qCDebug(LOG_CAT_DB) << newListName;
-    const KyListPtr list = createList(musicTables(), newListName);
-    if (list)
-        emit musicListHasBeenAdded(list);
+    createListAnnounced(musicTables(), newListName);
 }
 
 void ThreadLocal::removeMusicList(KyListConstPtr list)
 {
-    const QString name = list ? list->getName() : QString();
-    qCDebug(LOG_CAT_DB) << name;
-    QVector<QPair<int, QStringList>> members;
-    if (!removeList(musicTables(), name, &members))
-        return;
-    for (const auto &member : qAsConst(members))
-        emit musicListsHaveChanged(member.first, member.second);
-    emit musicListHasBeenRemoved(list);
+    removeListAnnounced(musicTables(), list);
 }
 
 void ThreadLocal::renameMusicList(KyListConstPtr list, QString newName)
 {
-    const QString name = list ? list->getName() : QString();
-    qCDebug(LOG_CAT_DB) << name << "->" << newName;
-    QVector<QPair<int, QStringList>> members;
-    if (!renameList(musicTables(), name, newName, &members))
-        return;
-    emit musicListHasBeenRenamed(list, newName);
-    for (const auto &member : qAsConst(members))
-        emit musicListsHaveChanged(member.first, member.second);
+    renameListAnnounced(musicTables(), list, newName);
 }
 
 void ThreadLocal::moveMusicList(KyListConstPtr list, int source, int dest)
 {
-    const QString name = list ? list->getName() : QString();
-    qCDebug(LOG_CAT_DB) << name << source << "->" << dest;
-    moveList(musicTables(), name, source, dest);
+    moveListLogged(musicTables(), list, source, dest);
 }

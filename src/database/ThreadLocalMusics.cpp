@@ -3,14 +3,9 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
-#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
-
-using KySql::execWith;
 
 namespace {
 
@@ -25,8 +20,6 @@ KyMusicPtr parseMusic(const QByteArray &bytes)
 
 QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QList<KyModelDisplayData> result;
     // One statement for all rows, the lists as ids (see the sound twin).
     const QString statement =
         QStringLiteral("SELECT KyMusics.ID, KyMusics.Name, KyMusics.Size, "
@@ -34,26 +27,7 @@ QList<KyModelDisplayData> ThreadLocal::getMusicsDisplayDataFromDBWhere(const KyS
                        "LEFT JOIN KyMusicsToLists mtl0 ON KyMusics.ID = mtl0.KyMusic_ID "
                        "%1WHERE %2 GROUP BY KyMusics.ID")
             .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return result;
-    }
-    QMap<qlonglong, QString> listNames;
-    bool listNamesRead = false;
-    while (query.next()) {
-        const QStringList lists =
-            namesOfListIds(musicTables(), query.value(4).toString(), &listNames, &listNamesRead);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), query.value(2).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), query.value(3).toBool());
-        other.insert(QStringLiteral("associatedGameId"), 0);
-        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
-                                         query.value(0).toInt(), lists, other));
-    }
-    return result;
+    return itemsDisplayData(musicTables(), statement, selection, 2, 3, 4, nullptr);
 }
 
 QVector<KyListPtr> ThreadLocal::getMusicListsFromDBWhere(const KySqlSelection &selection)
@@ -77,35 +51,16 @@ QVector<KyMusicPtr> ThreadLocal::getMusicsFromDBWhere(const KySqlSelection &sele
     QVector<KyMusicPtr> musics;
     const QString statement = QStringLiteral("SELECT ID, IsFromCommunity, FilePath FROM KyMusics %1WHERE %2")
                                   .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return musics;
-    }
-    struct Row
-    {
-        int id;
-        bool community;
-        QString path;
-    };
-    QVector<Row> rows;
-    while (query.next())
-        rows.append({query.value(0).toInt(), query.value(1).toBool(), query.value(2).toString()});
-    query.finish();
-    for (const Row &row : qAsConst(rows)) {
-        QByteArray bytes;
-        if (!KyStoredFiles::read(row.path, &bytes))
-            continue;
+    readStoredItems(statement, selection, 2, [&](const QSqlRecord &row, const QByteArray &bytes) {
         const KyMusicPtr music = parseMusic(bytes);
         if (!music)
-            continue;
-        music->setDatabaseId(row.id);
-        music->setIsFromCommunity(row.community);
-        music->setLists(getMusicLists(row.id));
+            return;
+        const int id = row.value(0).toInt();
+        music->setDatabaseId(id);
+        music->setIsFromCommunity(row.value(1).toBool());
+        music->setLists(getMusicLists(id));
         musics.append(music);
-    }
+    });
     return musics;
 }
 
@@ -170,25 +125,13 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
         qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
         return -1;
     }
-    const QString path = KyStoredFiles::store(KyStoredFiles::Kind_Music, binary);
-    if (path.isEmpty())
-        return -1;
-
-    QSqlQuery query(m_db);
     const QString name = KyStoredFiles::binaryText(music->getSongName());
-    const bool inserted =
-        execWith(query,
-                 QStringLiteral(
-                     "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
-                     "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),
-                 {name.isNull() ? QStringLiteral("") : name, music->size(),
-                  music->getIsFromCommunity() ? 1 : 0, path, getCurrentUserID()});
-    if (!inserted) {
-        qCCritical(LOG_CAT_DB) << "ERROR : INSERT query didn't work !! (" << query.lastError().text() << ")";
-        KyStoredFiles::remove(path);
-        return -1;
-    }
-    const int id = KySql::insertedId(query);
+    const int id = insertStoredItem(
+        KyStoredFiles::Kind_Music, binary,
+        QStringLiteral(
+            "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
+            "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),
+        {name.isNull() ? QStringLiteral("") : name, music->size(), music->getIsFromCommunity() ? 1 : 0});
     if (id == -1)
         return -1;
     const QVector<KyMusicPtr> stored = getMusicsFromDBWhere(
@@ -209,20 +152,12 @@ void ThreadLocal::deleteMusic(int musicId)
 
 bool ThreadLocal::addMusicToList(int musicId, QString listName)
 {
-    if (!addItemToList(musicTables(), musicId, listName))
-        return false;
-    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
-    emit musicListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(musicTables(), musicId, listName, true);
 }
 
 bool ThreadLocal::removeMusicFromList(int musicId, QString listName)
 {
-    if (!removeItemFromList(musicTables(), musicId, listName))
-        return false;
-    const KyModelDisplayData data = getMusicDisplayDataFromDBById(musicId);
-    emit musicListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(musicTables(), musicId, listName, false);
 }
 
 bool ThreadLocal::removeMusicFromCommunityList(int musicId)

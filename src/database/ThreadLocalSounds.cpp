@@ -3,19 +3,13 @@
 #include "ThreadLocal.h"
 
 #include "KyLogging.h"
-#include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-using KySql::execWith;
-
 QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
-    QList<KyModelDisplayData> result;
     // The lists come back as ids: a list name may hold any character, an id cannot
     // hold the separator.
     const QString statement =
@@ -26,35 +20,18 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
             "LEFT JOIN KySoundsToLists stl ON s.ID = stl.KySound_ID "
             "LEFT JOIN KySoundsLists l ON l.ID = stl.List_ID %1WHERE %2 GROUP BY s.ID")
             .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return result;
-    }
-    QMap<qlonglong, QString> listNames;
-    bool listNamesRead = false;
-    while (query.next()) {
-        const QStringList lists =
-            namesOfListIds(soundTables(), query.value(13).toString(), &listNames, &listNamesRead);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), query.value(12).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), query.value(10).toBool());
-        other.insert(QStringLiteral("associatedGameId"), 0);
-        other.insert(QStringLiteral("instrType"), query.value(2).toInt());
-        other.insert(QStringLiteral("category"), query.value(3).toString());
-        other.insert(QStringLiteral("userID"), query.value(4).toInt());
-        other.insert(QStringLiteral("id"), query.value(5).toInt());
-        other.insert(QStringLiteral("instrVersion"), query.value(11).toInt());
-        other.insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
-        other.insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
-        other.insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
-        other.insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
-        result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),
-                                         query.value(0).toInt(), lists, other));
-    }
-    return result;
+    return itemsDisplayData(soundTables(), statement, selection, 12, 10, 13,
+                            [](const QSqlQuery &query, QMap<QString, QVariant> *other) {
+                                other->insert(QStringLiteral("instrType"), query.value(2).toInt());
+                                other->insert(QStringLiteral("category"), query.value(3).toString());
+                                other->insert(QStringLiteral("userID"), query.value(4).toInt());
+                                other->insert(QStringLiteral("id"), query.value(5).toInt());
+                                other->insert(QStringLiteral("instrVersion"), query.value(11).toInt());
+                                other->insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
+                                other->insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
+                                other->insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
+                                other->insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
+                            });
 }
 
 QVector<KyListPtr> ThreadLocal::getSoundListsFromDBWhere(const KySqlSelection &selection)
@@ -90,45 +67,20 @@ QVector<KySoundPtr> ThreadLocal::getSoundsFromDBWhere(const KySqlSelection &sele
         QStringLiteral("SELECT ID, FilePath, DefaultSlotL, DefaultSlotS, IsInLFactorySndbk, "
                        "IsInSFactorySndbk, IsFromCommunity FROM KySounds %1WHERE %2")
             .arg(selection.joinText(), selection.where);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!execWith(query, statement, selection.values)) {
-        qCCritical(LOG_CAT_DB) << "select query failed : " << query.lastError().text() << "--> (" << statement
-                               << ")";
-        return sounds;
-    }
-    struct Row
-    {
-        int id;
-        QString path;
-        int slotL;
-        int slotS;
-        bool inL;
-        bool inS;
-        bool community;
-    };
-    QVector<Row> rows;
-    while (query.next())
-        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
-                     query.value(3).toInt(), query.value(4).toBool(), query.value(5).toBool(),
-                     query.value(6).toBool()});
-    query.finish();
-    for (const Row &row : qAsConst(rows)) {
-        QByteArray bytes;
-        if (!KyStoredFiles::read(row.path, &bytes))
-            continue;
+    readStoredItems(statement, selection, 1, [&](const QSqlRecord &row, const QByteArray &bytes) {
         const KySoundPtr sound = KySound::fromBinary(bytes);
         if (!sound)
-            continue;
-        sound->setDatabaseId(row.id);
-        sound->setDefaultSlotL(row.slotL);
-        sound->setDefaultSlotS(row.slotS);
-        sound->setIsInLFactorySndbk(row.inL);
-        sound->setIsInSFactorySndbk(row.inS);
-        sound->setIsFromCommunity(row.community);
-        sound->setLists(getSoundLists(row.id));
+            return;
+        const int id = row.value(0).toInt();
+        sound->setDatabaseId(id);
+        sound->setDefaultSlotL(row.value(2).toInt());
+        sound->setDefaultSlotS(row.value(3).toInt());
+        sound->setIsInLFactorySndbk(row.value(4).toBool());
+        sound->setIsInSFactorySndbk(row.value(5).toBool());
+        sound->setIsFromCommunity(row.value(6).toBool());
+        sound->setLists(getSoundLists(id));
         sounds.append(sound);
-    }
+    });
     return sounds;
 }
 
@@ -193,15 +145,10 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
         qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
         return -1;
     }
-    const QString path = KyStoredFiles::store(KyStoredFiles::Kind_Sound, binary);
-    if (path.isEmpty())
-        return -1;
-
-    QSqlQuery query(m_db);
     const QString name = KyStoredFiles::binaryText(sound->getName());
     const QString category = sound->getCategory();
-    const bool inserted = execWith(
-        query,
+    const int id = insertStoredItem(
+        KyStoredFiles::Kind_Sound, binary,
         QStringLiteral(
             "INSERT INTO KySounds (Name, Size, InstrType, Category, InstrUserId, InstrId, DefaultSlotL, "
             "DefaultSlotS, IsInLFactorySndbk, IsInSFactorySndbk, IsFromCommunity, Version, FilePath, "
@@ -210,15 +157,8 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
         {name.isNull() ? QStringLiteral("") : name, sound->size(), int(sound->getInstrType()),
          category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
          sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
-         sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0, sound->getInstrVersion(),
-         path, getCurrentUserID()});
-    if (!inserted) {
-        qCCritical(LOG_CAT_DB) << "ERROR : INSERT query didn't work !! (" << query.lastError().text() << ")";
-        // No row names the file: nothing would ever read or remove it.
-        KyStoredFiles::remove(path);
-        return -1;
-    }
-    const int id = KySql::insertedId(query);
+         sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0,
+         sound->getInstrVersion()});
     if (id == -1)
         return -1;
     const QVector<KySoundPtr> stored = getSoundsFromDBWhere(
@@ -233,11 +173,7 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
 
 bool ThreadLocal::addSoundToList(int soundId, QString listName)
 {
-    if (!addItemToList(soundTables(), soundId, listName))
-        return false;
-    const KyModelDisplayData data = getSoundDisplayDataFromDBById(soundId);
-    emit soundListsHaveChanged(data.databaseId(), data.lists());
-    return true;
+    return changeItemListAnnounced(soundTables(), soundId, listName, true);
 }
 
 int ThreadLocal::getSoundListsCount()

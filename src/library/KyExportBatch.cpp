@@ -1,11 +1,16 @@
 #include "KyExportBatch.h"
 
 #include "FileWriter.h"
+#include "KyLibraryText.h"
 #include "MessageDialog.h"
 #include "NotificationHandler.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 
 QMap<QString, QPointer<FileWriter>> KyExportBatch::s_lastWriters;
 
@@ -48,6 +53,38 @@ KyExportBatch::Answer KyExportBatch::confirm(const QString &path, const QString 
         qCCritical(m_category) << "Unknown role";
         return Skip;
     }
+}
+
+KyExportBatch::Answer KyExportBatch::confirmItem(const QString &folder, const QString &name,
+                                                 const QString &extension, const QString &question,
+                                                 QString *path)
+{
+    // The name comes from the file's content: the path must stay in the chosen folder.
+    *path = KyLibraryText::exportPath(folder, KyLibraryText::exportFileName(name, extension));
+    if (path->isEmpty()) {
+        qCCritical(m_category) << "Refused file name" << name;
+        return Skip;
+    }
+    return confirm(*path, KyLibraryText::markup(question, {name, folder}));
+}
+
+QString KyExportBatch::askFolder(const QString &title, const char *settingsKey)
+{
+    QSettings settings;
+    QFileDialog dialog(nullptr, title,
+                       settings
+                           .value(QLatin1String(settingsKey),
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                           .toString(),
+                       QString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    settings.setValue(QLatin1String(settingsKey), folder);
+    return folder;
 }
 
 QPointer<Notification> KyExportBatch::openProgressNotification(Notification::Category category,

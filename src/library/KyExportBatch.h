@@ -23,6 +23,15 @@ public:
     // For a path that exists, or that an earlier writer of the batch was given, asks the
     // question (a markup text, names escaped) unless a sticky answer settles it.
     Answer confirm(const QString &path, const QString &question);
+    // The file of an item named name in folder, with its extension, and whether to write it:
+    // Skip, logged, when the name would lead out of folder; otherwise the answer of confirm
+    // with question, a translated text whose %1 is the name and %2 the folder.
+    Answer confirmItem(const QString &folder, const QString &name, const QString &extension,
+                       const QString &question, QString *path);
+
+    // Asks for the folder of an export, starting from the one last chosen (kept under
+    // settingsKey, the documents folder at first); empty when the user cancels.
+    static QString askFolder(const QString &title, const char *settingsKey);
 
     // Opens the notification and hands the bytes to a writer. Writes to one path never
     // overlap, within a batch or across batches: a later one waits for the earlier to end.

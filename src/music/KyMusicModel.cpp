@@ -62,27 +62,6 @@ bool KyMusicModel::containsMusicWithTitle(const QString &title) const
     return false;
 }
 
-QList<QPointer<KyMusicObject>> KyMusicModel::getObjects() const
-{
-    QList<QPointer<KyMusicObject>> objects;
-    objects.reserve(m_objects.size());
-    for (KyMusicObject *object : m_objects) {
-        objects.append(object);
-    }
-    return objects;
-}
-
-void KyMusicModel::resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData)
-{
-    qCDebug(LOG_CAT_LIBRARY) << displayData.size();
-    QList<KyMusicObject *> objects;
-    objects.reserve(displayData.size());
-    for (const KyModelDisplayData &data : displayData) {
-        objects.append(new KyMusicObject(data, this));
-    }
-    resetObjects(objects);
-}
-
 void KyMusicModel::setRowData(int row, const KyMusicPtr &music)
 {
     setData(index(row), QVariant::fromValue(music), Qt::EditRole);

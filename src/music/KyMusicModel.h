@@ -27,8 +27,6 @@ public:
 
     int getMusicRowFromDatabaseId(int databaseId) const;
     bool containsMusicWithTitle(const QString &title) const;
-    QList<QPointer<KyMusicObject>> getObjects() const;
-    void resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData);
     void setRowData(int row, const KyMusicPtr &music);
     void setRowDisplayData(int row, const KyModelDisplayData &displayData);
 

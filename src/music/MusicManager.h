@@ -22,7 +22,6 @@ class KyListObject;
 class KyMusicModel;
 class KyMusicObject;
 class KySoundObject;
-class ModalWindow;
 class SoundManager;
 
 // The ky-music library: its lists, models, instrument slots, titles and MIDI export of
@@ -146,7 +145,6 @@ public slots:
     void exportMusics(QList<int> musicIndexes, KyListObject *musicsList);
 
 private:
-    void handleCreateListModalResult(ModalWindow *modal, int button);
     // The bytes of one exported file, empty when the user cancelled the ze-vorods question.
     QByteArray exportBytes(const KyMusicConstPtr &music, bool integrate);
 

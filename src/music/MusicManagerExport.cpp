@@ -1,7 +1,6 @@
 // Export of ky-musics to ".kymusic" files: bare, or as bundles carrying the custom
 // ze-vorods they play.
 #include "KyExportBatch.h"
-#include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
@@ -12,11 +11,6 @@
 #include "ModalsHandler.h"
 #include "MusicManager.h"
 #include "SoundManager.h"
-
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -45,20 +39,10 @@ void MusicManager::exportMusics(QList<int> musicIndexes, KyListObject *musicsLis
     if (rows.isEmpty()) {
         return;
     }
-    QSettings settings;
-    QFileDialog dialog(nullptr, tr("Export ky-music"),
-                       settings
-                           .value(QLatin1String(LastExportDirKey),
-                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                           .toString(),
-                       QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString folder = KyExportBatch::askFolder(tr("Export ky-music"), LastExportDirKey);
+    if (folder.isEmpty()) {
         return;
     }
-    const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    settings.setValue(QLatin1String(LastExportDirKey), folder);
     exportMusicsToFolder(rows, folder);
 }
 
@@ -104,17 +88,10 @@ void MusicManager::exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &ro
     KyExportBatch batch(rows.size() > 1, LOG_CAT_MUSIC);
     for (const KyMusicConstPtr &music : qAsConst(musics)) {
         const QString name = music->getSongName();
-        // The name comes from the file's content: the path must stay in the chosen folder.
-        const QString path = KyLibraryText::exportPath(
-            folder, KyLibraryText::exportFileName(name, QStringLiteral(".kymusic")));
-        if (path.isEmpty()) {
-            qCCritical(LOG_CAT_MUSIC) << "Refused file name" << name;
-            continue;
-        }
-        const KyExportBatch::Answer answer = batch.confirm(
-            path, KyLibraryText::markup(
-                      tr("There already is a ky-music named %1 in %2. Do you want to overwrite it?"),
-                      {name, folder}));
+        QString path;
+        const KyExportBatch::Answer answer = batch.confirmItem(
+            folder, name, QStringLiteral(".kymusic"),
+            tr("There already is a ky-music named %1 in %2. Do you want to overwrite it?"), &path);
         if (answer == KyExportBatch::Abort) {
             return;
         }

@@ -7,11 +7,10 @@
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
 #include "KyMusicProxyModel.h"
+#include "KyNewListModal.h"
 #include "ListModel.h"
 #include "ListProxyModel.h"
 #include "MessageDialog.h"
-#include "ModalWindow.h"
-#include "ModalsHandler.h"
 #include "MusicManager.h"
 
 namespace {
@@ -25,34 +24,8 @@ KyListConstPtr recordOf(KyListObject *list)
 
 void MusicManager::on_createListButton_clicked()
 {
-    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_TextInput);
-    modal->setTitle(tr("New list"));
-    modal->setOneBodyData(QStringLiteral("text"), tr("Enter a new list name"));
-    connect(modal, &ModalWindow::buttonClicked, modal,
-            [this, modal](int button) { handleCreateListModalResult(modal, button); });
-    modal->open();
-}
-
-void MusicManager::handleCreateListModalResult(ModalWindow *modal, int button)
-{
-    if (button != 0) {
-        modal->close();
-        // Closed for good: nothing else refers to it.
-        modal->deleteLater();
-        return;
-    }
-    const QString text = modal->outData().value(QStringLiteral("input")).toString();
-    if (text.isEmpty()) {
-        modal->setOneFooterData(QStringLiteral("error"), tr("You have to choose a name"));
-        return;
-    }
-    if (m_listModel->containsList(text)) {
-        modal->setOneFooterData(QStringLiteral("error"), tr("You already have a list named %1").arg(text));
-        return;
-    }
-    modal->close();
-    modal->deleteLater();
-    emit createNewMusicListAsked(text);
+    KyNewListModal::open(m_listModel, this,
+                         [this](const QString &name) { emit createNewMusicListAsked(name); });
 }
 
 void MusicManager::removeMusicList(int index)

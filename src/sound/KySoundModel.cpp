@@ -95,27 +95,6 @@ bool KySoundModel::containsSound(const KySoundConstPtr &sound) const
     return false;
 }
 
-QList<QPointer<KySoundObject>> KySoundModel::getObjects() const
-{
-    QList<QPointer<KySoundObject>> objects;
-    objects.reserve(m_objects.size());
-    for (KySoundObject *object : m_objects) {
-        objects.append(object);
-    }
-    return objects;
-}
-
-void KySoundModel::resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData)
-{
-    qCDebug(LOG_CAT_LIBRARY) << displayData.size();
-    QList<KySoundObject *> objects;
-    objects.reserve(displayData.size());
-    for (const KyModelDisplayData &data : displayData) {
-        objects.append(new KySoundObject(data, this));
-    }
-    resetObjects(objects);
-}
-
 void KySoundModel::resetModelFromObjects(const QList<QPointer<KySoundObject>> &objects)
 {
     QList<KySoundObject *> alive;

@@ -34,9 +34,6 @@ public:
     int getSoundRowFromDatabaseId(int databaseId) const;
     int getSoundRowFromIndexInDevice(int indexInDevice) const;
     bool containsSound(const KySoundConstPtr &sound) const;
-    QList<QPointer<KySoundObject>> getObjects() const;
-
-    void resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData);
     void resetModelFromObjects(const QList<QPointer<KySoundObject>> &objects);
     void setObjectAt(int row, KySoundObject *object);
 

@@ -172,7 +172,6 @@ private:
     static ListSource sourceOfList(KyListObject *list);
 
     void connectWorkers();
-    void handleCreateListModalResult(ModalWindow *modal, int button);
     void scheduleSoundsForList(const QVariantList &sounds, KyListObject *list, int location, bool confirm);
     void processSoundsForList(QVariantList sounds, QPointer<KyListObject> list, int location, bool confirm);
     void confirmMoveSoundInDevice(const QString &serialNumber, int sourceLocation, int destLocation);

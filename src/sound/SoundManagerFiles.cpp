@@ -1,6 +1,5 @@
 // ze-vorod files: importing ".kysound" files into lists and exporting sounds to a folder.
 #include "KyExportBatch.h"
-#include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
@@ -84,17 +83,10 @@ void SoundManager::exportSounds(QList<int> soundIndexes, KyListObject *soundsLis
     if (rows.isEmpty()) {
         return;
     }
-    QSettings settings;
-    QFileDialog dialog(nullptr, tr("Export ze-vorod"),
-                       settings.value(QLatin1String(LastExportDirKey), documentsFolder()).toString(),
-                       QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString folder = KyExportBatch::askFolder(tr("Export ze-vorod"), LastExportDirKey);
+    if (folder.isEmpty()) {
         return;
     }
-    const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    settings.setValue(QLatin1String(LastExportDirKey), folder);
     exportSoundsToFolder(rows, folder);
 }
 
@@ -112,17 +104,10 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
             continue;
         }
         const QString name = sound->getName();
-        // The name comes from the file's content: the path must stay in the chosen folder.
-        const QString path = KyLibraryText::exportPath(
-            folder, KyLibraryText::exportFileName(name, QStringLiteral(".kysound")));
-        if (path.isEmpty()) {
-            qCCritical(LOG_CAT_SOUND) << "Refused file name" << name;
-            continue;
-        }
-        const KyExportBatch::Answer answer = batch.confirm(
-            path, KyLibraryText::markup(
-                      tr("There already is a ze-vorod named %1 in %2. Do you want to overwrite it?"),
-                      {name, folder}));
+        QString path;
+        const KyExportBatch::Answer answer = batch.confirmItem(
+            folder, name, QStringLiteral(".kysound"),
+            tr("There already is a ze-vorod named %1 in %2. Do you want to overwrite it?"), &path);
         if (answer == KyExportBatch::Abort) {
             return;
         }

@@ -2,6 +2,7 @@
 #include "KyListChooser.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
+#include "KyNewListModal.h"
 #include "KySoundDataGetter.h"
 #include "KySoundEnvironment.h"
 #include "KySoundModel.h"
@@ -50,34 +51,8 @@ KySoundPtr customCopy(const KySoundConstPtr &sound, bool clearGame)
 
 void SoundManager::createSoundList()
 {
-    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_TextInput);
-    modal->setTitle(tr("New list"));
-    modal->setOneBodyData(QStringLiteral("text"), tr("Enter a new list name"));
-    connect(modal, &ModalWindow::buttonClicked, this,
-            [this, modal](int button) { handleCreateListModalResult(modal, button); });
-    modal->open();
-}
-
-void SoundManager::handleCreateListModalResult(ModalWindow *modal, int button)
-{
-    if (button != 0) {
-        modal->close();
-        // Closed for good: nothing else refers to it.
-        modal->deleteLater();
-        return;
-    }
-    const QString text = modal->outData().value(QStringLiteral("input")).toString();
-    if (text.isEmpty()) {
-        modal->setOneFooterData(QStringLiteral("error"), tr("You have to choose a name"));
-        return;
-    }
-    if (m_listModel->containsList(text)) {
-        modal->setOneFooterData(QStringLiteral("error"), tr("You already have a list named %1").arg(text));
-        return;
-    }
-    modal->close();
-    modal->deleteLater();
-    emit createNewSoundListAsked(text);
+    KyNewListModal::open(m_listModel, this,
+                         [this](const QString &name) { emit createNewSoundListAsked(name); });
 }
 
 void SoundManager::removeSoundList(int index)

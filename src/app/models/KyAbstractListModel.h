@@ -5,6 +5,7 @@
 
 #include "KyLogging.h"
 
+#include <QPointer>
 #include <QSharedPointer>
 
 // A list model that owns one row object of type O (a KyAbstractModelObject<T>) per row.
@@ -224,6 +225,29 @@ public:
     }
 
     O *objectAt(int row) const { return row >= 0 && row < m_objects.size() ? m_objects.at(row) : nullptr; }
+
+    // Every row's object, guarded: a caller that waits may find some gone.
+    QList<QPointer<O>> getObjects() const
+    {
+        QList<QPointer<O>> objects;
+        objects.reserve(m_objects.size());
+        for (O *object : m_objects) {
+            objects.append(object);
+        }
+        return objects;
+    }
+
+    // Replaces every row by a new object of each display data.
+    void resetModelFromDisplayData(const QList<KyModelDisplayData> &displayData)
+    {
+        qCDebug(LOG_CAT_LIBRARY) << displayData.size();
+        QList<O *> objects;
+        objects.reserve(displayData.size());
+        for (const KyModelDisplayData &data : displayData) {
+            objects.append(new O(data, this));
+        }
+        resetObjects(objects);
+    }
 
 protected:
     virtual QVariant dataForOtherRoles(O *, int) const { return QVariant(); }

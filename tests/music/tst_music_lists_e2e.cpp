@@ -316,7 +316,8 @@ class TestMusicListsFlow : public QObject
     {
         return [this, slot, shotName](ModalWindow *) {
             QQuickItem *key = nullptr;
-            if (!QTest::qWaitFor([&] { return (key = dialogKeyOf(slot)) != nullptr; }, 10000))
+            if (!ready(QStringLiteral("Cancel")) ||
+                !QTest::qWaitFor([&] { return (key = dialogKeyOf(slot)) != nullptr; }, 10000))
                 return false;
             QTest::qWait(400);
             click(m_window, key);
@@ -327,10 +328,22 @@ class TestMusicListsFlow : public QObject
             return clickText(m_window, QStringLiteral("Ok"));
         };
     }
+    // The views fade in: their buttons take clicks once shown whole.
+    bool ready(const QString &button) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *item = find(m_window, button);
+                return item && item->isEnabled();
+            },
+            10000);
+    }
+
     std::function<bool(ModalWindow *)> pressAfterShot(const QString &button, const QString &shotName)
     {
         return [this, button, shotName](ModalWindow *) {
-            QTest::qWait(200);
+            if (!ready(button))
+                return false;
             shot(shotName);
             return clickText(m_window, button);
         };
@@ -452,7 +465,8 @@ private slots:
             {[](ModalWindow *m) { return m->type() == ModalWindow::Modal_CheckBoxes; },
              [&](ModalWindow *m) {
                  labels = m->bodyData().value("model").toStringList();
-                 if (!QTest::qWaitFor([&] { return find(m_window, "checkBox0") != nullptr; }, 10000))
+                 if (!ready("Yes") ||
+                     !QTest::qWaitFor([&] { return find(m_window, "checkBox0") != nullptr; }, 10000))
                      return false;
                  ticked = m->outData().value("result").toList();
                  shot("integrate-question");

@@ -155,6 +155,7 @@ FocusScope {
 
             ShellLabel {
                 id: titleLabel
+                objectName: "modalTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 // A title that wraps gets a word joiner after each hyphen inside a word: the
                 // product words stay whole ("ze-vorods", never "ze-" then "vorods"). Markup is

@@ -155,8 +155,15 @@ FocusScope {
 
             ShellLabel {
                 id: titleLabel
+                objectName: "modalTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: modal.title
+                // A title that wraps gets a word joiner after each hyphen inside a word: the
+                // product words stay whole ("ze-vorods", never "ze-" then "vorods"). Markup is
+                // left as it is; a title on one line is shown as given.
+                text: titleMetrics.advanceWidth <= 500 ? modal.title
+                      : modal.title.replace(/(<[^>]*>)|(\w)-(?=\w)/g, function (match, tag, letter) {
+                          return tag ? tag : letter + "-\u2060"
+                      })
                 font.bold: true
                 fontPointSize: 15
                 wrapMode: Text.WordWrap
@@ -168,7 +175,7 @@ FocusScope {
                 TextMetrics {
                     id: titleMetrics
                     font: titleLabel.font
-                    text: titleLabel.text
+                    text: modal.title
                 }
             }
 

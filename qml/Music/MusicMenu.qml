@@ -9,7 +9,9 @@ import "MusicDrops.js" as MusicDrops
 LibraryPage {
     id: root
     readonly property var musicManager: typeof MusicManager !== "undefined" ? MusicManager : null
-    readonly property string serialNumber: currentList && currentListType === listType.Device
+    // Reads the list's own type: currentListType may still hold the previous list's type while
+    // the page switches lists, and a non-instrument list has no serial number to read.
+    readonly property string serialNumber: currentList && currentList.type === listType.Device
                                            && currentList.deviceSerialNumber !== undefined
                                            ? currentList.deviceSerialNumber : ""
     readonly property var deviceModel: musicManager && serialNumber !== ""

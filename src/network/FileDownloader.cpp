@@ -4,7 +4,9 @@
 #include "KyLogging.h"
 #include "KySha256.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <limits>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -32,6 +35,8 @@ FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QO
     m_inactivityTimer.setSingleShot(true);
     m_inactivityTimer.setInterval(timeoutMs);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &FileDownloader::timeout);
+    static std::once_flag swept;
+    std::call_once(swept, [] { removeStaleFiles(StaleAgeSecs); });
 }
 
 FileDownloader::~FileDownloader()
@@ -45,6 +50,44 @@ FileDownloader::~FileDownloader()
         m_partFile->close();
         if (name.endsWith(QLatin1String(".part")))
             QFile::remove(name);
+        delete m_partFile;
+        m_partFile = nullptr;
+    }
+    removeWrittenFiles();
+}
+
+void FileDownloader::removeWrittenFiles()
+{
+    const QString open = m_partFile ? m_partFile->fileName() : QString();
+    QStringList kept;
+    for (const QString &path : qAsConst(m_written)) {
+        const QString part = path + QStringLiteral(".part");
+        if (part == open) {
+            kept << path;
+            continue;
+        }
+        QFile::remove(path);
+        QFile::remove(part);
+    }
+    m_written = kept;
+}
+
+void FileDownloader::removeStaleFiles(qint64 maxAgeSecs)
+{
+    // Nothing to make when nothing was ever downloaded; otherwise only a folder proven ours.
+    if (!QFileInfo::exists(folderPath()))
+        return;
+    const QString folder = downloadFolder();
+    if (folder.isEmpty())
+        return;
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSecs);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified().toUTC() >= limit)
+            continue;
+        if (QFile::remove(it.filePath()))
+            qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Removed stale download" << it.fileName();
     }
 }
 
@@ -54,13 +97,22 @@ void FileDownloader::setRetryPolicy(int maxRetries, int baseDelayMs)
     m_baseDelayMs = qMax(1, baseDelayMs);
 }
 
-QString FileDownloader::downloadFolder()
+QString FileDownloader::folderPath()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
 #ifdef Q_OS_UNIX
+    return base + QStringLiteral("/di-zorurev-") + QString::number(getuid());
+#else
+    return base + QStringLiteral("/di-zorurev");
+#endif
+}
+
+QString FileDownloader::downloadFolder()
+{
+    const QString folder = folderPath();
+#ifdef Q_OS_UNIX
     // A folder of our own, never one planted by somebody else: made 0700, and refused when it
     // is a link, not ours, or open to others.
-    const QString folder = base + QStringLiteral("/di-zorurev-") + QString::number(getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't create download folder" << folder;
@@ -74,7 +126,6 @@ QString FileDownloader::downloadFolder()
     }
     return folder;
 #else
-    const QString folder = base + QStringLiteral("/di-zorurev");
     if (!QDir().mkpath(folder))
         return QString();
     return folder;
@@ -283,6 +334,8 @@ void FileDownloader::finishedHead()
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
 
     m_partFile = new QFile(finalPath + QStringLiteral(".part"), this);
+    if (!m_written.contains(finalPath))
+        m_written << finalPath;
     if (!m_acceptRanges)
         m_partFile->remove();
     if (!m_partFile->open(QIODevice::ReadWrite)) {

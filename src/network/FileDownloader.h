@@ -55,6 +55,12 @@ public:
 
     // The private folder of part and finished files; empty when it cannot be made safe.
     static QString downloadFolder();
+    // Removes the files of the private folder left unchanged for longer than maxAgeSecs: what
+    // earlier runs kept and never took up again. A download still running touches its part
+    // file all the time, so no other instance loses a file it uses. The first downloader of a
+    // run calls it with StaleAgeSecs.
+    static void removeStaleFiles(qint64 maxAgeSecs);
+    static constexpr qint64 StaleAgeSecs = 24 * 60 * 60;
     // The plain file name of a Content-Disposition value; empty when there is none or it is
     // not a plain name.
     static QString fileNameFromDisposition(const QByteArray &value);
@@ -64,6 +70,9 @@ public slots:
                        int maxRange = -1);
     void pause();
     void abort();
+    // Removes the finished and part files this downloader wrote, once their data has been handed
+    // on and no retry needs them; the destructor does it too.
+    void removeWrittenFiles();
 
 signals:
     void progress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -80,6 +89,8 @@ private slots:
     void timeout();
 
 private:
+    // Where the private folder is, made or not.
+    static QString folderPath();
     void sendHead();
     void fail(DownloadError result);
     void transferFailed(QNetworkReply *reply, QNetworkReply::NetworkError code, const QString &text);
@@ -115,4 +126,6 @@ private:
     int m_retries = 0;
     quint64 m_generation = 0;
     QEventLoop *m_waitLoop = nullptr;
+    // Finished-file paths this downloader has written, or written the part file of.
+    QStringList m_written;
 };

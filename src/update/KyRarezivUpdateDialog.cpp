@@ -7,10 +7,43 @@
 #include "Util.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString InstallerFolderPrefix = QStringLiteral("di-zorurev-update-");
+
+// Each update leaves its installer's folder behind, since the installer still reads it once the
+// program has quit. A day later that installation is long over: the next update removes such
+// folders of this user, never following a link.
+void removeEarlierInstallerFolders()
+{
+    constexpr qint64 AgeSecs = 24 * 60 * 60;
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-AgeSecs);
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({InstallerFolderPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &info : folders) {
+        if (info.isSymLink() || info.lastModified().toUTC() >= limit)
+            continue;
+#ifdef Q_OS_UNIX
+        if (info.ownerId() != getuid())
+            continue;
+#endif
+        if (QDir(info.absoluteFilePath()).removeRecursively())
+            qCDebug(LOG_CAT_UPDATE) << "Removed an earlier installer folder" << info.fileName();
+    }
+}
+
+} // namespace
 
 KyRarezivUpdateDialog::KyRarezivUpdateDialog(QObject *parent)
     : AbstractUpdateDialog(parent)
@@ -92,10 +125,12 @@ void KyRarezivUpdateDialog::launchUpdate(QList<VersionChecker::UpdateFile> files
     if (!waitForIdleInstruments())
         return;
 
+    removeEarlierInstallerFolders();
     // A fresh folder only this user can read: a shared, predictable path could be swapped for
     // another file between the write and the opening. It stays after the program quits, since
     // the installer is still reading it then.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/di-zorurev-update-XXXXXX"));
+    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + InstallerFolderPrefix +
+                         QStringLiteral("XXXXXX"));
     folder.setAutoRemove(false);
     bool opened = false;
     QString failure = tr("The update holds no installer.");

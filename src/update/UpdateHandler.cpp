@@ -146,6 +146,8 @@ void UpdateHandler::nextFile()
         return;
     }
     m_currentFile = -1;
+    // Every file is in memory now: the downloaded parts on disk would only pile up.
+    m_downloader->removeWrittenFiles();
     emit downloadFinished(m_files, m_newVersion);
 }
 

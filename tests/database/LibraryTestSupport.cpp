@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
@@ -25,6 +26,10 @@ LibraryTestSupport::LibraryTestSupport()
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("user's data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    // QSettings reads the configuration folder once per process: without this every later
+    // support object would share the first one's settings, and their writes would make that
+    // removed folder again.
+    setSettingsFolder(m_dir.filePath(QStringLiteral("config")));
     QDir().mkpath(dataFolder());
     KySqlCipherDriver::registerDriver();
     QCoreApplication::instance()->installEventFilter(this);
@@ -42,6 +47,14 @@ LibraryTestSupport::~LibraryTestSupport()
     QCoreApplication::instance()->removeEventFilter(this);
     qputenv("XDG_DATA_HOME", m_oldData);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    setSettingsFolder(m_oldConfig.isEmpty() ? QDir::homePath() + QStringLiteral("/.config")
+                                            : QFile::decodeName(m_oldConfig));
+}
+
+void LibraryTestSupport::setSettingsFolder(const QString &folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 QString LibraryTestSupport::dataFolder() const

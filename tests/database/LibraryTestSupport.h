@@ -43,6 +43,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void setSettingsFolder(const QString &folder);
+
     QTemporaryDir m_dir;
     QByteArray m_oldData;
     QByteArray m_oldConfig;

@@ -11,6 +11,7 @@
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "UsbMessages.h"
+#include "ky_usb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -125,11 +126,13 @@ public:
         emit ThreadLocal::getInstance()->userIdChanged(id, name);
     }
 
+    // The worker reports the release before it stops detection; the log-out is over only once
+    // detection has stopped, since the test then reaches the bus and ky_usb from its own thread.
     bool logout()
     {
         events.clear();
         login(0, QString());
-        return waitFor(QStringLiteral("released"));
+        return waitFor(QStringLiteral("released")) && run([] {}) && !ky_usb_is_running();
     }
 
     // Plugs the instruments, logs in and waits for every one to be reported.
@@ -300,7 +303,9 @@ private slots:
             },
             WaitMs));
         QVERIFY(logout());
-        KySimBus::instance().reset(true);
+        // Installed again, not only reset: a case that failed inside a rig of its own has
+        // uninstalled the bus, and the cases after it would look for instruments on the real one.
+        KySimBus::instance().install(true);
         events.clear();
         notes.clear();
     }

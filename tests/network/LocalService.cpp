@@ -1,12 +1,31 @@
 #include "LocalService.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+
+// Tests that talk to the service download through the program, which keeps its downloads in a
+// folder of the system's temporary folder: each test process gets a temporary folder of its own,
+// removed when the process ends, so that no run leaves files in the shared one.
+void useOwnTemporaryFolder()
+{
+    static QTemporaryDir folder;
+    static bool set = false;
+    if (set || !folder.isValid())
+        return;
+    set = true;
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+}
+
+} // namespace
+
 LocalService::LocalService()
 {
+    useOwnTemporaryFolder();
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
     m_process.setArguments({QStringLiteral(KY_SOURCE_DIR "/tools/local-service/local_service.py"),
                             QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),

@@ -205,6 +205,73 @@ private slots:
         QCOMPARE(run(downloader, partUrl(id), sha256(wanted).toUpper(), 0, 1048575), 4);
     }
 
+    // What a downloader wrote, finished or left part way, goes when it is told or with it; the
+    // files of others stay.
+    void writtenFilesGoWithTheDownloader()
+    {
+        const QByteArray data = randomData(5000);
+        const int good = serve(data, "written.bin");
+        const int bad = serve(data, "corrupted.bin");
+        const int cut = serve(data, "cut-left.bin", "none");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(bad)},
+                          {"method", "GET"},
+                          {"action", "corrupt"}});
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(cut)},
+                          {"method", "GET"},
+                          {"action", "cut"},
+                          {"after", 1000}});
+        const QDir folder(FileDownloader::downloadFolder());
+        QFile other(folder.filePath("other-instance.bin"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const QStringList written{"written.bin", "corrupted.bin", "cut-left.bin.part"};
+        {
+            FileDownloader downloader(&m_manager, 5000);
+            QCOMPARE(run(downloader, partUrl(good), sha256(data), -1, -1), 0);
+            QCOMPARE(run(downloader, partUrl(bad), sha256(data), -1, -1), 4);
+            QCOMPARE(run(downloader, partUrl(cut), sha256(data), -1, -1), 1);
+            for (const QString &name : written)
+                QVERIFY2(folder.exists(name), qPrintable(name));
+            downloader.removeWrittenFiles();
+            for (const QString &name : written)
+                QVERIFY2(!folder.exists(name), qPrintable(name));
+            m_service.reset();
+            QCOMPARE(run(downloader, partUrl(good), sha256(data), -1, -1), 0);
+            QCOMPARE(methods(), QStringList({"HEAD", "GET"}));
+            QVERIFY(folder.exists("written.bin"));
+        }
+        QVERIFY(!folder.exists("written.bin"));
+        QVERIFY(folder.exists("other-instance.bin"));
+        QVERIFY(other.remove());
+    }
+
+    // Files no download has touched for a day are what earlier runs left; the rest may be in use.
+    void staleFilesAreRemoved()
+    {
+        const QDir folder(FileDownloader::downloadFolder());
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 hour = 3600;
+        const QList<QPair<QString, qint64>> ages{{"stale.bin", 48 * hour},
+                                                 {"stale.bin_0-99.part", 25 * hour},
+                                                 {"recent.bin", 23 * hour},
+                                                 {"running.bin.part", 0}};
+        for (const auto &entry : ages) {
+            QFile file(folder.filePath(entry.first));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(now.addSecs(-entry.second), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(folder.mkpath("not-a-download"));
+        FileDownloader::removeStaleFiles(FileDownloader::StaleAgeSecs);
+        for (const auto &entry : ages)
+            QVERIFY2(folder.exists(entry.first) == (entry.second < 24 * hour), qPrintable(entry.first));
+        QVERIFY(folder.exists("not-a-download"));
+        for (const QString &name : {"recent.bin", "running.bin.part"})
+            QVERIFY(QFile::remove(folder.filePath(name)));
+        QVERIFY(folder.rmdir("not-a-download"));
+    }
+
     // The parts a versions reply lists, fetched one by one, make up the whole file.
     void partsAsTheServerListsThem()
     {

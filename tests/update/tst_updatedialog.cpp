@@ -5,12 +5,16 @@
 #include "SoundbankUpdateDialog.h"
 #include "UpdateTestSupport.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <utime.h>
 
 namespace {
 
@@ -66,11 +70,14 @@ private slots:
     void instrumentDialogHandsOver();
     void installer();
     void installerRecorded();
+    void earlierInstallerFoldersGo();
     void installerFailures_data();
     void installerFailures();
     void busyInstrumentWaits();
 
 private:
+    // The installer folders land in the system's temporary folder: this run's own one.
+    QTemporaryDir m_tmp;
     std::unique_ptr<FakeViews> m_views;
     std::unique_ptr<TestDialog> m_dialog;
     QStringList m_log;
@@ -80,6 +87,8 @@ void TestUpdateDialog::initTestCase()
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
     qRegisterMetaType<QList<VersionChecker::UpdateFile>>("QList<VersionChecker::UpdateFile>");
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
 }
 
 void TestUpdateDialog::init()
@@ -536,6 +545,38 @@ void TestUpdateDialog::installerRecorded()
     QCoreApplication::processEvents();
     QCOMPARE(quits, 0);
     QCOMPARE(FakeViews::shown()->title(), QString("An error occured during update"));
+}
+
+// An update removes the installer folders earlier updates left, once a day has passed.
+void TestUpdateDialog::earlierInstallerFoldersGo()
+{
+    KyInstallerOpener::setOpener([](const QString &) { return true; });
+    const QDir tmp(QDir::tempPath());
+    QVERIFY(tmp.mkpath("di-zorurev-update-old/inner") && tmp.mkpath("di-zorurev-update-recent") &&
+            tmp.mkpath("other-old"));
+    QFile installer(tmp.filePath("di-zorurev-update-old/di-zorurev_2.8.0.deb"));
+    QVERIFY(installer.open(QIODevice::WriteOnly));
+    installer.close();
+    const qint64 twoDaysAgo = QDateTime::currentSecsSinceEpoch() - 2 * 24 * 60 * 60;
+    for (const char *name : {"di-zorurev-update-old", "other-old"}) {
+        const struct utimbuf times
+        {
+            twoDaysAgo, twoDaysAgo
+        };
+        QCOMPARE(utime(QFile::encodeName(tmp.filePath(name)).constData(), &times), 0);
+    }
+    KyRarezivUpdateDialog dialog;
+    dialog.init();
+    dialog.setQuitFunction([]() {});
+    dialog.autoConfirmUpdate();
+    dialog.launchUpdate({installerFile("new", VersionChecker::SoftwareUpdater)}, Version(2, 9, 0));
+    QVERIFY(!tmp.exists("di-zorurev-update-old"));
+    QVERIFY(tmp.exists("di-zorurev-update-recent") && tmp.exists("other-old"));
+    const QStringList left = tmp.entryList({"di-zorurev-update-*"}, QDir::Dirs);
+    QCOMPARE(left.size(), 2); // the recent one and this update's
+    for (const QString &name : left)
+        QVERIFY(QDir(tmp.filePath(name)).removeRecursively());
+    QVERIFY(QDir(tmp.filePath("other-old")).removeRecursively());
 }
 
 void TestUpdateDialog::installerFailures_data()

@@ -3,6 +3,7 @@
 #include "LocalService.h"
 #include "UpdateHandler.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -33,6 +34,8 @@ private slots:
     void retryAfterFailureInSecondFile();
     void stallIsOvercome();
     void progressCountsTheWholeRun();
+    void downloadsLeaveNothingBehind_data();
+    void downloadsLeaveNothingBehind();
     void checkFailures_data();
     void checkFailures();
 
@@ -401,6 +404,65 @@ void TestUpdateHandler::progressCountsTheWholeRun()
     handler.handleUpdateProgress(-1, 123);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.first().second, 4000LL);
+}
+
+// The downloaded parts stay on disk only while a retry may still use them.
+void TestUpdateHandler::downloadsLeaveNothingBehind_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("finished") << "finished";
+    QTest::newRow("corrupted part") << "corrupted";
+    QTest::newRow("cancelled") << "cancelled";
+}
+
+void TestUpdateHandler::downloadsLeaveNothingBehind()
+{
+    QFETCH(QString, outcome);
+    const QString path = writeFile(QStringLiteral("left-%1.bin").arg(outcome), 30000);
+    const QJsonObject served = release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", 10000)});
+    const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    QJsonObject behaviour{{"path", QStringLiteral("api/file/filepart/%1").arg(id)}, {"method", "GET"}};
+    if (outcome == "corrupted") {
+        // the second part: the first one is finished on disk, the second kept as it came
+        behaviour.insert("action", "corrupt");
+        behaviour.insert("range", "bytes=10000-19999");
+        behaviour.insert("times", 10);
+        m_service->behave(behaviour);
+    } else if (outcome == "cancelled") {
+        behaviour.insert("action", "stall");
+        behaviour.insert("before_headers", false);
+        behaviour.insert("after", 100);
+        behaviour.insert("seconds", 3);
+        m_service->behave(behaviour);
+    }
+    const QDir folder(FileDownloader::downloadFolder());
+    QVERIFY(folder.exists());
+    {
+        UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+        handler.findChild<FileDownloader *>()->setRetryPolicy(1, 10);
+        QSignalSpy started(&handler, &UpdateHandler::startDownload);
+        QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+        QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+        if (outcome == "cancelled") {
+            handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All,
+                                VersionChecker::Project_None, Version(), QString(), true);
+            QVERIFY(QTest::qWaitFor([&]() { return !started.isEmpty(); }, 10000));
+            QTest::qWait(200);
+            handler.cancelDownload();
+            QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
+        } else {
+            QVERIFY(runToEnd(handler));
+        }
+        if (outcome == "finished") {
+            QCOMPARE(finished.count(), 1);
+            // handed on: nothing is kept for a retry
+            QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QCOMPARE(failed.count(), 1);
+            QVERIFY(!folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // The check's failures reach the run's owner as failures of the check.

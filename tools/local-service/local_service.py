@@ -36,6 +36,7 @@ import hashlib
 import json
 import os
 import secrets
+import signal
 import sys
 import threading
 import time
@@ -765,6 +766,13 @@ def main():
                 return
 
     threading.Thread(target=watch_parent, daemon=True).start()
+
+    def terminated(*_):
+        # Tests and scripts stop the service with SIGTERM: end as after Ctrl-C, so that the exit
+        # handlers remove the service's temporary files.
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, terminated)
     try:
         server.serve_forever(poll_interval=0.1)
     except KeyboardInterrupt:

@@ -8,10 +8,14 @@ source_dir=$2
 out=$3
 data=$(mktemp -d)
 trap 'kill "$service" 2>/dev/null || true; rm -rf "$data"' EXIT
-python3 "$source_dir/tools/local-service/local_service.py" --port 0 --data-dir "$data" --port-file "$data/port" >/dev/null &
+/usr/bin/python3 "$source_dir/tools/local-service/local_service.py" --port 0 --data-dir "$data" --port-file "$data/port" >/dev/null &
 service=$!
 i=0
 while [ ! -s "$data/port" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+if [ ! -s "$data/port" ]; then
+    echo "the local service did not start" >&2
+    exit 1
+fi
 export KY_LOCAL_SERVICE_URL="http://127.0.0.1:$(cat "$data/port")/"
 mkdir -p "$out"
 "$driver" first "$out"

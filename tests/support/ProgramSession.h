@@ -13,12 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPoint>
 #include <QQuickWindow>
 #include <QSize>
 #include <QUrl>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace ProgramSession {
 
@@ -45,10 +47,12 @@ inline void useService(const QUrl &baseUrl)
     qputenv("KY_LOCAL_SERVICE_URL", baseUrl.toString().toUtf8());
 }
 
-// Starts the main manager (against `service` when valid), shows its window at `size`, exposed
+// Starts the main manager (against `service` when valid), shows its window at `size` (and at
+// `position` when given), exposed
 // and active; the instrument's soundbank check belongs to the sound library's flows and ends at
 // once. Returns the window, nullptr when it did not show.
-inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSize &size = QSize(1400, 1000))
+inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSize &size = QSize(1400, 1000),
+                           const std::optional<QPoint> &position = std::nullopt)
 {
     manager->init(false, true);
     if (service.isValid())
@@ -56,6 +60,8 @@ inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSiz
     QQuickWindow *window = manager->window();
     if (!window)
         return nullptr;
+    if (position)
+        window->setPosition(*position);
     window->resize(size);
     if (!QTest::qWaitForWindowExposed(window))
         return nullptr;

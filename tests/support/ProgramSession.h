@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPoint>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSize>
 #include <QUrl>
@@ -39,6 +40,23 @@ inline bool waitTitle(const QString &title, int timeoutMs = 30000)
     const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, timeoutMs);
     QTest::qWait(600);
     return ok;
+}
+
+// The top dialogue, not closing, has a title that `title` accepts.
+inline bool waitForModal(const std::function<bool(const QString &)> &title, int timeoutMs = 30000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            ModalsHandler *modals = ModalsHandler::getInstance();
+            const QList<ModalWindow *> opened = modals->openedModals();
+            return !opened.isEmpty() && !modals->isClosing(opened.first()) && title(opened.first()->title());
+        },
+        timeoutMs);
+}
+
+inline bool waitForModal(const QString &title, int timeoutMs = 30000)
+{
+    return waitForModal([&title](const QString &shown) { return shown == title; }, timeoutMs);
 }
 
 // Where the program's network clients go, read when they start: before start().
@@ -116,6 +134,15 @@ inline bool openPage(QQuickWindow *window, const char *button)
 {
     QObject *menu = window->property("navigationMenu").value<QObject *>();
     return menu && WindowDriver::clickOn(window, menu->property(button).value<QQuickItem *>());
+}
+
+// Closes the program, lets its workers end, and deletes the main manager.
+inline void closeProgram(int settleMs = 1500)
+{
+    QPointer<MainManager> manager = MainManager::getInstance();
+    manager->close();
+    QTest::qWait(settleMs);
+    delete manager.data();
 }
 
 // The program's settings, library and caches under `home` alone: before the application object.

@@ -196,6 +196,29 @@ inline QQuickItem *waitFor(QQuickWindow *window, const QString &key, int timeout
     return found;
 }
 
+// The first item along the visual tree from `root` that matches, looking only into visible items:
+// the first in tree order, whatever lies on top.
+inline QQuickItem *findFirst(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findFirst(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+// An enabled button of a dialogue's footer that reads `text`.
+inline bool isDialogButton(QQuickItem *item, const QString &text)
+{
+    return item->property("isDefaultButton").isValid() && item->property("text").toString() == text &&
+           item->isEnabled();
+}
+
 // A click on an item that may be missing: false when it is.
 inline bool clickOn(QQuickWindow *window, QQuickItem *item)
 {

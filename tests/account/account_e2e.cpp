@@ -1,3 +1,4 @@
+#include "../support/WindowDriver.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -46,37 +47,10 @@ void check(bool ok, const char *what)
     }
 }
 
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0.0)
-            return false;
-    }
-    return item->width() > 0 && item->height() > 0;
-}
-
-void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> *found)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (match(child) && shown(child))
-            found->append(child);
-        collect(child, match, found);
-    }
-}
-
 // The last shown item whose text (or objectName) is the given one: dialogs lie on top.
 QQuickItem *find(const QString &key, const char *className = nullptr)
 {
-    QList<QQuickItem *> found;
-    collect(
-        g_window->contentItem(),
-        [&](QQuickItem *item) {
-            if (className && !QByteArray(item->metaObject()->className()).startsWith(className))
-                return false;
-            return item->objectName() == key || item->property("text").toString() == key;
-        },
-        &found);
-    return found.isEmpty() ? nullptr : found.last();
+    return WindowDriver::findOf(g_window, key, className);
 }
 
 void screenshot(const QString &name)

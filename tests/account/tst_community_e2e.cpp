@@ -2,6 +2,7 @@
 // service, after a login; the tutorials, the file-sharing site with a ze-vorod downloaded into
 // the library, and a link to the forum. Driven by clicks on the window, screenshots of each step.
 #include "../formats/sound/SoundFixtures.h"
+#include "../support/ProgramSession.h"
 #include "CommunityManager.h"
 #include "KyServerConfig.h"
 #include "KySound.h"
@@ -85,10 +86,7 @@ void TestCommunityEndToEnd::initTestCase()
 
 void TestCommunityEndToEnd::cleanupTestCase()
 {
-    QPointer<MainManager> manager = MainManager::getInstance();
-    manager->close();
-    QTest::qWait(1500);
-    delete manager.data();
+    ProgramSession::closeProgram();
     m_service.reset();
 }
 
@@ -161,14 +159,7 @@ bool TestCommunityEndToEnd::typeInto(const QString &field, const QString &text)
 
 bool TestCommunityEndToEnd::waitForModal(const QString &title)
 {
-    return QTest::qWaitFor(
-        [&] {
-            ModalsHandler *modals = ModalsHandler::getInstance();
-            const QList<ModalWindow *> opened = modals->openedModals();
-            return !opened.isEmpty() && !modals->isClosing(opened.first()) &&
-                   opened.first()->title() == title;
-        },
-        30000);
+    return ProgramSession::waitForModal(title);
 }
 
 QVariant TestCommunityEndToEnd::runScript(QObject *view, const QString &script)

@@ -6,25 +6,22 @@
 // runs its own event loop (file dialog) is answered from a timer started before the click that
 // opens it. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
 #include "KyGameMetadata.h"
 #include "KyListObject.h"
 #include "KyMusicMetadata.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
-#include "KyServerConfig.h"
 #include "KySimBus.h"
-#include "KySimInstrument.h"
 #include "ListModel.h"
-#include "LoginManager.h"
 #include "MainManager.h"
-#include "ModalWindow.h"
-#include "ModalsHandler.h"
 #include "MusicLibraryFixture.h"
 #include "MusicManager.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "ThreadKyZidur.h"
-#include "UsbMessages.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -52,39 +49,6 @@ const QByteArray Serial = "SIMLM0001";
 constexpr int FirstSlot = 0, SecondSlot = 30, GameSlot = 50;
 // The style of a game of the service's default world map, whose description is "A game".
 constexpr int GameStyle = 110;
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
-
-QStringList titles()
-{
-    QStringList list;
-    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-        list << modal->title();
-    return list;
-}
-
-bool shownItem(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() <= 0.0)
-            return false;
-    }
-    return item->width() > 0 && item->height() > 0;
-}
-
-void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> *found)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (match(child) && shownItem(child))
-            found->append(child);
-        collect(child, match, found);
-    }
-}
 
 QJsonObject readWithMido(const QString &path)
 {
@@ -118,6 +82,9 @@ int tempoOf(const QJsonObject &midi)
 
 } // namespace
 
+using namespace WindowDriver;
+using ProgramSession::waitTitle;
+
 class TestMusicFlow : public QObject
 {
     Q_OBJECT
@@ -127,7 +94,7 @@ class TestMusicFlow : public QObject
     QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
-    int m_shot = 0;
+    Screenshots m_shots{QStringLiteral("music")};
     std::shared_ptr<KySimInstrument> m_sim;
     QList<QPointer<Notification>> m_notes;
 
@@ -137,51 +104,14 @@ class TestMusicFlow : public QObject
         return qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
     }
 
-    void shot(QQuickWindow *window, const QString &name)
-    {
-        QTest::qWait(400); // the views fade in
-        saveImage(window->grabWindow(), name);
-    }
+    void shot(QQuickWindow *window, const QString &name) { QVERIFY(m_shots.take(window, name)); }
 
-    void saveImage(const QImage &image, const QString &name)
-    {
-        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QVERIFY(image.save(QStringLiteral("%1/music-%2-%3.png")
-                               .arg(QString::fromLocal8Bit(dir))
-                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
-                               .arg(name)));
-    }
-
-    void clickItem(QQuickWindow *window, QQuickItem *target, bool twice = false)
-    {
-        QVERIFY(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        if (twice)
-            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        else
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
-    QQuickItem *find(QQuickWindow *window, const std::function<bool(QQuickItem *)> &match) const
-    {
-        QList<QQuickItem *> found;
-        collect(window->contentItem(), match, &found);
-        return found.isEmpty() ? nullptr : found.last();
-    }
-
-    QQuickItem *find(QQuickWindow *window, const QString &key) const
-    {
-        return find(window, [&](QQuickItem *candidate) {
-            return candidate->objectName() == key || candidate->property("text").toString() == key;
-        });
-    }
+    void saveImage(const QImage &image, const QString &name) { QVERIFY(m_shots.save(image, name)); }
 
     // The key of a keyboard view that shows `name` (a slot number or "P1".."P3").
     QQuickItem *key(QQuickWindow *window, const QString &name) const
     {
-        return find(window, [&](QQuickItem *candidate) {
+        return findLast(window, [&](QQuickItem *candidate) {
             return candidate->property("isHexagonalKey").toBool() &&
                    candidate->property("name").toString() == name;
         });
@@ -190,7 +120,7 @@ class TestMusicFlow : public QObject
     // The key of the loops keyboard whose layout id is `id`.
     QQuickItem *loopKey(QQuickWindow *window, int id) const
     {
-        return find(window, [&](QQuickItem *candidate) {
+        return findLast(window, [&](QQuickItem *candidate) {
             if (!candidate->property("isHexagonalKey").toBool())
                 return false;
             const QObject *data = candidate->property("keyData").value<QObject *>();
@@ -198,48 +128,8 @@ class TestMusicFlow : public QObject
         });
     }
 
-    bool clickButton(QQuickWindow *window, const QString &text)
-    {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = find(window, text)) != nullptr && found->isEnabled(); },
-                             10000))
-            return false;
-        QTest::qWait(300);
-        clickItem(window, found);
-        QTest::qWait(50);
-        return true;
-    }
-
-    bool typeInto(QQuickWindow *window, const QString &field, const QString &text)
-    {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = find(window, field)); }, 10000))
-            return false;
-        clickItem(window, found);
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Backspace);
-        for (const QChar ch : text)
-            QTest::keyClick(window, ch.toLatin1());
-        return found->property("text").toString() == text;
-    }
-
-    bool waitTitle(const QString &title)
-    {
-        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
-        QTest::qWait(600);
-        return ok;
-    }
-
     // The music page's info window, once shown with a loaded row.
-    QQuickWindow *infoWindow() const
-    {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(window);
-            if (quick && quick != m_window && quick->isVisible() && find(quick, QStringLiteral("ky-music")))
-                return quick;
-        }
-        return nullptr;
-    }
+    QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("ky-music")); }
 
     QQuickItem *musicKeyboard() const { return m_window->findChild<QQuickItem *>("musicKeyboard"); }
 
@@ -250,7 +140,7 @@ class TestMusicFlow : public QObject
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] { return (item = target()) != nullptr; }, WaitMs))
             return nullptr;
-        clickItem(m_window, item, true);
+        doubleClick(m_window, item);
         QQuickWindow *info = nullptr;
         if (!QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, WaitMs) ||
             !QTest::qWaitForWindowExposed(info))
@@ -282,7 +172,7 @@ private slots:
         // Reading a whole instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        qputenv("KY_LOCAL_SERVICE_URL", m_service.baseUrl().toString().toUtf8());
+        ProgramSession::useService(m_service.baseUrl());
         // User id 1 marks official content: the first account of the service takes it.
         QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
@@ -292,27 +182,17 @@ private slots:
                 [this](Notification *note) { m_notes << note; });
 
         m_manager = MainManager::getInstance();
-        m_manager->init(false, true);
-        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
-        m_window = m_manager->window();
-        QVERIFY(m_window);
-        m_window->resize(1400, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // The soundbank check is another flow's; here it ends at once.
-        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
-                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
-
-        QVERIFY(waitTitle("Welcome to di-zorurev!"));
-        QVERIFY(clickButton(m_window, "I already have an account"));
-        QVERIFY(waitTitle("Login to di-zorurev"));
-        QVERIFY(typeInto(m_window, "loginField", "alice"));
-        QVERIFY(typeInto(m_window, "passwordField", Password));
-        QVERIFY(clickButton(m_window, "Ok"));
-        LoginManager *login = m_manager->loginManager();
-        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
+        // Each field holds what was typed into it.
+        const auto holds = [this](const char *field, const QString &text) {
+            QQuickItem *item = find(m_window, QString::fromLatin1(field));
+            return item && item->property("text").toString() == text;
+        };
+        bool typed = false;
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs, [&] {
+            typed = holds("loginField", "alice") && holds("passwordField", Password);
+        }));
+        QVERIFY(typed);
     }
 
     // The page at start, the instrument's list and its keyboard paged with "P2" and "P3".
@@ -322,13 +202,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->isVisible());
 
-        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_L, 1, 512, 512);
-        m_sim->setLogging(false);
-        m_sim->serial = Serial.toStdString();
-        m_sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial, 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Stage", 16));
+        m_sim = simInstrument(KySimInstrument::Model_L, Serial, m_aliceId, "alice", "Stage");
         const KyMusicPtr game = gameMusic();
         QVERIFY(game);
         const KyMusicPtr night = makeMusic(QStringLiteral("Night Drive"));
@@ -352,7 +226,7 @@ private slots:
         QCOMPARE(slotModel()->objectAt(FirstSlot)->displayString(), QStringLiteral("Night Drive"));
         QVERIFY(slotModel()->objectAt(GameSlot)->isKyGame());
 
-        QVERIFY(clickButton(m_window, list->displayString()));
+        QVERIFY(clickText(m_window, list->displayString()));
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
         QQuickItem *keyboard = musicKeyboard();
         QVERIFY(keyboard);
@@ -367,8 +241,8 @@ private slots:
                 return c->property("field").isValid() && c->property("text") == text;
             };
         };
-        QTRY_VERIFY(find(m_window, slotNumber("1")));
-        QVERIFY(!find(m_window, slotNumber("0")));
+        QTRY_VERIFY(findLast(m_window, slotNumber("1")));
+        QVERIFY(!findLast(m_window, slotNumber("0")));
         shot(m_window, "page-P1");
 
         const struct
@@ -379,7 +253,7 @@ private slots:
             int colour; // of the slot's key: red for a ky-music, purple for a va-reze
         } pages[] = {{"P2", 1, SecondSlot, 1}, {"P3", 2, GameSlot, 16}};
         for (const auto &step : pages) {
-            clickItem(m_window, key(m_window, step.pageKey));
+            QVERIFY(clickOn(m_window, key(m_window, step.pageKey)));
             QTRY_COMPARE(keyboard->property("page").toInt(), step.page);
             QQuickItem *slotKey = nullptr;
             QTRY_VERIFY((slotKey = key(m_window, QString::number(step.slot + 1))) != nullptr);
@@ -388,7 +262,7 @@ private slots:
             QCOMPARE(key(m_window, step.pageKey)->property("color").toInt(), 2); // green: current page
             shot(m_window, QStringLiteral("page-%1").arg(step.pageKey));
         }
-        clickItem(m_window, key(m_window, "P1"));
+        QVERIFY(clickOn(m_window, key(m_window, "P1")));
         QTRY_COMPARE(keyboard->property("page").toInt(), 0);
     }
 
@@ -412,12 +286,12 @@ private slots:
         shot(info, "info-window");
         // Key 1 is loop 1.2, empty: the word "empty" and nothing to export.
         QCOMPARE(loopKey(info, 1)->property("color").toInt(), 0);
-        clickItem(info, loopKey(info, 1));
+        QVERIFY(clickOn(info, loopKey(info, 1)));
         QTRY_VERIFY(find(info, "emptyLoopLabel"));
         QVERIFY(!find(info, "exportLoopButton"));
         // Key 4 of the loops layouts is loop 2 of track 2, which holds note 64 played by "Organ".
         QCOMPARE(loopKey(info, 4)->property("color").toInt(), 2); // green: the loop holds notes
-        clickItem(info, loopKey(info, 4));
+        QVERIFY(clickOn(info, loopKey(info, 4)));
         QTRY_COMPARE(loops->property("selectedKey").toInt(), 4);
         QTRY_VERIFY(find(info, "exportLoopButton"));
         QVERIFY(!find(info, "emptyLoopLabel"));
@@ -459,7 +333,7 @@ private slots:
         });
         answer.start();
         m_notes.clear();
-        QVERIFY(clickButton(info, "Export selected loop as MIDI file"));
+        QVERIFY(clickText(info, "Export selected loop as MIDI file"));
         QTRY_VERIFY_WITH_TIMEOUT(!dialogTitle.isEmpty(), WaitMs);
         answer.stop();
         QVERIFY(presses <= 20);
@@ -477,8 +351,10 @@ private slots:
         QCOMPARE(tempoOf(midi), 60000000 / 90);
 
         // The title typed in the window, "Ok": written to the instrument and read back.
-        QVERIFY(typeInto(info, "titleField", "Night Ride"));
-        QVERIFY(clickButton(info, "Ok"));
+        QQuickItem *title = typeInto(info, "titleField", "Night Ride");
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Night Ride"));
+        QVERIFY(clickText(info, "Ok"));
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {
@@ -497,7 +373,7 @@ private slots:
     // score and description, no title field.
     void openGame()
     {
-        clickItem(m_window, key(m_window, "P3"));
+        QVERIFY(clickOn(m_window, key(m_window, "P3")));
         QTRY_COMPARE(musicKeyboard()->property("page").toInt(), 2);
         QQuickWindow *info = openBy([this] { return key(m_window, QString::number(GameSlot + 1)); });
         QVERIFY(info);
@@ -509,7 +385,7 @@ private slots:
         QVERIFY(find(info, QString::number(GameStyle)));
         QTRY_COMPARE(find(info, "gameDescription")->property("text").toString(), QStringLiteral("A game"));
         shot(info, "game-window");
-        QVERIFY(clickButton(info, "Ok"));
+        QVERIFY(clickText(info, "Ok"));
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
         QCOMPARE(musics()->editionMusicObject()->displayString(), QStringLiteral("Treasure Hunt"));
     }

@@ -2,6 +2,7 @@
 // driven by the real device worker on its thread, with the real database worker.
 #include "../database/LibraryTestSupport.h"
 #include "../sound/ScriptedUi.h"
+#include "../support/DeviceWorkerRig.h"
 #include "KyListObject.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicModel.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -39,42 +39,25 @@ KyDevicePtr device(KyDevice::Type type, int apiMajor, int owner, bool flashMe = 
     return d;
 }
 
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 } // namespace
 
 class TestMusicLibraryDevice : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
 
 private slots:
     void initTestCase()
     {
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
     }
 
-    void cleanupTestCase()
-    {
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
-    }
+    void cleanupTestCase() { QVERIFY(rig.stop(WaitMs)); }
 
     // Which instruments get a list, and how many slot rows.
     void qualification_data()
@@ -134,12 +117,7 @@ private slots:
         const KyMusicPtr second = makeMusic("Second song");
         const KyMusicPtr game = makeGameMusic();
         QVERIFY(game);
-        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        instrument->setLogging(false);
-        instrument->serial = Serial.toStdString();
-        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1(), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        auto instrument = simInstrument(KySimInstrument::Model_S, Serial.toLatin1(), Me, "me");
         instrument->setMusic(0, first->toKyMusicBinary());
         instrument->setMusic(3, second->toKyMusicBinary());
         instrument->setMusic(60, game->toKyMusicBinary());

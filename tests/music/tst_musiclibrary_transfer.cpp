@@ -5,6 +5,7 @@
 #include "../database/LibraryTestSupport.h"
 #include "../sound/ScriptedUi.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/DeviceWorkerRig.h"
 #include "KyListObject.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
@@ -25,7 +26,6 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -47,13 +47,6 @@ KyDevicePtr device(KyDevice::Type type, const QString &serial)
     d->setApiVersion(Version(ThreadKyZidur::currentlySupportedApiMajor(type), 0, 0));
     d->setOwnerId(Me);
     return d;
-}
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
 }
 
 // A music whose two loops play the given ze-vorod.
@@ -95,10 +88,9 @@ class TestMusicTransfer : public QObject
     Q_OBJECT
 
     SoundFixtures fixtures;
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
     QList<QPointer<Notification>> notes;
 
     // An instrument list on both libraries as the worker would give it: the given music
@@ -138,13 +130,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fixtures.generate());
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return 4242; };
         KySoundEnvironment::instance().loggedInUserName = [] { return QStringLiteral("me"); };
         qRegisterMetaType<MusicPairs>("MusicPairs");
@@ -163,10 +151,7 @@ private slots:
     void cleanupTestCase()
     {
         KySoundEnvironment::instance() = KySoundEnvironment();
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
+        QVERIFY(rig.stop(WaitMs));
     }
 
     // Where each kind of item goes for each kind of list.
@@ -659,7 +644,8 @@ private slots:
         const KyListPtr record = KyListPtr::create(QStringLiteral("<Mine>"), listType);
         auto *list = new KyListObject(record, &manager);
         emit local->localMusicsReady({storedMusicRow("One", 21, {"<Mine>"}, 0, 1),
-                                      storedMusicRow("Two", 22, {"<Mine>"}, 0, 1), storedMusicRow("Other", 23)},
+                                      storedMusicRow("Two", 22, {"<Mine>"}, 0, 1),
+                                      storedMusicRow("Other", 23)},
                                      {});
         manager.getLocalMusicModel()->setFilteringList(record);
         QCOMPARE(manager.getLocalMusicModel()->rowCount(), 2);
@@ -729,18 +715,12 @@ private slots:
     // that order and both end on the instrument.
     void simulatedInstrumentOrder()
     {
-        auto s = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        auto pro = std::make_shared<KySimInstrument>(KySimInstrument::Model_Pro, 1, 512, 512);
+        auto s = simInstrument(KySimInstrument::Model_S, SerialS.toLatin1(), Me, "me");
+        auto pro = simInstrument(KySimInstrument::Model_Pro, SerialPro.toLatin1(), Me, "me");
         const KySoundPtr needed = makeSound(fixtures, "Needed", 400, Me);
         const KyMusicPtr first = makeMusic("On board");
-        for (const auto &[instrument, serial] : {std::pair{s, SerialS}, std::pair{pro, SerialPro}}) {
-            instrument->setLogging(false);
-            instrument->serial = serial.toStdString();
-            instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(serial.toLatin1(), 16));
-            instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-            instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        for (const auto &instrument : {s, pro})
             instrument->setMusic(0, first->toKyMusicBinary());
-        }
         // The library holds the ze-vorod the dropped music plays.
         QSignalSpy soundAdded(local, &ThreadLocal::soundHasBeenAdded);
         local->addNewSounds({needed}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);

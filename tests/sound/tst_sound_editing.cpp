@@ -3,6 +3,7 @@
 // sox-made WAV files with both drum maps in step, and the creation of a new ze-vorod.
 // The database worker runs for real on a fresh encrypted library.
 #include "../database/LibraryTestSupport.h"
+#include "../support/DeviceWorkerRig.h"
 #include "KyDeviceList.h"
 #include "KyLayer.h"
 #include "KyLayerObject.h"
@@ -32,7 +33,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -44,13 +44,6 @@ constexpr int S = SoundManager::EditKeyboard_S;
 constexpr int NoKeyboard = SoundManager::EditKeyboard_None;
 constexpr int WaitMs = 30000;
 const QString Serial = QStringLiteral("SNEDIT000001");
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 
 using Span = QPair<int, int>;
 
@@ -123,10 +116,9 @@ class TestSoundEditing : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
     SoundFixtures fixtures;
     QTemporaryDir dir;
     QString wavA;
@@ -139,13 +131,9 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(fixtures.generate());
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
         wavA = dir.filePath(QStringLiteral("Kick.wav"));
         wavB = dir.filePath(QStringLiteral("Snare.WAV"));
@@ -156,10 +144,7 @@ private slots:
     void cleanupTestCase()
     {
         KySoundEnvironment::instance() = KySoundEnvironment();
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
+        QVERIFY(rig.stop(WaitMs));
     }
 
     // A slot whose row never loaded its presets still gets them: it counts as changed.
@@ -207,20 +192,9 @@ private slots:
     // The simulated S: open a slot's sound, change a preset, save, and read the block back.
     void instrumentPresetsSaved()
     {
-        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        instrument->setLogging(false);
-        instrument->serial = Serial.toStdString();
-        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1(), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        auto instrument = simInstrument(KySimInstrument::Model_S, Serial.toLatin1(), Me, "me");
         SoundManager manager;
-        KySimBus::instance().plug(instrument);
-        emit local->userIdChanged(Me, "me");
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial), WaitMs);
-        QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, Serial));
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial) &&
-                                     manager.getDeviceSoundModel(Serial)->objectAt(0)->isOnDevice(),
-                                 WaitMs);
+        QVERIFY(rig.plugAndReadSounds(manager, instrument, Serial, Me, "me", WaitMs));
         KySoundModel *model = manager.getDeviceSoundModel(Serial);
         KyListObject *list = manager.getDefaultListModel()->getListFromSerialNumber(Serial);
         QVERIFY(list);

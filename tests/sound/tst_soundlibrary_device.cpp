@@ -2,6 +2,7 @@
 // placement of transfers and the simulated di-radud driven by the real device worker on
 // its thread, with the real database worker on a fresh library.
 #include "../database/LibraryTestSupport.h"
+#include "../support/DeviceWorkerRig.h"
 #include "KyListObject.h"
 #include "KyProfile.h"
 #include "KySimBus.h"
@@ -22,7 +23,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -46,13 +46,6 @@ KyDevicePtr device(KyDevice::Type type, int apiMajor, int owner, bool flashMe = 
     return d;
 }
 
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
-
 QList<int> slotsOf(const Pairs &pairs)
 {
     QList<int> out;
@@ -67,10 +60,9 @@ class TestSoundLibraryDevice : public QObject
     Q_OBJECT
 
     SoundFixtures fixtures;
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
 
     // Gives an instrument list with the given slots to the manager, as the worker would.
     void plugRows(SoundManager &manager, KyDevice::Type type, const QList<KyModelDisplayData> &filled)
@@ -107,13 +99,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fixtures.generate());
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
         qRegisterMetaType<Pairs>("Pairs");
     }
@@ -121,10 +109,7 @@ private slots:
     void cleanupTestCase()
     {
         KySoundEnvironment::instance() = KySoundEnvironment();
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
+        QVERIFY(rig.stop(WaitMs));
     }
 
     // Which instruments get a list: type, protocol major, owner and "flash me".
@@ -346,7 +331,7 @@ private slots:
     // slot: the question, then a warning per used sound; only Yes removes.
     void removeFromInstrument_data()
     {
-        QTest::addColumn<int>("question"); // 0 no, 1 yes, 2 dismissed
+        QTest::addColumn<int>("question");        // 0 no, 1 yes, 2 dismissed
         QTest::addColumn<QList<int>>("warnings"); // button per warning, +10 with apply-to-all ticked
         QTest::addColumn<int>("warningsShown");
         QTest::addColumn<QList<int>>("removed");
@@ -384,7 +369,9 @@ private slots:
             rows << proxy->mapFromSource(model->index(slot, 0)).row();
 
         ScriptedUi ui;
-        ui.boxAnswers << (question == 1 ? ScriptedUi::yes() : question == 0 ? ScriptedUi::no() : ScriptedUi::dismiss());
+        ui.boxAnswers << (question == 1   ? ScriptedUi::yes()
+                          : question == 0 ? ScriptedUi::no()
+                                          : ScriptedUi::dismiss());
         for (int a : warnings)
             ui.modalAnswers << ScriptedUi::click(a % 10, {}, a >= 10);
         QSignalSpy asked(&manager, &SoundManager::removeSoundFromDeviceAsked);
@@ -487,21 +474,10 @@ private slots:
     // The simulated S end to end: two files dropped on an occupied key, Yes, then the reread.
     void simulatedInstrument()
     {
-        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        instrument->setLogging(false);
-        instrument->serial = Serial.toStdString();
-        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1(), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        auto instrument = simInstrument(KySimInstrument::Model_S, Serial.toLatin1(), Me, "me");
         SoundManager manager;
-        KySimBus::instance().plug(instrument);
-        emit local->userIdChanged(Me, "me");
         // The firmware check ends at once, as offline; the soundbank check follows from the manager.
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial), WaitMs);
-        QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, Serial));
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial) &&
-                                     manager.getDeviceSoundModel(Serial)->objectAt(0)->isOnDevice(),
-                                 WaitMs);
+        QVERIFY(rig.plugAndReadSounds(manager, instrument, Serial, Me, "me", WaitMs));
         KySoundModel *model = manager.getDeviceSoundModel(Serial);
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         KyListObject *list = manager.getDefaultListModel()->getListFromSerialNumber(Serial);

@@ -7,35 +7,30 @@
 // exported to a folder through the file dialog again and compared byte for byte. Screenshots land
 // in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
 #include "KyListObject.h"
-#include "KyServerConfig.h"
 #include "KySimBus.h"
-#include "KySimInstrument.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
 #include "ListModel.h"
-#include "LoginManager.h"
 #include "MainManager.h"
-#include "ModalWindow.h"
-#include "ModalsHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
-#include "ThreadKyZidur.h"
-#include "UsbMessages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using namespace WindowDriver;
+using ProgramSession::titles;
 
 namespace {
 
@@ -45,21 +40,6 @@ const QByteArray Serial = "SIMSL0018";
 // Key colours of the keyboards.
 constexpr int Green = 2;
 constexpr int Orange = 3;
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
-
-QStringList titles()
-{
-    QStringList list;
-    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-        list << modal->title();
-    return list;
-}
 
 } // namespace
 
@@ -73,7 +53,7 @@ class TestSoundLibraryFlow : public QObject
     QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
-    int m_shot = 0;
+    Screenshots m_shots{QStringLiteral("soundlibrary")};
     std::shared_ptr<KySimInstrument> m_sim;
     QByteArray m_padBytes;
     QByteArray m_bassBytes;
@@ -82,22 +62,9 @@ class TestSoundLibraryFlow : public QObject
     QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
     QString exportDir() const { return m_dir.filePath(QStringLiteral("export")); }
 
-    void saveImage(const QImage &image, const QString &name)
-    {
-        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QVERIFY(image.save(QStringLiteral("%1/soundlibrary-%2-%3.png")
-                               .arg(QString::fromLocal8Bit(dir))
-                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
-                               .arg(name)));
-    }
+    void saveImage(const QImage &image, const QString &name) { QVERIFY(m_shots.save(image, name)); }
 
-    void shot(const QString &name)
-    {
-        QTest::qWait(400); // the modal views fade in
-        saveImage(m_window->grabWindow(), name);
-    }
+    void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
     KyListObject *deviceList() const
     {
@@ -170,49 +137,11 @@ class TestSoundLibraryFlow : public QObject
         click(m_window, file);
         QQuickWindow *popup = nullptr;
         QQuickItem *item = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWindow *w : QGuiApplication::topLevelWindows()) {
-                    auto *quick = qobject_cast<QQuickWindow *>(w);
-                    if (quick && quick != m_window && quick->isVisible() && (item = find(quick, entry))) {
-                        popup = quick;
-                        return true;
-                    }
-                }
-                return false;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT((popup = otherWindowWith(m_window, entry)) && (item = find(popup, entry)),
+                                 10000);
         QTRY_VERIFY(item->isEnabled());
         QTest::qWait(200);
         click(popup, item);
-    }
-
-    // Drags with real pointer events from one point of the screen to another.
-    void xdrag(const QPoint &from, const QPoint &to)
-    {
-        QStringList args{"mousemove",
-                         QString::number(from.x()),
-                         QString::number(from.y()),
-                         "sleep",
-                         "0.3",
-                         "mousedown",
-                         "1",
-                         "sleep",
-                         "0.3"};
-        for (int step = 1; step <= 8; ++step) {
-            const QPoint p = from + (to - from) * step / 8;
-            args << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep"
-                 << "0.1";
-        }
-        args << "mousemove" << QString::number(to.x() + 1) << QString::number(to.y()) << "sleep"
-             << "0.3"
-             << "mouseup"
-             << "1";
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), args);
-        QVERIFY(xdotool.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, WaitMs);
-        QCOMPARE(xdotool.exitCode(), 0);
     }
 
     // Drags an item of the window onto another with mouse events on the window.
@@ -240,7 +169,7 @@ private slots:
         // Reading the instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        qputenv("KY_LOCAL_SERVICE_URL", m_service.baseUrl().toString().toUtf8());
+        ProgramSession::useService(m_service.baseUrl());
         // User id 1 marks official ze-vorods: the first account of the service takes it.
         QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
@@ -257,41 +186,10 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        m_manager->init(false, true);
-        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
-        m_window = m_manager->window();
-        QVERIFY(m_window);
-        m_window->setPosition(0, 0);
-        m_window->resize(1400, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // The soundbank check is another flow's; here it ends at once.
-        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
-                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
-
-        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Welcome to di-zorurev!", WaitMs);
-        QVERIFY(clickText(m_window, "I already have an account"));
-        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Login to di-zorurev", WaitMs);
-        QTest::qWait(400);
-        for (const auto &field :
-             {qMakePair(QStringLiteral("loginField"), QStringLiteral("alice")),
-              qMakePair(QStringLiteral("passwordField"), QString::fromLatin1(Password))}) {
-            QQuickItem *item = nullptr;
-            QTRY_VERIFY((item = find(m_window, field.first)));
-            click(m_window, item);
-            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(m_window, Qt::Key_Backspace);
-            for (const QChar ch : field.second)
-                QTest::keyClick(m_window, ch.toLatin1());
-        }
-        QVERIFY(clickText(m_window, "Ok"));
-        LoginManager *login = m_manager->loginManager();
-        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
-
-        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
-        click(m_window, menu->property("soundButton").value<QQuickItem *>());
+        QVERIFY((m_window =
+                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
+        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
         QTRY_VERIFY(m_window->findChild<QQuickItem *>("soundPage")->isVisible());
     }
 
@@ -316,13 +214,7 @@ private slots:
     // question; the instrument is read again and the key turns orange.
     void dropFileOnOccupiedKey()
     {
-        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        m_sim->setLogging(false);
-        m_sim->serial = Serial.toStdString();
-        m_sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial, 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Stage", 16));
+        m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
         KySimBus::instance().plug(m_sim);
         KyListObject *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = deviceList()) && !list->deviceBusy() && list->deviceConnected(),
@@ -366,7 +258,7 @@ private slots:
         BoxAnswerer answer(QMessageBox::Yes, [this](QMessageBox *box) {
             saveImage(box->grab().toImage(), "overwrite-question");
         });
-        xdrag(from, to);
+        QVERIFY(xdrag(from, to, WaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(!answer.seen.isEmpty(), WaitMs);
         QCOMPARE(
             answer.seen.first(),
@@ -515,9 +407,7 @@ int main(int argc, char *argv[])
     // Qt's own dialogs, never the platform's: the test types into their fields.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
+    ProgramSession::nameApplication();
     TestSoundLibraryFlow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 // soundbank put back and the soundbank check, with the real database and device workers and the
 // simulated di-radud.
 #include "../database/LibraryTestSupport.h"
+#include "../support/DeviceWorkerRig.h"
 #include "KyDeviceObject.h"
 #include "KyListObject.h"
 #include "KyServerConfig.h"
@@ -29,7 +30,6 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -43,13 +43,6 @@ const QString SerialB = QStringLiteral("SNUPDB000002");
 
 using Pairs = QVector<QPair<KySoundConstPtr, int>>;
 using SoundMap = QMap<int, KySoundConstPtr>;
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 
 KyDevicePtr deviceRecord(KyDevice::Type type, const QString &serial, const Version &soundbank,
                          const Version &api, const Version &firmware)
@@ -75,12 +68,11 @@ class TestSoundLibraryUpdates : public QObject
     Q_OBJECT
 
     SoundFixtures fixtures;
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     std::unique_ptr<LocalService> service;
     QTemporaryDir files;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
     int nextBase = 1000;
     QList<QPointer<Notification>> notifications;
     QList<KyDeviceObject *> devices;
@@ -225,13 +217,9 @@ private slots:
         KyServerConfig::setModes(false, true);
         KyServerConfig::setLocalBaseUrl(service->baseUrl());
         KyUpdateContext::setRoleProvider([]() { return KyProfile::Default; });
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
         qRegisterMetaType<Pairs>("Pairs");
         qRegisterMetaType<SoundMap>("SoundMap");
@@ -256,10 +244,7 @@ private slots:
     void cleanupTestCase()
     {
         KySoundEnvironment::instance() = KySoundEnvironment();
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
+        QVERIFY(rig.stop(WaitMs));
     }
 
     // Published versions replace the official library copies, never a custom sound of the same
@@ -679,12 +664,7 @@ private slots:
         const QString serial = QStringLiteral("SNSIM%1").arg(id, 7, 10, QLatin1Char('0'));
         const int databaseId = store(sound(id, Official, 3, QStringLiteral("Official %1").arg(id)));
         QVERIFY(databaseId > 0);
-        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model(model), 1, 512, 512);
-        instrument->setLogging(false);
-        instrument->serial = serial.toStdString();
-        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(serial.toLatin1(), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        auto instrument = simInstrument(KySimInstrument::Model(model), serial.toLatin1(), Me, "me");
         const KyDevice::Type type =
             model == KySimInstrument::Model_L ? KyDevice::Type_KyZidurL : KyDevice::Type_KyZidurS;
         KyDeviceObject *device =

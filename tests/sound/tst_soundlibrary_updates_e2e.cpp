@@ -1,6 +1,9 @@
 // Official ze-vorod updates as a user meets them: the real program's window against the local
 // test service, a newer official version published between two sessions, then a simulated
 // ri-diror O holding the older version plugged in and its update accepted by a click.
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
 #include "KyServerConfig.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
@@ -34,13 +37,9 @@ namespace {
 const QString Serial = QStringLiteral("SNL0000070");
 constexpr int SoundId = 70;
 
-QByteArray padded(const QByteArray &bytes)
-{
-    QByteArray out = bytes.left(16);
-    out.append(QByteArray(16 - out.size(), '\0'));
-    return out;
-}
 } // namespace
+
+using namespace WindowDriver;
 
 class TestSoundUpdatesEndToEnd : public QObject
 {
@@ -52,11 +51,8 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QQuickItem *find(QQuickItem *root, const std::function<bool(QQuickItem *)> &match) const;
-    bool clickItem(QQuickItem *item);
     bool typeInto(const QString &field, const QString &text);
     bool clickButton(const QString &text);
-    bool waitForModal(const std::function<bool(const QString &)> &title, int timeoutMs = 30000);
     void screenshot(const QString &name);
     void publish(int version);
     void logIn();
@@ -89,40 +85,16 @@ void TestSoundUpdatesEndToEnd::initTestCase()
     QVERIFY(manager->window());
 }
 
-QQuickItem *TestSoundUpdatesEndToEnd::find(QQuickItem *root,
-                                           const std::function<bool(QQuickItem *)> &match) const
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (match(root))
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = find(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
-bool TestSoundUpdatesEndToEnd::clickItem(QQuickItem *item)
-{
-    if (!item)
-        return false;
-    QQuickWindow *window = MainManager::getInstance()->window();
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-    return true;
-}
-
 bool TestSoundUpdatesEndToEnd::typeInto(const QString &field, const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
     QQuickItem *item = nullptr;
     const auto named = [&](QQuickItem *i) { return i->objectName() == field; };
-    if (!QTest::qWaitFor([&]() { return (item = find(window->contentItem(), named)) != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&]() { return (item = findFirst(window->contentItem(), named)) != nullptr; },
+                         10000))
         return false;
     QTest::qWait(400);
-    clickItem(item);
+    clickOn(window, item);
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Backspace);
     for (const QChar c : text)
@@ -133,25 +105,11 @@ bool TestSoundUpdatesEndToEnd::typeInto(const QString &field, const QString &tex
 bool TestSoundUpdatesEndToEnd::clickButton(const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
-    const auto button = [&](QQuickItem *i) {
-        return i->property("isDefaultButton").isValid() && i->property("text").toString() == text &&
-               i->isEnabled();
-    };
-    if (!QTest::qWaitFor([&]() { return find(window->contentItem(), button) != nullptr; }, 5000))
+    const auto button = [&](QQuickItem *i) { return isDialogButton(i, text); };
+    if (!QTest::qWaitFor([&]() { return findFirst(window->contentItem(), button) != nullptr; }, 5000))
         return false;
     QTest::qWait(400); // the modal layer fades in, as a user waits
-    return clickItem(find(window->contentItem(), button));
-}
-
-bool TestSoundUpdatesEndToEnd::waitForModal(const std::function<bool(const QString &)> &title, int timeoutMs)
-{
-    return QTest::qWaitFor(
-        [&]() {
-            ModalsHandler *modals = ModalsHandler::getInstance();
-            const QList<ModalWindow *> opened = modals->openedModals();
-            return !opened.isEmpty() && !modals->isClosing(opened.first()) && title(opened.first()->title());
-        },
-        timeoutMs);
+    return clickOn(window, findFirst(window->contentItem(), button));
 }
 
 void TestSoundUpdatesEndToEnd::screenshot(const QString &name)
@@ -202,7 +160,8 @@ void TestSoundUpdatesEndToEnd::publish(int version)
 void TestSoundUpdatesEndToEnd::logIn()
 {
     MainManager *manager = MainManager::getInstance();
-    QVERIFY(waitForModal([](const QString &t) { return t == QStringLiteral("Login to di-zorurev"); }));
+    QVERIFY(ProgramSession::waitForModal(
+        [](const QString &t) { return t == QStringLiteral("Login to di-zorurev"); }));
     QVERIFY(typeInto(QStringLiteral("loginField"), QStringLiteral("nadia")));
     QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("organ pass")));
     QVERIFY(clickButton(QStringLiteral("Ok")));
@@ -225,16 +184,12 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     const int userId = m_service->addUser(QStringLiteral("nadia"), QStringLiteral("organ pass"),
                                           QStringLiteral("nadia@studio.online"));
     QVERIFY(userId > 0);
-    auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_L, 1, 512, 512);
-    instrument->setLogging(false);
-    instrument->serial = Serial.toStdString();
-    instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1()));
-    instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(userId)));
-    instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("nadia"));
+    auto instrument = simInstrument(KySimInstrument::Model_L, Serial.toLatin1(), userId, "nadia");
 
     // First session: version 3 is published and stored, and the L receives it in slot 0.
     publish(3);
-    QVERIFY(waitForModal([](const QString &t) { return t == QStringLiteral("Welcome to di-zorurev!"); }));
+    QVERIFY(ProgramSession::waitForModal(
+        [](const QString &t) { return t == QStringLiteral("Welcome to di-zorurev!"); }));
     QVERIFY(clickButton(QStringLiteral("I already have an account")));
     logIn();
     QVERIFY(QTest::qWaitFor([&]() { return libraryRow() && libraryRow()->instrVersion() == 3; }, 30000));
@@ -265,12 +220,12 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     QVERIFY(libraryRow()->isUpdated());
     QVERIFY(sounds->nbSoundUpdates() >= 1);
     QQuickWindow *window = manager->window();
-    QVERIFY(clickItem(find(window->contentItem(), [](QQuickItem *i) {
-        return i->property("menuName").toString() == QStringLiteral("ze-vorod");
-    })));
+    QVERIFY(clickOn(window, findFirst(window->contentItem(), [](QQuickItem *i) {
+                        return i->property("menuName").toString() == QStringLiteral("ze-vorod");
+                    })));
     QVERIFY(QTest::qWaitFor(
         [&]() {
-            return find(window->contentItem(), [](QQuickItem *i) {
+            return findFirst(window->contentItem(), [](QQuickItem *i) {
                        return i->property("text").toString() == QStringLiteral("updated") && i->isVisible();
                    }) != nullptr;
         },
@@ -316,10 +271,7 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
 
 void TestSoundUpdatesEndToEnd::cleanupTestCase()
 {
-    QPointer<MainManager> manager = MainManager::getInstance();
-    manager->close();
-    QTest::qWait(1500);
-    delete manager.data();
+    ProgramSession::closeProgram();
     m_service.reset();
 }
 

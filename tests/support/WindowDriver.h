@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -162,6 +163,190 @@ private:
 
     QTimer m_timer;
     QList<QPointer<QFileDialog>> m_answered;
+};
+
+// --- Helpers the earlier window tests each carried a copy of ---
+
+// Every shown item that matches, along the visual tree.
+inline QList<QQuickItem *> findAll(QQuickWindow *window, const std::function<bool(QQuickItem *)> &match)
+{
+    QList<QQuickItem *> found;
+    collect(window->contentItem(), match, &found);
+    return found;
+}
+
+// The last shown item whose text or objectName is `key` (any, when empty) and whose class name
+// starts with `className`.
+inline QQuickItem *findOf(QQuickWindow *window, const QString &key, const char *className)
+{
+    return findLast(window, [&](QQuickItem *i) {
+        if (className && !QByteArray(i->metaObject()->className()).startsWith(className))
+            return false;
+        return key.isEmpty() || i->objectName() == key || i->property("text").toString() == key;
+    });
+}
+
+// The shown item that reads `key` (or is named so), once it is there and enabled.
+inline QQuickItem *waitFor(QQuickWindow *window, const QString &key, int timeoutMs = 10000)
+{
+    QQuickItem *found = nullptr;
+    if (!QTest::qWaitFor([&] { return (found = find(window, key)) != nullptr && found->isEnabled(); },
+                         timeoutMs))
+        return nullptr;
+    return found;
+}
+
+// The first item along the visual tree from `root` that matches, looking only into visible items:
+// the first in tree order, whatever lies on top.
+inline QQuickItem *findFirst(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findFirst(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+// An enabled button of a dialogue's footer that reads `text`.
+inline bool isDialogButton(QQuickItem *item, const QString &text)
+{
+    return item->property("isDefaultButton").isValid() && item->property("text").toString() == text &&
+           item->isEnabled();
+}
+
+// A click on an item that may be missing: false when it is.
+inline bool clickOn(QQuickWindow *window, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    click(window, item);
+    return true;
+}
+
+// The pointer moves onto the item first, as a hand does: views that react to hovering get it.
+inline bool hoverClick(QQuickWindow *window, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    QTest::mouseMove(window, centreOf(item));
+    QTest::qWait(50);
+    click(window, item);
+    return true;
+}
+
+inline bool doubleClick(QQuickWindow *window, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    return true;
+}
+
+// Clicks the shown item that reads `text` (or is named so) once enabled and faded in, the pointer
+// moved onto it first.
+inline bool hoverClickText(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
+{
+    if (!waitFor(window, text, timeoutMs))
+        return false;
+    QTest::qWait(400);
+    if (!hoverClick(window, find(window, text)))
+        return false;
+    QTest::qWait(50);
+    return true;
+}
+
+// Types one key at a time into whatever has the focus.
+inline void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::keyClick(window, ch.toLatin1());
+}
+
+// Clicks a shown text field (by text or name; the top dialog's text field when `field` is empty)
+// and replaces its text by typing. Returns the field, or nullptr when none showed.
+inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QString &text,
+                            int timeoutMs = 10000)
+{
+    QQuickItem *found = nullptr;
+    const char *className = field.isEmpty() ? "TextField" : nullptr;
+    if (!QTest::qWaitFor([&] { return (found = findOf(window, field, className)) != nullptr; }, timeoutMs))
+        return nullptr;
+    click(window, found);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    typeText(window, text);
+    return found;
+}
+
+// Another shown window of the program (an info window, a menu) holding an item that reads `key`.
+inline QQuickWindow *otherWindowWith(QQuickWindow *main, const QString &key)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick != main && quick->isVisible() && find(quick, key))
+            return quick;
+    }
+    return nullptr;
+}
+
+// Drags with real pointer events (xdotool) from one point of the screen to another.
+inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
+{
+    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
+                     QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.3")};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint p = from + (to - from) * step / 8;
+        args << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    args << QStringLiteral("mousemove") << QString::number(to.x() + 1) << QString::number(to.y())
+         << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForStarted())
+        return false;
+    if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, timeoutMs))
+        return false;
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// The screenshots of a flow, numbered in the order taken: "<prefix>-NN-<name>.png" in the folder
+// KY_SCREENSHOT_DIR names; nothing is saved without it. False only when a file could not be written.
+class Screenshots
+{
+public:
+    explicit Screenshots(const QString &prefix)
+        : m_prefix(prefix)
+    {}
+
+    bool save(const QImage &image, const QString &name)
+    {
+        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return true;
+        return image.save(QStringLiteral("%1/%2-%3-%4.png")
+                              .arg(QString::fromLocal8Bit(dir), m_prefix)
+                              .arg(++m_count, 2, 10, QLatin1Char('0'))
+                              .arg(name));
+    }
+
+    // The window once its views have faded in.
+    bool take(QQuickWindow *window, const QString &name, int fadeMs = 400)
+    {
+        QTest::qWait(fadeMs);
+        return save(window->grabWindow(), name);
+    }
+
+private:
+    QString m_prefix;
+    int m_count = 0;
 };
 
 } // namespace WindowDriver

@@ -1,3 +1,6 @@
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
 #include "KyInstallerOpener.h"
 #include "KyRarezivUpdateDialog.h"
 #include "KyServerConfig.h"
@@ -37,8 +40,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QQuickItem *findButton(QQuickItem *root, const QString &text) const;
-    QQuickItem *findNamed(QQuickItem *root, const QString &name) const;
     bool typeInto(const QString &field, const QString &text);
     bool click(const QString &text);
     bool waitForModal(const QString &title, int timeoutMs = 60000);
@@ -63,35 +64,6 @@ void TestUpdateEndToEnd::initTestCase()
     QDir().mkpath(m_shots);
 }
 
-QQuickItem *TestUpdateEndToEnd::findButton(QQuickItem *root, const QString &text) const
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->property("isDefaultButton").isValid() && root->property("text").toString() == text &&
-        root->isEnabled())
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findButton(child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *TestUpdateEndToEnd::findNamed(QQuickItem *root, const QString &name) const
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
@@ -101,7 +73,9 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!QTest::qWaitFor(
                 [&]() {
-                    return (item = findNamed(window->contentItem(), field)) != nullptr && item->isEnabled();
+                    item = WindowDriver::findFirst(window->contentItem(),
+                                                   [&](QQuickItem *i) { return i->objectName() == field; });
+                    return item != nullptr && item->isEnabled();
                 },
                 30000))
             return false;
@@ -122,13 +96,15 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
 bool TestUpdateEndToEnd::click(const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
+    const auto isButton = [&](QQuickItem *i) { return WindowDriver::isDialogButton(i, text); };
     QQuickItem *button = nullptr;
-    if (!QTest::qWaitFor([&]() { return (button = findButton(window->contentItem(), text)) != nullptr; },
-                         30000))
+    if (!QTest::qWaitFor(
+            [&]() { return (button = WindowDriver::findFirst(window->contentItem(), isButton)) != nullptr; },
+            30000))
         return false;
     // Wait for the fade-in of the modal layer, as a user would.
     QTest::qWait(400);
-    button = findButton(window->contentItem(), text);
+    button = WindowDriver::findFirst(window->contentItem(), isButton);
     if (!button)
         return false;
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
@@ -138,14 +114,7 @@ bool TestUpdateEndToEnd::click(const QString &text)
 
 bool TestUpdateEndToEnd::waitForModal(const QString &title, int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [&]() {
-            ModalsHandler *modals = ModalsHandler::getInstance();
-            const QList<ModalWindow *> opened = modals->openedModals();
-            return !opened.isEmpty() && !modals->isClosing(opened.first()) &&
-                   opened.first()->title() == title;
-        },
-        timeoutMs);
+    return ProgramSession::waitForModal(title, timeoutMs);
 }
 
 void TestUpdateEndToEnd::screenshot(const QString &name)
@@ -250,17 +219,6 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     KyInstallerOpener::setOpener({});
 }
 
-namespace {
-
-QByteArray padded(const QByteArray &bytes)
-{
-    QByteArray out = bytes.left(16);
-    out.append(QByteArray(16 - out.size(), '\0'));
-    return out;
-}
-
-} // namespace
-
 void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
 {
     // The application is now up to date on the server.
@@ -272,8 +230,8 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     KySimBus::instance().install(true);
     auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
     instrument->setLogging(false);
-    instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(userId)));
-    instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("dora"));
+    instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(userId), 16));
+    instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("dora", 16));
     instrument->setApiVersion(2, 0);
     instrument->setFirmware(2, 3, 1);
     instrument->setFirmwareAfterFlash(2, 4, 0);
@@ -332,10 +290,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
 
 void TestUpdateEndToEnd::cleanupTestCase()
 {
-    QPointer<MainManager> manager = MainManager::getInstance();
-    manager->close();
-    QTest::qWait(1500);
-    delete manager.data();
+    ProgramSession::closeProgram();
     m_service.reset();
 }
 

@@ -4,24 +4,20 @@
 // the world data, its assets and the published va-reze, then plugs an owned instrument holding a
 // finished va-reze; "offline" starts again with no service and finds the map, the progress and
 // the badge in the files. Each step is saved as a PNG in the folder given by KY_SCREENSHOT_DIR.
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceObject.h"
 #include "KyGameMetadata.h"
 #include "KyMusic.h"
 #include "KyMusicMetadata.h"
-#include "KyServerConfig.h"
 #include "KySimBus.h"
-#include "KySimInstrument.h"
 #include "LocalService.h"
-#include "LoginManager.h"
 #include "MainManager.h"
-#include "ModalWindow.h"
-#include "ModalsHandler.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
-#include "ThreadKyZidur.h"
-#include "UsbMessages.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -39,7 +35,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -50,13 +45,6 @@ const char *const Password = "secret-pass";
 // first game; the map holds 8 games, 4 of them with two variants.
 constexpr int PublishedGameId = 1000;
 constexpr int MapVariants = 12;
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 
 // A va-reze as an instrument's music slot holds it after a game: grade 3 of 3 stars.
 QByteArray finishedVaReze(int gameId, const QString &name)
@@ -78,20 +66,15 @@ QByteArray finishedVaReze(int gameId, const QString &name)
     return music->toKyMusicBinary();
 }
 
-QStringList titles()
-{
-    QStringList list;
-    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-        list << modal->title();
-    return list;
-}
-
 bool online()
 {
     return qgetenv("KY_WORLD_E2E_PHASE") != "offline";
 }
 
 } // namespace
+
+using namespace WindowDriver;
+using ProgramSession::titles;
 
 class TestWorldFlow : public QObject
 {
@@ -102,7 +85,7 @@ class TestWorldFlow : public QObject
     QQuickWindow *m_window = nullptr;
     QStringList m_notes;
     int m_aliceId = 0;
-    int m_shot = 0;
+    Screenshots m_shots{QStringLiteral("world-%1").arg(online() ? "online" : "offline")};
 
     WorldManager *world() const { return m_manager->worldManager(); }
     QObject *worldButton() const
@@ -111,91 +94,9 @@ class TestWorldFlow : public QObject
         return menu ? menu->property("worldButton").value<QObject *>() : nullptr;
     }
 
-    void shot(const QString &name)
-    {
-        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
-        QTest::qWait(400); // the views fade in
-        if (dir.isEmpty())
-            return;
-        const QImage image = m_window->grabWindow();
-        QVERIFY(image.save(QStringLiteral("%1/world-%2-%3-%4.png")
-                               .arg(QString::fromLocal8Bit(dir))
-                               .arg(online() ? "online" : "offline")
-                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
-                               .arg(name)));
-    }
+    void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
-    void clickItem(QQuickItem *target)
-    {
-        QVERIFY(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
-    static bool shown(QQuickItem *item)
-    {
-        for (QQuickItem *i = item; i; i = i->parentItem()) {
-            if (!i->isVisible() || i->opacity() <= 0.0)
-                return false;
-        }
-        return item->width() > 0 && item->height() > 0;
-    }
-
-    static void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match,
-                        QList<QQuickItem *> *found)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (match(child) && shown(child))
-                found->append(child);
-            collect(child, match, found);
-        }
-    }
-
-    QQuickItem *find(const QString &key, const char *className = nullptr) const
-    {
-        QList<QQuickItem *> found;
-        collect(
-            m_window->contentItem(),
-            [&](QQuickItem *candidate) {
-                if (className && !QByteArray(candidate->metaObject()->className()).startsWith(className))
-                    return false;
-                return key.isEmpty() || candidate->objectName() == key ||
-                       candidate->property("text").toString() == key;
-            },
-            &found);
-        return found.isEmpty() ? nullptr : found.last();
-    }
-
-    bool clickButton(const QString &text)
-    {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = find(text)) != nullptr && found->isEnabled(); }, 10000))
-            return false;
-        QTest::qWait(400);
-        clickItem(found);
-        QTest::qWait(50);
-        return true;
-    }
-
-    bool typeInto(const QString &field, const QString &text)
-    {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = find(field)); }, 10000))
-            return false;
-        clickItem(found);
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(m_window, Qt::Key_Backspace);
-        for (const QChar ch : text)
-            QTest::keyClick(m_window, ch.toLatin1());
-        return true;
-    }
-
-    bool waitTitle(const QString &title)
-    {
-        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
-        QTest::qWait(600);
-        return ok;
-    }
+    bool waitTitle(const QString &title) { return ProgramSession::waitTitle(title, WaitMs); }
 
     // What QML reads of a context property, through the window's own context.
     QVariant evaluate(const QString &expression)
@@ -206,11 +107,9 @@ class TestWorldFlow : public QObject
 
     void login()
     {
-        QVERIFY(waitTitle("Login to di-zorurev"));
-        QVERIFY(typeInto("loginField", "alice"));
-        QVERIFY(typeInto("passwordField", Password));
+        QVERIFY(ProgramSession::typeLogin(m_window, "alice", Password, WaitMs));
         shot("login");
-        QVERIFY(clickButton("Ok"));
+        QVERIFY(clickText(m_window, "Ok"));
     }
 
 private slots:
@@ -219,30 +118,19 @@ private slots:
         if (online()) {
             m_service = std::make_unique<LocalService>();
             QVERIFY(m_service->isRunning());
-            qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+            ProgramSession::useService(m_service->baseUrl());
             m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
             QVERIFY(m_aliceId > 0);
         } else {
             // Nothing listens there: every request fails at once, as without a network.
-            qputenv("KY_LOCAL_SERVICE_URL", "http://127.0.0.1:9/");
+            ProgramSession::useService(QUrl(QStringLiteral("http://127.0.0.1:9/")));
         }
         KySimBus::instance().install(true);
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *note) { m_notes << note->property("text").toString(); });
 
         m_manager = MainManager::getInstance();
-        m_manager->init(false, true);
-        if (m_service)
-            KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
-        m_window = m_manager->window();
-        QVERIFY(m_window);
-        m_window->resize(1400, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // The soundbank check belongs to the sound library; here it ends at once.
-        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
-                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
+        QVERIFY((m_window = ProgramSession::start(m_manager, m_service ? m_service->baseUrl() : QUrl())));
     }
 
     // The three types of the games world in "CppClasses" 1.0, and the world manager's
@@ -280,7 +168,7 @@ private slots:
         if (!online())
             QSKIP("online phase");
         QVERIFY(waitTitle("Welcome to di-zorurev!"));
-        QVERIFY(clickButton("I already have an account"));
+        QVERIFY(clickText(m_window, "I already have an account"));
         login();
         LoginManager *loginManager = m_manager->loginManager();
         QTRY_VERIFY_WITH_TIMEOUT(loginManager->isUserLoggedIn() && loginManager->isLoggedInToNetwork(),
@@ -308,13 +196,7 @@ private slots:
     {
         if (!online())
             QSKIP("online phase");
-        auto sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        sim->setLogging(false);
-        sim->serial = "SIMW0001";
-        sim->setRegister(UsbMessages::INFORMATIONS_SN, padded("SIMW0001", 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Mine", 16));
+        auto sim = simInstrument(KySimInstrument::Model_S, "SIMW0001", m_aliceId, "alice", "Mine");
         sim->setMusic(4, finishedVaReze(PublishedGameId, "Game 100"), "Game 100");
         m_service->reset();
         KySimBus::instance().plug(sim);
@@ -347,7 +229,7 @@ private slots:
                  m_aliceId);
 
         // The va-reze page, from its navigation button.
-        clickItem(qobject_cast<QQuickItem *>(worldButton()));
+        QVERIFY(clickOn(m_window, qobject_cast<QQuickItem *>(worldButton())));
         QTRY_VERIFY(m_window->property("worldShown").toBool());
         shot("va-reze-page");
     }
@@ -392,14 +274,9 @@ int main(int argc, char *argv[])
     QTemporaryDir own;
     const QByteArray given = qgetenv("KY_WORLD_E2E_HOME");
     const QString home = given.isEmpty() ? own.path() : QString::fromLocal8Bit(given);
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home + "/cache").toLocal8Bit());
+    ProgramSession::useHome(home);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
+    ProgramSession::nameApplication();
     TestWorldFlow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,6 +7,9 @@
 // folder given by KY_SCREENSHOT_DIR.
 #include "../formats/sound/SoundFixtures.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceObject.h"
@@ -36,7 +39,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -56,13 +58,6 @@ constexpr int SecondStarEvent = 20;
 const QString FreeSerial = QStringLiteral("SIMLOAD00001");
 const QString BusySerial = QStringLiteral("SIMLOAD00002");
 const QString EdaSerial = QStringLiteral("SIMLOAD00003");
-
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 
 // A va-reze whose loops play the carried ze-vorods, star steps at events 10, 20 and 30.
 QByteArray expertVaReze(const SoundFixtures &fixtures, int owner)
@@ -102,15 +97,10 @@ QByteArray expertVaReze(const SoundFixtures &fixtures, int owner)
     return KyGame::fromKyMusicAndSounds(music, integrated, {})->toKyGameBinary();
 }
 
-QStringList titles()
-{
-    QStringList list;
-    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-        list << modal->title();
-    return list;
-}
-
 } // namespace
+
+using ProgramSession::titles;
+using WindowDriver::centreOf;
 
 class TestWorldLoadFlow : public QObject
 {
@@ -122,7 +112,7 @@ class TestWorldLoadFlow : public QObject
     MainManager *m_manager = nullptr;
     QQuickWindow *m_window = nullptr;
     int m_aliceId = 0;
-    int m_shot = 0;
+    WindowDriver::Screenshots m_shots{QStringLiteral("world-load")};
     std::shared_ptr<KySimInstrument> m_free;
     std::shared_ptr<KySimInstrument> m_busy;
     std::shared_ptr<KySimInstrument> m_eda;
@@ -130,115 +120,34 @@ class TestWorldLoadFlow : public QObject
     WorldManager *world() const { return m_manager->worldManager(); }
     DeviceListModel *devices() const { return m_manager->deviceManager()->getDeviceListModel(); }
 
-    void shot(const QString &name)
-    {
-        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
-        QTest::qWait(400); // the views fade in
-        if (dir.isEmpty())
-            return;
-        const QImage image = m_window->grabWindow();
-        QVERIFY(image.save(QStringLiteral("%1/world-load-%2-%3.png")
-                               .arg(QString::fromLocal8Bit(dir))
-                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
-                               .arg(name)));
-    }
+    void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
-    QPoint centreOf(QQuickItem *target) const
-    {
-        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    }
-
-    void clickItem(QQuickItem *target)
-    {
-        QVERIFY(target);
-        QTest::mouseMove(m_window, centreOf(target));
-        QTest::qWait(50);
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
-    }
-
-    static bool shown(QQuickItem *item)
-    {
-        for (QQuickItem *i = item; i; i = i->parentItem()) {
-            if (!i->isVisible() || i->opacity() <= 0.0)
-                return false;
-        }
-        return item->width() > 0 && item->height() > 0;
-    }
-
-    static void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match,
-                        QList<QQuickItem *> *found)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (match(child) && shown(child))
-                found->append(child);
-            collect(child, match, found);
-        }
-    }
+    // The pointer moves onto the item before the click.
+    void clickItem(QQuickItem *target) { QVERIFY(WindowDriver::hoverClick(m_window, target)); }
 
     QList<QQuickItem *> findAll(const std::function<bool(QQuickItem *)> &match) const
     {
-        QList<QQuickItem *> found;
-        collect(m_window->contentItem(), match, &found);
-        return found;
-    }
-
-    QQuickItem *find(const QString &key) const
-    {
-        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
-            return candidate->objectName() == key || candidate->property("text").toString() == key;
-        });
-        return found.isEmpty() ? nullptr : found.last();
+        return WindowDriver::findAll(m_window, match);
     }
 
     QQuickItem *waitFor(const QString &key, int ms = 10000)
     {
-        QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = find(key)) != nullptr && found->isEnabled(); }, ms))
-            return nullptr;
-        return found;
+        return WindowDriver::waitFor(m_window, key, ms);
     }
 
-    bool clickButton(const QString &text)
-    {
-        QQuickItem *found = waitFor(text);
-        if (!found)
-            return false;
-        QTest::qWait(400);
-        clickItem(found);
-        QTest::qWait(50);
-        return true;
-    }
+    bool clickButton(const QString &text) { return WindowDriver::hoverClickText(m_window, text); }
 
     bool typeInto(const QString &field, const QString &text)
     {
-        QQuickItem *found = waitFor(field);
-        if (!found)
-            return false;
-        clickItem(found);
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(m_window, Qt::Key_Backspace);
-        for (const QChar ch : text)
-            QTest::keyClick(m_window, ch.toLatin1());
-        return true;
+        return WindowDriver::typeInto(m_window, field, text) != nullptr;
     }
 
-    bool waitTitle(const QString &title)
-    {
-        const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, WaitMs);
-        QTest::qWait(600);
-        return ok;
-    }
+    bool waitTitle(const QString &title) { return ProgramSession::waitTitle(title, WaitMs); }
 
     std::shared_ptr<KySimInstrument> plug(KySimInstrument::Model model, const QString &serial,
                                           const QByteArray &name)
     {
-        auto sim = std::make_shared<KySimInstrument>(model, 1, 512, 512);
-        sim->setLogging(false);
-        sim->serial = serial.toStdString();
-        sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(serial.toLatin1(), 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
-        sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded(name, 16));
+        auto sim = simInstrument(model, serial.toLatin1(), m_aliceId, "alice", name);
         KySimBus::instance().plug(sim);
         return sim;
     }

@@ -4,6 +4,7 @@
 #include "../database/LibraryTestSupport.h"
 #include "../sound/ScriptedUi.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/DeviceWorkerRig.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceProxyModel.h"
@@ -22,7 +23,6 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -102,12 +102,6 @@ QStringList names(const Sounds &sounds)
     return out;
 }
 
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
 } // namespace
 
 // Answers the slot question's list: one entry per music slot.
@@ -131,10 +125,9 @@ class TestWorldLoad : public QObject
     Q_OBJECT
 
     SoundFixtures fixtures;
-    std::unique_ptr<LibraryTestSupport> support;
+    DeviceWorkerRig rig;
     ThreadLocal *local = nullptr;
     ThreadKyZidur *worker = nullptr;
-    QThread deviceThread;
     QTemporaryDir dir;
 
     int store(const KySoundPtr &sound)
@@ -164,13 +157,9 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(fixtures.generate());
-        KySimBus::instance().install(true);
-        worker = ThreadKyZidur::getInstance();
-        worker->moveToThread(&deviceThread);
-        deviceThread.start();
-        support.reset(new LibraryTestSupport);
-        local = ThreadLocal::getInstance();
-        QVERIFY(support->startAsMe(local));
+        QVERIFY(rig.start());
+        local = rig.local;
+        worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
         qRegisterMetaType<Pairs>("QVector<QPair<KySoundConstPtr,int> >");
         qRegisterMetaType<Sounds>("QVector<KySoundConstPtr>");
@@ -180,10 +169,7 @@ private slots:
     void cleanupTestCase()
     {
         KySoundEnvironment::instance() = KySoundEnvironment();
-        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
-        deviceThread.quit();
-        QVERIFY(deviceThread.wait(WaitMs));
-        KySimBus::instance().uninstall();
+        QVERIFY(rig.stop(WaitMs));
     }
 
     // The grade written into the game from the stars already won.
@@ -519,20 +505,9 @@ private slots:
     // gives the same game.
     void simulatedInstrument()
     {
-        auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        instrument->setLogging(false);
-        instrument->serial = Serial.toStdString();
-        instrument->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial.toLatin1(), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(Me), 16));
-        instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("me", 16));
+        auto instrument = simInstrument(KySimInstrument::Model_S, Serial.toLatin1(), Me, "me");
         SoundManager manager;
-        KySimBus::instance().plug(instrument);
-        emit local->userIdChanged(Me, "me");
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial), WaitMs);
-        QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, Serial));
-        QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(Serial) &&
-                                     manager.getDeviceSoundModel(Serial)->objectAt(0)->isOnDevice(),
-                                 WaitMs);
+        QVERIFY(rig.plugAndReadSounds(manager, instrument, Serial, Me, "me", WaitMs));
         QVERIFY(!instrument->hasSound(147));
 
         WorldManager world(nullptr, dir.filePath("data-sim"));

@@ -1,0 +1,165 @@
+#pragma once
+
+// The real program in the test's own process, as the window tests start it: the main manager
+// against the local test service (or none, offline), its window shown and active, and a user
+// who logs in through the welcome and login dialogues. Builds on WindowDriver.
+#include "KyServerConfig.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "ThreadKyZidur.h"
+#include "WindowDriver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPoint>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSize>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace ProgramSession {
+
+// The titles of the open dialogues, the top one first.
+inline QStringList titles()
+{
+    QStringList list;
+    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+        list << modal->title();
+    return list;
+}
+
+// The top dialogue's title shows, and the dialogue has faded in.
+inline bool waitTitle(const QString &title, int timeoutMs = 30000)
+{
+    const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, timeoutMs);
+    QTest::qWait(600);
+    return ok;
+}
+
+// The top dialogue, not closing, has a title that `title` accepts.
+inline bool waitForModal(const std::function<bool(const QString &)> &title, int timeoutMs = 30000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            ModalsHandler *modals = ModalsHandler::getInstance();
+            const QList<ModalWindow *> opened = modals->openedModals();
+            return !opened.isEmpty() && !modals->isClosing(opened.first()) && title(opened.first()->title());
+        },
+        timeoutMs);
+}
+
+inline bool waitForModal(const QString &title, int timeoutMs = 30000)
+{
+    return waitForModal([&title](const QString &shown) { return shown == title; }, timeoutMs);
+}
+
+// Where the program's network clients go, read when they start: before start().
+inline void useService(const QUrl &baseUrl)
+{
+    qputenv("KY_LOCAL_SERVICE_URL", baseUrl.toString().toUtf8());
+}
+
+// Starts the main manager (against `service` when valid), shows its window at `size` (and at
+// `position` when given), exposed
+// and active; the instrument's soundbank check belongs to the sound library's flows and ends at
+// once. Returns the window, nullptr when it did not show.
+inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSize &size = QSize(1400, 1000),
+                           const std::optional<QPoint> &position = std::nullopt)
+{
+    manager->init(false, true);
+    if (service.isValid())
+        KyServerConfig::setLocalBaseUrl(service);
+    QQuickWindow *window = manager->window();
+    if (!window)
+        return nullptr;
+    if (position)
+        window->setPosition(*position);
+    window->resize(size);
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    ThreadKyZidur *worker = ThreadKyZidur::getInstance();
+    QObject::connect(worker, &ThreadKyZidur::checkSoundbankUpdate, worker,
+                     &ThreadKyZidur::handleSoundbankUpdateDone);
+    return window;
+}
+
+// The login dialogue shows; the user's name and password are typed into it.
+inline bool typeLogin(QQuickWindow *window, const QString &user, const QString &password,
+                      int timeoutMs = 30000)
+{
+    return waitTitle(QStringLiteral("Login to di-zorurev"), timeoutMs) &&
+           WindowDriver::typeInto(window, QStringLiteral("loginField"), user) &&
+           WindowDriver::typeInto(window, QStringLiteral("passwordField"), password);
+}
+
+// A new user with an account on the service: the welcome, "I already have an account", the login
+// dialogue filled in (then `beforeOk`, a screenshot say) and "Ok"; true once logged in, online,
+// and every dialogue closed.
+inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &user, const QString &password,
+                  int timeoutMs = 30000, const std::function<void()> &beforeOk = {})
+{
+    const auto failed = [](const char *step) {
+        qWarning("logging in: %s", step);
+        return false;
+    };
+    if (!waitTitle(QStringLiteral("Welcome to di-zorurev!"), timeoutMs))
+        return failed("no welcome");
+    if (!WindowDriver::clickText(window, QStringLiteral("I already have an account")))
+        return failed("no \"I already have an account\"");
+    if (!typeLogin(window, user, password, timeoutMs))
+        return failed("no login dialogue or fields");
+    if (beforeOk)
+        beforeOk();
+    if (!WindowDriver::clickText(window, QStringLiteral("Ok")))
+        return failed("no \"Ok\"");
+    LoginManager *login = manager->loginManager();
+    if (!QTest::qWaitFor([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); }, timeoutMs))
+        return failed("not logged in");
+    if (!QTest::qWaitFor([] { return titles().isEmpty(); }, timeoutMs))
+        return failed("dialogues still open");
+    return true;
+}
+
+// Clicks the navigation menu's button of a page (soundButton, deviceButton...).
+inline bool openPage(QQuickWindow *window, const char *button)
+{
+    QObject *menu = window->property("navigationMenu").value<QObject *>();
+    return menu && WindowDriver::clickOn(window, menu->property(button).value<QQuickItem *>());
+}
+
+// Closes the program, lets its workers end, and deletes the main manager.
+inline void closeProgram(int settleMs = 1500)
+{
+    QPointer<MainManager> manager = MainManager::getInstance();
+    manager->close();
+    QTest::qWait(settleMs);
+    delete manager.data();
+}
+
+// The program's settings, library and caches under `home` alone: before the application object.
+inline void useHome(const QString &home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/cache").toLocal8Bit());
+}
+
+// The names the program gives itself in main().
+inline void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+}
+
+} // namespace ProgramSession

@@ -144,16 +144,16 @@ private slots:
         QSignalSpy added(sounds()->getLibraryModel(), &QAbstractItemModel::rowsInserted);
         QVERIFY(clickText(info, "Ok"));
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
-        KySoundObject *stored = nullptr;
+        // The row is stored first and its link to the list follows from the database worker: the
+        // row is looked up again on each try, as the library model may rebuild its rows meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
                     if (row && row->displayString() == "Street Kit")
-                        stored = row;
-                return stored != nullptr;
+                        return row->isInList(drums);
+                return false;
             }(),
             WaitMs);
-        QVERIFY(stored->isInList(drums));
         QTRY_COMPARE_WITH_TIMEOUT(sounds()->getSoundModel()->rowCount(), 1, WaitMs);
         shot(m_window, "saved-in-list");
     }

@@ -10,6 +10,8 @@
 // started before the click that opens it. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
 #include "KyListObject.h"
 #include "KyMusicModel.h"
@@ -58,13 +60,6 @@ const QString ChoirName = QStringLiteral("Choir Pad");
 const QString DrumName = QStringLiteral("Hidden Drum");
 constexpr int ChoirId = 9101, DrumId = 9201;
 
-QByteArray padded(const QByteArray &text, int size)
-{
-    QByteArray bytes = text.left(size);
-    bytes.append(QByteArray(size - bytes.size(), '\0'));
-    return bytes;
-}
-
 // Every loop of the first two tracks plays `sound`.
 void playWith(const KyMusicPtr &music, const KySoundPtr &sound)
 {
@@ -95,7 +90,7 @@ class TestMusicListsFlow : public QObject
     QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
-    int m_shot = 0;
+    Screenshots m_shots{QStringLiteral("musiclists")};
     std::shared_ptr<KySimInstrument> m_sim;
     KySoundPtr m_choir;
 
@@ -135,22 +130,9 @@ class TestMusicListsFlow : public QObject
         return false;
     }
 
-    void saveImage(const QImage &image, const QString &name)
-    {
-        const QByteArray dir = qgetenv("KY_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QVERIFY(image.save(QStringLiteral("%1/musiclists-%2-%3.png")
-                               .arg(QString::fromLocal8Bit(dir))
-                               .arg(++m_shot, 2, 10, QLatin1Char('0'))
-                               .arg(name)));
-    }
+    void saveImage(const QImage &image, const QString &name) { QVERIFY(m_shots.save(image, name)); }
 
-    void shot(const QString &name)
-    {
-        QTest::qWait(400); // the modal views fade in
-        saveImage(m_window->grabWindow(), name);
-    }
+    void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
     // The left column's entry of a list.
     QQuickItem *leftListItem(KyListObject *list) const
@@ -374,54 +356,14 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        m_manager->init(false, true);
-        KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
-        m_window = m_manager->window();
+        m_window = ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0));
         QVERIFY(m_window);
-        m_window->setPosition(0, 0);
-        m_window->resize(1400, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // The soundbank check is another flow's; here it ends at once.
-        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
-                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
-
-        const auto titles = [] {
-            QStringList list;
-            for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-                list << modal->title();
-            return list;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Welcome to di-zorurev!", WaitMs);
-        QVERIFY(clickText(m_window, "I already have an account"));
-        QTRY_VERIFY_WITH_TIMEOUT(titles().value(0) == "Login to di-zorurev", WaitMs);
-        QTest::qWait(400);
-        for (const auto &field :
-             {qMakePair(QStringLiteral("loginField"), QStringLiteral("alice")),
-              qMakePair(QStringLiteral("passwordField"), QString::fromLatin1(Password))}) {
-            QQuickItem *item = nullptr;
-            QTRY_VERIFY((item = find(m_window, field.first)));
-            click(m_window, item);
-            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(m_window, Qt::Key_Backspace);
-            for (const QChar ch : field.second)
-                QTest::keyClick(m_window, ch.toLatin1());
-        }
-        QVERIFY(clickText(m_window, "Ok"));
-        LoginManager *login = m_manager->loginManager();
-        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, QStringLiteral("alice"),
+                                      QString::fromLatin1(Password), WaitMs));
         QTRY_VERIFY(m_window->findChild<QQuickItem *>("musicPage")->isVisible());
 
         // The S: a plain music, and a va-reze whose loops play alice's "Hidden Drum".
-        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
-        m_sim->setLogging(false);
-        m_sim->serial = Serial.toStdString();
-        m_sim->setRegister(UsbMessages::INFORMATIONS_SN, padded(Serial, 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(m_aliceId), 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_USER, padded("alice", 16));
-        m_sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded("Stage", 16));
+        m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
         const KySoundPtr drum = makeSound(m_fixtures, DrumName, DrumId, m_aliceId, 1);
         const KyMusicPtr game = makeGameMusic();
         QVERIFY(drum && game);
@@ -646,9 +588,7 @@ int main(int argc, char *argv[])
     // Qt's own dialogs, never the platform's: the test types into their fields.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
+    ProgramSession::nameApplication();
     TestMusicListsFlow test;
     return QTest::qExec(&test, argc, argv);
 }

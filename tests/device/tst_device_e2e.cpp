@@ -430,11 +430,7 @@ private slots:
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler("https");
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
+        ProgramSession::endOnSimulatedBus(m_manager);
     }
 };
 

@@ -390,16 +390,7 @@ private slots:
         QCOMPARE(musics()->editionMusicObject()->displayString(), QStringLiteral("Treasure Hunt"));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_sim)
-            KySimBus::instance().unplug(m_sim);
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
-    }
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 };
 
 QTEST_MAIN(TestMusicFlow)

@@ -109,13 +109,7 @@ class TestMusicListsFlow : public QObject
     }
     KyListObject *musicLibraryList() const
     {
-        ListModel *lists = musics()->getDefaultListModel();
-        for (int row = 0; row < lists->rowCount(); ++row) {
-            KyListObject *list = lists->objectAt(row);
-            if (list && list->type() == KyList::All)
-                return list;
-        }
-        return nullptr;
+        return ProgramSession::libraryList(musics()->getDefaultListModel());
     }
     KyMusicModel *slotModel() const
     {
@@ -134,12 +128,9 @@ class TestMusicListsFlow : public QObject
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
-    // The left column's entry of a list.
     QQuickItem *leftListItem(KyListObject *list) const
     {
-        return findLast(m_window, [list](QQuickItem *i) {
-            return i->property("isList").toBool() && i->property("listItem").value<QObject *>() == list;
-        });
+        return ProgramSession::leftListItem(m_window, list);
     }
 
     // The row of the page's list that shows `name`.
@@ -152,16 +143,7 @@ class TestMusicListsFlow : public QObject
         });
     }
 
-    // The shown key of a slot, in the window or in the slot dialog above it.
-    QQuickItem *keyOf(int slot) const
-    {
-        return findLast(m_window, [slot](QQuickItem *i) {
-            QObject *data = i->property("keyData").value<QObject *>();
-            return data && data->property("keyId").toInt() == slot &&
-                   QByteArray(i->metaObject()->className()).startsWith("HexagonalKeyItem") &&
-                   !i->property("isCopy").toBool();
-        });
-    }
+    QQuickItem *keyOf(int slot) const { return ProgramSession::slotKey(m_window, slot); }
 
     void showList(KyListObject *list)
     {
@@ -564,16 +546,7 @@ private slots:
         shot("game-removed");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_sim)
-            KySimBus::instance().unplug(m_sim);
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
-    }
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 
 private:
     QByteArray song() const

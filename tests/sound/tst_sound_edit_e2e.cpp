@@ -216,13 +216,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_sim)
-            KySimBus::instance().unplug(m_sim);
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
+        ProgramSession::endOnSimulatedBus(m_manager, m_sim);
         m_sink.stop();
     }
 };

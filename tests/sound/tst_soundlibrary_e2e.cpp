@@ -71,16 +71,7 @@ class TestSoundLibraryFlow : public QObject
         return sounds()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
     }
 
-    KyListObject *libraryList() const
-    {
-        ListModel *lists = sounds()->getDefaultListModel();
-        for (int row = 0; row < lists->rowCount(); ++row) {
-            KyListObject *list = lists->objectAt(row);
-            if (list && list->type() == KyList::All)
-                return list;
-        }
-        return nullptr;
-    }
+    KyListObject *libraryList() const { return ProgramSession::libraryList(sounds()->getDefaultListModel()); }
 
     KySoundObject *libraryRow(const QString &name) const
     {
@@ -90,24 +81,12 @@ class TestSoundLibraryFlow : public QObject
         return nullptr;
     }
 
-    // The left column's entry of a list.
     QQuickItem *leftListItem(KyListObject *list) const
     {
-        return findLast(m_window, [list](QQuickItem *i) {
-            return i->property("isList").toBool() && i->property("listItem").value<QObject *>() == list;
-        });
+        return ProgramSession::leftListItem(m_window, list);
     }
 
-    // The shown key of a slot, in the window or in the slot dialog above it.
-    QQuickItem *keyOf(int slot) const
-    {
-        return findLast(m_window, [slot](QQuickItem *i) {
-            QObject *data = i->property("keyData").value<QObject *>();
-            return data && data->property("keyId").toInt() == slot &&
-                   QByteArray(i->metaObject()->className()).startsWith("HexagonalKeyItem") &&
-                   !i->property("isCopy").toBool();
-        });
-    }
+    QQuickItem *keyOf(int slot) const { return ProgramSession::slotKey(m_window, slot); }
 
     // The row of the page's list that shows `name`.
     QQuickItem *pageRow(const QString &name) const
@@ -390,16 +369,7 @@ private slots:
         QCOMPARE(pads, 1);
     }
 
-    void cleanupTestCase()
-    {
-        if (m_sim)
-            KySimBus::instance().unplug(m_sim);
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
-    }
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 };
 
 int main(int argc, char *argv[])

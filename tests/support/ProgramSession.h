@@ -3,7 +3,11 @@
 // The real program in the test's own process, as the window tests start it: the main manager
 // against the local test service (or none, offline), its window shown and active, and a user
 // who logs in through the welcome and login dialogues. Builds on WindowDriver.
+#include "KyListObject.h"
 #include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "ListModel.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -21,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ProgramSession {
@@ -143,6 +148,49 @@ inline void closeProgram(int settleMs = 1500)
     manager->close();
     QTest::qWait(settleMs);
     delete manager.data();
+}
+
+// The library's own list ("My ze-vorods", "My ky-musics") among a page's lists.
+inline KyListObject *libraryList(ListModel *lists)
+{
+    for (int row = 0; lists && row < lists->rowCount(); ++row) {
+        KyListObject *list = lists->objectAt(row);
+        if (list && list->type() == KyList::All)
+            return list;
+    }
+    return nullptr;
+}
+
+// The left column's entry of a list.
+inline QQuickItem *leftListItem(QQuickWindow *window, KyListObject *list)
+{
+    return WindowDriver::findLast(window, [list](QQuickItem *i) {
+        return i->property("isList").toBool() && i->property("listItem").value<QObject *>() == list;
+    });
+}
+
+// The shown key of a slot, in the window or in the slot dialog above it.
+inline QQuickItem *slotKey(QQuickWindow *window, int slot)
+{
+    return WindowDriver::findLast(window, [slot](QQuickItem *i) {
+        QObject *data = i->property("keyData").value<QObject *>();
+        return data && data->property("keyId").toInt() == slot &&
+               QByteArray(i->metaObject()->className()).startsWith("HexagonalKeyItem") &&
+               !i->property("isCopy").toBool();
+    });
+}
+
+// The end of a flow on the simulated bus: the instrument unplugged, the program closed and its
+// workers given time to end, then the simulated bus taken away.
+inline void endOnSimulatedBus(MainManager *manager, const std::shared_ptr<KySimInstrument> &sim = nullptr)
+{
+    if (sim)
+        KySimBus::instance().unplug(sim);
+    if (manager) {
+        manager->close();
+        QTest::qWait(500);
+    }
+    KySimBus::instance().uninstall();
 }
 
 // The program's settings, library and caches under `home` alone: before the application object.

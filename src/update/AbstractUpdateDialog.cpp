@@ -23,6 +23,13 @@ AbstractUpdateDialog::AbstractUpdateDialog(QObject *parent)
     : QObject(parent)
 {}
 
+AbstractUpdateDialog::~AbstractUpdateDialog()
+{
+    // The queue forgets a deleted modal and shows the next one.
+    delete m_checkingModal.data();
+    delete m_downloadModal.data();
+}
+
 QString AbstractUpdateDialog::validateUpdateButtonText() const
 {
     return tr("Yes");

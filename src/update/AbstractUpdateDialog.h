@@ -23,6 +23,9 @@ class AbstractUpdateDialog : public QObject
 
 public:
     explicit AbstractUpdateDialog(QObject *parent = nullptr);
+    // Its modals belong to the modal queue: they go with the dialog, or one left shown
+    // would hold back every later modal.
+    ~AbstractUpdateDialog() override;
 
     // Builds the windows every run of the dialog reuses; once, before any slot.
     void init();

@@ -60,6 +60,8 @@ private slots:
     void flow();
     void patchOfferReusesNotification();
     void failedCheckNotification();
+    void destroyedWhileShown_data();
+    void destroyedWhileShown();
     void progress_data();
     void progress();
     void errorLineUntilNextReport();
@@ -292,6 +294,36 @@ void TestUpdateDialog::failedCheckNotification()
     QVERIFY(notification->getOpened());
     QVERIFY(notification->hasCloseButton());
     QCOMPARE(m_log, (QStringList{"done:info", "closed"}));
+}
+
+// A dialog destroyed with its owner while its window is up: that window leaves the queue
+// and the modal waiting behind it is shown.
+void TestUpdateDialog::destroyedWhileShown_data()
+{
+    QTest::addColumn<bool>("downloading");
+    QTest::newRow("checking") << false;
+    QTest::newRow("downloading") << true;
+}
+
+void TestUpdateDialog::destroyedWhileShown()
+{
+    QFETCH(bool, downloading);
+    m_dialog->setChecking();
+    if (downloading)
+        m_dialog->autoConfirmUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(FakeViews::shownTitle(), downloading ? QString("Downloading update data") : QString("Checking"));
+    ModalWindow *next = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    next->setTitle(QStringLiteral("Next"));
+    next->setDeleteAfterClose(true);
+    next->open();
+    const QPointer<ModalWindow> checking = m_dialog->checkingModal();
+    const QPointer<ModalWindow> download = m_dialog->downloadModal();
+    m_dialog.reset();
+    QVERIFY(!checking);
+    QVERIFY(!download);
+    QCOMPARE(ModalsHandler::getInstance()->openedModals(), QList<ModalWindow *>{next});
+    QCOMPARE(FakeViews::shownTitle(), QString("Next"));
 }
 
 void TestUpdateDialog::progress_data()

@@ -17,6 +17,7 @@
 #include "KySimBus.h"
 #include "ListModel.h"
 #include "MainManager.h"
+#include "MidoDump.h"
 #include "MusicLibraryFixture.h"
 #include "MusicManager.h"
 #include "Notification.h"
@@ -49,36 +50,6 @@ const QByteArray Serial = "SIMLM0001";
 constexpr int FirstSlot = 0, SecondSlot = 30, GameSlot = 50;
 // The style of a game of the service's default world map, whose description is "A game".
 constexpr int GameStyle = 110;
-
-QJsonObject readWithMido(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KY_MUSIC_FIXTURE_DIR "/dump_midi.py"), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-QList<int> notesOn(const QJsonObject &midi)
-{
-    QList<int> notes;
-    for (const QJsonValue &track : midi.value("tracks").toArray())
-        for (const QJsonValue &message : track.toArray())
-            if (message.toObject().value("type").toString() == "note_on" &&
-                message.toObject().value("velocity").toInt() > 0)
-                notes << message.toObject().value("note").toInt();
-    return notes;
-}
-
-int tempoOf(const QJsonObject &midi)
-{
-    for (const QJsonValue &track : midi.value("tracks").toArray())
-        for (const QJsonValue &message : track.toArray())
-            if (message.toObject().value("type").toString() == "set_tempo")
-                return message.toObject().value("tempo").toInt();
-    return -1;
-}
 
 } // namespace
 
@@ -343,12 +314,12 @@ private slots:
             !m_notes.isEmpty() && m_notes.last() && !m_notes.last()->getDetails().isEmpty(), WaitMs);
         QCOMPARE(m_notes.last()->getText(), QStringLiteral("Exporting Night Drive"));
         QCOMPARE(m_notes.last()->getDetails(), QStringLiteral("Done!"));
-        const QJsonObject midi = readWithMido(path);
+        const QJsonObject midi = MidoDump::read(path);
         QVERIFY2(!midi.isEmpty(), qPrintable(path));
-        const QList<int> notes = notesOn(midi);
+        const QList<int> notes = MidoDump::notesOf(midi);
         QCOMPARE(notes.size(), 1); // one note, shifted by the instrument's octave
         QCOMPARE((notes.first() - 64) % 12, 0);
-        QCOMPARE(tempoOf(midi), 60000000 / 90);
+        QCOMPARE(MidoDump::tempoOf(midi), 60000000 / 90);
 
         // The title typed in the window, "Ok": written to the instrument and read back.
         QQuickItem *title = typeInto(info, "titleField", "Night Ride");

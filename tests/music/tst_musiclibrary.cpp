@@ -15,6 +15,7 @@
 #include "KySoundEnvironment.h"
 #include "KyTrackObject.h"
 #include "ListModel.h"
+#include "MidoDump.h"
 #include "MusicLibraryFixture.h"
 #include "MusicManager.h"
 #include "NotificationHandler.h"
@@ -33,16 +34,6 @@
 
 namespace {
 
-QJsonObject readWithMido(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KY_TEST_DATA_DIR "/dump_midi.py"), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 // The loop's notes come out shifted by the instrument's octave: the same shift for every note.
 bool sameNotesShifted(const QList<int> &read, const QList<int> &recorded)
 {
@@ -52,26 +43,6 @@ bool sameNotesShifted(const QList<int> &read, const QList<int> &recorded)
         if (read.at(i) - recorded.at(i) != read.first() - recorded.first())
             return false;
     return true;
-}
-
-QList<int> notesOf(const QJsonObject &midi, const QString &type)
-{
-    QList<int> notes;
-    for (const QJsonValue &track : midi.value("tracks").toArray())
-        for (const QJsonValue &message : track.toArray())
-            if (message.toObject().value("type").toString() == type &&
-                (type != "note_on" || message.toObject().value("velocity").toInt() > 0))
-                notes << message.toObject().value("note").toInt();
-    return notes;
-}
-
-int tempoOf(const QJsonObject &midi)
-{
-    for (const QJsonValue &track : midi.value("tracks").toArray())
-        for (const QJsonValue &message : track.toArray())
-            if (message.toObject().value("type").toString() == "set_tempo")
-                return message.toObject().value("tempo").toInt();
-    return -1;
 }
 
 KyListObject *listRow(ListModel *model, int row)
@@ -574,10 +545,10 @@ private slots:
         int index = 0;
         for (const auto &file : expected) {
             const QString path = dir.filePath(file.first);
-            const QJsonObject midi = readWithMido(path);
+            const QJsonObject midi = MidoDump::read(path);
             QVERIFY2(!midi.isEmpty(), qPrintable(file.first));
-            QVERIFY(sameNotesShifted(notesOf(midi, "note_on"), file.second));
-            QCOMPARE(tempoOf(midi), 60000000 / 90);
+            QVERIFY(sameNotesShifted(MidoDump::notesOf(midi, "note_on"), file.second));
+            QCOMPARE(MidoDump::tempoOf(midi), 60000000 / 90);
             QFile written(path);
             QVERIFY(written.open(QIODevice::ReadOnly));
             const int track = index, loop = index;
@@ -666,7 +637,8 @@ private slots:
         manager.exportMidiLoopToPath(&row, 1, 1, dir.filePath("loop 2.2"));
         QVERIFY(waitForNotifications(notes));
         QCOMPARE(notes.last()->getDetails(), QStringLiteral("Done!"));
-        QVERIFY(sameNotesShifted(notesOf(readWithMido(dir.filePath("loop 2.2")), "note_on"), {64}));
+        QVERIFY(
+            sameNotesShifted(MidoDump::notesOf(MidoDump::read(dir.filePath("loop 2.2")), "note_on"), {64}));
 
         const KyMusicPtr untitled = makeMusic("");
         KyMusicObject untitledRow(untitled, nullptr);

@@ -12,6 +12,7 @@
 #include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
+#include "GameFixture.h"
 #include "KyDeviceObject.h"
 #include "KyGameDataGetter.h"
 #include "KyGameMetadata.h"
@@ -59,42 +60,19 @@ const QString FreeSerial = QStringLiteral("SIMLOAD00001");
 const QString BusySerial = QStringLiteral("SIMLOAD00002");
 const QString EdaSerial = QStringLiteral("SIMLOAD00003");
 
-// A va-reze whose loops play the carried ze-vorods, star steps at events 10, 20 and 30.
+// A va-reze whose loops play the carried ze-vorods, star steps at events 10, 20 (SecondStarEvent)
+// and 30.
 QByteArray expertVaReze(const SoundFixtures &fixtures, int owner)
 {
-    auto music = KyMusicPtr::create();
-    music->setSongName(QStringLiteral("Game 100 expert"));
     QVector<KySoundPtr> integrated;
-    int loopIndex = 0;
+    QList<int> ids;
     for (const int id : CarriedIds) {
         integrated << makeSound(fixtures, QStringLiteral("Carried %1").arg(id), id, owner);
-        auto loop = music->getTracks()->at(0)->getLoops()->at(loopIndex++);
-        loop->setState(1);
-        loop->setDurationModifier(1);
-        loop->setID(id);
-        loop->setUserID(owner);
-        loop->setInstrVersion(1);
-        loop->setNameForDevice(QStringLiteral("Carried %1").arg(id));
-        loop->getInstrument()->getInstrumentInfo()->setCategory(QStringLiteral("bass"));
-        auto event = QSharedPointer<KyEvent>::create();
-        event->setTime(0);
-        event->setControl(1);
-        event->setNote(60);
-        event->setValue(100);
-        loop->appendEvent(event);
+        ids << id;
     }
-    auto metadata = QSharedPointer<KyMusicMetadata>::create();
-    auto game = QSharedPointer<KyGameMetadata>::create();
-    game->setGameId(ExpertId);
-    game->setVersion(1);
-    game->setFirstStarEvent(10);
-    game->setSecondStarEvent(SecondStarEvent);
-    game->setThirdStarEvent(30);
-    for (int i = 0; i < 31; ++i)
-        game->getEvents()->append(QSharedPointer<KyGameEvent>::create());
-    metadata->setGameMetadata(game);
-    music->setMetadata(metadata);
-    return KyGame::fromKyMusicAndSounds(music, integrated, {})->toKyGameBinary();
+    return makeVaReze(QStringLiteral("Game 100 expert"), ExpertId, ids, owner, QStringLiteral("Carried"), 31,
+                      integrated)
+        ->toKyGameBinary();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "../support/DeviceWorkerRig.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
+#include "GameFixture.h"
 #include "KyDeviceProxyModel.h"
 #include "KyGameDataGetter.h"
 #include "KyGameMetadata.h"
@@ -38,37 +39,8 @@ using Sounds = QVector<KySoundConstPtr>;
 KyGamePtr makeGame(int gameId, const QList<int> &loopIds, int events = 2,
                    const QVector<KySoundPtr> &integrated = {}, const QVector<KySoundPtr> &system = {})
 {
-    auto music = KyMusicPtr::create();
-    music->setSongName(QStringLiteral("Quest %1").arg(gameId));
-    const auto tracks = music->getTracks();
-    for (int i = 0; i < loopIds.size(); ++i) {
-        auto loop = tracks->at(i / 8)->getLoops()->at(i % 8);
-        loop->setState(1);
-        loop->setDurationModifier(1);
-        loop->setID(loopIds.at(i));
-        loop->setUserID(Me);
-        loop->setInstrVersion(1);
-        loop->setNameForDevice(QStringLiteral("Loop %1").arg(loopIds.at(i)));
-        loop->getInstrument()->getInstrumentInfo()->setCategory(QStringLiteral("bass"));
-        auto event = QSharedPointer<KyEvent>::create();
-        event->setTime(0);
-        event->setControl(1);
-        event->setNote(60);
-        event->setValue(100);
-        loop->appendEvent(event);
-    }
-    auto metadata = QSharedPointer<KyMusicMetadata>::create();
-    auto game = QSharedPointer<KyGameMetadata>::create();
-    game->setGameId(gameId);
-    game->setVersion(1);
-    game->setFirstStarEvent(10);
-    game->setSecondStarEvent(20);
-    game->setThirdStarEvent(30);
-    for (int i = 0; i < events; ++i)
-        game->getEvents()->append(QSharedPointer<KyGameEvent>::create());
-    metadata->setGameMetadata(game);
-    music->setMetadata(metadata);
-    return KyGame::fromKyMusicAndSounds(music, integrated, system);
+    return makeVaReze(QStringLiteral("Quest %1").arg(gameId), gameId, loopIds, Me, QStringLiteral("Loop"),
+                      events, integrated, system);
 }
 
 KyDevicePtr deviceRecord(const QString &serial, KyDevice::Type type, bool connected, bool busy)

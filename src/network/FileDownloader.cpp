@@ -35,8 +35,6 @@ FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QO
     m_inactivityTimer.setSingleShot(true);
     m_inactivityTimer.setInterval(timeoutMs);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &FileDownloader::timeout);
-    static std::once_flag swept;
-    std::call_once(swept, [] { removeStaleFiles(StaleAgeSecs); });
 }
 
 FileDownloader::~FileDownloader()
@@ -312,6 +310,9 @@ void FileDownloader::finishedHead()
         fail(DownloadError_Network);
         return;
     }
+    // Once a run, at its first download rather than at start-up: what earlier runs left behind.
+    static std::once_flag swept;
+    std::call_once(swept, [] { removeStaleFiles(StaleAgeSecs); });
     const QString finalPath = folder + QLatin1Char('/') + fileName;
 
     if (!m_hash.isEmpty() && QFile::exists(finalPath)) {

@@ -57,7 +57,7 @@ public:
     static QString downloadFolder();
     // Removes the files of the private folder left unchanged for longer than maxAgeSecs: what
     // earlier runs kept and never took up again. A download still running touches its part
-    // file all the time, so no other instance loses a file it uses. The first downloader of a
+    // file all the time, so no other instance loses a file it uses. The first download of a
     // run calls it with StaleAgeSecs.
     static void removeStaleFiles(qint64 maxAgeSecs);
     static constexpr qint64 StaleAgeSecs = 24 * 60 * 60;

@@ -32,7 +32,7 @@ void removeEarlierInstallerFolders()
                                       .entryInfoList({InstallerFolderPrefix + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &info : folders) {
-        if (info.isSymLink() || info.lastModified().toUTC() >= limit)
+        if (info.lastModified().toUTC() >= limit)
             continue;
 #ifdef Q_OS_UNIX
         if (info.ownerId() != getuid())

@@ -118,7 +118,7 @@ void KyExportBatch::write(const QString &path, const QByteArray &bytes,
         [note](bool success, const QString &errorStr) { finish(note, success, errorStr); },
         Qt::DirectConnection);
     QObject::connect(writer, &QThread::finished, writer, &QObject::deleteLater, Qt::DirectConnection);
-    m_planned.insert(path, writer);
+    m_planned.insert(path);
     const QPointer<FileWriter> earlier = s_lastWriters.value(path);
     for (auto it = s_lastWriters.begin(); it != s_lastWriters.end();) {
         it = it.value() ? std::next(it) : s_lastWriters.erase(it);
@@ -131,7 +131,7 @@ void KyExportBatch::write(const QString &path, const QByteArray &bytes,
             writer->start(QThread::InheritPriority);
         }
     };
-    if (earlier && earlier != writer) {
+    if (earlier) {
         QObject::connect(earlier, &QThread::finished, writer, startOnce, Qt::QueuedConnection);
         QObject::connect(earlier, &QObject::destroyed, writer, startOnce, Qt::QueuedConnection);
         if (!earlier->isFinished()) {

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class FileWriter;
@@ -53,7 +54,7 @@ private:
     LogCategory m_category;
     bool m_yesToAll = false;
     bool m_noToAll = false;
-    QMap<QString, QPointer<FileWriter>> m_planned;
+    QSet<QString> m_planned;
     // The last writer given each path by any batch of the program (GUI thread only).
     static QMap<QString, QPointer<FileWriter>> s_lastWriters;
 };

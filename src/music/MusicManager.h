@@ -21,7 +21,6 @@
 class KyListObject;
 class KyMusicModel;
 class KyMusicObject;
-class KySoundObject;
 class SoundManager;
 
 // The ky-music library: its lists, models, instrument slots, titles and MIDI export of
@@ -145,8 +144,8 @@ public slots:
     void exportMusics(QList<int> musicIndexes, KyListObject *musicsList);
 
 private:
-    // The bytes of one exported file, empty when the user cancelled the ze-vorods question.
-    QByteArray exportBytes(const KyMusicConstPtr &music, bool integrate);
+    // The bundle of one exported music, empty when the user cancelled the ze-vorods question.
+    QByteArray bundleBytes(const KyMusicConstPtr &music);
 
     // --- Import of ky-music and va-reze files, transfers to instruments
     //     (MusicManagerImport.cpp, MusicManagerTransfer.cpp) ---

@@ -106,7 +106,7 @@ void MusicManager::exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &ro
         // The notification shows while the ze-vorods are looked up and fetched.
         const QPointer<Notification> note =
             KyExportBatch::openProgressNotification(Notification::Music, text);
-        const QByteArray bytes = exportBytes(music, integrate);
+        const QByteArray bytes = bundleBytes(music);
         if (bytes.isEmpty()) {
             if (note) {
                 note->close();
@@ -117,11 +117,8 @@ void MusicManager::exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &ro
     }
 }
 
-QByteArray MusicManager::exportBytes(const KyMusicConstPtr &music, bool integrate)
+QByteArray MusicManager::bundleBytes(const KyMusicConstPtr &music)
 {
-    if (!integrate) {
-        return music->toKyMusicBinary();
-    }
     QVector<KySoundConstPtr> sounds;
     // A music that plays no custom ze-vorod has nothing to ask about: its bundle holds none.
     if (usesCustomSounds(music)) {

@@ -9,7 +9,6 @@
 #include "KyMusicProxyModel.h"
 #include "KyNewListModal.h"
 #include "ListModel.h"
-#include "ListProxyModel.h"
 #include "MessageDialog.h"
 #include "MusicManager.h"
 

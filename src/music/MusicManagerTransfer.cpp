@@ -242,6 +242,7 @@ void MusicManager::removeMusicsFromList(QList<int> musicIndexes, KyListObject *l
     if (type != KyList::Custom && type != KyList::Shared) {
         return;
     }
+    const QPointer<KyListObject> guardedList(list);
     const int role =
         type == KyList::Custom
             ? MessageDialog::question(
@@ -253,20 +254,12 @@ void MusicManager::removeMusicsFromList(QList<int> musicIndexes, KyListObject *l
                   tr("Remove from the community list"),
                   tr("Are you sure that you want to remove the selected ky-musics from the community list?"),
                   QString(), QString());
-    if (role != QMessageBox::YesRole) {
+    // The question runs its own loop: the list may be gone once it is answered.
+    if (role != QMessageBox::YesRole || !guardedList) {
         return;
     }
-    // The library proxy is the one showing this list.
-    for (int index : qAsConst(musicIndexes)) {
-        const QModelIndex proxyIndex = m_musicProxy->index(index, 0);
-        if (!proxyIndex.isValid()) {
-            qCCritical(LOG_CAT_MUSIC) << "Proxy index invalid";
-            continue;
-        }
-        auto *row =
-            qobject_cast<KyMusicObject *>(proxyIndex.data(KyMusicModel::ObjectRole).value<QObject *>());
+    for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, guardedList)) {
         if (!row) {
-            qCCritical(LOG_CAT_MUSIC) << "music null :" << index;
             continue;
         }
         const int databaseId = row->displayData().databaseId();

@@ -8,7 +8,6 @@
 #include "KySoundModel.h"
 #include "KySoundProxyModel.h"
 #include "ListModel.h"
-#include "ListProxyModel.h"
 #include "MessageDialog.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"

@@ -3,24 +3,9 @@
 
 // What a drop on the ky-music page carries: files, one key, rows, or a list.
 
-// Every URL of the drop, or none.
-function allUrls(drop) {
-    return LibraryDrops.allUrls(drop)
-}
-
 // The music list takes files only when every URL ends in ".kymusic".
 function musicFiles(drop) {
     return LibraryDrops.filesMatching(drop, /\.kymusic$/)
-}
-
-// The dragged key's slot, or -1 when the drop is no key.
-function draggedKeySlot(drop) {
-    return LibraryDrops.draggedKeySlot(drop)
-}
-
-// The dragged list of a left column, or null.
-function draggedList(drop) {
-    return LibraryDrops.draggedList(drop)
 }
 
 // The row objects a drag of rows or keys carries; a key's slot is asked of the manager, and
@@ -39,11 +24,11 @@ var ListDevice = 4
 // A drop on a list of the left column: files as they are, rows without the va-rezes and
 // without those the list already holds (an instrument's list holds none of them).
 function dropOnList(drop, list, manager) {
-    if (!drop || !list || !manager || draggedList(drop))
+    if (!drop || !list || !manager || LibraryDrops.draggedList(drop))
         return
     if (list.type !== ListCustom && list.type !== ListAll && list.type !== ListDevice)
         return
-    var urls = allUrls(drop)
+    var urls = LibraryDrops.allUrls(drop)
     if (urls.length > 0) {
         manager.importMusicsFromFiles(urls, list, -1)
         return
@@ -65,12 +50,12 @@ function dropOnSlot(slot, drop, list, manager) {
     if (!manager || !list || slot < 0 || list.deviceSerialNumber === undefined)
         return
     var serialNumber = list.deviceSerialNumber
-    var urls = allUrls(drop)
+    var urls = LibraryDrops.allUrls(drop)
     if (urls.length > 0) {
         manager.importMusicsFromFiles(urls, list, slot)
         return
     }
-    var keySlot = draggedKeySlot(drop)
+    var keySlot = LibraryDrops.draggedKeySlot(drop)
     if (keySlot >= 0) {
         if (keySlot !== slot)
             manager.moveMusicInDevice(keySlot, slot, serialNumber)

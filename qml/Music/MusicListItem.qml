@@ -20,14 +20,7 @@ LibraryListItem {
 
     // The dragged rows and keys this list would take: no va-reze, none it already holds.
     function takenRows(drag) {
-        var rows = Drops.draggedRows(drag, null)
-        var source = drag ? drag.source : null
-        if (rows.length === 0 && source && source.isHexagonalKey === true && source.originalParent
-                && source.originalParent.keyData && manager && source.originalParent.currentList) {
-            var row = manager.getMusicFromIndexInDeviceForQML(source.originalParent.keyData.keyId,
-                                                              source.originalParent.currentList.deviceSerialNumber)
-            rows = row ? [row] : []
-        }
+        var rows = MusicDrops.draggedRows(drag, manager)
         var taken = []
         for (var i = 0; i < rows.length; ++i) {
             var r = rows[i]

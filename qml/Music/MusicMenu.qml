@@ -115,7 +115,7 @@ LibraryPage {
         onDuplicate: if (root.musicManager) root.musicManager.duplicateMusics(root.selection, root.currentList)
         onAddToLibrary: if (root.musicManager) root.musicManager.addMusicsToLibrary(root.selection, root.currentList)
         onAddToList: if (root.musicManager) root.musicManager.askAddMusicsToList(root.selection, root.currentList)
-        onRemoveFromList: if (root.musicManager && typeof root.musicManager.removeMusicsFromList === "function") root.musicManager.removeMusicsFromList(root.selection, root.currentList)
+        onRemoveFromList: if (root.musicManager) root.musicManager.removeMusicsFromList(root.selection, root.currentList)
         onExportFile: root.exportSelection()
         onRenameLine: if (root.musicManager) root.musicManager.editMusicTitle(model.index, root.currentList, newName)
         onOpenLineDetails: root.openMusic(listItem)

@@ -9,6 +9,6 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export KY_WORLD_E2E_HOME="$home"
 for phase in online offline; do
-    KY_WORLD_E2E_PHASE=$phase xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" \
+    KY_WORLD_E2E_PHASE=$phase "$here/../support/xvfb-run-safe" -s "-screen 0 1600x1000x24 -dpi 96" \
         "$here/../account/run-with-keyring.sh" "$1"
 done

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -251,6 +252,90 @@ private slots:
             WorldManager manager(nullptr, m_dir->path(), &network);
             QVERIFY(manager.map().isEmpty());
         }
+    }
+
+    // The map file and the assets where they cannot be written: the data folder made read-only
+    // (it binds only a user without the right to override permissions: as root, CTest runs this
+    // case again as an unprivileged user) and a full disk (a file-size limit, whose writes fail
+    // with EFBIG). The old map, its file and the assets stay, no pack counts as fetched, and the
+    // next document once writable again is taken whole.
+    void unwritable_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("full disk") << false;
+    }
+    void unwritable()
+    {
+        QFETCH(bool, readOnly);
+        QNetworkAccessManager network;
+        WorldManager manager(nullptr, m_dir->path(), &network);
+        QVERIFY(accept(manager, document({pack("maps", 1, {kMaps})}), true));
+        fetched();
+        const auto contents = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString worldFile = m_dir->filePath("data/world");
+        const QByteArray oldWorld = contents(worldFile);
+        const QByteArray oldAsset = contents(asset(kMaps));
+        QVERIFY(!oldWorld.isEmpty() && oldAsset.size() > 16);
+        // A mark in the old asset, within the file-size limit below.
+        QFile mark(asset(kMaps));
+        QVERIFY(mark.open(QIODevice::WriteOnly) && mark.write("old") == 3);
+        mark.close();
+        QSignalSpy mapChanged(&manager, &WorldManager::worldMapChanged);
+
+        const QStringList folders{m_dir->filePath("data"), m_dir->filePath("data/assets"),
+                                  m_dir->filePath("data/assets/backgrounds")};
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto makeWritable = [&] {
+            for (const QString &folder : folders)
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+            setrlimit(RLIMIT_FSIZE, &saved);
+        };
+        auto writable = qScopeGuard(makeWritable);
+        if (readOnly) {
+            for (const QString &folder : folders)
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QFile probe(m_dir->filePath("data/probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QSKIP("this user writes into read-only folders (root): ctest runs this case again as "
+                      "the unprivileged user nobody (tst_worldmanager_unprivileged)");
+            }
+        } else {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 16;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        // The pack bumped and a new one: every file asked for, none kept.
+        QVERIFY(accept(manager, document({pack("maps", 2, {kMaps}), pack("more", 1, {kDetailed})}), true));
+        makeWritable();
+        writable.dismiss();
+        QCOMPARE(mapChanged.count(), 0);
+        QCOMPARE(manager.map().value("assetPacks").toArray().size(), 1);
+        QCOMPARE(contents(worldFile), oldWorld);
+        QCOMPARE(contents(asset(kMaps)), QByteArray("old"));
+        QVERIFY(!QFile::exists(asset(kDetailed)));
+        QCOMPARE(manager.fetchedPacks().value("maps"), 1);
+        QVERIFY(!manager.fetchedPacks().contains("more"));
+        // Nothing half-written is left beside the files.
+        QCOMPARE(QDir(m_dir->filePath("data")).entryList(QDir::Files), QStringList{"world"});
+        QCOMPARE(QDir(m_dir->filePath("data/assets/backgrounds")).entryList(QDir::Files),
+                 QStringList{"general.svg"});
+
+        // Writable again: the same document is taken, its files fetched whole.
+        QVERIFY(accept(manager, document({pack("maps", 2, {kMaps}), pack("more", 1, {kDetailed})}), true));
+        QCOMPARE(mapChanged.count(), 1);
+        QCOMPARE(manager.map().value("assetPacks").toArray().size(), 2);
+        QCOMPARE(contents(asset(kMaps)), oldAsset);
+        QVERIFY(QFile::exists(asset(kDetailed)));
+        QCOMPARE(manager.fetchedPacks().value("maps"), 2);
+        QCOMPARE(manager.fetchedPacks().value("more"), 1);
     }
 
     // A profile that arrives for another account than the logged-in one is not merged.

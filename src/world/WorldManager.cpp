@@ -115,9 +115,9 @@ QString WorldManager::worldImagesLocalPath() const
 
 void WorldManager::setMap(const QJsonObject &map)
 {
-    m_map = map;
-    m_index = WorldMapIndex(map);
-    m_playlistModel->reset(map.value(QStringLiteral("playlist")).toArray());
+    m_map = WorldMapIndex::withStarsHeld(map);
+    m_index = WorldMapIndex(m_map);
+    m_playlistModel->reset(m_map.value(QStringLiteral("playlist")).toArray());
 }
 
 void WorldManager::loadWorldFile()
@@ -418,7 +418,7 @@ WorldManager::collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stor
         if (!info.finished || info.gameId == -1)
             continue;
         FinishedGameData reported;
-        reported.nbStars = info.nbStars;
+        reported.nbStars = FinishedGameData::heldStars(info.nbStars);
         reported.bestTime = info.bestTime;
         const auto found = stored.constFind(info.gameId);
         if (found == stored.constEnd()) {

@@ -275,13 +275,29 @@ int WorldManager::nbUpdatedGames() const
 
 bool WorldManager::kyWorldDevModeActivated() const
 {
-    return readSetting("devModeActivated");
+    // The setting outlives the account that switched it on: it counts only for a profile that
+    // may use it.
+    return mayUseWorldDevMode() && readSetting("devModeActivated");
 }
 
 void WorldManager::setKyWorldDevModeActivated(bool value)
 {
+    if (!mayUseWorldDevMode()) {
+        qCWarning(LOG_CAT_WORLD) << "va-reze development mode refused to this profile";
+        return;
+    }
     if (writeSetting("devModeActivated", value))
         emit kyWorldDevModeActivatedChanged(value);
+}
+
+bool WorldManager::mayUseWorldDevMode() const
+{
+    return m_devModeRight && m_devModeRight();
+}
+
+void WorldManager::handleDevModeRightChanged()
+{
+    emit kyWorldDevModeActivatedChanged(kyWorldDevModeActivated());
 }
 
 bool WorldManager::welcomeVideoHasBeenSeen() const

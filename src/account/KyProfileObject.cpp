@@ -180,7 +180,9 @@ void KyProfileObject::rebuildKyZidurs(const KyProfilePtr &profile)
 void KyProfileObject::setData(const KyProfilePtr &profile)
 {
     const KyProfilePtr old = data();
-    qCCritical(LOG_CAT_PROFILE) << old << "->" << profile;
+    // The record holds the e-mail, the phone number and the other personal fields: the log
+    // only says that something changed.
+    qCDebug(LOG_CAT_PROFILE) << "Profile changed";
     if (profile == old)
         return;
 

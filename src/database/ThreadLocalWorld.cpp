@@ -31,7 +31,7 @@ QMap<int, FinishedGameData> finishedFromArray(const QJsonArray &array)
         } else if (value.isObject()) {
             const QJsonObject object = value.toObject();
             FinishedGameData data;
-            data.nbStars = object.value(QStringLiteral("nbStars")).toInt();
+            data.nbStars = FinishedGameData::heldStars(object.value(QStringLiteral("nbStars")).toInt());
             data.bestTime =
                 QTime::fromString(object.value(QStringLiteral("bestTime")).toString(), Qt::TextDate);
             games.insert(object.value(QStringLiteral("id")).toInt(), data);

@@ -6,6 +6,7 @@
 #include "KyNumeric.h"
 #include "KyString.h"
 #include "KyUrl.h"
+#include "Util.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -336,9 +337,9 @@ QHttpMultiPart *KyProfile::toHttpMultiPart(const QByteArray &boundary) const
     if (sendAvatar && !avatarBody.isNull()) {
         const QFileInfo info(avatar.toLocalFile());
         QHttpPart part;
-        part.setHeader(
-            QNetworkRequest::ContentDispositionHeader,
-            QVariant(QStringLiteral("form-data; name=\"avatar\"; filename=\"%1\"").arg(info.fileName())));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QVariant(QStringLiteral("form-data; name=\"avatar\"; filename=\"%1\"")
+                                    .arg(Util::formFileName(QStringLiteral("avatar"), info.fileName()))));
         part.setHeader(QNetworkRequest::ContentTypeHeader,
                        QVariant(QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchDefault).name()));
         part.setBody(avatarBody);

@@ -165,7 +165,7 @@ KyWorldUserDataPtr KyWorldUserData::fromJsonApi(const QJsonValue &value)
             } else if (element.isObject()) {
                 const QJsonObject game = element.toObject();
                 FinishedGameData data;
-                data.nbStars = game.value(QLatin1String("nbStars")).toInt();
+                data.nbStars = FinishedGameData::heldStars(game.value(QLatin1String("nbStars")).toInt());
                 data.bestTime =
                     QTime::fromString(game.value(QLatin1String("bestTime")).toString(), Qt::TextDate);
                 games.insert(game.value(QLatin1String("id")).toInt(), data);

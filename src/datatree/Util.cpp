@@ -1,6 +1,8 @@
 #include "Util.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 QString Util::sizeToString(unsigned long long bytes)
@@ -41,4 +43,13 @@ bool Util::commitWhole(QSaveFile &file)
         return false;
     }
     return file.commit();
+}
+
+QString Util::formFileName(const QString &baseName, const QString &path)
+{
+    static const QRegularExpression plainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    const QString suffix = QFileInfo(path).suffix();
+    if (!plainExtension.match(suffix).hasMatch())
+        return baseName;
+    return baseName + QLatin1Char('.') + suffix.toLower();
 }

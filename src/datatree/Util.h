@@ -4,8 +4,8 @@
 
 class QSaveFile;
 
-// Short texts for people: sizes and durations in the interface language; and the one way
-// this program finishes a file written through QSaveFile.
+// Short texts for people: sizes and durations in the interface language; the one way this
+// program finishes a file written through QSaveFile; the name a form sends with a file.
 class Util
 {
 public:
@@ -18,4 +18,9 @@ public:
     // (full disk, file size limit), and would put a truncated file in place. On failure
     // the target is left as it was and the temporary file is gone.
     static bool commitWhole(QSaveFile &file);
+
+    // The file name sent with a file part of a form: baseName with the file's extension when
+    // that is a short plain one. The picked file's own name never goes into the part's header,
+    // where a quote or a line break in it would add fields and headers of its own.
+    static QString formFileName(const QString &baseName, const QString &path);
 };

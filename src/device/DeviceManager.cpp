@@ -2,6 +2,7 @@
 
 #include "DeviceListModel.h"
 #include "KyDeviceObject.h"
+#include "KyLibraryText.h"
 #include "KyLogging.h"
 #include "KyZidur.h"
 #include "MessageDialog.h"
@@ -255,14 +256,16 @@ void DeviceManager::eraseMemory(KyDeviceObject *device)
     if (device->type() == KyDevice::Type_KyZidurPro) {
         if (!yes(MessageDialog::question(
                 tr("Confirm reset di-radud"),
-                tr("Are you sure that you want to reset %1 to factory settings?").arg(name),
+                KyLibraryText::markup(tr("Are you sure that you want to reset %1 to factory settings?"),
+                                      {name}),
                 tr("This will erase all the di-radud's memory, including ky-musics, settings, etc."),
                 QString())))
             return;
     } else {
         if (!yes(MessageDialog::question(
                 tr("Confirm reset di-radud"),
-                tr("Are you sure that you want to erase the internal memory of %1?").arg(name),
+                KyLibraryText::markup(tr("Are you sure that you want to erase the internal memory of %1?"),
+                                      {name}),
                 tr("This will erase all the di-radud's memory, including ky-musics, ze-vorods, settings, "
                    "etc. Do "
                    "not do this if you are not sure of what you are doing..."),
@@ -285,7 +288,8 @@ void DeviceManager::resetFactoryGeneralSettings(KyDeviceObject *device)
     QPointer<KyDeviceObject> guard(device);
     if (!yes(MessageDialog::question(
             tr("Confirm reset general settings"),
-            tr("Are you sure that you want to reset the general settings of %1?").arg(device->displayName()),
+            KyLibraryText::markup(tr("Are you sure that you want to reset the general settings of %1?"),
+                                  {device->displayName()}),
             tr("This will reset the general settings of your di-radud to their default values."), QString())))
         return;
     if (guard)
@@ -299,7 +303,8 @@ void DeviceManager::cleanAudioMemory(KyDeviceObject *device)
     QPointer<KyDeviceObject> guard(device);
     if (!yes(MessageDialog::question(
             tr("Confirm cleaning audio memory"),
-            tr("Are you sure that you want to clean the audio memory of %1?").arg(device->displayName()),
+            KyLibraryText::markup(tr("Are you sure that you want to clean the audio memory of %1?"),
+                                  {device->displayName()}),
             tr("Do not do this if you are not sure of what you are doing..."), QString())))
         return;
     if (!guard || !confirmAgain(tr("Confirm again cleaning audio memory"), corruptionWarning()))

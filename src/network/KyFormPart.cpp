@@ -1,9 +1,9 @@
 #include "KyFormPart.h"
 
 #include "KyLogging.h"
+#include "Util.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QNetworkRequest>
 
@@ -22,8 +22,8 @@ bool KyFormPart::file(const QString &name, const QString &path, KyFormPart *part
         qCCritical(LOG_CAT_NETWORK) << "Can't open file" << path;
         return false;
     }
-    const QString fileName = QFileInfo(path).fileName();
-    part->m_disposition = "form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8() + "\"";
+    part->m_disposition = "form-data; name=\"" + name.toUtf8() + "\"; filename=\"" +
+                          Util::formFileName(name, path).toUtf8() + "\"";
     part->m_contentType = QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
     part->m_body = file.readAll();
     return true;

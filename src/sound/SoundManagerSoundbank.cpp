@@ -1,8 +1,11 @@
 // The whole sound content of one instrument: the official ze-vorods put back at their default
 // slots, every ze-vorod erased, and the soundbank check after plugging.
 #include "KyDeviceObject.h"
+#include "KyLibraryText.h"
 #include "KyLogging.h"
+#include "KyProfile.h"
 #include "KySoundDataGetter.h"
+#include "KySoundEnvironment.h"
 #include "KySoundModel.h"
 #include "KyUpdateContext.h"
 #include "MessageDialog.h"
@@ -20,6 +23,19 @@
 namespace {
 // The first official range ends and the second begins at this id, which both hold.
 constexpr int RangeBoundary = 118;
+
+// The page offers the resets for the user's own instrument or to a developer profile, and the
+// erase for the user's own instrument or to a developer profile in developer mode. A call that
+// does not come through the page gets the same answer.
+bool ownDevice(const KyDeviceObject *device)
+{
+    return device && device->ownerId() > 0 && device->ownerId() == KySoundEnvironment::instance().userGuid();
+}
+
+bool developerProfile()
+{
+    return KySoundEnvironment::instance().role() == KyProfile::Dev;
+}
 } // namespace
 
 void SoundManager::resetOfficialSoundbankInDevice(KyDeviceObject *device)
@@ -36,6 +52,11 @@ void SoundManager::resetOfficialSoundbankRange(KyDeviceObject *device, int first
 {
     if (!device) {
         qCCritical(LOG_CAT_SOUND) << "device pointer null";
+        return;
+    }
+    if (!ownDevice(device) && !developerProfile()) {
+        qCWarning(LOG_CAT_SOUND) << "Refusing to reset the ze-vorods of an instrument the user does not own"
+                                 << device->serialNumber();
         return;
     }
     const QPointer<KyDeviceObject> guarded(device);
@@ -107,6 +128,13 @@ void SoundManager::flashEmptyHeaderInDevice(QString deviceSerialNumber)
         qCCritical(LOG_CAT_SOUND) << "device serial number empty";
         return;
     }
+    const KySoundEnvironment &environment = KySoundEnvironment::instance();
+    if (!ownDevice(environment.device(deviceSerialNumber)) &&
+        !(developerProfile() && environment.developerMode())) {
+        qCWarning(LOG_CAT_SOUND) << "Refusing to erase the ze-vorods of an instrument the user does not own"
+                                 << deviceSerialNumber;
+        return;
+    }
     const int answer = MessageDialog::question(tr("Validation"),
                                                tr("You are about to erase all your ze-vorods from your "
                                                   "di-radud. Are you sure that you want to continue?"),
@@ -150,8 +178,9 @@ bool SoundManager::startSoundbankCheck(KyDeviceObject *device, bool manual)
         qCDebug(LOG_CAT_SOUND) << "di-radud api version too recent";
         MessageDialog::information(
             tr("di-radud's version too recent"),
-            tr("This di-radud's (%1) version is too recent for the current version of di-zorurev.")
-                .arg(device->displayName()),
+            KyLibraryText::markup(
+                tr("This di-radud's (%1) version is too recent for the current version of di-zorurev."),
+                {device->displayName()}),
             tr("Please update your di-zorurev to be able to interact with this di-radud."), QString());
         return false;
     }
@@ -159,8 +188,9 @@ bool SoundManager::startSoundbankCheck(KyDeviceObject *device, bool manual)
         qCDebug(LOG_CAT_SOUND) << "di-radud api version too old";
         MessageDialog::information(
             tr("di-radud's version too old"),
-            tr("This di-radud's (%1) version is too old for the current version of di-zorurev.")
-                .arg(device->displayName()),
+            KyLibraryText::markup(
+                tr("This di-radud's (%1) version is too old for the current version of di-zorurev."),
+                {device->displayName()}),
             tr("Please update your di-radud to be able to interact with it."), QString());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "KyZidurFirmwareUpdate.h"
 
+#include "KyLibraryText.h"
 #include "KyLogging.h"
 #include "KyUpdateContext.h"
 #include "KyZidurUpdateDialog.h"
@@ -36,8 +37,9 @@ void KyZidurFirmwareUpdate::showTooRecent(const Instrument &instrument)
     qCDebug(LOG_CAT_UPDATE) << "di-radud api version too recent";
     MessageDialog::information(
         tr("di-radud's version too recent"),
-        tr("This di-radud's (%1) version is too recent for the current version of di-zorurev.")
-            .arg(instrument.displayName),
+        KyLibraryText::markup(
+            tr("This di-radud's (%1) version is too recent for the current version of di-zorurev."),
+            {instrument.displayName}),
         tr("Please update your di-zorurev to be able to interact with this di-radud."), QString());
 }
 
@@ -46,8 +48,9 @@ void KyZidurFirmwareUpdate::showTooOld(const Instrument &instrument)
     qCDebug(LOG_CAT_UPDATE) << "di-radud api version too old";
     MessageDialog::information(
         tr("di-radud's version too old"),
-        tr("This di-radud's (%1) version is too old for the current version of di-zorurev.")
-            .arg(instrument.displayName),
+        KyLibraryText::markup(
+            tr("This di-radud's (%1) version is too old for the current version of di-zorurev."),
+            {instrument.displayName}),
         tr("Please update your di-radud to be able to interact with it."), QString());
 }
 
@@ -86,7 +89,8 @@ bool KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read,
     if (instrument.flashMe) {
         const int answer = MessageDialog::question(
             tr("di-radud asking for a new firmware"),
-            tr("The di-radud %1 is asking for a new firmware. Do you agree?").arg(instrument.displayName),
+            KyLibraryText::markup(tr("The di-radud %1 is asking for a new firmware. Do you agree?"),
+                                  {instrument.displayName}),
             tr("If your di-radud was not up-to-date, it will be updated to the latest version."), QString());
         if (answer != QMessageBox::YesRole || !read(&instrument))
             return false;
@@ -106,13 +110,14 @@ void KyZidurFirmwareUpdate::flashAudioFirmwareWith(QObject *owner, const Reader 
     Instrument instrument;
     if (!read(&instrument))
         return;
-    const int answer =
-        MessageDialog::question(tr("Confirm force flash audio firmware"),
-                                tr("WARNING: Your di-radud has to be up-to-date!!!\nAre you sure that you "
-                                   "want to force flash the audio "
-                                   "firmware of %1?")
-                                    .arg(instrument.displayName),
-                                tr("Do not do this if you are not sure of what you are doing..."), QString());
+    const int answer = MessageDialog::question(
+        tr("Confirm force flash audio firmware"),
+        KyLibraryText::markup(tr("WARNING: Your di-radud has to be up-to-date!!!\nAre "
+                                 "you sure that you want to force flash the audio "
+                                 "firmware of %1?"),
+                              {instrument.displayName})
+            .replace(QLatin1Char('\n'), QLatin1String("<br/>")),
+        tr("Do not do this if you are not sure of what you are doing..."), QString());
     if (answer != QMessageBox::YesRole || !read(&instrument))
         return;
     if (!instrument.apiVersion.isValid()) {

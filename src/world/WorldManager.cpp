@@ -115,9 +115,9 @@ QString WorldManager::worldImagesLocalPath() const
 
 void WorldManager::setMap(const QJsonObject &map)
 {
-    m_map = map;
-    m_index = WorldMapIndex(map);
-    m_playlistModel->reset(map.value(QStringLiteral("playlist")).toArray());
+    m_map = WorldMapIndex::withStarsHeld(map);
+    m_index = WorldMapIndex(m_map);
+    m_playlistModel->reset(m_map.value(QStringLiteral("playlist")).toArray());
 }
 
 void WorldManager::loadWorldFile()
@@ -275,13 +275,29 @@ int WorldManager::nbUpdatedGames() const
 
 bool WorldManager::kyWorldDevModeActivated() const
 {
-    return readSetting("devModeActivated");
+    // The setting outlives the account that switched it on: it counts only for a profile that
+    // may use it.
+    return mayUseWorldDevMode() && readSetting("devModeActivated");
 }
 
 void WorldManager::setKyWorldDevModeActivated(bool value)
 {
+    if (!mayUseWorldDevMode()) {
+        qCWarning(LOG_CAT_WORLD) << "va-reze development mode refused to this profile";
+        return;
+    }
     if (writeSetting("devModeActivated", value))
         emit kyWorldDevModeActivatedChanged(value);
+}
+
+bool WorldManager::mayUseWorldDevMode() const
+{
+    return m_devModeRight && m_devModeRight();
+}
+
+void WorldManager::handleDevModeRightChanged()
+{
+    emit kyWorldDevModeActivatedChanged(kyWorldDevModeActivated());
 }
 
 bool WorldManager::welcomeVideoHasBeenSeen() const
@@ -418,7 +434,7 @@ WorldManager::collectFinishedGames(const KyWorldUserData::FinishedGamesMap &stor
         if (!info.finished || info.gameId == -1)
             continue;
         FinishedGameData reported;
-        reported.nbStars = info.nbStars;
+        reported.nbStars = FinishedGameData::heldStars(info.nbStars);
         reported.bestTime = info.bestTime;
         const auto found = stored.constFind(info.gameId);
         if (found == stored.constEnd()) {

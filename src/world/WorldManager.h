@@ -158,6 +158,11 @@ public:
     void setDeviceOwnerLookup(DeviceOwnerLookup lookup) { m_deviceOwner = std::move(lookup); }
     // The logged-in profile's id (-1: none), read when an instrument reports.
     void setProfileIdLookup(std::function<int()> lookup) { m_profileId = std::move(lookup); }
+    // Whether the va-reze development mode may be used now (a developer or test profile, or
+    // the program in developer mode); without a lookup it may not.
+    void setDevModeRightLookup(std::function<bool()> lookup) { m_devModeRight = std::move(lookup); }
+    // The profile or its role changed: the development mode may read differently.
+    void handleDevModeRightChanged();
 
     KyGamesUpdateHandler *gamesUpdateHandler() const { return m_gamesUpdateHandler; }
     // The va-rezes stored in the library, as the database worker last reported them.
@@ -186,6 +191,8 @@ private:
     QHash<int, KyProfilePtr> m_waitingProfiles;
     DeviceOwnerLookup m_deviceOwner;
     std::function<int()> m_profileId;
+    std::function<bool()> m_devModeRight;
+    bool mayUseWorldDevMode() const;
 
     // --- Loading a va-reze onto an instrument (WorldManagerLoad.cpp) ---
 public:

@@ -5,7 +5,29 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <limits>
+
 namespace {
+
+// Sums run over every variant of every entry of a map that comes from outside: they are kept
+// wide and handed out held to what an int can show.
+int shown(qint64 stars)
+{
+    return int(qBound<qint64>(0, stars, std::numeric_limits<int>::max()));
+}
+
+QJsonArray entriesWithStarsHeld(const QJsonArray &entries)
+{
+    QJsonArray result;
+    for (const QJsonValue &value : entries) {
+        QJsonObject object = value.toObject();
+        if (value.isObject() && object.contains(QLatin1String("maxStars")))
+            object.insert(QStringLiteral("maxStars"),
+                          FinishedGameData::heldStars(object.value(QLatin1String("maxStars")).toInt()));
+        result.append(value.isObject() ? QJsonValue(object) : value);
+    }
+    return result;
+}
 
 QList<int> intList(const QJsonValue &value)
 {
@@ -36,7 +58,7 @@ WorldMapIndex::WorldMapIndex(const QJsonObject &map)
         game.id = object.value(QStringLiteral("id")).toInt();
         game.variants = intList(object.value(QStringLiteral("gamesId")));
         game.dependsOn = intList(object.value(QStringLiteral("dependsOn")));
-        game.maxStars = object.value(QStringLiteral("maxStars")).toInt();
+        game.maxStars = FinishedGameData::heldStars(object.value(QStringLiteral("maxStars")).toInt());
         game.styleId = object.value(QStringLiteral("styleId")).toInt();
         game.available = object.value(QStringLiteral("available")).toBool(false);
         game.styleName = object.value(QStringLiteral("styleName")).toObject();
@@ -151,10 +173,10 @@ int WorldMapIndex::nbNewInStyle(int styleId, const QString &locale, const Finish
     const Group *style = first(m_styles, m_styleById, styleId);
     if (!style || !availableIn(style->available, locale))
         return 0;
-    int count = 0;
+    qint64 count = 0;
     for (int gameId : style->games.value(locale))
         count += nbNewInGame(gameId, finished);
-    return count;
+    return shown(count);
 }
 
 int WorldMapIndex::nbNewInWorld(int worldId, const QString &locale, const Finished &finished) const
@@ -162,10 +184,10 @@ int WorldMapIndex::nbNewInWorld(int worldId, const QString &locale, const Finish
     const auto it = m_worldById.constFind(worldId);
     if (it == m_worldById.constEnd())
         return 0;
-    int count = 0;
+    qint64 count = 0;
     for (int styleId : m_worlds.at(it.value()).styles)
         count += nbNewInStyle(styleId, locale, finished);
-    return count;
+    return shown(count);
 }
 
 int WorldMapIndex::maxStars(int gameId) const
@@ -174,58 +196,58 @@ int WorldMapIndex::maxStars(int gameId) const
     return entry ? entry->maxStars : 0;
 }
 
-int WorldMapIndex::starsOf(const Group &group, const QString &locale, const Finished &finished) const
+qint64 WorldMapIndex::starsOf(const Group &group, const QString &locale, const Finished &finished) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (int gameId : group.games.value(locale)) {
         if (const Game *entry = game(gameId)) {
             for (int variant : entry->variants)
-                stars += finished.value(variant).nbStars;
+                stars += FinishedGameData::heldStars(finished.value(variant).nbStars);
         }
     }
     return stars;
 }
 
-int WorldMapIndex::maxStarsOf(const Group &group, const QString &locale) const
+qint64 WorldMapIndex::maxStarsOf(const Group &group, const QString &locale) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (int gameId : group.games.value(locale)) {
         if (const Game *entry = game(gameId))
-            stars += entry->maxStars * entry->variants.size();
+            stars += qint64(entry->maxStars) * entry->variants.size();
     }
     return stars;
 }
 
 int WorldMapIndex::styleNbStars(int styleId, const QString &locale, const Finished &finished) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (const Group &style : m_styles) {
         if (style.id == styleId)
             stars += starsOf(style, locale, finished);
     }
-    return stars;
+    return shown(stars);
 }
 
 int WorldMapIndex::styleMaxStars(int styleId, const QString &locale) const
 {
     const Group *style = first(m_styles, m_styleById, styleId);
-    return style ? maxStarsOf(*style, locale) : 0;
+    return style ? shown(maxStarsOf(*style, locale)) : 0;
 }
 
 int WorldMapIndex::playlistNbStars(int entryId, const QString &locale, const Finished &finished) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (const Group &entry : m_playlist) {
         if (entry.id == entryId)
             stars += starsOf(entry, locale, finished);
     }
-    return stars;
+    return shown(stars);
 }
 
 int WorldMapIndex::playlistMaxStars(int entryId, const QString &locale) const
 {
     const Group *entry = first(m_playlist, m_playlistById, entryId);
-    return entry ? maxStarsOf(*entry, locale) : 0;
+    return entry ? shown(maxStarsOf(*entry, locale)) : 0;
 }
 
 int WorldMapIndex::worldNbStars(int worldId, const QString &locale, const Finished &finished) const
@@ -233,10 +255,10 @@ int WorldMapIndex::worldNbStars(int worldId, const QString &locale, const Finish
     const auto it = m_worldById.constFind(worldId);
     if (it == m_worldById.constEnd())
         return 0;
-    int stars = 0;
+    qint64 stars = 0;
     for (int styleId : m_worlds.at(it.value()).styles)
         stars += styleNbStars(styleId, locale, finished);
-    return stars;
+    return shown(stars);
 }
 
 int WorldMapIndex::worldMaxStars(int worldId, const QString &locale) const
@@ -244,15 +266,15 @@ int WorldMapIndex::worldMaxStars(int worldId, const QString &locale) const
     const auto it = m_worldById.constFind(worldId);
     if (it == m_worldById.constEnd())
         return 0;
-    int stars = 0;
+    qint64 stars = 0;
     for (int styleId : m_worlds.at(it.value()).styles)
         stars += styleMaxStars(styleId, locale);
-    return stars;
+    return shown(stars);
 }
 
 int WorldMapIndex::userNbStars(const QString &locale, const Finished &finished) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (const World &world : m_worlds)
         stars += worldNbStars(world.id, locale, finished);
     for (const Group &entry : m_playlist) {
@@ -261,22 +283,22 @@ int WorldMapIndex::userNbStars(const QString &locale, const Finished &finished) 
             if (!entry)
                 continue;
             for (int variant : entry->variants) {
-                const int won = finished.value(variant).nbStars;
+                const int won = FinishedGameData::heldStars(finished.value(variant).nbStars);
                 qCDebug(LOG_CAT_WORLD) << "playlistgame_id" << variant;
                 qCDebug(LOG_CAT_WORLD) << "+ star " << won;
                 stars += won;
             }
         }
     }
-    return stars;
+    return shown(stars);
 }
 
 int WorldMapIndex::userMaxStars(const QString &locale) const
 {
-    int stars = 0;
+    qint64 stars = 0;
     for (const World &world : m_worlds)
         stars += worldMaxStars(world.id, locale);
-    return stars;
+    return shown(stars);
 }
 
 QList<int> WorldMapIndex::newlyUnlocked(const QList<int> &finishedIds, const QList<int> &unlocked) const
@@ -324,6 +346,17 @@ QList<int> WorldMapIndex::newlyUnlocked(const QList<int> &finishedIds, const QLi
             result.append(entry.styleId);
     }
     return result;
+}
+
+QJsonObject WorldMapIndex::withStarsHeld(const QJsonObject &map)
+{
+    QJsonObject held = map;
+    for (const QString &key :
+         {QStringLiteral("games"), QStringLiteral("styles"), QStringLiteral("playlist")}) {
+        if (map.value(key).isArray())
+            held.insert(key, entriesWithStarsHeld(map.value(key).toArray()));
+    }
+    return held;
 }
 
 QString WorldMapIndex::gameName(int id, const QString &locale) const

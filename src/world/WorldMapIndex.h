@@ -46,6 +46,10 @@ public:
     // playlist entry's "styleId".
     QString gameName(int id, const QString &locale) const;
 
+    // The map with every "maxStars" of its games, styles and playlist entries held to what a
+    // game can give, as the views read it.
+    static QJsonObject withStarsHeld(const QJsonObject &map);
+
 private:
     struct Game
     {
@@ -76,8 +80,8 @@ private:
     const Game *game(int id) const;
     static const Group *first(const QVector<Group> &groups, const QHash<int, int> &index, int id);
     static bool availableIn(const QJsonValue &available, const QString &locale);
-    int starsOf(const Group &group, const QString &locale, const Finished &finished) const;
-    int maxStarsOf(const Group &group, const QString &locale) const;
+    qint64 starsOf(const Group &group, const QString &locale, const Finished &finished) const;
+    qint64 maxStarsOf(const Group &group, const QString &locale) const;
     bool groupUnlocked(const Group *group, const QString &locale, const Finished &finished) const;
 
     QVector<Game> m_games;

@@ -34,6 +34,7 @@ private slots:
     void passwordChange();
     void invitation();
     void logoutEmptiesProfile();
+    void profileChangeLogsNoPersonalData();
 
 private:
     QStringList messageTitles() const { return m_titles; }
@@ -362,6 +363,41 @@ void TestProfileManager::logoutEmptiesProfile()
     QCOMPARE(object->guid(), -1);
     QCOMPARE(object->role(), KyProfile::None);
     QCOMPARE(object->nbKyZidur(), 0);
+}
+
+namespace {
+QStringList *g_logLines = nullptr;
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_logLines->append(
+        QStringLiteral("%1 %2 %3").arg(int(type)).arg(QLatin1String(context.category), message));
+}
+} // namespace
+
+// Every category on, as with "--dev": profiles received and edited leave no personal field in
+// the log, and nothing of it at critical level.
+void TestProfileManager::profileChangeLogsNoPersonalData()
+{
+    QStringList lines;
+    g_logLines = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    emit m_web->profileReceived(makeProfile(42, QStringLiteral("ada.private"), KyProfile::Default, 1));
+    KyProfilePtr changed = makeProfile(42, QStringLiteral("ada.private"), KyProfile::Default, 1);
+    changed->setLastname(QStringLiteral("Lovelace"));
+    emit m_web->profileReceived(changed);
+    emit m_web->profileReceived(KyProfilePtr());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_logLines = nullptr;
+
+    QVERIFY2(lines.filter(QStringLiteral("Profile changed")).size() == 3, qPrintable(lines.join('\n')));
+    for (const QString &line : lines) {
+        QVERIFY2(!line.contains(QStringLiteral("ada.private@studio.online")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("+331234")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("Lovelace")), qPrintable(line));
+        QVERIFY2(!line.startsWith(QString::number(QtCriticalMsg) + QLatin1Char(' ')), qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestProfileManager)

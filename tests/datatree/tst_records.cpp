@@ -1,3 +1,4 @@
+#include "../support/SentForm.h"
 #include "JsonApiDocument.h"
 #include "KyBinaryData.h"
 #include "KyBoolean.h"
@@ -10,47 +11,16 @@
 #include "KyZidur.h"
 
 #include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-// Sends a multipart body through QNetworkAccessManager to a server on 127.0.0.1
-// and gives back the raw body as it went over the wire.
+// The raw body of a multipart form as it went over the wire.
 QByteArray sentBody(QHttpMultiPart *multiPart)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return QByteArray();
-    QByteArray raw;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *socket = server.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, [&raw, socket] {
-            raw += socket->readAll();
-            const int headerEnd = raw.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            const QRegularExpression lengthHeader(QStringLiteral("(?i)content-length: *(\\d+)"));
-            const auto match = lengthHeader.match(QString::fromLatin1(raw.left(headerEnd)));
-            if (match.hasMatch() && raw.size() - headerEnd - 4 >= match.captured(1).toInt())
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        });
-    });
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy); // the capture must see the request itself
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/form").arg(server.serverPort())));
-    QNetworkReply *reply = manager.post(request, multiPart);
-    multiPart->setParent(reply);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(5000);
-    delete reply;
-    return raw.mid(raw.indexOf("\r\n\r\n") + 4);
+    return SentForm::post(multiPart).body;
 }
 
 QByteArray formBody(const QList<QPair<QByteArray, QByteArray>> &parts)
@@ -103,6 +73,8 @@ private slots:
     void profileNumberFields();
     void profileFormOnTheWire();
     void profileAvatarUpload();
+    void profileAvatarHostileNames_data();
+    void profileAvatarHostileNames();
 
     void progressFromJson();
     void progressMerge_data();
@@ -483,16 +455,70 @@ void TstRecords::profileAvatarUpload()
     QCOMPARE(web->getAvatarUrl(), QUrl("https://cdn.example/a.png"));
     QVERIFY(!sentBody(web->toHttpMultiPart("B")).contains("name=\"avatar\""));
 
-    // The user's own pick is uploaded with its name and type, also from a clone.
+    // The user's own pick is uploaded with its type under a neutral name, also from a clone.
     QVERIFY(web->setAvatarUrl(QUrl::fromLocalFile(path)));
     const QByteArray body = sentBody(web->cloneAs<KyProfile>()->toHttpMultiPart("B"));
-    QVERIFY(body.endsWith("--B\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"me.png\"\r\n"
-                          "Content-Type: image/png\r\n\r\n\x89PNG\r\n\x1A\nrest\r\n--B--\r\n"));
+    QVERIFY(
+        body.endsWith("--B\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"avatar.png\"\r\n"
+                      "Content-Type: image/png\r\n\r\n\x89PNG\r\n\x1A\nrest\r\n--B--\r\n"));
 
     QVERIFY(web->setAvatarUrl(QUrl::fromLocalFile(dir.filePath("missing.png"))));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can't open file .*missing.png"));
     std::unique_ptr<QHttpMultiPart> multiPart(web->toHttpMultiPart("B"));
     QCOMPARE(sentBody(multiPart.release()).count("--B\r\n"), 15);
+}
+
+void TstRecords::profileAvatarHostileNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("sentName");
+    // Each passes the picker's "*.png" filter.
+    QTest::newRow("quote") << "me\"; name=\"email\"; x=\".png"
+                           << "avatar.png";
+    QTest::newRow("backslash") << "me\\\"; name=\"email\\.png"
+                               << "avatar.png";
+    QTest::newRow("CR LF") << "me.png\"\r\nContent-Type: text\r\nX-Injected: 1\r\n\r\n.png"
+                           << "avatar.png";
+    QTest::newRow("long") << QString(240, QLatin1Char('x')) + ".png"
+                          << "avatar.png";
+    QTest::newRow("upper-case extension") << "Me.PNG"
+                                          << "avatar.png";
+    QTest::newRow("extension not plain") << "me.p\"ng"
+                                         << "avatar";
+    QTest::newRow("no extension") << "me"
+                                  << "avatar";
+}
+
+// A file name the user picked never reaches the part's header: a standard form parser reads one
+// "avatar" part with a neutral name and the file's bytes, and no field of the name's making.
+void TstRecords::profileAvatarHostileNames()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, sentName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(fileName);
+    const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + "rest";
+    {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+        file.write(picture);
+    }
+    KyProfile profile;
+    profile.setMail("me@example.org");
+    QVERIFY(profile.setAvatarUrl(QUrl::fromLocalFile(path)));
+    const QJsonArray parts = SentForm::post(profile.toHttpMultiPart("Boundary0123456789")).parts();
+    QCOMPARE(parts.size(), 16);
+    QStringList names;
+    for (const QJsonValue &part : parts)
+        names << part.toObject().value("name").toString();
+    QCOMPARE(names.count("email"), 1);
+    const QJsonObject avatar = parts.last().toObject();
+    QCOMPARE(avatar.value("params").toArray(),
+             (QJsonArray{QJsonArray{"form-data", ""}, QJsonArray{"name", "avatar"},
+                         QJsonArray{"filename", sentName}}));
+    QCOMPARE(avatar.value("headers").toArray(), (QJsonArray{"content-disposition", "content-type"}));
+    QCOMPARE(QByteArray::fromHex(avatar.value("body_hex").toString().toLatin1()), picture);
 }
 
 void TstRecords::progressFromJson()

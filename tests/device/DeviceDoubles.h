@@ -127,13 +127,15 @@ class MessageBoxScript : public QObject
 public:
     QStringList answers;
     QStringList titles;
+    QStringList texts;
     std::function<void()> beforeAnswer;
 
     MessageBoxScript()
     {
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-                [this](MessageDialog *dialog, int, QString title, QString, QString, QString, int) {
+                [this](MessageDialog *dialog, int, QString title, QString text, QString, QString, int) {
                     titles << title;
+                    texts << text;
                     const QString answer = answers.isEmpty() ? QStringLiteral("no") : answers.takeFirst();
                     QTimer::singleShot(0, dialog, [this, dialog, answer] {
                         if (beforeAnswer)

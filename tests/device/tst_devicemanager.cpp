@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -34,6 +35,16 @@ KyZidurPtr record(const QString &serial, bool plugged, int ownerId = 0, const QS
     device->setPlugged(plugged);
     device->setConnected(plugged);
     return device;
+}
+
+// The text a message box shows for the text it is given: rich text when it looks like it.
+QString shownText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 QStringList serials(const DeviceListModel &model)
@@ -384,6 +395,37 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(boxes.titles.size(), questions);
         QCOMPARE(device.calls, sent.isEmpty() ? QStringList() : QStringList{sent});
+    }
+
+    // Instrument names come from the instrument: each question shows the name as written, whatever
+    // markup it holds (the message box guesses rich text from the text it is given).
+    void namesInQuestions_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        const int pro = KyDevice::Type_KyZidurPro, s = KyDevice::Type_KyZidurS;
+        const QStringList names{"<b>X</b>", "<img src=\"http://127.0.0.1:9/x\">", "a & b <i>", "1 < 2"};
+        for (const QString &name : names) {
+            QTest::newRow(qPrintable("reset Pro " + name)) << "eraseMemory" << pro << name;
+            QTest::newRow(qPrintable("erase S " + name)) << "eraseMemory" << s << name;
+            QTest::newRow(qPrintable("general " + name)) << "resetFactoryGeneralSettings" << s << name;
+            QTest::newRow(qPrintable("clean " + name)) << "cleanAudioMemory" << s << name;
+        }
+    }
+    void namesInQuestions()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        DeviceManager manager(workers(), nullptr);
+        emit device.kyZidurInfosReady(record("SN", true, Me, name, KyDevice::Type(type)));
+        MessageBoxScript boxes;
+        boxes.answers = QStringList{"no"};
+        QMetaObject::invokeMethod(&manager, operation.toLatin1().constData(), Qt::DirectConnection,
+                                  Q_ARG(KyDeviceObject *, manager.getDeviceListModel()->getDevice("SN")));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(shownText(boxes.texts.first()).contains(name), qPrintable(boxes.texts.first()));
     }
 
     void rowDeletedWhileAsking()

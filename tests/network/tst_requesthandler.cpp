@@ -1,9 +1,11 @@
+#include "../support/SentForm.h"
 #include "KyLogMask.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "RequestHandler.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The transport against the local service: redirections, reply classification and the redirect
@@ -299,6 +301,52 @@ private slots:
         QCOMPARE(problem.isEmpty(), allowed);
         if (!allowed)
             QVERIFY2(problem.contains("127.0.0.1, ::1 or localhost"), qPrintable(problem));
+    }
+    // The registration and profile-update forms send the picked avatar through KyFormPart: the
+    // file's own name never reaches the part's header, as a standard parser reads it.
+    void fileNamesInForms_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("sentName");
+        QTest::newRow("quote") << "me\"; name=\"email\"; x=\".png"
+                               << "avatar.png";
+        QTest::newRow("backslash") << "me\\\"; name=\"email\\.png"
+                                   << "avatar.png";
+        QTest::newRow("CR LF") << "me.png\"\r\nX-Injected: 1\r\n\r\n.jpg"
+                               << "avatar.jpg";
+        QTest::newRow("long") << QString(240, QLatin1Char('y')) + ".png"
+                              << "avatar.png";
+        QTest::newRow("long extension") << "me." + QString(20, QLatin1Char('p')) << "avatar";
+        QTest::newRow("control character in extension") << "me.p\tng"
+                                                        << "avatar";
+    }
+    void fileNamesInForms()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, sentName);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(fileName);
+        {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+            file.write("picture");
+        }
+        KyFormPart avatar;
+        QVERIFY(KyFormPart::file(QStringLiteral("avatar"), path, &avatar));
+        auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        multiPart->setBoundary("Boundary0123456789");
+        multiPart->append(
+            KyFormPart::text(QStringLiteral("email"), QStringLiteral("me@example.org")).toHttpPart());
+        multiPart->append(avatar.toHttpPart());
+        const QJsonArray parts = SentForm::post(multiPart).parts();
+        QCOMPARE(parts.size(), 2);
+        const QJsonObject sent = parts.at(1).toObject();
+        QCOMPARE(sent.value("params").toArray(),
+                 (QJsonArray{QJsonArray{"form-data", ""}, QJsonArray{"name", "avatar"},
+                             QJsonArray{"filename", sentName}}));
+        QCOMPARE(sent.value("headers").toArray().size(), 2);
+        QCOMPARE(QByteArray::fromHex(sent.value("body_hex").toString().toLatin1()), QByteArray("picture"));
     }
 };
 

@@ -81,7 +81,7 @@ private:
                 avatar = part.toObject();
         }
         QCOMPARE(avatar.value("headers").toArray().size(), 2);
-        QCOMPARE(avatar.value("filename").toString(), QString("face.png"));
+        QCOMPARE(avatar.value("filename").toString(), QString("avatar.png"));
         QCOMPARE(avatar.value("content_type").toString(), QString("image/png"));
         QFile file(m_avatarPath);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -579,9 +579,71 @@ private slots:
             "remains, please contact support."));
         QSignalSpy erased(&manager, &SoundManager::removeAllSoundsFromKyZidurAsked);
         ui.boxAnswers << ScriptedUi::yes();
+        KySoundEnvironment::instance().deviceObject = [device](const QString &) { return device; };
         manager.flashEmptyHeaderInDevice(QString());
         manager.flashEmptyHeaderInDevice(SerialA);
         QCOMPARE(erased.count(), 1);
+    }
+
+    // The rights of the instrument page, checked again by the operations themselves: a call for an
+    // instrument the page would not offer asks nothing and sends nothing.
+    void resetAndEraseRights_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("ownerId");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("devMode");
+        QTest::addColumn<bool>("allowed");
+        const int other = Me + 1;
+        const int dev = KyProfile::Dev, user = KyProfile::Default, test = KyProfile::Test;
+        for (const char *reset : {"resetOfficialSoundbankInDevice", "resetOfficialSoundbank2InDevice"}) {
+            const QString r = QString::fromLatin1(reset);
+            QTest::newRow(qPrintable(r + ", own")) << r << int(Me) << user << false << true;
+            QTest::newRow(qPrintable(r + ", foreign")) << r << other << user << true << false;
+            QTest::newRow(qPrintable(r + ", not associated")) << r << 0 << test << true << false;
+            QTest::newRow(qPrintable(r + ", foreign, Dev profile")) << r << other << dev << false << true;
+        }
+        const QString erase = QStringLiteral("flashEmptyHeaderInDevice");
+        QTest::newRow("erase, own") << erase << int(Me) << user << false << true;
+        QTest::newRow("erase, foreign") << erase << other << user << false << false;
+        QTest::newRow("erase, foreign, developer mode") << erase << other << user << true << false;
+        QTest::newRow("erase, foreign, Dev profile") << erase << other << dev << false << false;
+        QTest::newRow("erase, foreign, Dev profile in developer mode")
+            << erase << other << dev << true << true;
+        QTest::newRow("erase, unknown instrument") << erase << -1 << user << false << false;
+    }
+    void resetAndEraseRights()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, ownerId);
+        QFETCH(int, role);
+        QFETCH(bool, devMode);
+        QFETCH(bool, allowed);
+        KySoundEnvironment &environment = KySoundEnvironment::instance();
+        environment.profileRole = [role] { return role; };
+        environment.devMode = [devMode] { return devMode; };
+        KyDevicePtr record = deviceRecord(KyDevice::Type_KyZidurS, SerialA, Version(1, 0, 0),
+                                          supportedApi(KyDevice::Type_KyZidurS), Version(1, 0, 0));
+        record->setOwnerId(qMax(ownerId, 0));
+        KyDeviceObject *device = deviceObject(record);
+        if (ownerId >= 0)
+            environment.deviceObject = [device](const QString &) { return device; };
+        SoundManager manager;
+        emit local->localSoundsReady({}, {});
+        QSignalSpy erased(&manager, &SoundManager::removeAllSoundsFromKyZidurAsked);
+        ScriptedUi ui;
+        ui.boxAnswers << ScriptedUi::yes();
+        if (operation == QLatin1String("flashEmptyHeaderInDevice"))
+            manager.flashEmptyHeaderInDevice(SerialA);
+        else
+            QMetaObject::invokeMethod(&manager, operation.toLatin1().constData(), Qt::DirectConnection,
+                                      Q_ARG(KyDeviceObject *, device));
+        environment.profileRole = nullptr;
+        environment.devMode = nullptr;
+        QCOMPARE(ui.boxes.size(), allowed ? 1 : 0);
+        QCOMPARE(erased.count(), allowed && operation == QLatin1String("flashEmptyHeaderInDevice") ? 1 : 0);
+        if (operation != QLatin1String("flashEmptyHeaderInDevice") && allowed) // nothing official here
+            QVERIFY(notificationTexts().join('\n').contains("not found"));
     }
 
     // The soundbank check: readable versions and a matching protocol, then the model's projects.

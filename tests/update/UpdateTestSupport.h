@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 
 // Stands in for the window's views of the shell services: a closed modal fades out at once,
@@ -36,6 +37,7 @@ public:
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
                 [this](MessageDialog *dialog, int, QString title, QString text, QString info) {
                     boxes << title + QStringLiteral(" | ") + text + QStringLiteral(" | ") + info;
+                    shownTexts << shownText(text);
                     const bool yes = answers.isEmpty() ? true : answers.takeFirst();
                     QTimer::singleShot(0, dialog, [dialog, yes]() {
                         if (yes)
@@ -75,8 +77,20 @@ public:
             ModalsHandler::getInstance()->viewClosed();
     }
 
+    // The text a message box shows for the text it is given: rich text when it looks like it.
+    static QString shownText(const QString &text)
+    {
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
+    }
+
     QList<QPointer<Notification>> notifications;
     QStringList boxes;
+    // The boxes' texts as the user reads them.
+    QStringList shownTexts;
     // Answers of the coming questions, Yes when none is left.
     QList<bool> answers;
 };

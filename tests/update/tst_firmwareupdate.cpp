@@ -55,6 +55,8 @@ private slots:
     void flashAudioFirmware_data();
     void flashAudioFirmware();
     void flashAudioFirmwareKeepsAudioImages();
+    void namesInBoxes_data();
+    void namesInBoxes();
 
 private:
     QList<QJsonObject> checks();
@@ -172,7 +174,12 @@ void TestFirmwareUpdate::launchUpdate()
     QCoreApplication::processEvents();
     const QStringList expectedBoxes =
         box.isEmpty() ? QStringList{} : QStringList{box.replace("KT2S0001234", instrument.displayName())};
-    QCOMPARE(m_views->boxes, expectedBoxes);
+    QStringList shownBoxes = m_views->boxes;
+    for (int i = 0; i < shownBoxes.size(); ++i)
+        shownBoxes[i] = QStringList{shownBoxes.at(i).section(" | ", 0, 0), m_views->shownTexts.at(i),
+                                    shownBoxes.at(i).section(" | ", 2)}
+                            .join(" | ");
+    QCOMPARE(shownBoxes, expectedBoxes);
 
     auto *dialog = m_owner->findChild<KyZidurUpdateDialog *>();
     auto *handler = m_owner->findChild<UpdateHandler *>();
@@ -306,6 +313,41 @@ void TestFirmwareUpdate::flashAudioFirmwareKeepsAudioImages()
     QCOMPARE(files.at(0).data, QByteArray(1000, 'd'));
     QCOMPARE(files.at(1).type, VersionChecker::FlashExternalDsp);
     QCOMPARE(ready.at(0).at(0).toString(), instrument.serialNumber());
+}
+
+// An instrument's name comes from the instrument: every box that names it shows it as written.
+void TestFirmwareUpdate::namesInBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bold") << "<b>X</b>";
+    QTest::newRow("remote picture") << "<img src=\"http://127.0.0.1:9/x\">";
+    QTest::newRow("entity and open tag") << "a &amp; b <i>";
+}
+
+void TestFirmwareUpdate::namesInBoxes()
+{
+    QFETCH(QString, name);
+    FakeInstrument instrument;
+    instrument.m_name = name;
+    // Asking for a firmware, then too recent, too old, and the forced audio re-flash.
+    instrument.m_flashMe = true;
+    m_views->answers << false;
+    KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, false);
+    instrument.m_flashMe = false;
+    instrument.m_api = Version(3, 0, 0);
+    KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, false);
+    instrument.m_api = Version(1, 0, 0);
+    m_views->answers << false;
+    KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, false);
+    m_views->answers << false;
+    KyZidurFirmwareUpdate::flashAudioFirmware(m_owner.get(), &instrument);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_views->shownTexts.size(), 4);
+    for (const QString &text : qAsConst(m_views->shownTexts))
+        QVERIFY2(text.contains(name), qPrintable(text));
+    // The forced re-flash keeps its line break.
+    QVERIFY2(m_views->shownTexts.last().contains(QRegularExpression("up-to-date!!![\\n\\x{2028}]Are")),
+             qPrintable(m_views->shownTexts.last()));
 }
 
 QTEST_MAIN(TestFirmwareUpdate)

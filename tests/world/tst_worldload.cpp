@@ -484,6 +484,7 @@ private slots:
 
         WorldManager world(nullptr, dir.filePath("data-sim"));
         world.setLoadServices(nullptr, &manager, nullptr);
+        world.setDevModeRightLookup([] { return true; });
         world.setKyWorldDevModeActivated(true);
         connect(&world, &WorldManager::loadGameOnDevice, worker, &ThreadKyZidur::saveGameIntoKyZidur,
                 Qt::QueuedConnection);

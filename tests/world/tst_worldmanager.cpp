@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -50,6 +51,8 @@ class TestWorldManager : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_settingsHome.isValid());
+        qputenv("XDG_CONFIG_HOME", m_settingsHome.path().toUtf8());
         QVERIFY(m_service.isRunning());
         KyServerConfig::setModes(false, true);
         KyServerConfig::setLocalBaseUrl(m_service.baseUrl());
@@ -339,6 +342,37 @@ private slots:
     }
 
     // A profile that arrives for another account than the logged-in one is not merged.
+    // "world/devModeActivated" outlives the account that set it: it reads as off, and cannot be
+    // switched, unless the current profile may use it.
+    void devModeRight()
+    {
+        bool allowed = true;
+        WorldManager world(nullptr, m_dir->path());
+        world.setDevModeRightLookup([&allowed] { return allowed; });
+        QSignalSpy changed(&world, &WorldManager::kyWorldDevModeActivatedChanged);
+        world.setKyWorldDevModeActivated(true);
+        QVERIFY(world.kyWorldDevModeActivated());
+
+        allowed = false; // a later account without the right
+        world.handleDevModeRightChanged();
+        QVERIFY(!world.kyWorldDevModeActivated());
+        QCOMPARE(changed.last().at(0).toBool(), false);
+        world.setKyWorldDevModeActivated(true);
+        world.setKyWorldDevModeActivated(false);
+        QVERIFY(!world.kyWorldDevModeActivated());
+        QCOMPARE(QSettings().value("world/devModeActivated").toBool(), true); // left as it was
+
+        WorldManager unset(nullptr, m_dir->path());
+        QVERIFY(!unset.kyWorldDevModeActivated());
+
+        allowed = true;
+        world.handleDevModeRightChanged();
+        QVERIFY(world.kyWorldDevModeActivated());
+        QCOMPARE(changed.last().at(0).toBool(), true);
+        world.setKyWorldDevModeActivated(false);
+        QVERIFY(!world.kyWorldDevModeActivated());
+    }
+
     void profileOfAnotherAccount()
     {
         QNetworkAccessManager network;
@@ -383,6 +417,7 @@ private:
 
     QString asset(const QString &path) const { return m_dir->filePath("data/assets/" + path); }
 
+    QTemporaryDir m_settingsHome;
     LocalService m_service;
     QScopedPointer<QTemporaryDir> m_dir;
 };

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+
 namespace {
 
 using Finished = KyWorldUserData::FinishedGamesMap;
@@ -140,6 +142,83 @@ private slots:
             "worlds": [{"id": 1}], "playlist": [{"id": 5, "kygames": {"en_US": [2]}}]})"));
         QCOMPARE(playlistOnly.userMaxStars(en), 0);
         QCOMPARE(playlistOnly.userNbStars(en, done), 1);
+    }
+
+    // Star counts from a hostile map or progress: each game's are held to 0..3 when read, so
+    // that no sum overflows (a sanitizer build halts on it, a release build shows negatives).
+    void hostileStarCounts_data()
+    {
+        QTest::addColumn<qint64>("maxStars");
+        QTest::addColumn<qint64>("won");
+        QTest::addColumn<int>("heldMax");
+        QTest::addColumn<int>("heldWon");
+        QTest::newRow("huge") << qint64(2000000000) << qint64(2000000000) << 3 << 3;
+        QTest::newRow("int max") << qint64(2147483647) << qint64(2147483647) << 3 << 3;
+        QTest::newRow("negative") << qint64(-2000000000) << qint64(-7) << 0 << 0;
+        QTest::newRow("int min") << qint64(-2147483647 - 1) << qint64(-2147483647 - 1) << 0 << 0;
+        QTest::newRow("in range") << qint64(2) << qint64(1) << 2 << 1;
+    }
+    void hostileStarCounts()
+    {
+        QFETCH(qint64, maxStars);
+        QFETCH(qint64, won);
+        QFETCH(int, heldMax);
+        QFETCH(int, heldWon);
+        const QString en = QStringLiteral("en_US");
+        // Two styles of two variants each in one world, and a playlist entry with the same game.
+        QJsonObject map = parse(R"({
+          "games": [{"id": 1, "gamesId": [11, 12]}, {"id": 2, "gamesId": [21, 22]}],
+          "styles": [{"id": 100, "kygames": {"en_US": [1, 2]}, "maxStars": 0},
+                     {"id": 101, "kygames": {"en_US": [2, 1]}}],
+          "worlds": [{"id": 1, "styles": [100, 101, 100]}],
+          "playlist": [{"id": 500, "kygames": {"en_US": [1, 2]}, "maxStars": 0}]})");
+        QJsonArray games = map.value("games").toArray();
+        for (int i = 0; i < games.size(); ++i) {
+            QJsonObject game = games.at(i).toObject();
+            game.insert("maxStars", double(maxStars));
+            games[i] = game;
+        }
+        map.insert("games", games);
+        QJsonObject progressJson;
+        QJsonArray finishedArray;
+        for (int variant : {11, 12, 21, 22})
+            finishedArray.append(QJsonObject{{"id", variant}, {"nbStars", double(won)}, {"bestTime", ""}});
+        progressJson.insert("finished_games", finishedArray);
+        const KyWorldUserDataPtr progress = KyWorldUserData::fromJsonApi(progressJson);
+        QVERIFY(progress);
+        const Finished done = progress->getFinishedGames();
+        QCOMPARE(done.size(), 4);
+        for (const FinishedGameData &game : done)
+            QCOMPARE(game.nbStars, heldWon);
+
+        const WorldMapIndex index(map);
+        QCOMPARE(index.maxStars(1), heldMax);
+        QCOMPARE(index.styleMaxStars(100, en), 4 * heldMax);
+        QCOMPARE(index.styleNbStars(100, en, done), 4 * heldWon);
+        QCOMPARE(index.worldMaxStars(1, en), 12 * heldMax);
+        QCOMPARE(index.worldNbStars(1, en, done), 12 * heldWon);
+        QCOMPARE(index.playlistMaxStars(500, en), 4 * heldMax);
+        QCOMPARE(index.userMaxStars(en), 12 * heldMax);
+        QCOMPARE(index.userNbStars(en, done), 16 * heldWon);
+        // Counts that bypass the readers are held all the same.
+        Finished raw;
+        for (int variant : {11, 12, 21, 22})
+            raw.insert(variant, FinishedGameData{int(qBound<qint64>(INT_MIN, won, INT_MAX)), QTime()});
+        QCOMPARE(index.userNbStars(en, raw), 16 * heldWon);
+
+        // The views read "maxStars" from the map itself.
+        const QJsonObject shown = WorldMapIndex::withStarsHeld(map);
+        for (const QJsonValue &game : shown.value("games").toArray())
+            QCOMPARE(game.toObject().value("maxStars").toInt(), heldMax);
+        QCOMPARE(shown.value("styles").toArray().at(0).toObject().value("maxStars").toInt(), 0);
+        QVERIFY(!shown.value("styles").toArray().at(1).toObject().contains("maxStars"));
+
+        // An instrument's report is held too.
+        QStringList completed;
+        QStringList improved;
+        const Finished reported = WorldManager::collectFinishedGames(
+            {}, {info(11, "A", int(qBound<qint64>(INT_MIN, won, INT_MAX)))}, &completed, &improved);
+        QCOMPARE(reported.value(11).nbStars, heldWon);
     }
 
     void groupUnlocking()

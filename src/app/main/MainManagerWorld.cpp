@@ -26,4 +26,13 @@ void MainManager::connectWorld()
         const KyProfileObject *profile = m_profileManager->getCurrentProfile();
         return profile ? profile->guid() : -1;
     });
+    m_worldManager->setDevModeRightLookup([this]() {
+        const KyProfileObject *profile = m_profileManager->getCurrentProfile();
+        const KyProfile::Role role = profile ? profile->role() : KyProfile::None;
+        return m_devMode || role == KyProfile::Dev || role == KyProfile::Test;
+    });
+    connect(this, &MainManager::devModeChanged, m_worldManager, &WorldManager::handleDevModeRightChanged);
+    if (KyProfileObject *profile = m_profileManager->getCurrentProfile())
+        connect(profile, &KyProfileObject::roleChanged, m_worldManager,
+                &WorldManager::handleDevModeRightChanged);
 }

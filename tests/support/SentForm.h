@@ -1,0 +1,80 @@
+#pragma once
+
+// A multipart form as it leaves the program: posted to a capture on 127.0.0.1, then read back
+// by a standard parser (python3's email package, tests/support/parse_form.py).
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+struct SentForm
+{
+    QByteArray contentType;
+    QByteArray body;
+
+    // Posts the form (which the call takes over) and keeps what reached the capture.
+    static SentForm post(QHttpMultiPart *multiPart)
+    {
+        SentForm form;
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return form;
+        QByteArray raw;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, [&raw, socket] {
+                raw += socket->readAll();
+                const int headerEnd = raw.indexOf("\r\n\r\n");
+                if (headerEnd < 0)
+                    return;
+                const QRegularExpression lengthHeader(QStringLiteral("(?i)content-length: *(\\d+)"));
+                const auto match = lengthHeader.match(QString::fromLatin1(raw.left(headerEnd)));
+                if (match.hasMatch() && raw.size() - headerEnd - 4 >= match.captured(1).toInt())
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            });
+        });
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy); // the capture must see the request itself
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/form").arg(server.serverPort())));
+        QNetworkReply *reply = manager.post(request, multiPart);
+        multiPart->setParent(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(5000);
+        delete reply;
+        const int headerEnd = raw.indexOf("\r\n\r\n");
+        const auto type = QRegularExpression(QStringLiteral("(?im)^content-type: *([^\\r\\n]*)"))
+                              .match(QString::fromLatin1(raw.left(headerEnd)));
+        form.contentType = type.captured(1).toLatin1();
+        form.body = raw.mid(headerEnd + 4);
+        return form;
+    }
+
+    // The parts as the standard parser reads them: objects with "name", "filename", "params"
+    // (the disposition's parameters as [key, value] pairs), "headers" (lower-case names) and
+    // "body_hex". Empty when the parser could not run.
+    QJsonArray parts() const
+    {
+        QProcess parser;
+        parser.start(QStringLiteral("python3"), {QStringLiteral(KY_SOURCE_DIR "/tests/support/parse_form.py"),
+                                                 QString::fromLatin1(contentType)});
+        if (!parser.waitForStarted(10000))
+            return QJsonArray();
+        parser.write(body);
+        parser.closeWriteChannel();
+        if (!parser.waitForFinished(30000) || parser.exitCode() != 0)
+            return QJsonArray();
+        const QJsonObject result = QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
+        return result.value(QStringLiteral("defects")).toInt() == 0
+                   ? result.value(QStringLiteral("parts")).toArray()
+                   : QJsonArray();
+    }
+};

@@ -45,8 +45,8 @@ Item {
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 700
             cache: false
-            source: root.styleId !== 0 && root.assetsGeneration >= 0 && WorldManager.worldImagesLocalPath !== ""
-                    ? WorldManager.worldImagesLocalPath + "/illustrations/" + root.styleId + ".jpg" : ""
+            source: root.styleId !== 0 && root.assetsGeneration >= 0
+                    ? WorldManager.assetSource("/illustrations/" + root.styleId + ".jpg") : ""
         }
         Rectangle {
             anchors.fill: parent

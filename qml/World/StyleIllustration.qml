@@ -25,8 +25,7 @@ Item {
         sourceSize.width: 500
         cache: false
         source: styleModal.styleId !== 0 && styleModal.styleAvailable && root.assetsGeneration >= 0
-                && WorldManager.worldImagesLocalPath !== ""
-                ? WorldManager.worldImagesLocalPath + "/illustrations/" + styleModal.styleId + "." + styleModal.imageFormat
+                ? WorldManager.assetSource("/illustrations/" + styleModal.styleId + "." + styleModal.imageFormat)
                 : ""
         visible: root.unlocked || !root.greysDrawn
         opacity: root.unlocked || root.greysDrawn ? 1 : 0.7

@@ -15,7 +15,6 @@ Item {
     property bool gameDetailsWindowVisible: false
     property int assetsGeneration: 0
     property int progressGeneration: 0
-    readonly property string assets: WorldManager.worldImagesLocalPath
     readonly property real r: mainWindow.globalRatio
     readonly property int tileWidth: 1920
     readonly property int tileHeight: 1080
@@ -27,8 +26,9 @@ Item {
     property bool placedOnce: false
 
     function asset(path) {
-        // An empty source first, then the path again: a file replaced under its name is read anew.
-        return assetsGeneration >= 0 && assets !== "" ? assets + path : ""
+        // An empty source first, then the path again: a file replaced under its name is read anew,
+        // and one that had not arrived yet is read once it is there.
+        return assetsGeneration >= 0 ? WorldManager.assetSource(path) : ""
     }
     function place() {
         flick.contentWidth = zoomed ? 7680 : 1920

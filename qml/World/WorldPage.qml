@@ -15,14 +15,27 @@ Rectangle {
     property var mapModel: WorldManager.worldMap
     property alias currentMenu: header.currentMenu
     property alias welcomeOpened: welcome.opened
-    // Read once: the total does not follow a map received later.
+    // Both counts are read again with new progress, a new map (a first login brings the map
+    // after the page is built) and another language (the map's lists are per language).
     property int totalNbStars: 0
-    property int userNbStars: WorldManager.userNbStars()
+    property int userNbStars: 0
+    function readStars() {
+        userNbStars = WorldManager.userNbStars()
+        totalNbStars = WorldManager.userMaxStars()
+    }
 
-    Component.onCompleted: totalNbStars = WorldManager.userMaxStars()
+    Component.onCompleted: readStars()
     Connections {
         target: WorldManager.userDataManager
-        function onUserDataChanged() { root.userNbStars = WorldManager.userNbStars() }
+        function onUserDataChanged() { root.readStars() }
+    }
+    Connections {
+        target: WorldManager
+        function onWorldMapChanged() { root.readStars() }
+    }
+    Connections {
+        target: tr
+        function onLocaleChanged() { root.readStars() }
     }
 
     Item {

@@ -5322,6 +5322,14 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
         <source>Sorry, but the di-radud %1 is not compatible with the va-reze.</source>
         <translation>Désolé, mais le di-radud %1 n&apos;est pas compatible avec le va-reze.</translation>
     </message>
+    <message>
+        <source>This va-reze is not in your library yet</source>
+        <translation>Ce va-reze n&apos;est pas encore dans votre bibliothèque</translation>
+    </message>
+    <message>
+        <source>The va-rezes are downloaded at your first login after di-zorurev starts, with an internet connection. Please check your connection, then start di-zorurev again.</source>
+        <translation>Les va-rezes sont téléchargés à votre première connexion après le démarrage de di-zorurev, avec une connexion internet. Veuillez vérifier votre connexion, puis redémarrer di-zorurev.</translation>
+    </message>
 </context>
 <context>
     <name>WorldPage</name>

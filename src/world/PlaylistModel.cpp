@@ -39,8 +39,13 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return QVariant::fromValue(entry);
-    case NameRole:
-        return entry.value(QStringLiteral("gameName")).toObject().value(locale()).toString();
+    case NameRole: {
+        // The name the tile and its modal show, so that the search and the order by name follow
+        // what the user reads; an entry without one is known by its game's name.
+        const QString shown = entry.value(QStringLiteral("styleName")).toObject().value(locale()).toString();
+        return shown.isEmpty() ? entry.value(QStringLiteral("gameName")).toObject().value(locale()).toString()
+                               : shown;
+    }
     case DescriptionRole:
         return entry.value(QStringLiteral("description")).toObject().value(locale()).toString();
     case DifficultyRole:

@@ -6,8 +6,8 @@
 
 class TranslationHandler;
 
-// The map's "playlist" array as a list: each entry's name and description in the interface
-// language, its difficulty and date; role 0 gives the whole entry.
+// The map's "playlist" array as a list: each entry's name (the one its tile shows) and description
+// in the interface language, its difficulty and date; role 0 gives the whole entry.
 class PlaylistModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -113,6 +113,16 @@ QString WorldManager::worldImagesLocalPath() const
     return QStringLiteral("file://") + assetsFolder();
 }
 
+QString WorldManager::assetSource(const QString &path) const
+{
+    // The views join "/" and a name; the map's own paths come without it.
+    const QString clean =
+        WorldAssetDownloader::cleanAssetPath(path.startsWith(QLatin1Char('/')) ? path.mid(1) : path);
+    if (clean.isEmpty() || !QFileInfo::exists(assetsFolder() + QLatin1Char('/') + clean))
+        return QString();
+    return worldImagesLocalPath() + QLatin1Char('/') + clean;
+}
+
 void WorldManager::setMap(const QJsonObject &map)
 {
     m_map = WorldMapIndex::withStarsHeld(map);

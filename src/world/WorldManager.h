@@ -77,6 +77,9 @@ public:
     bool welcomeVideoHasBeenSeen() const;
     void setWelcomeVideoHasBeenSeen(bool value);
 
+    // The address of an asset (a path under the assets folder, as the map names it) once its
+    // file is there, else an empty text: the views show a picture only when it arrived.
+    Q_INVOKABLE QString assetSource(const QString &path) const;
     Q_INVOKABLE QString getGameNameFromId(int id) const;
     Q_INVOKABLE QVariant getGamesObjects(const QVariant &idList) const;
     Q_INVOKABLE QVariant getGameFromId(int id) const;
@@ -225,6 +228,7 @@ public slots:
 private:
     QPointer<KyDeviceObject> chooseDevice(bool *cancelled);
     void openNotCompatibleDialog(const KyDeviceObject *device);
+    void openNotStoredDialog();
 
     QPointer<DeviceManager> m_loadDeviceManager;
     QPointer<SoundManager> m_loadSoundManager;

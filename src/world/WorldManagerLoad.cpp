@@ -56,6 +56,7 @@ void WorldManager::loadGame(int gameId)
     }
     if (path.isEmpty() || !QFile::exists(path)) {
         qCCritical(LOG_CAT_WORLD) << "file doesn't exist";
+        openNotStoredDialog();
         return;
     }
     QFile file(path);
@@ -152,6 +153,23 @@ QPointer<KyDeviceObject> WorldManager::chooseDevice(bool *cancelled)
         return {};
     }
     return device;
+}
+
+void WorldManager::openNotStoredDialog()
+{
+    // The va-rezes come with the va-reze check of the first login of a run: a button whose
+    // va-reze that check did not bring would otherwise do nothing at all.
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    modal->setButtons({tr("Ok")});
+    modal->setDefaultButton(0);
+    modal->setTitle(tr("This va-reze is not in your library yet"));
+    modal->setOneBodyData(
+        QStringLiteral("text"),
+        tr("The va-rezes are downloaded at your first login after di-zorurev starts, with an internet "
+           "connection. Please check your connection, then start di-zorurev again."));
+    modal->setDeleteAfterClose(true);
+    modal->setCloseOnButtonClicked(true);
+    modal->open();
 }
 
 void WorldManager::openNotCompatibleDialog(const KyDeviceObject *device)

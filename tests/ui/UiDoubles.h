@@ -191,6 +191,8 @@ public:
     Q_INVOKABLE int playlistNbStars(int) const { return 0; }
     Q_INVOKABLE int playlistMaxStars(int) const { return 0; }
     Q_INVOKABLE QVariant getGamesObjects(const QVariant &) const { return QVariantList(); }
+    // No picture has arrived.
+    Q_INVOKABLE QString assetSource(const QString &) const { return QString(); }
 
 signals:
     void worldAssetsChanged();

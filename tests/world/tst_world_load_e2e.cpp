@@ -425,7 +425,7 @@ private slots:
             for (QQuickItem *tile : findAll([](QQuickItem *c) {
                      return QByteArray(c->metaObject()->className()).startsWith("PlaylistGame");
                  }))
-                names << tile->property("game").toMap().value("gameName").toMap().value("en_US").toString();
+                names << tile->property("game").toMap().value("styleName").toMap().value("en_US").toString();
             return names;
         };
         // 14 entries: 12 on the first page, the pager for the second.
@@ -455,18 +455,18 @@ private slots:
                                   }).size(),
                                   12, WaitMs);
         shot("playlist");
-        QVERIFY(typeInto("playlistSearch", "Playlist B"));
-        QTRY_COMPARE(tiles(), QStringList{"Playlist B"});
+        QVERIFY(typeInto("playlistSearch", "Entry 9"));
+        QTRY_COMPARE(tiles(), QStringList{"Entry 9"});
         shot("playlist-search");
         QVERIFY(typeInto("playlistSearch", ""));
         QTRY_COMPARE(tiles().size(), 12);
 
-        // The order by date, the newest first: "Song 11" (December).
+        // The order by date, the newest first: "Entry 11" (December).
         QQuickItem *sort = waitFor("playlistSort");
         QVERIFY(sort);
         clickItem(sort);
         QVERIFY(clickButton("Date"));
-        QTRY_COMPARE(tiles().value(0), QStringLiteral("Song 11"));
+        QTRY_COMPARE(tiles().value(0), QStringLiteral("Entry 11"));
         shot("playlist-sorted");
 
         QQuickItem *first = findAll([](QQuickItem *c) {

@@ -116,6 +116,14 @@ private slots:
         QVERIFY(!first.data(PlaylistModel::DateRole + 1).isValid());
         QVERIFY(!model.data(QModelIndex(), PlaylistModel::NameRole).isValid());
         QCOMPARE(model.roleNames().value(PlaylistModel::NameRole), QByteArray("name"));
+        // The name is the one the tile shows, so the search and the order follow what is read;
+        // the game's name stands in where the entry has none in that language.
+        model.reset(QJsonDocument::fromJson(R"([
+          {"styleName": {"en_US": "Entry 0"}, "gameName": {"en_US": "Playlist D"}},
+          {"styleName": {"fr_FR": "Entrée 1"}, "gameName": {"en_US": "Playlist B"}}
+        ])")
+                        .array());
+        QCOMPARE(column(model, PlaylistModel::NameRole), (QStringList{"Entry 0", "Playlist B"}));
         QCOMPARE(model.roleNames().value(Qt::DisplayRole), QByteArray("display"));
     }
 };

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int WaitMs = 30000;
@@ -99,12 +101,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_manager->storedGames().isEmpty(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_manager->isCheckingUpdates() && !m_manager->isDownloadingUpdates(),
                                  WaitMs);
-        QCOMPARE(m_manager->storedGames().first().gameId, 1000);
-        QCOMPARE(m_manager->storedGames().first().version, Version(1, 0, 0, QString()));
-        QVERIFY(QFile::exists(m_manager->storedGames().first().filePath));
+        // The map's first va-reze and the two welcome va-rezes.
+        QTRY_COMPARE_WITH_TIMEOUT(m_manager->storedGames().size(), 3, WaitMs);
+        QList<int> ids;
+        for (const KyGameDisplayData &stored : m_manager->storedGames()) {
+            ids << stored.gameId;
+            QCOMPARE(stored.version, Version(1, 0, 0, QString()));
+            QVERIFY(QFile::exists(stored.filePath));
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QList<int>{1000, 1601, 1699}));
         // -1 until the list arrives, then the share of the projects taken up, -1 again at idle.
         QVERIFY(!progress.isEmpty() && progress.indexOf(0) >= 0);
-        QCOMPARE(progress.mid(progress.indexOf(0)), (QList<int>{0, 100, -1}));
+        QCOMPARE(progress.mid(progress.indexOf(0)), (QList<int>{0, 33, 66, 100, -1}));
         QCOMPARE(m_manager->updateProgressValue(), -1);
         QVERIFY(state.count() >= 3);
         QCOMPARE(requestCount("api/projects"), 1);

@@ -13,7 +13,9 @@ can read back exactly what the program sent (GET /_control/requests).
 
 Tests steer it through the control endpoints under /_control/ (POST with a JSON body):
   reset               forget recorded requests and queued behaviours
-  user                create an account {name, email, password, ...profile fields}
+  user                create an account {name, email, password, ...profile fields}, with
+                      {"avatar": {"name": "me.png", "base64": "..."}} a picture served at
+                      /avatars/<id>/<name> as the account's avatar
   behave              queue a misbehaviour for the next request(s) on a path:
                       {"path": "api/getProfile", "times": 1, "action": ..., ...}
                       actions: "status" (status, body, headers, reason), "redirect" (status,
@@ -208,6 +210,55 @@ class Store:
         with self.lock:
             uid = self.data["tokens"].get(token)
             return self.data["users"].get(str(uid)) if uid is not None else None
+
+
+def default_tutorials():
+    """The tutorials reply a new service gives: a few top videos and two tutorial types, each
+    video in English and French; the ids play in the service's own player ("embed/<id>")."""
+    def video(en, fr, video_id, start=None):
+        pair = {"en": {"name": en, "video_id": video_id}, "fr": {"name": fr, "video_id": video_id + "-fr"}}
+        if start is not None:
+            pair["en"]["start"] = pair["fr"]["start"] = start
+        return pair
+
+    def category(en, fr, video_id, tutorials=()):
+        entry = video(en, fr, video_id)
+        entry["tutorials"] = list(tutorials)
+        return entry
+
+    return {
+        "topVideos": [video("Welcome to di-zorurev", "Bienvenue dans di-zorurev", "welcome"),
+                      video("Your first ze-vorod", "Votre premier ze-vorod", "first-sound", 12),
+                      video("Playing a va-reze", "Jouer un va-reze", "first-game")],
+        "tutorials": [
+            {"en": "Beginner", "fr": "Débutant", "sections": [
+                {"en": "Getting started", "fr": "Premiers pas", "categories": [
+                    category("Connecting", "Brancher", "connecting",
+                             [video("USB cable", "Câble USB", "usb-cable", 3),
+                              video("Turning on", "Allumer", "turning-on")]),
+                    category("Overview", "Présentation", "overview")]},
+                {"en": "The library", "fr": "La bibliothèque", "categories": [
+                    category("Lists", "Listes", "lists", [video("Your own lists", "Vos listes", "own-lists")])]}]},
+            {"en": "Advanced", "fr": "Avancé", "sections": [
+                {"en": "Sound design", "fr": "Création sonore", "categories": [
+                    category("Samples", "Échantillons", "samples",
+                             [video("Mapping samples", "Placer les échantillons", "mapping")]),
+                    category("Envelopes", "Enveloppes", "envelopes")]}]}],
+    }
+
+
+AVATAR_PREFIX = "avatars/"
+AVATAR_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg", ".gif": "image/gif"}
+
+
+def store_avatar(server, user, name, data):
+    """Keeps an account's picture in the store and gives the account its address on this
+    service (host and port), where GET serves it."""
+    name = name.replace("/", "_") or "avatar.png"
+    kind = AVATAR_TYPES.get(os.path.splitext(name)[1].lower(), "application/octet-stream")
+    server.store.data.setdefault("avatars", {})[str(user["id"])] = {
+        "name": name, "type": kind, "base64": base64.b64encode(data).decode("ascii")}
+    user["avatar"] = "http://127.0.0.1:%d/%s%d/%s" % (server.server_address[1], AVATAR_PREFIX, user["id"], name)
 
 
 ROLE_TEXTS = {0: "all", 1: "all", 2: "earlyaccess", 3: "beta", 4: "temp", 5: "test", 6: "dev"}
@@ -410,6 +461,10 @@ class Handler(BaseHTTPRequestHandler):
                 if user is None:
                     self.send(409, error_doc("exists"))
                     return
+                avatar = payload.get("avatar")
+                if avatar:
+                    store_avatar(server, user, avatar.get("name", "avatar.png"), base64.b64decode(avatar["base64"]))
+                    server.store.save()
                 self.send(200, {"id": user["id"], "guid": user["guid"]})
                 return
             elif what == "token":
@@ -435,6 +490,8 @@ class Handler(BaseHTTPRequestHandler):
             self.file_part(path[len("api/file/filepart/"):], behaviour)
             return
         if world_service.route(self, path):
+            return
+        if self.serve_avatar(path):
             return
         if community_site.route(self, path, self.server.community_files, self.server.stopping):
             return
@@ -514,8 +571,21 @@ class Handler(BaseHTTPRequestHandler):
     def store_avatar(self, user, parts):
         for part in parts:
             if part["name"] == "avatar" and part.get("filename"):
-                user["avatar"] = "http://127.0.0.1/avatars/%d/%s" % (user["id"],
-                                                                   os.path.basename(part["filename"]))
+                data = (base64.b64decode(part["value_base64"]) if "value_base64" in part
+                        else part.get("value", "").encode("utf-8"))
+                store_avatar(self.server, user, os.path.basename(part["filename"]), data)
+
+    def serve_avatar(self, path):
+        """GET avatars/<account id>/<name>: the picture the account sent, as it was sent."""
+        if self.command != "GET" or not path.startswith(AVATAR_PREFIX):
+            return False
+        uid, _, name = path[len(AVATAR_PREFIX):].partition("/")
+        stored = self.server.store.data.get("avatars", {}).get(uid)
+        if not stored or stored["name"] != name:
+            self.send(404, error_doc("Not found", "404"), reason="Not Found")
+            return True
+        self.send(200, base64.b64decode(stored["base64"]), content_type=stored["type"])
+        return True
 
     def forgot_password(self, fields, **_):
         for user in self.server.store.data["users"].values():
@@ -733,7 +803,7 @@ class Server(ThreadingHTTPServer):
         self.world = {"format": 1, "worlds": []}
         world_service.setup(self)
         community_site.setup(self)
-        self.tutorials = {"topVideos": [], "tutorials": {"sections": [], "categories": [], "tutorials": []}}
+        self.tutorials = default_tutorials()
         self.client_id = DEFAULT_CLIENT_ID
         self.client_secret = os.environ.get("KY_LOCAL_CLIENT_SECRET", DEFAULT_CLIENT_SECRET)
         self.store = Store(args.data_dir)

@@ -17,9 +17,10 @@ Control endpoints (POST /_control/<name>, JSON body):
   world_user          set a user's stored progress {"name": "...", "world": {...} or null}
 Misbehaviours (302, 404, a slow asset) use the common "behave" endpoint on the asset's path.
 
-By default the "kygame" projects list names one va-reze, DEFAULT_KYGAME (the initiation variant
-of the map's first game), with a release 1.0.0 holding its va-reze file, so a program that
-starts its va-reze check installs it. Tests replace the list with the "projects" endpoint.
+By default the "kygame" projects list names DEFAULT_KYGAMES: the initiation variant of the map's
+first game and the welcome va-rezes the va-reze page's welcome loads (1699 in English, 1601 in
+French), each with a release 1.0.0 holding its va-reze file, so a program that starts its va-reze
+check installs them. Tests replace the list with the "projects" endpoint.
 """
 
 import atexit
@@ -39,8 +40,12 @@ import zlib
 import update_server
 
 ASSET_PREFIX = "storage/world_data/assets/"
-# The va-reze the service publishes by default: game id, project name, name shown.
-DEFAULT_KYGAME = {"game_id": 1000, "project": "kygame-1000", "name": "Game 100", "version": "1.0.0"}
+# The va-rezes the service publishes by default: game id, project name, name shown.
+DEFAULT_KYGAMES = (
+    {"game_id": 1000, "project": "kygame-1000", "name": "Game 100", "version": "1.0.0"},
+    {"game_id": 1699, "project": "kygame-1699", "name": "Welcome", "version": "1.0.0"},
+    {"game_id": 1601, "project": "kygame-1601", "name": "Bienvenue", "version": "1.0.0"},
+)
 
 
 def png_bytes(width, height, pixel):
@@ -127,15 +132,19 @@ def make_world():
     Per-language objects where the views read one per locale (names of styles, worlds and
     playlist entries); a game's "name" and descriptions are plain texts."""
     games = []
+    own_games = {}
     game_id = 100
     variant = 1000
     for style in (11, 12, 21, 22):
         for n in range(2):
             variants = [variant, variant + 1] if n == 0 else [variant]
             variant += len(variants)
+            own_games.setdefault(style, []).append(game_id)
+            # A game's "id" and "styleId" are one value: the lock test names the games to finish
+            # by "id", the unlocking pass by "styleId", and both read the same "dependsOn".
             games.append({
-                "id": game_id, "gamesId": variants, "styleId": style * 10 + n, "maxStars": 3,
-                "dependsOn": [] if n == 0 else [style * 10], "available": True,
+                "id": game_id, "gamesId": variants, "styleId": game_id, "maxStars": 3,
+                "dependsOn": [] if n == 0 else [game_id - 1], "available": True,
                 "styleName": texts("Game %d" % game_id, "Jeu %d" % game_id),
                 "name": "Game %d" % game_id, "shortDescription": "A game", "description": "A game",
                 "betaText": "", "difficulty": "easy", "tempo": "100", "key": "C", "sounds": "Piano",
@@ -144,7 +153,7 @@ def make_world():
             game_id += 1
     styles = []
     for index, style in enumerate((11, 12, 21, 22)):
-        own = [g["id"] for g in games if g["styleId"] // 10 == style]
+        own = own_games[style]
         styles.append({
             "id": style, "kygames": {"en_US": own, "fr_FR": own},
             "available": {"en_US": True, "fr_FR": index != 3},
@@ -248,28 +257,30 @@ def _describe(entry):
             "update_file_parts": []}
 
 
-def _publish_default_kygame(server):
+def _publish_default_kygames(server):
     folder = getattr(server, "world_files", None)
     if folder is None:
         folder = tempfile.mkdtemp(prefix="ky-world-")
         atexit.register(shutil.rmtree, folder, True)
         server.world_files = folder
-    game = DEFAULT_KYGAME
-    path = os.path.join(folder, "%d.kygame" % game["game_id"])
-    with open(path, "wb") as f:
-        f.write(kygame_file(game["game_id"], game["name"]))
-    server.releases[game["project"]] = []
-    update_server.build_release(server, {"project": game["project"], "version": game["version"],
-                                         "files": [{"path": path, "type": "KygameFile"}]}, _describe)
-    server.projects["kygame"] = {"data": [{
-        "type": "kygame_projects", "id": game["game_id"],
-        "attributes": {"game_id": game["game_id"], "name": game["project"], "latest_version": game["version"]}}]}
+    projects = []
+    for game in DEFAULT_KYGAMES:
+        path = os.path.join(folder, "%d.kygame" % game["game_id"])
+        with open(path, "wb") as f:
+            f.write(kygame_file(game["game_id"], game["name"]))
+        server.releases[game["project"]] = []
+        update_server.build_release(server, {"project": game["project"], "version": game["version"],
+                                             "files": [{"path": path, "type": "KygameFile"}]}, _describe)
+        projects.append({"type": "kygame_projects", "id": game["game_id"],
+                         "attributes": {"game_id": game["game_id"], "name": game["project"],
+                                        "latest_version": game["version"]}})
+    server.projects["kygame"] = {"data": projects}
 
 
 def setup(server):
     server.world = make_world()
     server.world_assets = make_assets()
-    _publish_default_kygame(server)
+    _publish_default_kygames(server)
 
 
 def control(handler, what, payload):

@@ -1,0 +1,379 @@
+// A new user's first visit to the va-reze page, on the local test web service's own default data
+// and in a home folder of its own: the login brings the map, its pictures (one of them late) and
+// the welcome va-rezes; the page built before them follows. The welcome's "Load in my di-radud"
+// is tried on a re-raror Eda (not compatible), cancelled, loaded onto a di-radud L, and tried once
+// more after its file went missing. Then the header's stars, the playlist's pictures, its order by
+// name and a locked entry's list. Each step is saved as a PNG in the folder KY_SCREENSHOT_DIR names.
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
+#include "KyGameMetadata.h"
+#include "KyMusic.h"
+#include "KyMusicDataGetter.h"
+#include "KyMusicMetadata.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "LocalService.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "WorldManager.h"
+#include "WorldUserDataManager.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+const char *const Password = "secret-pass";
+constexpr int WelcomeId = 1699;
+const QString LSerial = QStringLiteral("SIMWELCOME01");
+const QString ProSerial = QStringLiteral("SIMWELCOME02");
+// The playlist picture the service sends late: the tiles are built before it arrives.
+const QString LatePicture = QStringLiteral("storage/world_data/assets/illustrations/902.jpg");
+
+QStringList s_pictureWarnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+// QML reports a picture asked for before its file exists as "Cannot open".
+void recordPictureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("Cannot open")))
+        s_pictureWarnings << message;
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+using ProgramSession::titles;
+
+class TestWorldWelcomeFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalService> m_service;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    int m_aliceId = 0;
+    WindowDriver::Screenshots m_shots{QStringLiteral("world-welcome")};
+    std::shared_ptr<KySimInstrument> m_l;
+    std::shared_ptr<KySimInstrument> m_pro;
+
+    WorldManager *world() const { return m_manager->worldManager(); }
+    DeviceListModel *devices() const { return m_manager->deviceManager()->getDeviceListModel(); }
+
+    void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
+
+    QList<QQuickItem *> findAll(const std::function<bool(QQuickItem *)> &match) const
+    {
+        return WindowDriver::findAll(m_window, match);
+    }
+
+    QQuickItem *waitFor(const QString &key, int ms = 10000)
+    {
+        return WindowDriver::waitFor(m_window, key, ms);
+    }
+
+    bool clickButton(const QString &text) { return WindowDriver::hoverClickText(m_window, text); }
+
+    bool ready(const QString &serial) const
+    {
+        KyDeviceObject *device = devices()->getDevice(serial);
+        return device && device->plugged() && device->connected() && !device->busy();
+    }
+
+    // The open modal of that type, once it is shown and not closing.
+    ModalWindow *openModal(ModalWindow::ModalType type) const
+    {
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        const QList<ModalWindow *> opened = modals->openedModals();
+        if (opened.isEmpty() || modals->isClosing(opened.first()) || opened.first()->type() != type)
+            return nullptr;
+        return opened.first();
+    }
+
+    QQuickItem *deviceLine(const QString &name) const
+    {
+        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
+            return candidate->property("text").toString().startsWith(name) &&
+                   QByteArray(candidate->metaObject()->className()).startsWith("ShellLabel");
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QList<QQuickItem *> tiles() const
+    {
+        return findAll([](QQuickItem *c) {
+            return QByteArray(c->metaObject()->className()).startsWith("PlaylistGame");
+        });
+    }
+
+    QStringList tileNames() const
+    {
+        QStringList names;
+        for (QQuickItem *tile : tiles())
+            names << tile->property("game").toMap().value("styleName").toMap().value("en_US").toString();
+        return names;
+    }
+
+    // The user answers the instrument choice with `instrument` (or "Cancel"), then the slot
+    // question with `slot` when it comes: each dialog runs its own event loop, so the answers
+    // come from a timer.
+    struct Answers
+    {
+        QStringList seen;
+        bool done = false;
+    };
+    void answerLoad(QTimer *timer, Answers *answers, const QString &instrument, int slot)
+    {
+        timer->setInterval(300);
+        connect(timer, &QTimer::timeout, this, [=]() {
+            if (openModal(ModalWindow::Modal_SelectDeviceFromList) && !answers->seen.contains("choice")) {
+                QQuickItem *line =
+                    deviceLine(instrument == "Cancel" ? QStringLiteral("Long one") : instrument);
+                if (!line)
+                    return; // the view is built a moment after the modal opens
+                answers->seen << QStringLiteral("choice");
+                QTest::qWait(600);
+                if (instrument == "Cancel") {
+                    clickButton(QStringLiteral("Cancel"));
+                    answers->done = true;
+                    return;
+                }
+                WindowDriver::hoverClick(m_window, line);
+                shot("choice-" + instrument.section(' ', 0, 0).toLower());
+                clickButton(QStringLiteral("Ok"));
+                if (slot < 0)
+                    answers->done = true;
+                return;
+            }
+            if (openModal(ModalWindow::Modal_SelectKeyboardSlot) && !answers->seen.contains("slot")) {
+                QQuickItem *row = nullptr;
+                if (!QTest::qWaitFor(
+                        [&] {
+                            const QList<QQuickItem *> rows = findAll([&](QQuickItem *candidate) {
+                                return candidate->property("text").toString().startsWith(
+                                    QStringLiteral("%1  ").arg(slot + 1));
+                            });
+                            row = rows.isEmpty() ? nullptr : rows.first();
+                            return row != nullptr;
+                        },
+                        5000))
+                    return;
+                answers->seen << QStringLiteral("slot");
+                QTest::qWait(600);
+                WindowDriver::hoverClick(m_window, row);
+                shot("slot");
+                clickButton(QStringLiteral("Ok"));
+                answers->done = true;
+            }
+        });
+        timer->start();
+    }
+
+    bool pressWelcomeLoad()
+    {
+        QQuickItem *button = waitFor("welcomeLoadButton");
+        if (!button)
+            return false;
+        QTest::qWait(400);
+        return WindowDriver::hoverClick(m_window, button);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        s_previousHandler = qInstallMessageHandler(recordPictureWarnings);
+        m_service = std::make_unique<LocalService>();
+        QVERIFY(m_service->isRunning());
+        ProgramSession::useService(m_service->baseUrl());
+        m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_aliceId > 0);
+        // Two stars on the initiation of the map's first game, which the first playlist entry
+        // offers as well.
+        m_service->control(
+            "world_user",
+            QJsonObject{{"name", "alice"},
+                        {"world", QJsonObject{{"finished_games",
+                                               QJsonArray{QJsonObject{{"id", 1000}, {"nbStars", 2}}}},
+                                              {"unlocked_games", QJsonArray{}}}}});
+        m_service->behave(QJsonObject{{"path", LatePicture}, {"action", "delay"}, {"seconds", 6}});
+
+        KySimBus::instance().install(true);
+        m_manager = MainManager::getInstance();
+        m_window = ProgramSession::start(m_manager, m_service->baseUrl(), QSize(1440, 900));
+        QVERIFY(m_window);
+    }
+
+    // The va-reze page opened before the login: what it shows comes with the login.
+    void firstLoginOntoThePage()
+    {
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs));
+        QVERIFY(ProgramSession::openPage(m_window, "worldButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->property("worldShown").toBool(), WaitMs);
+        QQuickItem *welcome = waitFor("welcomeModal", WaitMs);
+        QVERIFY(welcome);
+        QTRY_VERIFY_WITH_TIMEOUT(welcome->property("opened").toBool(), WaitMs);
+        // The checker installs the map's first va-reze and both welcome va-rezes.
+        QTRY_COMPARE_WITH_TIMEOUT(world()->storedGames().size(), 3, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+
+        m_l = simInstrument(KySimInstrument::Model_L, LSerial.toLatin1(), m_aliceId, "alice", "Long one");
+        m_pro = simInstrument(KySimInstrument::Model_Pro, ProSerial.toLatin1(), m_aliceId, "alice", "Eda");
+        KySimBus::instance().plug(m_l);
+        KySimBus::instance().plug(m_pro);
+        for (const QString &serial : {LSerial, ProSerial})
+            QTRY_VERIFY_WITH_TIMEOUT(ready(serial), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        shot("welcome");
+    }
+
+    // "Load in my di-radud": the Eda refused, a cancelled choice, the L loaded, a missing file.
+    void welcomeLoad()
+    {
+        {
+            QTimer timer;
+            Answers answers;
+            answerLoad(&timer, &answers, QStringLiteral("Eda"), -1);
+            QVERIFY(pressWelcomeLoad());
+            QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QVERIFY(ProgramSession::waitForModal(QStringLiteral("This device is not compatible")));
+            shot("not-compatible");
+            QVERIFY(clickButton("Ok"));
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        }
+        {
+            QTimer timer;
+            Answers answers;
+            answerLoad(&timer, &answers, QStringLiteral("Cancel"), -1);
+            QVERIFY(pressWelcomeLoad());
+            QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+            QTest::qWait(500);
+            QVERIFY(titles().isEmpty());
+        }
+        {
+            QTimer timer;
+            Answers answers;
+            answerLoad(&timer, &answers, QStringLiteral("Long one"), 3);
+            QVERIFY(pressWelcomeLoad());
+            QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QCOMPARE(answers.seen, (QStringList{"choice", "slot"}));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_l->music(3).isEmpty(), WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ready(LSerial), WaitMs);
+            const KyMusicPtr reread = KyMusicDataGetter::getKyMusicFromDevice(3, LSerial);
+            QVERIFY(reread);
+            const auto game = reread->getMetadata() ? reread->getMetadata()->getGameMetadata() : nullptr;
+            QVERIFY(game);
+            QCOMPARE(game->getGameId(), WelcomeId);
+            for (int s = 0; s < 8; ++s)
+                QVERIFY(m_pro->music(s).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        }
+        // A va-reze whose file went from the library says so.
+        QString path;
+        for (const KyGameDisplayData &stored : world()->storedGames())
+            if (stored.gameId == WelcomeId)
+                path = stored.filePath;
+        QVERIFY(QFile::remove(path));
+        QVERIFY(pressWelcomeLoad());
+        QVERIFY(ProgramSession::waitForModal(QStringLiteral("This va-reze is not in your library yet")));
+        shot("not-in-library");
+        QVERIFY(clickButton("Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY(clickButton("skipWelcome"));
+        QQuickItem *welcome = waitFor("welcomeModal");
+        QTRY_VERIFY(!welcome || !welcome->property("opened").toBool());
+    }
+
+    // The header counts the map received after the page was built, and follows the language.
+    void headerStars()
+    {
+        QQuickItem *stars = waitFor("stars");
+        QVERIFY(stars);
+        // Two stars on the map's first game, counted again in the playlist's first entry; four
+        // styles of 9 stars each (a game of two variants and one of one, 3 stars a variant).
+        QTRY_COMPARE(stars->property("text").toString(), QStringLiteral("4/36"));
+        shot("header");
+    }
+
+    // The playlist: every picture shows once it arrived, never asked for before; the order by
+    // name is the order of the names shown; a locked entry names the va-reze to finish first.
+    void playlist()
+    {
+        QVERIFY(clickButton("playlistTab"));
+        QVERIFY(waitFor("playlistGrid"));
+        QTRY_COMPARE(tiles().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(findAll([](QQuickItem *c) {
+                                      return c->objectName() == QLatin1String("playlistPicture") &&
+                                             c->property("status").toInt() == 1;
+                                  }).size(),
+                                  4, WaitMs);
+        QVERIFY2(s_pictureWarnings.isEmpty(), qPrintable(s_pictureWarnings.join('\n')));
+        QCOMPARE(tileNames(), (QStringList{"Entry 0", "Entry 1", "Entry 2", "Entry 3"}));
+        shot("playlist");
+        // By date, then by name again.
+        QQuickItem *sort = waitFor("playlistSort");
+        QVERIFY(sort);
+        WindowDriver::hoverClick(m_window, sort);
+        QVERIFY(clickButton("Date"));
+        QTRY_COMPARE(tileNames(), (QStringList{"Entry 3", "Entry 2", "Entry 1", "Entry 0"}));
+        WindowDriver::hoverClick(m_window, sort);
+        QVERIFY(clickButton("Name"));
+        QTRY_COMPARE(tileNames(), (QStringList{"Entry 0", "Entry 1", "Entry 2", "Entry 3"}));
+
+        // Entry 3 offers the map's fourth game, which waits for the third.
+        QQuickItem *locked = tiles().value(3);
+        QVERIFY(locked);
+        WindowDriver::hoverClick(m_window, locked);
+        QQuickItem *modal = waitFor("playlistStyleModal");
+        QVERIFY(modal);
+        QTRY_VERIFY(modal->opacity() >= 1.0);
+        QQuickItem *lockText = waitFor("lockText");
+        QVERIFY(lockText);
+        QVERIFY2(lockText->property("text").toString().contains("<li><b>Game 102</b></li>"),
+                 qPrintable(lockText->property("text").toString()));
+        shot("locked");
+        QVERIFY(clickButton("closeStyleModal"));
+        QTRY_VERIFY(modal->opacity() <= 0.0);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_l)
+            KySimBus::instance().unplug(m_l);
+        if (m_pro)
+            KySimBus::instance().unplug(m_pro);
+        ProgramSession::endOnSimulatedBus(m_manager);
+        qInstallMessageHandler(s_previousHandler);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
+    QTemporaryDir home;
+    ProgramSession::useHome(home.path());
+    QApplication app(argc, argv);
+    ProgramSession::nameApplication();
+    TestWorldWelcomeFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_world_welcome_e2e.moc"

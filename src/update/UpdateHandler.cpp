@@ -155,9 +155,16 @@ void UpdateHandler::nextPart()
 {
     ++m_currentPart;
     VersionChecker::UpdateFile &file = m_files[m_currentFile];
+    if (m_currentPart == 0) {
+        // The file is rebuilt from what arrives, never from what the server announced.
+        file.data = QByteArray();
+        m_fileHash.reset();
+    }
     if (file.parts.isEmpty()) {
         if (m_currentPart > 0) {
             m_currentPart = -1;
+            if (!receivedAsAnnounced(file))
+                return;
             qCDebug(LOG_CAT_UPDATE) << "File" << file.id << "is downloaded";
             nextFile();
             return;
@@ -168,13 +175,10 @@ void UpdateHandler::nextPart()
     if (m_currentPart >= file.parts.size()) {
         m_currentPart = -1;
         qCDebug(LOG_CAT_UPDATE) << "All parts downloaded for file" << file.id;
-        QByteArray whole;
-        whole.reserve(file.size > 0 ? file.size : 0);
-        for (const VersionChecker::UpdateFilePart &part : qAsConst(file.parts))
-            whole.append(part.data);
-        file.data = whole;
+        if (!receivedAsAnnounced(file))
+            return;
         // A file the server gives no hash for cannot be trusted any more than a corrupted one.
-        if (file.hash.isEmpty() || KySha256::hex(file.data) != file.hash) {
+        if (file.hash.isEmpty() || m_fileHash.hexResult() != file.hash) {
             qCCritical(LOG_CAT_UPDATE) << "Corruption when putting all parts together";
             fail(FileDownloader::DownloadError_HashMismatch);
             return;
@@ -186,6 +190,16 @@ void UpdateHandler::nextPart()
     const VersionChecker::UpdateFilePart &part = file.parts.at(m_currentPart);
     qCDebug(LOG_CAT_UPDATE) << "Downloading part" << m_currentPart << "of file" << file.id;
     request(part.hash, part.minRange, part.maxRange);
+}
+
+bool UpdateHandler::receivedAsAnnounced(const VersionChecker::UpdateFile &file)
+{
+    if (file.data.size() == file.size)
+        return true;
+    qCCritical(LOG_CAT_UPDATE) << "File" << file.id << "holds" << file.data.size()
+                               << "bytes where the server announced" << file.size;
+    fail(FileDownloader::DownloadError_HashMismatch);
+    return false;
 }
 
 void UpdateHandler::request(const QString &hash, int minRange, int maxRange)
@@ -212,11 +226,25 @@ void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result,
         return;
     }
     VersionChecker::UpdateFile &file = m_files[m_currentFile];
+    // More than announced is refused at once: the file's memory never outgrows its description.
+    if (qint64(file.data.size()) + fileData.size() > qint64(file.size)) {
+        qCCritical(LOG_CAT_UPDATE) << "File" << file.id << "runs past the" << file.size
+                                   << "bytes the server announced";
+        fail(FileDownloader::DownloadError_HashMismatch);
+        return;
+    }
     m_downloaded += fileData.size();
-    if (file.parts.isEmpty())
-        file.data = fileData;
-    else if (m_currentPart >= 0 && m_currentPart < file.parts.size())
-        file.parts[m_currentPart].data = fileData;
+    // Each part goes straight into its file and is not kept on its own.
+    file.data.append(fileData);
+    // The file's hash takes the part while the next part is already on its way; the last part
+    // goes in before the file is checked.
+    if (!file.parts.isEmpty() && m_currentPart + 1 < file.parts.size()) {
+        nextPart();
+        m_fileHash.addData(fileData);
+        return;
+    }
+    if (!file.parts.isEmpty())
+        m_fileHash.addData(fileData);
     nextPart();
 }
 

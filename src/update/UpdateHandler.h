@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDownloader.h"
+#include "KySha256.h"
 #include "Version.h"
 #include "VersionChecker.h"
 
@@ -73,6 +74,8 @@ private:
     void nextFile();
     void nextPart();
     void request(const QString &hash, int minRange, int maxRange);
+    // False, with the run failed, when the file did not come with the size the server gave.
+    bool receivedAsAnnounced(const VersionChecker::UpdateFile &file);
     void fail(FileDownloader::DownloadError result);
 
     VersionChecker::Project m_project;
@@ -85,6 +88,8 @@ private:
     QString m_versionLog;
     QStringList m_warningMessages;
     QList<VersionChecker::UpdateFile> m_files;
+    // SHA-256 of the current file so far, fed as its parts arrive.
+    KySha256 m_fileHash;
     int m_currentFile = -1;
     int m_currentPart = -1;
     qlonglong m_totalSize = 0;

@@ -30,6 +30,8 @@ private slots:
     void wholeFileWithoutParts();
     void downloadFailures_data();
     void downloadFailures();
+    void announcedSizes_data();
+    void announcedSizes();
     void cancel();
     void retryAfterFailureInSecondFile();
     void stallIsOvercome();
@@ -299,6 +301,50 @@ void TestUpdateHandler::downloadFailures()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), text);
     QCOMPARE(failed.at(0).at(1).toBool(), false);
+}
+
+// The size a release announces is the server's word: a file that comes in at another length
+// fails, whatever its hashes say, and nothing is set aside for the announced size.
+void TestUpdateHandler::announcedSizes_data()
+{
+    QTest::addColumn<int>("partSize");
+    QTest::addColumn<qint64>("announced");
+    const int real = 30000;
+    for (const int partSize : {10000, 0}) {
+        const QByteArray kind = partSize > 0 ? "in parts, " : "whole, ";
+        QTest::newRow(kind + "as announced") << partSize << qint64(real);
+        QTest::newRow(kind + "announced 0") << partSize << qint64(0);
+        QTest::newRow(kind + "announced smaller") << partSize << qint64(real - 1);
+        QTest::newRow(kind + "announced larger") << partSize << qint64(real + 1);
+        QTest::newRow(kind + "announced 2^31-1") << partSize << qint64(2147483647);
+    }
+}
+
+void TestUpdateHandler::announcedSizes()
+{
+    QFETCH(int, partSize);
+    QFETCH(qint64, announced);
+    const QString path = writeFile("announced.bin", 30000);
+    QJsonObject spec = fileSpec(path, "SoftwareUpdater", partSize);
+    spec.insert("announced_size", announced);
+    release("app", "2.9.0", {spec});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    QVERIFY(runToEnd(handler));
+    if (announced == 30000) {
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>().first().data,
+                 m_contents.value(path));
+        return;
+    }
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: file corrupted!"));
+    QCOMPARE(failed.at(0).at(1).toBool(), false);
+    // What was received is all the run holds.
+    QVERIFY(handler.files().first().data.size() <= 30000);
 }
 
 void TestUpdateHandler::cancel()

@@ -6,7 +6,9 @@ Control endpoints (POST /_control/<what>, JSON body):
                    "authorization": "all", "warning": {"title", "text"} (optional),
                    "files": [{"path": file on disk, "type": "SoftwareUpdater", "part_size": n,
                               "id": optional, "bad_part_hash": part index (optional),
-                              "bad_file_hash": true (optional), "no_hash": true (optional)}]}
+                              "bad_file_hash": true (optional), "no_hash": true (optional),
+                              "announced_size": bytes (optional: the "size" given in place of
+                              the file's real one, as a server whose description is wrong)}]}
                   answers the release as served, with the files' ids, sizes and hashes.
   clear_releases  forget the releases of a project {"project": name}, or of all without one.
 
@@ -56,6 +58,8 @@ def build_release(server, payload, describe_file):
         if bad_part is not None and 0 <= bad_part < len(described["update_file_parts"]):
             part = described["update_file_parts"][bad_part]
             part["hash"] = _flip(part["hash"])
+        if spec.get("announced_size") is not None:
+            described["size"] = int(spec["announced_size"])
         if spec.get("no_hash"):
             described["hash"] = ""
             for part in described["update_file_parts"]:

@@ -3233,6 +3233,10 @@ Vous pouvez maintenant utiliser votre di-radud avec di-zorurev. Bonne musique&#x
         <source>Now that you have a di-radud associated to your account, you can join the private group &quot;The velto community&quot; on Facebook.</source>
         <translation>Maintenant qu&apos;un di-radud est associé à votre compte, vous pouvez rejoindre le groupe privé «&#xa0;The velto community&#xa0;» sur Facebook.</translation>
     </message>
+    <message>
+        <source>Checking with the ky-community...</source>
+        <translation>Vérification auprès de la ky-community...</translation>
+    </message>
 </context>
 <context>
     <name>RequestHandler</name>
@@ -4128,6 +4132,26 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>Update data not found</source>
         <translation>Données de mise à jour introuvables</translation>
+    </message>
+    <message>
+        <source>Log in to your account to create a ze-vorod.</source>
+        <translation>Connectez-vous à votre compte pour créer un ze-vorod.</translation>
+    </message>
+    <message>
+        <source>This account holds the official velto ze-vorods: a ze-vorod created with it could be neither edited nor stored.</source>
+        <translation>Ce compte détient les ze-vorods officiels de velto&#xa0;: un ze-vorod créé avec lui ne pourrait être ni modifié ni enregistré.</translation>
+    </message>
+    <message>
+        <source>The ze-vorod is incomplete: its data or its samples are missing.</source>
+        <translation>Le ze-vorod est incomplet&#xa0;: ses données ou ses échantillons manquent.</translation>
+    </message>
+    <message>
+        <source>The list the new ze-vorod was created in is no longer there.</source>
+        <translation>La liste dans laquelle le nouveau ze-vorod a été créé n&apos;existe plus.</translation>
+    </message>
+    <message>
+        <source>A ze-vorod of the account that holds the official velto ze-vorods can not be stored in your library.</source>
+        <translation>Un ze-vorod du compte qui détient les ze-vorods officiels de velto ne peut pas être enregistré dans votre bibliothèque.</translation>
     </message>
 </context>
 <context>

@@ -292,6 +292,8 @@ private:
     // A deep copy of the edition sound's record; null (logged) when it holds none.
     KySoundPtr editionCopy(const char *operation) const;
     bool saveEditionSoundOnDevice();
+    // Why a save of the edition sound did not happen, told through the modal service.
+    void tellSaveFailed(const QString &reason);
     void handleCreateNewSoundModalResult(ModalWindow *modal, int button);
     static void handlePresetExportResult(QPointer<Notification> notification, bool success,
                                          const QString &errorStr);

@@ -18,6 +18,8 @@ namespace {
 // Sound types of the creation modal, as the interface numbers them.
 constexpr int TypePercussion = 1;
 constexpr int TypeSample = 2;
+// The owner id of velto's official ze-vorods: a sound owned by it can be neither edited nor stored.
+constexpr int OfficialUserId = 1;
 
 QSharedPointer<KyArray<KyNote>> newMapping(int count, const std::function<int(int)> &noteOfKey)
 {
@@ -108,10 +110,24 @@ void SoundManager::handleCreateNewSoundModalResult(ModalWindow *modal, int butto
                                 tr("You have to give the name that will be displayed on your di-radud."));
         return;
     }
-    const KySoundPtr sound =
-        buildNewSound(name, nameForDevice, out.value(QStringLiteral("category")).toString(),
-                      out.value(QStringLiteral("type")).toInt(), out.value(QStringLiteral("octave")).toInt(),
-                      KySoundEnvironment::instance().userGuid());
+    // A new ze-vorod belongs to the logged-in account; one it cannot belong to would open
+    // read-only and never be stored: the user is told at once instead.
+    const int userId = KySoundEnvironment::instance().userGuid();
+    if (userId <= 0) {
+        qCWarning(LOG_CAT_SOUND) << "No logged-in account to own a new ze-vorod";
+        modal->setOneFooterData(QStringLiteral("error"), tr("Log in to your account to create a ze-vorod."));
+        return;
+    }
+    if (userId == OfficialUserId) {
+        qCWarning(LOG_CAT_SOUND) << "The account of official ze-vorods can not own a custom one";
+        modal->setOneFooterData(QStringLiteral("error"),
+                                tr("This account holds the official velto ze-vorods: a ze-vorod created "
+                                   "with it could be neither edited nor stored."));
+        return;
+    }
+    const KySoundPtr sound = buildNewSound(
+        name, nameForDevice, out.value(QStringLiteral("category")).toString(),
+        out.value(QStringLiteral("type")).toInt(), out.value(QStringLiteral("octave")).toInt(), userId);
     m_editionSound->setData(sound);
     emit changeCurrentSelectedSample(-1);
     modal->close();

@@ -220,18 +220,39 @@ bool SoundManager::saveEditionSoundOnDevice()
     return true;
 }
 
+void SoundManager::tellSaveFailed(const QString &reason)
+{
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    modal->setIconType(ModalWindow::Modal_Sound);
+    modal->setTitle(tr("Can not save ze-vorod"));
+    modal->setOneBodyData(QStringLiteral("text"), reason.toHtmlEscaped());
+    modal->setButtons({tr("Ok")});
+    modal->setDefaultButton(0);
+    modal->setCloseOnButtonClicked(true);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+}
+
 bool SoundManager::saveEditionSound()
 {
     if (m_editionSound->isOnDevice()) {
         return saveEditionSoundOnDevice();
     }
+    const bool isNew = m_editionSound->displayData().databaseId() == -1;
     if (!m_editionSound->hasData() || !m_editionSound->hasSamplesDownloaded()) {
         qCCritical(LOG_CAT_SOUND) << "Edition sound is incomplete (missing data or samples)";
+        tellSaveFailed(tr("The ze-vorod is incomplete: its data or its samples are missing."));
         return false;
     }
-    const bool isNew = m_editionSound->displayData().databaseId() == -1;
     if (isNew && !m_creationList) {
         qCCritical(LOG_CAT_SOUND) << "Creation list is null";
+        tellSaveFailed(tr("The list the new ze-vorod was created in is no longer there."));
+        return false;
+    }
+    if (isNew && m_editionSound->isOfficial()) {
+        qCWarning(LOG_CAT_SOUND) << "A new ze-vorod owned by the official account is not stored";
+        tellSaveFailed(tr("A ze-vorod of the account that holds the official velto ze-vorods can not be "
+                          "stored in your library."));
         return false;
     }
     const KySoundPtr copy = m_editionSound->data()->cloneAs<KySound>();

@@ -78,11 +78,10 @@ private slots:
         QVERIFY2(m_sink.start(&why), qPrintable(why));
         QVERIFY(m_service.isRunning());
         ProgramSession::useService(m_service.baseUrl());
-        // User id 1 marks official ze-vorods: the first account of the service takes it.
-        QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
+        // The service's first person account, as the README's demo account is: user id 1 marks
+        // official ze-vorods and stays with velto's own account.
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
-        QVERIFY(m_aliceId != 1);
-        QVERIFY(m_aliceId > 0);
+        QCOMPARE(m_aliceId, 2);
         KySimBus::instance().install(true);
 
         m_manager = MainManager::getInstance();
@@ -156,6 +155,16 @@ private slots:
             WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(sounds()->getSoundModel()->rowCount(), 1, WaitMs);
         shot(m_window, "saved-in-list");
+        // And in "My ze-vorods", the user's own.
+        KyListObject *mine = ProgramSession::libraryList(sounds()->getDefaultListModel());
+        QVERIFY(mine);
+        QVERIFY(clickOn(m_window, ProgramSession::leftListItem(m_window, mine)));
+        QTRY_COMPARE(
+            m_window->findChild<QQuickItem *>("soundPage")->property("currentList").value<QObject *>(),
+            static_cast<QObject *>(mine));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, "Street Kit"), WaitMs);
+        QTRY_VERIFY(find(m_window, QStringLiteral("%1 (1)").arg(mine->displayString())));
+        shot(m_window, "saved-in-my-ze-vorods");
     }
 
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.

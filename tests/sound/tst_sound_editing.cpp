@@ -346,9 +346,53 @@ private slots:
         QVERIFY(stored->lists().contains(QStringLiteral("Drums")));
         QVERIFY(stored->databaseId() > 0);
 
+        // The second save is refused, and the user is told why.
+        ui.modalAnswers.enqueue(ScriptedUi::click(0));
         QVERIFY(!manager.creationList());
         QVERIFY(!manager.saveEditionSound());
         QCOMPARE(imported.size(), 1);
+        QTRY_COMPARE(ui.modals.last().title, QStringLiteral("Can not save ze-vorod"));
+    }
+
+    // A ze-vorod is created only for an account that can own one: id 1 holds velto's official
+    // ze-vorods (a new one would open read-only and never be stored) and 0 is nobody. The
+    // creation dialogue says why and stays open; nothing opens for editing.
+    void newSoundRefusedWithoutAnAccountToOwnIt_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nobody logged in")
+            << 0 << QStringLiteral("Log in to your account to create a ze-vorod.");
+        QTest::newRow("velto's own account")
+            << 1
+            << QStringLiteral(
+                   "This account holds the official velto ze-vorods: a ze-vorod created with it could "
+                   "be neither edited nor stored.");
+    }
+
+    void newSoundRefusedWithoutAnAccountToOwnIt()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, error);
+        KySoundEnvironment::instance().loggedInUserGuid = [user] { return user; };
+        SoundManager manager;
+        ScriptedUi ui;
+        QPointer<ModalWindow> creation;
+        ui.onModal = [&creation](ModalWindow *modal) { creation = modal; };
+        ui.modalAnswers.enqueue(ScriptedUi::click(0, {{"name", "Kit"},
+                                                      {"nameForDevice", "Kit"},
+                                                      {"type", 1},
+                                                      {"category", QString()},
+                                                      {"octave", 2}}));
+        QSignalSpy opened(&manager, &SoundManager::openInfoWindow);
+        manager.addNewSoundToList(nullptr);
+        QTRY_VERIFY(creation && creation->getClickedButton() == 0);
+        KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
+        QCOMPARE(creation->footerData().value("error").toString(), error);
+        QVERIFY(ModalsHandler::getInstance()->openedModals().contains(creation.data()));
+        QCOMPARE(opened.size(), 0);
+        creation->setClickedButton(1);
+        QTRY_VERIFY(!creation);
     }
 
     // Identity of records: the copy is the record itself, a paste is a deep copy of it.

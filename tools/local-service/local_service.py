@@ -13,8 +13,9 @@ can read back exactly what the program sent (GET /_control/requests).
 
 Tests steer it through the control endpoints under /_control/ (POST with a JSON body):
   reset               forget recorded requests and queued behaviours
-  user                create an account {name, email, password, ...profile fields}, with
-                      {"avatar": {"name": "me.png", "base64": "..."}} a picture served at
+  user                create an account {name, email, password, ...profile fields}; people's
+                      accounts are numbered from 2, id 1 being velto's own (official content);
+                      with {"avatar": {"name": "me.png", "base64": "..."}} a picture served at
                       /avatars/<id>/<name> as the account's avatar
   behave              queue a misbehaviour for the next request(s) on a path:
                       {"path": "api/getProfile", "times": 1, "action": ..., ...}
@@ -147,16 +148,49 @@ def describe_file(entry):
     return {"id": entry["id"], "size": size, "hash": whole.hexdigest(), "update_file_parts": parts}
 
 
+# User id 1 marks official velto content in the program: velto's own account holds it.
+VELTO_ID = 1
+FIRST_PERSON_ID = 2
+
+
 class Store:
     """Accounts and data, kept in one JSON file written by write-then-rename."""
 
     def __init__(self, data_dir):
         self.lock = threading.RLock()
         self.path = os.path.join(data_dir, "store.json") if data_dir else None
-        self.data = {"users": {}, "tokens": {}, "devices": {}, "next_id": 1}
+        self.data = {"users": {}, "tokens": {}, "devices": {}, "next_id": FIRST_PERSON_ID}
         if self.path and os.path.exists(self.path):
             with open(self.path, encoding="utf-8") as f:
                 self.data = json.load(f)
+        with self.lock:
+            self.keep_velto_account()
+
+    def keep_velto_account(self):
+        """Id 1 is velto's own account: the official ze-vorods and va-rezes it publishes are
+        its content, and nobody logs in to it. People's accounts are numbered from 2; a store
+        written before gave id 1 to its first person, who moves to a free id."""
+        users = self.data["users"]
+        velto = users.get(str(VELTO_ID))
+        if velto is not None and velto.get("official"):
+            return
+        free = max([FIRST_PERSON_ID - 1, self.data.get("next_id", 1) - 1] + [int(k) for k in users]) + 1
+        if velto is not None:
+            velto["id"] = free
+            users[str(free)] = velto
+            for token, uid in self.data["tokens"].items():
+                if uid == VELTO_ID:
+                    self.data["tokens"][token] = free
+            for device in self.data["devices"].values():
+                if device.get("user") == VELTO_ID:
+                    device["user"] = free
+            free += 1
+        users[str(VELTO_ID)] = {"id": VELTO_ID, "guid": secrets.token_hex(16), "name": "velto",
+                                "email": "contact@velto.invalid", "salt": "", "password": "",
+                                "role": 1, "profile": {}, "world": None, "avatar": None,
+                                "official": True}
+        self.data["next_id"] = free
+        self.save()
 
     def save(self):
         if not self.path:
@@ -194,6 +228,8 @@ class Store:
     def find_login(self, username, password):
         with self.lock:
             for user in self.data["users"].values():
+                if user.get("official"):
+                    continue
                 if username in (user["name"], user["email"]):
                     if self.hash_password(password, user["salt"]) == user["password"]:
                         return user

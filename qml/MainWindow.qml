@@ -179,6 +179,7 @@ ApplicationWindow {
             KyLabel {
                 Layout.minimumWidth: 200
                 text: mainWindow.loggedInUserName !== "" ? mainWindow.loggedInUserName : qsTr("No user connected")
+                textFormat: Text.PlainText
                 KyTooltip { anchors.fill: parent; tooltip: qsTr("Connected user") }
             }
             Item { Layout.fillWidth: true }

@@ -79,7 +79,7 @@ KyScrollView {
             // Never zero wide: the grid would skip an empty value and shift the rows after it.
             KyLabel { width: Math.max(implicitWidth, 200); text: root.field("creationDate") }
             KyLabel { width: 150; horizontalAlignment: Text.AlignRight; font.bold: true; text: qsTr("Username") }
-            KyLabel { objectName: "pseudoLabel"; width: Math.max(implicitWidth, 200); text: root.field("pseudo") }
+            KyLabel { objectName: "pseudoLabel"; width: Math.max(implicitWidth, 200); text: root.field("pseudo"); textFormat: Text.PlainText }
 
             ProfileFieldLabel { text: qsTr("First Name*"); target: firstname }
             TextField { id: firstname; objectName: "firstname"; text: root.field("firstname"); style: KyTextFieldStyle { fieldWidth: 200 } }

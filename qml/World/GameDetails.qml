@@ -26,6 +26,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: root.game ? root.game.name : ""
+        textFormat: Text.PlainText
         font.family: WorldLogic.titleFamily(Qt.fontFamilies())
         fontPointSize: Math.max(18, 36 * root.r)
         color: "#170F78"

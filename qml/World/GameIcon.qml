@@ -89,6 +89,7 @@ Item {
             anchors.centerIn: parent
             padding: 4
             text: root.styleName
+            textFormat: Text.PlainText
             font.family: mainWindow.kyFontFamily
             font.pointSize: 13.52
             color: "white"

@@ -63,6 +63,7 @@ Item {
                     id: gameName
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.name
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     width: Math.min(nameMetrics.advanceWidth + 2, list.width / 2)
                     TextMetrics { id: nameMetrics; font: gameName.font; text: gameName.text }

@@ -70,6 +70,7 @@ Item {
                                 - names.spacing - difficultyLabel.implicitWidth)
                 elide: Text.ElideRight
                 text: root.game ? WorldLogic.localized(root.game.styleName, tr.locale) : ""
+                textFormat: Text.PlainText
                 font.bold: true
                 fontPointSize: Math.max(14, 20 * root.r)
                 color: root.hovered ? "#FF2C1A" : "#170F78"

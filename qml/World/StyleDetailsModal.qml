@@ -72,6 +72,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: root.styleName
+            textFormat: Text.PlainText
             font.family: WorldLogic.titleFamily(Qt.fontFamilies())
             fontPointSize: Math.max(17, 46 * root.r)
             color: "#E84E1F"
@@ -174,6 +175,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Sorry, the va-reze %1 is not available yet. But don't worry, we are working on it!").arg(root.styleName)
+            textFormat: Text.PlainText
             fontPointSize: Math.max(15, 24 * root.r)
             color: "#170F78"
         }

@@ -92,6 +92,7 @@ Item {
                 objectName: "pseudo"
                 visible: text !== ""
                 text: ProfileManager.currentProfile && ProfileManager.currentProfile.pseudo ? ProfileManager.currentProfile.pseudo : ""
+                textFormat: Text.PlainText
                 fontPointSize: Math.max(14, 18 * root.s)
                 font.bold: true
                 color: "#170F78"

@@ -15,6 +15,7 @@ Item {
         x: root.nameX
         y: root.nameY
         text: root.name
+        textFormat: Text.PlainText
         font.pointSize: 25.61
         font.bold: true
         color: "#261E5B"

@@ -1,3 +1,4 @@
+#include "../support/RequestListener.h"
 #include "KyProfile.h"
 #include "KyProfileObject.h"
 #include "ModalWindow.h"
@@ -9,6 +10,8 @@
 #include <QQmlEngine>
 #include <QTranslator>
 #include <QtQuickTest>
+
+#include <memory>
 
 // The account views offscreen: each gets a real modal object, a palette stand-in for the main
 // window and a profile manager holding one profile.
@@ -66,6 +69,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("mainWindow"), window);
         engine->rootContext()->setContextProperty(QStringLiteral("ProfileManager"), profiles);
         engine->rootContext()->setContextProperty(QStringLiteral("Setup"), this);
+        if (!m_listener)
+            m_listener = std::make_unique<RequestListener>();
+        m_listener->publish(engine->rootContext());
     }
     void recordUrl(const QUrl &url)
     {
@@ -77,6 +83,7 @@ private:
     QTranslator m_translator;
     QStringList m_openedUrls;
     QStringList m_profileCalls;
+    std::unique_ptr<RequestListener> m_listener;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_accountqml, Setup)

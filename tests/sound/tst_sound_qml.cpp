@@ -1,3 +1,4 @@
+#include "../support/RequestListener.h"
 #include "KySoundEditingTypes.h"
 #include "SoundEditingDoubles.h"
 #include "UiDoubles.h"
@@ -8,6 +9,8 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
+
+#include <memory>
 
 // Each QML test file gets the shell's stand-ins, the sound manager double, the real main
 // window (not shown) as "mainWindow" for its palette and fonts, and "fixtureDir", a folder
@@ -34,6 +37,9 @@ public slots:
     {
         auto *doubles = new UiDoubles(engine);
         doubles->publish(engine->rootContext());
+        if (!m_listener)
+            m_listener = std::make_unique<RequestListener>();
+        m_listener->publish(engine->rootContext());
         engine->rootContext()->setContextProperty(QStringLiteral("SoundManager"),
                                                   new SoundManagerDouble(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("fixtureDir"), m_fixtures.path());
@@ -50,6 +56,7 @@ public slots:
 
 private:
     QTemporaryDir m_fixtures;
+    std::unique_ptr<RequestListener> m_listener;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_sound_qml, SoundQmlSetup)

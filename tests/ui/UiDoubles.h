@@ -88,6 +88,7 @@ class FakeProfile : public QObject
     Q_OBJECT
     KY_DOUBLE_PROPERTY(int, role, setRole) = 1;
     KY_DOUBLE_PROPERTY(QString, guid, setGuid);
+    KY_DOUBLE_PROPERTY(QString, pseudo, setPseudo);
 
 public:
     using QObject::QObject;

@@ -93,6 +93,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             text: root.shownName
+            textFormat: Text.PlainText
             color: root.isCurrentItem ? mainWindow.generalTextNegativeColor : mainWindow.generalTextColor
         }
         TextField {

@@ -62,6 +62,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtQml>
@@ -192,9 +193,11 @@ MainManager::~MainManager()
     qDebug();
     stopThreads();
     KySoundEnvironment::instance() = KySoundEnvironment();
-    // The window goes before the engine it was built with.
+    // The window goes before the engine it was built with, the engine before its network filter.
     delete m_window;
     m_window = nullptr;
+    delete m_engine;
+    m_engine = nullptr;
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -244,6 +247,10 @@ void MainManager::init(bool devMode, bool useLocalServer)
     setVersionStr(QCoreApplication::applicationVersion());
 
     m_engine = new QQmlEngine(this);
+    m_networkFilter = std::make_unique<KyQmlNetworkFilter>(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        [] { return KyServerConfig::baseUrl(); });
+    m_engine->setNetworkAccessManagerFactory(m_networkFilter.get());
     connect(m_engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
     auto *context = new QQmlContext(m_engine->rootContext(), this);
     context->setContextProperty(QStringLiteral("MainManager"), this);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "KyQmlNetworkFilter.h"
 #include "Version.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
 
 class CommunityManager;
 class DeviceManager;
@@ -175,6 +178,8 @@ private:
     QString m_currentLogin;
     QString m_versionStr;
     QNetworkConfigurationManager *m_networkConfigurationManager = nullptr;
+    // Outlives the engine, which asks it for its network access.
+    std::unique_ptr<KyQmlNetworkFilter> m_networkFilter;
     QQmlEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};

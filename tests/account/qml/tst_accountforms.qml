@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtTest 1.2
 import "qrc:/Modals"
+import "qrc:/Preferences"
+import "../../support/RemoteFetch.js" as RemoteFetch
 
 TestCase {
     id: testCase
@@ -14,6 +16,7 @@ TestCase {
     Component { id: updateForm; UpdateProfileForm { anchors.fill: parent } }
     Component { id: loginMenu; LoginMenu { anchors.fill: parent } }
     Component { id: pswModal; ChangePswModal { anchors.fill: parent } }
+    Component { id: userPreferences; UserPreferences { width: 900; height: 800 } }
 
     function open(component, type, page) {
         var cpp = Setup.newModal(type)
@@ -170,5 +173,22 @@ TestCase {
         compare(cpp.outData, { "currentPsw": "a", "newPsw": "b", "newPswConf": "c" })
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], 0)
+    }
+
+    // A pseudo holding markup and a remote picture: the profile page shows it as written and
+    // fetches nothing.
+    function test_pseudoShownAsText() {
+        var profile = ProfileManager.currentProfile
+        var before = profile.pseudo
+        var name = RemoteFetch.hostileName(listenerPort)
+        profile.pseudo = name
+        var page = createTemporaryObject(userPreferences, testCase)
+        verify(page)
+        waitForRendering(page)
+        var control = RemoteFetch.showControl(testCase, listenerPort)
+        tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control") >= 0 }, 10000)
+        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p !== "/control" }), [])
+        control.destroy()
+        profile.pseudo = before
     }
 }

@@ -4,6 +4,7 @@ import CppClasses 1.0
 import SoundTestDoubles 1.0
 import "qrc:/Sound/Sample"
 import "qrc:/Sound/Sample/SampleFormulas.js" as S
+import "../../support/RemoteFetch.js" as RemoteFetch
 
 TestCase {
     id: testCase
@@ -19,6 +20,7 @@ TestCase {
     Component { id: adsrComponent; AdsrView {} }
     Component { id: percuComponent; SampleKeyboardViewPercu { width: 900; height: 700 } }
     Component { id: melodicComponent; SampleKeyboardView { width: 900; height: 700 } }
+    Component { id: rowComponent; SampleListViewDelegate { width: 400; height: 30 } }
 
     function loadSound(type) {
         var sound = createTemporaryObject(soundComponent, testCase)
@@ -189,5 +191,18 @@ TestCase {
         SoundManager.clearCalls()
         editor.sampleListItem.copyRow(0)
         compare(SoundManager.calls[0], "copySample(Pasted sample,," + (sound.activeNoteOff ? "true" : "false") + ")")
+    }
+
+    // A note named with markup and a remote picture in a ".kysound" file: the sample list shows
+    // the name as written and fetches nothing.
+    function test_noteNameShownAsText() {
+        var name = RemoteFetch.hostileName(listenerPort)
+        var row = createTemporaryObject(rowComponent, testCase, { noteModel: { displayString: name }, itemIndex: 0 })
+        verify(row)
+        waitForRendering(row)
+        var control = RemoteFetch.showControl(testCase, listenerPort)
+        tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control") >= 0 }, 10000)
+        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p !== "/control" }), [])
+        control.destroy()
     }
 }

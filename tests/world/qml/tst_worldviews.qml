@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.2
 import "qrc:/World"
 import "qrc:/World/WorldLogic.js" as WorldLogic
+import "../../support/RemoteFetch.js" as RemoteFetch
 
 TestCase {
     id: testCase
@@ -14,6 +15,10 @@ TestCase {
     Component { id: headerComponent; WorldHeader { width: 1920; height: 1080 } }
     Component { id: detailsComponent; GameDetails { width: 575; height: 600 } }
     Component { id: listComponent; GameListMenu { width: 500; height: 200 } }
+    Component { id: playlistGameComponent; PlaylistGame { width: 600 } }
+    Component { id: labelsComponent; WorldLabels {} }
+    Component { id: styleModalComponent; StyleDetailsModal { width: 1200; height: 800; state: "visible" } }
+    Component { id: iconComponent; GameIcon {} }
 
     function findByName(item, name) {
         if (!item)
@@ -177,5 +182,32 @@ TestCase {
         list.currentSelectedGameIndex = 1
         list.gameModel = [{ id: 3, name: "C", gamesId: [3], maxStars: 3 }]
         compare(list.currentSelectedGameIndex, 0)
+    }
+
+    // Names from the map and the account holding markup and a remote picture: every view shows
+    // them as written and none asks the listener for the picture.
+    function test_namesShownAsText() {
+        var name = RemoteFetch.hostileName(listenerPort)
+        ProfileManager.currentProfile.pseudo = name
+        var header = createTemporaryObject(headerComponent, testCase)
+        compare(findByName(header, "pseudo").text, name)
+        var game = { id: 1, name: name, gamesId: [11], maxStars: 3, shortDescription: "", description: "",
+                     betaText: "" }
+        verify(createTemporaryObject(listComponent, testCase, { gameModel: [game] }))
+        verify(createTemporaryObject(detailsComponent, testCase, { game: game }))
+        verify(createTemporaryObject(playlistGameComponent, testCase,
+                                     { game: { styleId: 5, styleName: { en_US: name }, difficulty: "easy" } }))
+        verify(createTemporaryObject(labelsComponent, testCase, { name: name }))
+        verify(createTemporaryObject(iconComponent, testCase, { styleName: name }))
+        for (var available = 0; available < 2; ++available)
+            verify(createTemporaryObject(styleModalComponent, testCase,
+                                         { style: { id: 5, styleName: { en_US: name }, available: available === 1,
+                                                    kygames: { en_US: [1] } } }))
+        waitForRendering(testCase)
+        var control = RemoteFetch.showControl(testCase, listenerPort)
+        tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control") >= 0 }, 10000)
+        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p !== "/control" }), [])
+        control.destroy()
+        ProfileManager.currentProfile.pseudo = ""
     }
 }

@@ -1,0 +1,77 @@
+// The QML engine's network filter: which addresses the interface may load, and a rich text
+// whose pictures point elsewhere contacting nobody (two local listeners, one standing for the
+// web service).
+#include "../support/RequestListener.h"
+#include "KyQmlNetworkFilter.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestQmlNetwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void allows_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("resource") << "qrc:/img/world/Star.svg" << true;
+        QTest::newRow("inline data") << "data:image/png;base64,AAAA" << true;
+        QTest::newRow("data folder") << "file:///data/app/data/assets/a.svg" << true;
+        QTest::newRow("data folder left by ..") << "file:///data/app/../etc/a.svg" << false;
+        QTest::newRow("folder next to it") << "file:///data/app2/a.svg" << false;
+        QTest::newRow("other file") << "file:///etc/a.png" << false;
+        QTest::newRow("file on a host") << "file://host/share/a.png" << false;
+        QTest::newRow("service") << "https://service.example/avatars/a.png" << true;
+        QTest::newRow("service, explicit port") << "https://SERVICE.example:443/a.png" << true;
+        QTest::newRow("service over http") << "http://service.example/a.png" << false;
+        QTest::newRow("service, other port") << "https://service.example:8443/a.png" << false;
+        QTest::newRow("other host") << "https://tracker.example/a.png" << false;
+        QTest::newRow("service as a sub-domain") << "https://service.example.tracker.example/a.png" << false;
+        QTest::newRow("ftp") << "ftp://service.example/a.png" << false;
+    }
+    void allows()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        const KyQmlNetworkFilter filter(QStringLiteral("/data/app"),
+                                        [] { return QUrl(QStringLiteral("https://service.example/")); });
+        QCOMPARE(filter.allows(QUrl(url)), allowed);
+    }
+
+    // A va-reze description's pictures: only the web service's are fetched.
+    void richTextPictures()
+    {
+        RequestListener service;
+        RequestListener elsewhere;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        KyQmlNetworkFilter filter(dir.path(), [&service] {
+            return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(service.port()));
+        });
+        QQuickView view;
+        view.engine()->setNetworkAccessManagerFactory(&filter);
+        QFile qml(dir.filePath(QStringLiteral("Description.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write(QStringLiteral("import QtQuick 2.15\n"
+                                 "Text { width: 200; height: 200; textFormat: Text.RichText; text: '"
+                                 "<p>Played <img src=\"http://127.0.0.1:%1/tracker.png\"> with "
+                                 "<img src=\"http://localhost:%2/other.png\"> and "
+                                 "<img src=\"http://127.0.0.1:%2/service.png\"></p>' }\n")
+                      .arg(elsewhere.port())
+                      .arg(service.port())
+                      .toUtf8());
+        qml.close();
+        view.setSource(QUrl::fromLocalFile(qml.fileName()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(service.paths(), QStringList{QStringLiteral("/service.png")}, 10000);
+        QCOMPARE(elsewhere.paths(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestQmlNetwork)
+#include "tst_app_qmlnetwork.moc"

@@ -17,6 +17,8 @@ SimpleModal {
         columns: 2
         spacing: 10
         verticalItemAlignment: Grid.AlignVCenter
+        // The labels end against their fields (the fields are all as wide).
+        horizontalItemAlignment: Grid.AlignRight
 
         function setOutData() {
             if (modal.cppObj) {

@@ -101,8 +101,8 @@ SimpleModal {
             modal.cppObj.setOutData(out)
         }
         function checkEmails(field) {
-            emailsDiffer.visible = emailField.text !== emailConfField.text
             emailInvalid.visible = !modal.emailPattern.test(field.text)
+            emailsDiffer.visible = !emailInvalid.visible && emailField.text !== emailConfField.text
         }
 
         // ---- texts over the pages ----
@@ -185,10 +185,16 @@ SimpleModal {
                             form.checkEmails(emailConfField)
                     }
                 }
-                Item { visible: emailsDiffer.visible; width: 1; height: 1 }
-                KyLabel { id: emailsDiffer; objectName: "emailsDiffer"; visible: false; color: "red"; text: qsTr("Emails do not match") }
-                Item { visible: emailInvalid.visible; width: 1; height: 1 }
-                KyLabel { id: emailInvalid; objectName: "emailInvalid"; visible: false; color: "red"; text: qsTr("Please enter a valid email adress") }
+                // The check lines keep their room while hidden: the fields under them never move
+                // while the user types, so a click lands where it was aimed. One line each: an
+                // address that is not valid is said before one that differs.
+                Item { width: 1; height: emailsDiffer.implicitHeight }
+                Item {
+                    width: 200
+                    height: emailsDiffer.implicitHeight
+                    KyLabel { id: emailsDiffer; objectName: "emailsDiffer"; visible: false; color: "red"; text: qsTr("Emails do not match") }
+                    KyLabel { id: emailInvalid; objectName: "emailInvalid"; visible: false; color: "red"; text: qsTr("Please enter a valid email adress") }
+                }
                 KyLabel { visible: !modal.isUpdate; text: qsTr("Password*") }
                 TextField {
                     id: pswField
@@ -217,9 +223,16 @@ SimpleModal {
                             pswDiffer.visible = pswField.text !== pswConfField.text
                     }
                 }
-                Item { visible: pswDiffer.visible; width: 1; height: 1 }
-                KyLabel { id: pswDiffer; objectName: "pswDiffer"; visible: false; color: "red"; text: qsTr("Passwords do not match") }
+                Item { visible: !modal.isUpdate; width: 1; height: pswCheck.height }
+                Item {
+                    id: pswCheck
+                    visible: !modal.isUpdate
+                    width: 200
+                    height: pswDiffer.implicitHeight
+                    KyLabel { id: pswDiffer; objectName: "pswDiffer"; visible: false; color: "red"; text: qsTr("Passwords do not match") }
+                }
                 KyLabel { text: qsTr("Phone Number*") }
+                // The hint shows beside the field, over the free room of the form: it moves nothing.
                 TextField {
                     id: phoneField
                     objectName: "phoneField"
@@ -231,14 +244,16 @@ SimpleModal {
                         else if (text !== "")
                             phoneHint.visible = text.charAt(0) !== "+"
                     }
-                }
-                Item { visible: phoneHint.visible; width: 1; height: 1 }
-                KyLabel {
-                    id: phoneHint
-                    objectName: "phoneHint"
-                    visible: false
-                    color: "red"
-                    text: qsTr("Please precise your country code with \"+\" before.\n(Ex.: +33 for France)")
+                    KyLabel {
+                        id: phoneHint
+                        objectName: "phoneHint"
+                        visible: false
+                        anchors.left: parent.right
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: "red"
+                        text: qsTr("Please precise your country code with \"+\" before.\n(Ex.: +33 for France)")
+                    }
                 }
                 KyLabel { text: qsTr("First name*") }
                 TextField {

@@ -243,7 +243,8 @@ FocusScope {
                 Repeater {
                     model: modal.buttonTexts
                     ShellButton {
-                        width: 180
+                        // Wider for a longer text: a button's text is read whole.
+                        width: Math.max(180, implicitWidth)
                         text: modelData
                         isDefaultButton: index === modal.defaultButton
                         enabled: modal.isButtonEnabled(index)

@@ -17,7 +17,9 @@ Item {
     property bool isKyGame: false
     property var beforeNameFieldsModel: []
     property var otherFieldsModel: []
-    property int nameFieldHeaderId: 0
+    // -1 until the page names its name column: a cell sized by another column meanwhile (the
+    // narrow "n°" of slot lists) would cut the name short.
+    property int nameFieldHeaderId: -1
     property Repeater headerRepeater: null
     property int maxTitleLength: 32
     property Item onDraggedParent: parent
@@ -188,9 +190,17 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 10
                 spacing: 6
+                // The natural width from metrics: a Text's implicitWidth, once the text was cut to
+                // a narrow width, can stay at that cut width.
+                TextMetrics {
+                    id: nameMetrics
+                    font: nameLabel.font
+                    text: nameLabel.text
+                }
                 KyLabel {
                     id: nameLabel
-                    width: Math.min(implicitWidth, nameCell.width - 10 - (tag.visible ? tag.width + 6 : 0))
+                    width: Math.max(0, Math.min(Math.ceil(nameMetrics.advanceWidth) + 1,
+                                                nameCell.width - 10 - (tag.visible ? tag.width + 6 : 0)))
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

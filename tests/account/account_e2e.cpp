@@ -127,12 +127,21 @@ void firstStart(LoginManager *login)
 {
     check(modalShown(QStringLiteral("Welcome to di-zorurev!")), "welcome on first start");
     screenshot(QStringLiteral("01_welcome"));
+    // The form at the window's smallest size.
+    const QSize usual = g_window->size();
+    g_window->resize(g_window->minimumSize());
+    check(waitFor([&] { return g_window->size() == g_window->minimumSize(); }), "window at its smallest");
     clickText(QStringLiteral("Create your account"));
     check(modalShown(QStringLiteral("Create your account")), "account form opens");
     type(QStringLiteral("loginField"), QStringLiteral("dora"));
     type(QStringLiteral("emailField"), QStringLiteral("dora@studio.online"));
+    QQuickItem *below = find(QStringLiteral("pswField"));
+    const QPointF belowAt = below ? below->mapToScene(QPointF()) : QPointF();
     type(QStringLiteral("emailConfField"), QStringLiteral("dora@studio.onlin"));
     type(QStringLiteral("pswField"), QStringLiteral("first pass"));
+    // The check line under the e-mail fields shows without moving the fields under it.
+    check(find(QStringLiteral("emailsDiffer")) != nullptr, "e-mail mismatch shown on leaving the field");
+    check(below && below->mapToScene(QPointF()) == belowAt, "fields stay in place while checks show");
     type(QStringLiteral("pswConfField"), QStringLiteral("first pass"));
     type(QStringLiteral("phoneField"), QStringLiteral("+33612345678"));
     type(QStringLiteral("firstnameField"), QStringLiteral("Dora"));
@@ -161,6 +170,8 @@ void firstStart(LoginManager *login)
     check(modalShown(QStringLiteral("Thank you,\nand welcome to the ky-community")), "registration thanks");
     screenshot(QStringLiteral("06_register_thanks"));
     clickText(QStringLiteral("Ok"));
+    g_window->resize(usual);
+    check(waitFor([&] { return g_window->size() == usual; }), "window back to its size");
 
     check(modalShown(QStringLiteral("Login to di-zorurev")), "login modal after registration");
     type(QStringLiteral("passwordField"), QStringLiteral("first pass"));

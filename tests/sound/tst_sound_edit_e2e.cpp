@@ -139,6 +139,13 @@ private slots:
         QVERIFY(clickText(info, "Samples editor"));
         QTest::qWait(300);
         shot(info, "samples-tab");
+        // At the window's smallest size the whole key grid still shows or scrolls into view.
+        const QSize before = info->size();
+        info->resize(info->minimumSize());
+        QTRY_COMPARE(info->size(), info->minimumSize());
+        shot(info, "samples-tab-smallest");
+        info->resize(before);
+        QTRY_COMPARE(info->size(), before);
 
         QSignalSpy added(sounds()->getLibraryModel(), &QAbstractItemModel::rowsInserted);
         QVERIFY(clickText(info, "Ok"));

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace WindowDriver;
 using ProgramSession::titles;
 
@@ -369,6 +371,33 @@ private slots:
         QCOMPARE(pads, 1);
     }
 
+    // A slot list ("n°" column) shows long names whole in its wide name column, also in rows
+    // built with their name already read (the list shown again).
+    void longNamesInTheSlotList()
+    {
+        const QString name = QStringLiteral("Sine Tone of a long evening");
+        const QString path = m_dir.filePath("long.kysound");
+        QVERIFY(writeFile(path, makeSound(m_fixtures, name, 78, 1)->toBinary(false)));
+        KyListObject *list = deviceList();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        sounds()->addSoundsToListFromUrls({QUrl::fromLocalFile(path)}, list, 6);
+        KySoundModel *model = sounds()->getDeviceSoundModel(QString::fromLatin1(Serial));
+        QTRY_COMPARE_WITH_TIMEOUT(model->objectAt(6)->displayString(), name, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        showList(libraryList());
+        showList(list);
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((label = findLast(m_window,
+                                                   [&name](QQuickItem *i) {
+                                                       return i->property("text").toString() == name &&
+                                                              i->property("truncated").isValid();
+                                                   })),
+                                 WaitMs);
+        QTRY_VERIFY(!label->property("truncated").toBool());
+        shot("long-names");
+    }
+
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 };
 
@@ -376,6 +405,9 @@ int main(int argc, char *argv[])
 {
     // Qt's own dialogs, never the platform's: the test types into their fields.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The web engine of the community page cannot start its sandbox as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     ProgramSession::nameApplication();
     TestSoundLibraryFlow test;

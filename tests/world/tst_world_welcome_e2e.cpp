@@ -24,6 +24,7 @@
 #include "WorldUserDataManager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -184,8 +185,25 @@ class TestWorldWelcomeFlow : public QObject
         timer->start();
     }
 
+    // Both instruments idle for two seconds on end: the reading after a plug is over.
+    bool settle()
+    {
+        QElapsedTimer idle;
+        idle.start();
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString &serial : {LSerial, ProSerial})
+                    if (!ready(serial))
+                        idle.restart();
+                return idle.elapsed() > 2000;
+            },
+            WaitMs);
+    }
+
     bool pressWelcomeLoad()
     {
+        if (!settle())
+            return false;
         QQuickItem *button = waitFor("welcomeLoadButton");
         if (!button)
             return false;

@@ -68,12 +68,15 @@ FocusScope {
             }
         }
         KyScrollView {
+            id: keysScroll
             width: parent.width
             height: parent.height - (root.isPercu ? 64 : 42)
             Rectangle {
                 visible: root.layerModel !== null && root.layerModel !== undefined
                 width: root.keyboardItemWidth
-                height: root.currentKeyboardType === MainManagerType.KeyboardType_KyZidurL ? 600 : 400
+                // The keys shrink to the room there is, so the whole grid shows in a small window.
+                height: Math.max(150, Math.min(root.currentKeyboardType === MainManagerType.KeyboardType_KyZidurL ? 600 : 400,
+                                               keysScroll.height - 2))
                 color: mainWindow.generalBgColor
                 Row {
                     x: root.keyboardItemMargins

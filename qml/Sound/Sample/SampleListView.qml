@@ -152,8 +152,15 @@ Item {
         Row {
             Layout.minimumWidth: 500
             Layout.fillWidth: true
+            // In the room the sample's settings take once one is chosen, away from its borders.
             KyLabel {
                 visible: list.count === 0
+                width: Math.max(300, parent.width - (melodicView.visible ? melodicView.width : percuView.width) - 1)
+                height: parent.height
+                padding: 20
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
                 text: qsTr("No sample selected")
             }
             KyScrollView {
@@ -187,7 +194,8 @@ Item {
             SampleKeyboardViewPercu {
                 id: percuView
                 visible: root.soundModel && root.soundModel.instrType !== MainManagerType.QmlInstrType_Harmonic
-                width: visible ? keyboardItemWidth + 20 : 0
+                // Never narrower than its display choices, whose keys may have shrunk under them.
+                width: visible ? Math.max(keyboardItemWidth + 20, 290) : 0
                 height: parent.height
                 soundModel: root.soundModel
                 layerModel: root.layerModel

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class QSaveFile;
 
 // Short texts for people: sizes and durations in the interface language; and the one way
@@ -18,4 +20,9 @@ public:
     // (full disk, file size limit), and would put a truncated file in place. On failure
     // the target is left as it was and the temporary file is gone.
     static bool commitWhole(QSaveFile &file);
+
+    // Asks the system for large pages over a big buffer about to be filled from end to end:
+    // its first touch then takes a handful of page faults instead of thousands. A hint only;
+    // nothing changes where the system has no such pages.
+    static void adviseLargePages(char *data, size_t size);
 };

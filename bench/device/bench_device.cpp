@@ -2,7 +2,9 @@
 // exchange, with the notification service answering on the main thread: a whole
 // instrument read with every slot occupied (the share of the wall time the host adds
 // to the instrument's own time), a full reset of the ze-vorods, and a soundbank
-// installation (how many progress updates reach the interface).
+// installation (how many progress updates reach the interface). The host's share is CPU time:
+// the device thread's and the main thread's (which serves the worker's notifications), beyond
+// what the simulated instrument spends in its bulk transfers, over the wall time.
 #include "../../tests/formats/sound/SoundFixtures.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
@@ -14,10 +16,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -50,21 +55,34 @@ QByteArray soundImage(int sampleBytes, int slot)
     return image;
 }
 
-// Runs `f` on the device thread and serves the worker's notification calls meanwhile.
-template<typename F>
-void onDeviceThread(ThreadKyZidur *worker, F f)
+// CPU time of the device thread while `f` ran, and of the main thread meantime.
+struct ThreadTimes
 {
-    auto done = std::make_shared<QAtomicInt>(0);
+    long long deviceNs = 0;
+    long long mainNs = 0;
+};
+
+// Runs `f` on the device thread and serves the worker's notification calls meanwhile, asleep
+// in the event loop until it is done.
+template<typename F>
+ThreadTimes onDeviceThread(ThreadKyZidur *worker, F f)
+{
+    QEventLoop loop;
+    auto times = std::make_shared<ThreadTimes>();
+    const long long mainBefore = KySimBus::threadCpuNs();
     QMetaObject::invokeMethod(
         worker,
-        [f, done]() mutable {
+        [f, times, &loop]() mutable {
+            const long long before = KySimBus::threadCpuNs();
             f();
-            done->storeRelease(1);
+            times->deviceNs = KySimBus::threadCpuNs() - before;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    while (done->loadAcquire() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     QCoreApplication::sendPostedEvents();
+    times->mainNs = KySimBus::threadCpuNs() - mainBefore;
+    return *times;
 }
 
 struct Rig
@@ -84,15 +102,15 @@ struct Rig
             instrument->setSound(slot, soundImage(64, slot));
         KySimBus::instance().plug(instrument);
         worker = ThreadKyZidur::getInstance();
-        arrived = QObject::connect(worker, &ThreadKyZidur::kyZidurInfosReady,
-                                   [this](KyDevicePtr) { ready = true; });
+        QEventLoop loop;
+        const QMetaObject::Connection arrived = QObject::connect(
+            worker, &ThreadKyZidur::kyZidurInfosReady, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         worker->moveToThread(&thread);
         thread.start();
         emit ThreadLocal::getInstance()->userIdChanged(7, QStringLiteral("bench"));
-        QElapsedTimer timer;
-        timer.start();
-        while (!ready && timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTimer::singleShot(30000, &loop, [&loop] { loop.exit(1); });
+        ready = loop.exec() == 0;
+        QObject::disconnect(arrived);
         instrument->setLatencyUs(LatencyUs);
     }
     ~Rig()
@@ -100,7 +118,6 @@ struct Rig
         instrument->setLatencyUs(0);
         emit ThreadLocal::getInstance()->userIdChanged(0, QString());
         onDeviceThread(worker, [] {});
-        QObject::disconnect(arrived);
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
         thread.quit();
         thread.wait();
@@ -110,33 +127,47 @@ struct Rig
     std::shared_ptr<KySimInstrument> instrument;
     ThreadKyZidur *worker = nullptr;
     QThread thread;
-    QMetaObject::Connection arrived;
     bool ready = false;
 };
 
 Rig *rig = nullptr;
 
-void reportHostShare(benchmark::State &state, qint64 wallNs, int exchanges)
+// Wall time, host CPU time and exchanges of the measured runs.
+struct Totals
 {
-    const double instrumentNs = double(exchanges) * LatencyUs * 1000.0;
-    state.counters["exchanges"] = exchanges;
-    state.counters["host_share_%"] =
-        wallNs > 0 ? 100.0 * (double(wallNs) - instrumentNs) / double(wallNs) : 0;
+    qint64 wallNs = 0;
+    long long hostCpuNs = 0;
+    int exchanges = 0;
+};
+
+template<typename F>
+void measure(Totals &totals, F f)
+{
+    const int before = rig->instrument->requestCount();
+    const long long deviceBefore = KySimBus::instance().deviceCpuNs();
+    QElapsedTimer timer;
+    timer.start();
+    const ThreadTimes times = onDeviceThread(rig->worker, f);
+    totals.wallNs += timer.nsecsElapsed();
+    totals.hostCpuNs += times.deviceNs + times.mainNs - (KySimBus::instance().deviceCpuNs() - deviceBefore);
+    totals.exchanges += rig->instrument->requestCount() - before;
+}
+
+void reportHostShare(benchmark::State &state, const Totals &totals)
+{
+    state.counters["exchanges"] = totals.exchanges;
+    state.counters["host_cpu_%"] =
+        totals.wallNs > 0 ? 100.0 * double(totals.hostCpuNs) / double(totals.wallNs) : 0;
+    state.counters["host_us/exchange"] =
+        totals.exchanges > 0 ? double(totals.hostCpuNs) / 1000.0 / totals.exchanges : 0;
 }
 
 void BM_WholeInstrumentRead(benchmark::State &state)
 {
-    qint64 wall = 0;
-    int exchanges = 0;
-    for (auto _ : state) {
-        const int before = rig->instrument->requestCount();
-        QElapsedTimer timer;
-        timer.start();
-        onDeviceThread(rig->worker, [] { rig->worker->launchDataImport(Serial); });
-        wall += timer.nsecsElapsed();
-        exchanges += rig->instrument->requestCount() - before;
-    }
-    reportHostShare(state, wall, exchanges);
+    Totals totals;
+    for (auto _ : state)
+        measure(totals, [] { rig->worker->launchDataImport(Serial); });
+    reportHostShare(state, totals);
 }
 
 void BM_FullReset(benchmark::State &state)
@@ -150,17 +181,10 @@ void BM_FullReset(benchmark::State &state)
     QMap<int, KySoundConstPtr> map;
     for (int slot = 0; slot < 147; ++slot)
         map.insert(slot, sound);
-    qint64 wall = 0;
-    int exchanges = 0;
-    for (auto _ : state) {
-        const int before = rig->instrument->requestCount();
-        QElapsedTimer timer;
-        timer.start();
-        onDeviceThread(rig->worker, [map] { rig->worker->replaceAllSoundsInKyZidur(Serial, map); });
-        wall += timer.nsecsElapsed();
-        exchanges += rig->instrument->requestCount() - before;
-    }
-    reportHostShare(state, wall, exchanges);
+    Totals totals;
+    for (auto _ : state)
+        measure(totals, [map] { rig->worker->replaceAllSoundsInKyZidur(Serial, map); });
+    reportHostShare(state, totals);
 }
 
 void BM_SoundbankInstallation(benchmark::State &state)
@@ -175,21 +199,15 @@ void BM_SoundbankInstallation(benchmark::State &state)
                          [&updates](Notification *n) {
                              QObject::connect(n, &Notification::progressChanged, [&updates] { ++updates; });
                          });
-    qint64 wall = 0;
-    int exchanges = 0;
+    Totals totals;
     int maxUpdates = 0;
     for (auto _ : state) {
         updates = 0;
-        const int before = rig->instrument->requestCount();
-        QElapsedTimer timer;
-        timer.start();
-        onDeviceThread(rig->worker, [file] { rig->worker->processSoundbankUpdate(Serial, {file}); });
-        wall += timer.nsecsElapsed();
-        exchanges += rig->instrument->requestCount() - before;
+        measure(totals, [file] { rig->worker->processSoundbankUpdate(Serial, {file}); });
         maxUpdates = qMax(maxUpdates, updates);
     }
     QObject::disconnect(counting);
-    reportHostShare(state, wall, exchanges);
+    reportHostShare(state, totals);
     state.counters["progress_updates"] = maxUpdates;
     if (maxUpdates > 1001)
         state.SkipWithError("more than 1001 progress updates reached the interface");
@@ -207,6 +225,10 @@ int main(int argc, char **argv)
     qInstallMessageHandler(dropMessages);
     benchmark::Initialize(&argc, argv);
     Rig theRig;
+    if (!theRig.ready) {
+        std::fprintf(stderr, "The simulated instrument was not ready within 30 s\n");
+        return 1;
+    }
     rig = &theRig;
     benchmark::RunSpecifiedBenchmarks();
     rig = nullptr;

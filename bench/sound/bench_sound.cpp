@@ -1,11 +1,12 @@
 // Reading and writing large ze-vorods in both layouts, and WAV import beside
-// sox converting the same file in the same run.
+// sox converting the same file in the same run (medians of both and their ratio).
 //
 // Run from a release build: bench_sound [--benchmark_filter=...]. The WAV
 // benchmarks need /usr/bin/sox; the source file (190 s, stereo, 48 kHz, 24-bit)
 // is made once per run in a temporary folder.
 #include "KySound.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -14,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -94,27 +98,18 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-void BM_FromWav(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    const QString path = sourceWav();
-    if (path.isEmpty()) {
-        state.SkipWithError("sox could not make the source file");
-        return;
-    }
-    for (auto _ : state) {
-        QFile file(path);
-        KySample::WavConvertionResults results;
-        const auto sample = KySample::fromWav(&file, results);
-        if (!sample)
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(sample.data());
-    }
-    state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    state.counters["input_MB"] = QFile(path).size() / 1e6;
-    state.counters["peak_rss_MB"] = peakRssKb() / 1024.0;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void BM_SoxConvert(benchmark::State &state)
+// The import (mono, 44100 Hz, 16 bits, kept in memory) and sox making the same conversion
+// into a file, in turn in each iteration; the iteration's time is ours.
+void BM_WavImport(benchmark::State &state)
 {
     const QString path = sourceWav();
     if (path.isEmpty()) {
@@ -122,13 +117,37 @@ void BM_SoxConvert(benchmark::State &state)
         return;
     }
     const QString out = wavDir()->filePath("sox_out.wav");
-    for (auto _ : state)
-        QProcess::execute("/usr/bin/sox", {path, "-c", "1", "-r", "44100", "-b", "16", out});
+    std::vector<double> ours;
+    std::vector<double> sox;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (QProcess::execute("/usr/bin/sox", {path, "-c", "1", "-r", "44100", "-b", "16", out}) != 0) {
+            state.SkipWithError("sox failed");
+            return;
+        }
+        sox.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        QFile file(path);
+        KySample::WavConvertionResults results;
+        const auto sample = KySample::fromWav(&file, results);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        if (!sample) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        benchmark::DoNotOptimize(sample.data());
+        state.SetIterationTime(ours.back() / 1000.0);
+    }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.counters["ours_ms"] = median(ours);
+    state.counters["sox_ms"] = median(sox);
+    state.counters["x_sox"] = median(ours) / median(sox);
+    state.counters["input_MB"] = QFile(path).size() / 1e6;
+    state.counters["peak_rss_MB"] = peakRssKb() / 1024.0;
 }
 
-BENCHMARK(BM_FromWav)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SoxConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WavImport)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 } // namespace
 

@@ -1,5 +1,12 @@
-// A 100 MB release in 1 MB parts from the local test service: the update run (every part and
-// the rebuilt file verified, everything kept in memory) beside curl fetching the same file.
+// A 100 MB release in 1 MB parts from the local test service: the update run (a HEAD and a ranged
+// GET for every part, every part and the rebuilt file verified, the file kept in memory) beside
+// its anchors, run in turn in each iteration so that a loaded machine weighs on all alike:
+//   curl_same: one curl command making the same requests (a HEAD and a GET with the same range
+//              for every part) on one connection;
+//   curl_whole: curl fetching the whole file in one GET.
+// Reported: the medians of each, ours / curl_same and ours / curl_whole, and the peak memory the
+// run adds, as a multiple of the file's size. KY_BENCH_LOG=1 keeps the program's log lines (with
+// QT_MESSAGE_PATTERN="%{time process} %{category} %{message}", a timeline of every part).
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "UpdateHandler.h"
@@ -14,10 +21,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kFileSize = 100 * 1024 * 1024;
@@ -62,6 +69,11 @@ struct Fixture
                 .toObject();
         fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
     }
+
+    QString fileUrl() const
+    {
+        return service.url(QStringLiteral("api/file/filepart/%1").arg(fileId)).toString();
+    }
 };
 
 Fixture *fixture()
@@ -70,75 +82,154 @@ Fixture *fixture()
     return &instance;
 }
 
-long peakRssKb()
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Resident and peak resident memory in kB; the peak can be started again from the current size.
+long procStatusKb(const char *key)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+bool restartPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Seconds curl takes with these arguments, or a negative number when it failed; `connections`
+// gets the number of connections it opened.
+double timeCurl(const QStringList &arguments, int *connections = nullptr)
+{
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), arguments);
+    if (!curl.waitForFinished(600000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        return -1;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (connections) {
+        *connections = 0;
+        for (const QByteArray &line : curl.readAllStandardOutput().split('\n'))
+            *connections += line.trimmed().toInt();
+    }
+    return seconds;
+}
+
+// The requests the update run makes for this file, made by one curl command: for every part a
+// HEAD and a GET with the part's range, one after the other on the connection curl keeps.
+QStringList sameRequests(const QString &url)
+{
+    QStringList arguments;
+    for (int first = 0; first < kFileSize; first += kPartSize) {
+        const QString range = QStringLiteral("%1-%2").arg(first).arg(first + kPartSize - 1);
+        for (const bool head : {true, false}) {
+            if (!arguments.isEmpty())
+                arguments << QStringLiteral("--next");
+            arguments << QStringLiteral("-sf") << QStringLiteral("-r") << range << QStringLiteral("-o")
+                      << QStringLiteral("/dev/null") << QStringLiteral("-w")
+                      << QStringLiteral("%{num_connects}\\n");
+            if (head)
+                arguments << QStringLiteral("-I");
+            arguments << url;
+        }
+    }
+    return arguments;
+}
+
+// Seconds one whole update run takes, or a negative number when it failed.
+double timeUpdateRun()
+{
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, QStringLiteral("bench"), nullptr, nullptr);
+    bool done = false;
+    bool ok = false;
+    QEventLoop loop;
+    QObject::connect(&handler, &UpdateHandler::downloadFinished,
+                     [&](QList<VersionChecker::UpdateFile> files, Version) {
+                         done = true;
+                         ok = files.size() == 1 && files.first().data.size() == kFileSize;
+                         loop.quit();
+                     });
+    QObject::connect(&handler, &UpdateHandler::updateFailed, [&](QString, bool) {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    handler.checkUpdate(Version(1, 0, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
+                        Version(), QString(), true);
+    if (!done)
+        loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return ok ? seconds : -1;
 }
 
 void BM_UpdateRun(benchmark::State &state)
 {
     Fixture *f = fixture();
+    std::vector<double> ours, same, whole, memory;
+    int connections = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         f->publish();
-        state.ResumeTiming();
-        UpdateHandler handler(VersionChecker::Project_KyRareziv, QStringLiteral("bench"), nullptr, nullptr);
-        bool done = false;
-        bool ok = false;
-        // A real event loop, as the program runs in: a polling wait (QTest::qWaitFor) sleeps
-        // 10 ms whenever no event is pending, a pause at every request of every part.
-        QEventLoop loop;
-        QObject::connect(&handler, &UpdateHandler::downloadFinished,
-                         [&](QList<VersionChecker::UpdateFile> files, Version) {
-                             done = true;
-                             ok = files.size() == 1 && files.first().data.size() == kFileSize;
-                             loop.quit();
-                         });
-        QObject::connect(&handler, &UpdateHandler::updateFailed, [&](QString, bool) {
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        handler.checkUpdate(Version(1, 0, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
-                            Version(), QString(), true);
-        if (!done)
-            loop.exec();
-        if (!done)
-            state.SkipWithError("the update run did not end");
-        if (!ok)
-            state.SkipWithError("the update run failed");
-    }
-    state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
-    state.counters["file_MB"] = double(kFileSize) / 1024.0 / 1024.0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
-}
-
-void BM_Curl(benchmark::State &state)
-{
-    Fixture *f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
+        const double wholeSeconds = timeCurl(
+            {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"), f->fileUrl()});
+        const double sameSeconds = timeCurl(sameRequests(f->fileUrl()), &connections);
         f->publish();
-        const QString url = f->service.url(QStringLiteral("api/file/filepart/%1").arg(f->fileId)).toString();
-        state.ResumeTiming();
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
-        if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+        const long before = procStatusKb("VmRSS:");
+        const bool peakRestarted = restartPeak();
+        const double oursSeconds = timeUpdateRun();
+        const long peak = procStatusKb("VmHWM:");
+        if (wholeSeconds < 0 || sameSeconds < 0) {
             state.SkipWithError("curl failed");
+            return;
+        }
+        if (oursSeconds < 0) {
+            state.SkipWithError("the update run failed");
+            return;
+        }
+        state.SetIterationTime(oursSeconds);
+        ours.push_back(oursSeconds);
+        same.push_back(sameSeconds);
+        whole.push_back(wholeSeconds);
+        if (peakRestarted && before > 0 && peak > 0)
+            memory.push_back(double(peak - before) * 1024.0 / kFileSize);
     }
+    const double oursMedian = median(ours);
+    state.counters["ours_ms"] = oursMedian * 1000;
+    state.counters["curl_same_ms"] = median(same) * 1000;
+    state.counters["curl_whole_ms"] = median(whole) * 1000;
+    state.counters["x_curl_same"] = oursMedian / median(same);
+    state.counters["x_curl_whole"] = oursMedian / median(whole);
+    state.counters["curl_connections"] = connections;
+    state.counters["peak_mem_x_file"] = median(memory);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
 }
 
-BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_UpdateRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UpdateRun)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // As in the program without console output: every category on, the lines dropped.
+    if (qEnvironmentVariableIsEmpty("KY_BENCH_LOG"))
+        qInstallMessageHandler(dropMessages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

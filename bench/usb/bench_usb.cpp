@@ -1,18 +1,24 @@
 // Host-side cost of the instrument protocol against the simulated instrument, with the
-// ky_usb watch thread running: exchanges per second at 0 ms per exchange, and the
-// share the host adds to an instrument that takes 0.25 ms per exchange. Each
-// benchmark runs with "usb_transfer" logging off and on (its output dropped).
+// ky_usb watch thread running: exchanges per second at 0 ms per exchange, and, at 0.25 ms per
+// exchange, the host's CPU share: the calling thread's CPU time beyond what the simulated
+// instrument spends in its bulk transfers (its waits included), over the wall time. Each
+// benchmark runs with "usb_transfer" logging off and on (its output dropped). BM_AtRest measures
+// the whole process while an instrument is plugged and nothing is sent, beside the same process
+// with the watch stopped (the floor), with the simulated bus and with the real libusb.
 #include "KyLogging.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KyZidurSHandler.h"
 #include "USBDeviceChecker.h"
+#include "ky_usb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -78,7 +84,7 @@ QByteArray soundImage(int sampleBytes)
 }
 
 // Runs `work` per iteration and reports exchanges, exchanges per second and, with a
-// latency, the host's share of the wall time beyond the instrument's own time.
+// latency, the host's CPU share of the wall time.
 template<typename Work>
 void runExchanges(benchmark::State &state, Work work)
 {
@@ -90,8 +96,11 @@ void runExchanges(benchmark::State &state, Work work)
     }
     qint64 exchanges = 0;
     qint64 nanos = 0;
+    long long hostCpuNs = 0;
     for (auto _ : state) {
         const int before = rig.instrument->requestCount();
+        const long long deviceBefore = KySimBus::instance().deviceCpuNs();
+        const long long cpuBefore = KySimBus::threadCpuNs();
         QElapsedTimer timer;
         timer.start();
         if (!work(rig)) {
@@ -99,14 +108,15 @@ void runExchanges(benchmark::State &state, Work work)
             return;
         }
         nanos += timer.nsecsElapsed();
+        hostCpuNs +=
+            (KySimBus::threadCpuNs() - cpuBefore) - (KySimBus::instance().deviceCpuNs() - deviceBefore);
         exchanges += rig.instrument->requestCount() - before;
     }
     state.counters["exchanges"] = double(exchanges) / double(state.iterations());
     state.counters["exchanges/s"] = benchmark::Counter(double(exchanges), benchmark::Counter::kIsRate);
-    if (latencyUs > 0) {
-        const double instrumentNs = double(exchanges) * latencyUs * 1000.0;
-        state.counters["host_%"] = (double(nanos) - instrumentNs) / instrumentNs * 100.0;
-    }
+    state.counters["host_us/exchange"] = exchanges > 0 ? double(hostCpuNs) / 1000.0 / double(exchanges) : 0;
+    if (latencyUs > 0)
+        state.counters["host_cpu_%"] = nanos > 0 ? 100.0 * double(hostCpuNs) / double(nanos) : 0;
 }
 
 void BM_Init(benchmark::State &state)
@@ -159,6 +169,58 @@ void BM_MemoryMap(benchmark::State &state)
     });
 }
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Share of a core the whole process uses over `seconds` of doing nothing.
+double idleCpuPercent(double seconds)
+{
+    const double before = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    QThread::msleep(ulong(seconds * 1000));
+    return 100.0 * (processCpuSeconds() - before) / (timer.nsecsElapsed() / 1e9);
+}
+
+// The link at rest: an instrument plugged (on the simulated bus) and detected, nothing sent.
+// Argument 0: the simulated bus; 1: the real libusb, with whatever the machine has plugged.
+void BM_AtRest(benchmark::State &state)
+{
+    const bool real = state.range(0) != 0;
+    double rest = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        floor = idleCpuPercent(1.0);
+        if (real) {
+            USBDeviceChecker checker;
+            checker.init();
+            if (!ky_usb_is_running()) {
+                state.SkipWithError("libusb cannot start here");
+                return;
+            }
+            QThread::msleep(200);
+            rest = idleCpuPercent(3.0);
+            checker.deinit();
+        } else {
+            Rig rig(0, false);
+            if (!rig.ok) {
+                state.SkipWithError("instrument init failed");
+                return;
+            }
+            rest = idleCpuPercent(3.0);
+        }
+        state.SetIterationTime(3.0);
+    }
+    state.counters["rest_cpu_%"] = rest;
+    state.counters["floor_cpu_%"] = floor;
+    state.counters["watch_cpu_%"] = rest - floor;
+}
+
 void latencies(benchmark::internal::Benchmark *b)
 {
     for (int latency : {0, 250})
@@ -178,6 +240,13 @@ BENCHMARK(BM_WriteSound1MB)->Apply(latencies)->Iterations(2);
 BENCHMARK(BM_ReadSound1MB)->Apply(latencies)->Iterations(2);
 BENCHMARK(BM_SoundbankFlash)->Apply(latencies)->Iterations(2);
 BENCHMARK(BM_MemoryMap)->Apply(latencies);
+BENCHMARK(BM_AtRest)
+    ->ArgName("real_libusb")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cstdint>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 QString Util::sizeToString(unsigned long long bytes)
 {
     constexpr unsigned long long kilo = 1024ULL;
@@ -52,4 +58,18 @@ QString Util::formFileName(const QString &baseName, const QString &path)
     if (!plainExtension.match(suffix).hasMatch())
         return baseName;
     return baseName + QLatin1Char('.') + suffix.toLower();
+}
+
+void Util::adviseLargePages(char *data, size_t size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    const uintptr_t page = 2 * 1024 * 1024;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data)
+    Q_UNUSED(size)
+#endif
 }

@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class QSaveFile;
 
 // Short texts for people: sizes and durations in the interface language; the one way this
-// program finishes a file written through QSaveFile; the name a form sends with a file.
+// program finishes a file written through QSaveFile; the name a form sends with a file; a
+// hint for large buffers.
 class Util
 {
 public:
@@ -23,4 +26,9 @@ public:
     // that is a short plain one. The picked file's own name never goes into the part's header,
     // where a quote or a line break in it would add fields and headers of its own.
     static QString formFileName(const QString &baseName, const QString &path);
+
+    // Asks the system for large pages over a big buffer about to be filled from end to end:
+    // its first touch then takes a handful of page faults instead of thousands. A hint only;
+    // nothing changes where the system has no such pages.
+    static void adviseLargePages(char *data, size_t size);
 };

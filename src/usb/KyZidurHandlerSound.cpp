@@ -585,10 +585,11 @@ bool KyZidurHandler::writeSound(const QByteArray &image, const QByteArray &mappi
                 return fail("Record sound failed");
         }
     }
+    // Only the offset changes from piece to piece.
+    const QString dataText = tr("Sending ze-vorod's data (%1/%2)");
+    const QString dataTotal = Util::sizeToString(quint64(image.size()));
     for (int offset = SoundHeaderImageSize; offset < image.size(); offset += piece) {
-        emit progressTextChanged(
-            tr("Sending ze-vorod's data (%1/%2)")
-                .arg(Util::sizeToString(quint64(offset)), Util::sizeToString(quint64(image.size()))));
+        emit progressTextChanged(dataText.arg(Util::sizeToString(quint64(offset)), dataTotal));
         emit progressValueChanged(offset);
         const QByteArray payload = header + USBCom::formatOffset(uint(offset)) + image.mid(offset, piece);
         if (execCommand(1, UsbMessages::CATEGORY_UPDATE, UsbMessages::UPDATE_ADDINSTRU_IP_SP_SAMPLES, payload,

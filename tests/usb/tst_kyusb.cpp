@@ -213,6 +213,29 @@ private slots:
         QVERIFY(r.snapshot()[3].id > r.snapshot()[2].id);
     }
 
+    // With hot-plug events the watch thread sleeps in libusb until one comes: a plugged
+    // instrument that is left alone wakes it no more than its long bound allows, arrivals
+    // and departures still come at once, and a stop ends the wait.
+    void watchSleepsAtRest()
+    {
+        KySimBus &bus = KySimBus::instance();
+        Recorder r;
+        ky_usb_register_event(&Recorder::callback, USB_EVENT_BOTH, device_infos(Vendor), &r);
+        QVERIFY(ky_usb_init(1000));
+        auto device = makeDevice();
+        bus.plug(device);
+        QTRY_COMPARE(r.count(), 1);
+        const int before = bus.callCount(KySimBus::Call_HandleEvents);
+        QTest::qWait(300); // 300 cycles of the 1 ms interval, had it been polling
+        QVERIFY2(bus.callCount(KySimBus::Call_HandleEvents) - before <= 1,
+                 qPrintable(QString::number(bus.callCount(KySimBus::Call_HandleEvents) - before)));
+        bus.unplug(device);
+        QTRY_COMPARE(r.count(), 2);
+        QCOMPARE(r.snapshot()[1].type, USB_EVENT_LEFT);
+        ky_usb_exit();
+        QVERIFY(!ky_usb_is_running());
+    }
+
     void registrationsByType()
     {
         Recorder both, arrivals, departures, twin;

@@ -4,7 +4,9 @@
 #include "ky_usb_shims.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -35,6 +37,7 @@ const ky_usb_backend simBackend = {
     KySimBus::hotplugRegister,
     KySimBus::hotplugDeregister,
     KySimBus::handleEvents,
+    KySimBus::interruptEventHandler,
 };
 
 } // namespace
@@ -69,8 +72,10 @@ void KySimBus::reset(bool hotplug)
     callback_ = nullptr;
     callbackData_ = nullptr;
     callbackContext_ = nullptr;
+    interrupted_ = false;
     std::fill(std::begin(calls_), std::end(calls_), 0);
     faults_.clear();
+    deviceCpuNs_ = 0;
 }
 
 void KySimBus::plug(const std::shared_ptr<KySimUsbDevice> &device)
@@ -83,6 +88,7 @@ void KySimBus::plug(const std::shared_ptr<KySimUsbDevice> &device)
     if (callback_)
         pending_.push_back(Event{n.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
     nodes_.push_back(std::move(n));
+    events_.notify_all();
 }
 
 void KySimBus::unplug(const std::shared_ptr<KySimUsbDevice> &device)
@@ -96,6 +102,7 @@ void KySimBus::unplug(const std::shared_ptr<KySimUsbDevice> &device)
                 pending_.push_back(Event{n.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
         }
     }
+    events_.notify_all();
 }
 
 void KySimBus::failNext(Call call, int code, int times)
@@ -444,10 +451,15 @@ int KySimBus::bulkTransfer(libusb_device_handle *handle, unsigned char endpoint,
     if (rc == 0) {
         if (!bus.present(h->node))
             rc = LIBUSB_ERROR_NO_DEVICE;
-        else if (in)
-            rc = h->node->device->bulkIn(endpoint, data, length, &done, timeout);
-        else
-            rc = h->node->device->bulkOut(endpoint, data, length, &done, timeout);
+        else {
+            // The instrument's own time, kept apart so that it is not counted as the host's.
+            const long long start = threadCpuNs();
+            if (in)
+                rc = h->node->device->bulkIn(endpoint, data, length, &done, timeout);
+            else
+                rc = h->node->device->bulkOut(endpoint, data, length, &done, timeout);
+            bus.deviceCpuNs_ += threadCpuNs() - start;
+        }
     }
     if (transferred)
         *transferred = done;
@@ -500,16 +512,24 @@ void KySimBus::hotplugDeregister(libusb_context *, libusb_hotplug_callback_handl
     bus.pending_.clear();
 }
 
-int KySimBus::handleEvents(libusb_context *ctx, struct timeval *, int *)
+int KySimBus::handleEvents(libusb_context *ctx, struct timeval *tv, int *)
 {
     KySimBus &bus = instance();
     if (int rc = bus.takeFault(Call_HandleEvents))
         return rc;
+    // As libusb: asleep until an event for this context comes, the time is up, or
+    // interruptEventHandler() is called (also before the wait began).
+    const auto wait = tv ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
+                         : std::chrono::microseconds(0);
     std::deque<Event> events;
     libusb_hotplug_callback_fn callback = nullptr;
     void *userData = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(bus.mutex_);
+        std::unique_lock<std::recursive_mutex> guard(bus.mutex_);
+        bus.events_.wait_for(guard, wait, [&bus, ctx] {
+            return bus.interrupted_ || (ctx == bus.callbackContext_ && !bus.pending_.empty());
+        });
+        bus.interrupted_ = false;
         if (ctx != bus.callbackContext_)
             return 0;
         events.swap(bus.pending_);
@@ -521,4 +541,19 @@ int KySimBus::handleEvents(libusb_context *ctx, struct timeval *, int *)
             callback(ctx, dev(e.node), e.event, userData);
     }
     return 0;
+}
+
+void KySimBus::interruptEventHandler(libusb_context *)
+{
+    KySimBus &bus = instance();
+    std::lock_guard<std::recursive_mutex> guard(bus.mutex_);
+    bus.interrupted_ = true;
+    bus.events_.notify_all();
+}
+
+long long KySimBus::threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }

@@ -2,6 +2,8 @@
 
 #include <libusb.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -51,6 +53,11 @@ public:
     int callCount(Call call) const;
     int openHandles() const;
     int liveContexts() const;
+    // CPU time the simulated devices spent in bulk transfers, on whatever thread called them:
+    // the instrument's side of each exchange, which a benchmark of the host leaves out.
+    long long deviceCpuNs() const { return deviceCpuNs_.load(); }
+    // The calling thread's CPU time in nanoseconds.
+    static long long threadCpuNs();
 
     // Backend entry points (static so that they fit the function table).
     static int init(libusb_context **ctx);
@@ -84,6 +91,7 @@ public:
                                libusb_hotplug_callback_handle *handle);
     static void hotplugDeregister(libusb_context *ctx, libusb_hotplug_callback_handle handle);
     static int handleEvents(libusb_context *ctx, struct timeval *tv, int *completed);
+    static void interruptEventHandler(libusb_context *ctx);
 
 private:
     // One appearance of a device on the bus: plugging the same device again makes a
@@ -114,6 +122,10 @@ private:
     mutable std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::deque<Event> pending_;
+    // Wakes handleEvents() when an event is pending or the wait is interrupted.
+    std::condition_variable_any events_;
+    bool interrupted_ = false;
+    std::atomic<long long> deviceCpuNs_{0};
     bool hotplug_ = true;
     libusb_hotplug_callback_fn callback_ = nullptr;
     void *callbackData_ = nullptr;

@@ -11,6 +11,7 @@
 #include <sndfile.hh>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -164,53 +165,90 @@ QSharedPointer<KySample> KySample::fromWav(QFile *file, WavConvertionResults &re
         results |= SampleSizeConvertion;
     }
 
-    // Mono signal as doubles in [-1, 1): the mean of each frame's channels.
-    // The frame count comes from the file's header; memory grows with the frames
-    // actually delivered, never with what a header claims.
-    std::vector<double> mono;
-    mono.reserve(size_t(qMin<qint64>(inFrames, file->size() + 16)));
-    {
-        constexpr sf_count_t blockFrames = 16384;
-        std::vector<double> block(size_t(blockFrames) * size_t(channels));
-        while (qint64(mono.size()) < inFrames) {
-            const sf_count_t want = qMin<sf_count_t>(blockFrames, inFrames - qint64(mono.size()));
-            const sf_count_t got = in.readf(block.data(), want);
-            if (got <= 0)
-                break;
+    // One pass over the file: each block read is mixed to mono (the mean of each frame's
+    // channels, as doubles in [-1, 1)) and turned into output frames at once, so only a block
+    // and the few frames the interpolation looks back at are ever held. Memory grows with
+    // the frames actually delivered, never with what a header claims.
+    // Every output frame is written below; only the silent tail starts zeroed.
+    QByteArray pcm(int(outFrames * 2 + ImportTailBytes), Qt::Uninitialized);
+    std::memset(pcm.data() + outFrames * 2, 0, size_t(ImportTailBytes));
+    auto *out = reinterpret_cast<uchar *>(pcm.data());
+    // Written once from end to end: a long sample would otherwise spend most of the import in
+    // the first touch of its pages.
+    Util::adviseLargePages(pcm.data(), size_t(pcm.size()));
+    constexpr sf_count_t blockFrames = 16384;
+    std::vector<double> block(size_t(blockFrames) * size_t(channels));
+    // Mono frames [windowStart, windowStart + window.size()) of the input.
+    std::vector<double> window;
+    window.reserve(size_t(blockFrames) + 4);
+    qint64 windowStart = 0;
+    qint64 read = 0;
+    // The next output frame, and where it lies in the input: frame k plus rem / 44100 of the
+    // next, kept exactly (j * rate / 44100) without a division per frame.
+    qint64 j = 0;
+    qint64 k = 0;
+    qint64 rem = 0;
+    const qint64 stepFrames = rate / OutputSampleRate;
+    const qint64 stepRem = rate % OutputSampleRate;
+    const qint64 last = inFrames - 1;
+    while (read < inFrames) {
+        const sf_count_t want = qMin<sf_count_t>(blockFrames, inFrames - read);
+        const sf_count_t got = in.readf(block.data(), want);
+        if (got <= 0)
+            break;
+        if (channels == 1) {
+            window.insert(window.end(), block.begin(), block.begin() + got);
+        } else {
             for (sf_count_t f = 0; f < got; ++f) {
                 const double *frame = block.data() + f * channels;
                 double sum = 0.0;
                 for (int c = 0; c < channels; ++c)
                     sum += frame[c];
-                mono.push_back(sum / channels);
+                window.push_back(sum / channels);
             }
         }
-    }
-    if (qint64(mono.size()) < inFrames) {
-        qCCritical(LOG_CAT_KY_OBJECT)
-            << "Failed to generate KySample\n"
-            << "error reading frames:"
-            << "expected" << inFrames << "read" << qint64(mono.size()) << in.strError();
-        return QSharedPointer<KySample>();
-    }
-
-    QByteArray pcm(int(outFrames * 2 + ImportTailBytes), '\0');
-    auto *out = reinterpret_cast<uchar *>(pcm.data());
-    if (rate == OutputSampleRate) {
-        for (qint64 j = 0; j < outFrames; ++j)
-            qToLittleEndian<qint16>(toPcm16(mono[size_t(j)]), out + 2 * j);
-    } else {
-        // Catmull-Rom between neighbours; the input position of output frame j is
-        // j * rate / 44100, computed exactly for each j so no drift builds up.
-        const qint64 last = qint64(mono.size()) - 1;
-        auto at = [&mono, last](qint64 k) { return mono[size_t(qBound<qint64>(0, k, last))]; };
-        for (qint64 j = 0; j < outFrames; ++j) {
-            const qint64 scaled = j * rate;
-            const qint64 k = scaled / OutputSampleRate;
-            const double t = double(scaled % OutputSampleRate) / OutputSampleRate;
-            const double value = interpolate(at(k - 1), at(k), at(k + 1), at(k + 2), t);
-            qToLittleEndian<qint16>(toPcm16(value), out + 2 * j);
+        read += got;
+        const bool all = read == inFrames;
+        const double *w = window.data();
+        if (rate == OutputSampleRate) {
+            for (; j < outFrames && j < read; ++j)
+                qToLittleEndian<qint16>(toPcm16(w[j - windowStart]), out + 2 * j);
+            k = j;
+        } else {
+            // Catmull-Rom between neighbours, the ends of the file repeated beyond it.
+            auto at = [w, windowStart, last](qint64 i) {
+                return w[qBound<qint64>(0, i, last) - windowStart];
+            };
+            for (; j < outFrames; ++j) {
+                if (k + 2 >= read && !all)
+                    break;
+                const double t = double(rem) / OutputSampleRate;
+                double value;
+                if (k >= 1 && k + 2 <= last) {
+                    const double *p = w + (k - 1 - windowStart);
+                    value = interpolate(p[0], p[1], p[2], p[3], t);
+                } else {
+                    value = interpolate(at(k - 1), at(k), at(k + 1), at(k + 2), t);
+                }
+                qToLittleEndian<qint16>(toPcm16(value), out + 2 * j);
+                k += stepFrames;
+                rem += stepRem;
+                if (rem >= OutputSampleRate) {
+                    rem -= OutputSampleRate;
+                    ++k;
+                }
+            }
         }
+        // Keep what the next output frames still look back at.
+        const qint64 keepFrom = qBound<qint64>(windowStart, k - 1, windowStart + qint64(window.size()));
+        window.erase(window.begin(), window.begin() + (keepFrom - windowStart));
+        windowStart = keepFrom;
+    }
+    if (read < inFrames) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to generate KySample\n"
+                                      << "error reading frames:"
+                                      << "expected" << inFrames << "read" << read << in.strError();
+        return QSharedPointer<KySample>();
     }
 
     auto sample = QSharedPointer<KySample>::create();

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <tuple>
 
 namespace ky_usb {
+
+namespace {
+constexpr int HotplugWaitSeconds = 2;
+}
 
 bool Checker::event_t::operator<(const event_t &other) const
 {
@@ -40,6 +43,19 @@ bool Checker::init(int intervalUs)
     }
     ready_ = true;
     return true;
+}
+
+void Checker::stopRunning()
+{
+    {
+        std::lock_guard<std::mutex> sleeping(sleepLock_);
+        stopRequested_ = true;
+        running_ = false;
+    }
+    sleepWake_.notify_all();
+    // The context lives until close(), which comes only after the loop has ended.
+    if (ready_ && hotplugAvailable_ && context_)
+        ky_usb_interrupt_event_handler(context_);
 }
 
 void Checker::close()
@@ -93,16 +109,21 @@ void Checker::run()
         {
             std::lock_guard<std::mutex> guard(contextLock_);
             if (hotplugAvailable_) {
-                timeval zero{0, 0};
-                const int rc = ky_usb_handle_events_timeout_completed(context_, &zero, nullptr);
-                if (rc != 0)
+                // Asleep in libusb until an event comes or stopRunning() interrupts the wait;
+                // the bound only limits what a lost wake-up could cost. Transfers of other
+                // threads are completed by whichever thread handles events, so none waits on
+                // this one.
+                timeval wait{HotplugWaitSeconds, 0};
+                const int rc = ky_usb_handle_events_timeout_completed(context_, &wait, nullptr);
+                if (rc != 0 && rc != LIBUSB_ERROR_INTERRUPTED)
                     std::fprintf(stderr, "Handle events failed : %s\n", ky_usb_strerror_libusb(rc));
-            } else {
-                pollCycle();
+                continue;
             }
+            pollCycle();
         }
-        if (interval_ >= 1)
-            std::this_thread::sleep_for(std::chrono::microseconds(interval_));
+        std::unique_lock<std::mutex> sleeping(sleepLock_);
+        sleepWake_.wait_for(sleeping, std::chrono::microseconds(interval_),
+                            [this] { return stopRequested_.load(); });
     }
     for (libusb_device *device : known_)
         ky_usb_unref_device(device);

@@ -5,6 +5,7 @@
 #include <libusb.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace ky_usb {
 
 // Owns the libusb context and runs the watch loop: hot-plug events where libusb has
-// them, a comparison of device lists every interval otherwise.
+// them, waited for in libusb until one comes, and a comparison of device lists every
+// interval otherwise.
 class Checker
 {
 public:
@@ -30,12 +32,9 @@ public:
     bool init(int intervalUs);
     void close();
     void run();
-    // Also effective before run() started: a stop that comes first is not lost.
-    void stopRunning()
-    {
-        stopRequested_ = true;
-        running_ = false;
-    }
+    // Also effective before run() started: a stop that comes first is not lost. Wakes the loop
+    // from its wait, so it ends at once.
+    void stopRunning();
     void registerEvent(const event_t &event, ky_usb_event_callback callback, void *userData);
     bool isRunning() const { return running_.load(); }
     bool isReady() const { return ready_.load(); }
@@ -64,6 +63,9 @@ private:
     std::atomic<bool> ready_{false};
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
+    // The polling loop's sleep, cut short by a stop.
+    std::mutex sleepLock_;
+    std::condition_variable sleepWake_;
     std::mutex contextLock_;
     std::multiset<Registration> registrations_;
     std::mutex registryLock_;

@@ -54,6 +54,7 @@ const ky_usb_backend realBackend = {
     realHotplugRegister,
     libusb_hotplug_deregister_callback,
     libusb_handle_events_timeout_completed,
+    libusb_interrupt_event_handler,
 };
 
 std::atomic<const ky_usb_backend *> currentBackend{&realBackend};
@@ -213,6 +214,11 @@ void ky_usb_hotplug_deregister_callback(libusb_context *ctx, libusb_hotplug_call
 int ky_usb_handle_events_timeout_completed(libusb_context *ctx, struct timeval *tv, int *completed)
 {
     return be().handle_events_timeout_completed(ctx, tv, completed);
+}
+
+void ky_usb_interrupt_event_handler(libusb_context *ctx)
+{
+    be().interrupt_event_handler(ctx);
 }
 
 // Error texts never depend on the backend: a simulated bus speaks libusb's codes.

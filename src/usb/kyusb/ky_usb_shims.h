@@ -39,6 +39,7 @@ struct ky_usb_backend
                                      libusb_hotplug_callback_handle *handle);
     void (*hotplug_deregister_callback)(libusb_context *ctx, libusb_hotplug_callback_handle handle);
     int (*handle_events_timeout_completed)(libusb_context *ctx, struct timeval *tv, int *completed);
+    void (*interrupt_event_handler)(libusb_context *ctx);
 };
 
 // The real libusb.
@@ -78,5 +79,6 @@ int ky_usb_hotplug_register_callback(libusb_context *ctx, int events, int flags,
                                      libusb_hotplug_callback_handle *handle);
 void ky_usb_hotplug_deregister_callback(libusb_context *ctx, libusb_hotplug_callback_handle handle);
 int ky_usb_handle_events_timeout_completed(libusb_context *ctx, struct timeval *tv, int *completed);
+void ky_usb_interrupt_event_handler(libusb_context *ctx);
 const char *ky_usb_error_name(int code);
 const char *ky_usb_strerror_libusb(int code);

@@ -297,10 +297,7 @@ FocusScope {
                                 acceptedButtons: Qt.RightButton
                                 onClicked: if (root.contextMenu) root.contextMenu.popup()
                             }
-                            // On the view itself, not on its content: an empty list, or the space
-                            // below its last row, takes drops too.
                             DropArea {
-                                parent: listView
                                 anchors.fill: parent
                                 z: -1
                                 onDropped: root.dropped(drop)

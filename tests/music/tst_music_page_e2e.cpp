@@ -1,8 +1,7 @@
 // The ky-music page's lists as a user meets them, in the language the program was started in
 // (KY_TEST_LOCALE, "en_US" unless given): the Games list covered while the va-rezes are checked
 // after login, then with the text that tells what it holds; an instrument's list once its
-// instrument is disconnected from its eject button; a file named without a dot before "kymusic"
-// dragged from a file window onto the list with real pointer events. The real program (main manager,
+// instrument is disconnected from its eject button. The real program (main manager,
 // window, the three workers on their threads) runs against the local test service, a simulated
 // di-ridev I on the simulated bus and a fresh library in a private home. Screenshots land in
 // KY_SCREENSHOT_DIR.
@@ -19,13 +18,9 @@
 #include "MainManager.h"
 #include "MusicLibraryFixture.h"
 #include "MusicManager.h"
-#include "Notification.h"
-#include "NotificationHandler.h"
 #include "WorldManager.h"
 
 #include <QApplication>
-#include <QFileSystemModel>
-#include <QListView>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,7 +53,6 @@ class TestMusicPageFlow : public QObject
     LocalService m_service;
     MainManager *m_manager = nullptr;
     QQuickWindow *m_window = nullptr;
-    QTemporaryDir m_dir;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral("musicpage-") + qEnvironmentVariable("KY_TEST_LOCALE", "en_US")};
     std::shared_ptr<KySimInstrument> m_sim;
@@ -75,7 +69,6 @@ class TestMusicPageFlow : public QObject
         }
         return nullptr;
     }
-    QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
@@ -104,8 +97,6 @@ class TestMusicPageFlow : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(QDir().mkpath(importDir()));
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         // The language is read once, when the program starts.
         QSettings().setValue(QStringLiteral("lang/lastLocale"),
@@ -182,8 +173,11 @@ private slots:
 
         QQuickItem *entry = ProgramSession::leftListItem(m_window, list);
         QVERIFY(entry);
-        QQuickItem *eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; });
-        QVERIFY(eject);
+        // The button shows once the instrument is free again.
+        QQuickItem *eject = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; })),
+            WaitMs);
         QVERIFY(hoverClick(m_window, eject));
         QTRY_VERIFY_WITH_TIMEOUT(!list->deviceConnected(), WaitMs);
         QTRY_VERIFY(!page()->property("listEnabled").toBool());
@@ -203,57 +197,27 @@ private slots:
         QVERIFY(hoverClick(m_window, eject));
         QTRY_VERIFY_WITH_TIMEOUT(list->deviceConnected() && !list->deviceBusy(), WaitMs);
         QTRY_VERIFY(page()->property("listEnabled").toBool());
-    }
-
-    // A file whose name has no dot before "kymusic", dragged from a file window onto "My
-    // ky-musics": the list takes it and hands it to the import, which tells that it reads only
-    // ".kymusic" files; nothing is added.
-    void dropFileNamedWithoutDot()
-    {
-        QVERIFY(writeBytes(importDir() + "/Sunrisekymusic",
-                           makeMusic(QStringLiteral("Sunrise"))->toKyMusicBinary()));
-        KyListObject *library = defaultList(KyList::All);
-        QVERIFY(library);
-        showList(library);
-        QCOMPARE(pageText("listHeader"), headerOf(library, 0));
-        QStringList notes;
-        const QMetaObject::Connection noted =
-            connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
-                    [&notes](Notification *note) {
-                        if (note)
-                            notes << note->getText();
-                    });
-
-        QFileSystemModel files;
-        files.setRootPath(importDir());
-        QListView window;
-        window.setModel(&files);
-        window.setRootIndex(files.index(importDir()));
-        window.setDragEnabled(true);
-        window.setDragDropMode(QAbstractItemView::DragOnly);
-        window.setWindowTitle(QStringLiteral("import"));
-        window.setGeometry(1410, 80, 180, 240);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QModelIndex root = window.rootIndex();
-        QTRY_VERIFY_WITH_TIMEOUT(files.rowCount(root) == 1, WaitMs);
-        QTest::qWait(300);
-        const QModelIndex file = files.index(importDir() + "/Sunrisekymusic");
-        QVERIFY(file.isValid() && !window.visualRect(file).isEmpty());
-        const QPoint from = window.viewport()->mapToGlobal(window.visualRect(file).center());
-        auto *view = page()->property("playlistsView").value<QQuickItem *>();
-        QVERIFY(view);
-        const QPoint to = m_window->mapToGlobal(centreOf(view));
-        QVERIFY(xdrag(from, to, WaitMs));
-        window.close();
+        // The instrument is read again: the flow ends once that is over.
         QTRY_VERIFY_WITH_TIMEOUT(
-            notes.contains(shownText("MusicManager", "These files are not ky-music files.")), WaitMs);
-        disconnect(noted);
-        shot(QStringLiteral("dropped-without-dot"));
-        QCOMPARE(pageText("listHeader"), headerOf(library, 0));
+            [&] {
+                KyMusicModel *now =
+                    qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
+                return now && now->objectAt(2) && now->objectAt(2)->isValid() && !list->deviceBusy();
+            }(),
+            WaitMs);
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    // The instrument unplugged and its list gone before the program closes and the bus goes.
+    void cleanupTestCase()
+    {
+        if (m_sim) {
+            KySimBus::instance().unplug(m_sim);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial)),
+                WaitMs);
+        }
+        ProgramSession::endOnSimulatedBus(m_manager);
+    }
 };
 
 int main(int argc, char *argv[])

@@ -177,6 +177,7 @@ void DeviceManager::handleLocalUserChanged(int guid)
 {
     qCDebug(LOG_CAT_DEVICE) << guid;
     m_profileRole = KyProfile::None;
+    m_localUserId = guid;
     m_deviceListModel->removeDevicesNotOwnedBy(guid);
 }
 
@@ -213,7 +214,7 @@ void DeviceManager::askRegisterDevice(QString serialNumber, KyDevice::Type type,
                     setDefaultKeyboard(parent(), type);
                 emit registerDone(serialNumber, manual, registered);
             });
-    handler->askRegisterDevice(serialNumber);
+    handler->askRegisterDevice(serialNumber, row ? row->data() : KyDevicePtr(), m_localUserId);
 }
 
 void DeviceManager::askUnregisterDevice(QString serialNumber, bool plugged)

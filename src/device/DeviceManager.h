@@ -93,6 +93,8 @@ private:
     DeviceWorkers m_workers;
     // The role of the last profile received for the logged-in user; None without one.
     KyProfile::Role m_profileRole = KyProfile::None;
+    // The logged-in local account (0 when none): the owner an association asks the service for.
+    int m_localUserId = 0;
     DirectoryChooser m_chooseDirectory;
     FirmwareCheck m_firmwareCheck;
     AudioFirmwareFlash m_audioFirmwareFlash;

@@ -77,6 +77,14 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
     if (workers.database)
         connect(this, SIGNAL(kyZidurRegisteredOnDevice(QString, QString)), workers.database,
                 SLOT(associateKyZidur(QString, QString)));
+    if (workers.web &&
+        workers.web->metaObject()->indexOfSignal("kyZidurInfosAnswered(QString,bool,QString)") != -1) {
+        connect(this, SIGNAL(associationCheckAsked(KyDevicePtr)), workers.web,
+                SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
+        connect(workers.web, SIGNAL(kyZidurInfosAnswered(QString, bool, QString)), this,
+                SLOT(handleServiceAnswer(QString, bool, QString)));
+        m_serviceConnected = true;
+    }
     connect(m_confirmModal, &ModalWindow::buttonClicked, this,
             &RegisterDeviceHandler::handleConfirmRegisterModalButtonClicked);
     connect(m_infosModal, &ModalWindow::buttonClicked, this,
@@ -95,11 +103,14 @@ RegisterDeviceHandler::~RegisterDeviceHandler()
         m_answers->remove(this);
 }
 
-void RegisterDeviceHandler::askRegisterDevice(const QString &serialNumber)
+void RegisterDeviceHandler::askRegisterDevice(const QString &serialNumber, const KyDevicePtr &record,
+                                              int userId)
 {
     if (m_state != Prepared)
         return;
     m_serialNumber = serialNumber;
+    m_record = record;
+    m_userId = userId;
     m_confirmModal->setOneBodyData(
         QStringLiteral("text"),
         tr("Serial number: %1")
@@ -152,20 +163,63 @@ void RegisterDeviceHandler::handleLaunchRegisterModalButtonClicked(int buttonId)
         QStringLiteral("text"),
         tr("Please wait while your di-radud (%1) is being registered as %2 and associated to your account.")
             .arg(m_serialNumber.toHtmlEscaped(), m_newName.toHtmlEscaped()));
-    m_progressModal->setOneFooterData(QStringLiteral("status"), tr("Sending data to device..."));
+    const KyDevicePtr asked = m_serviceConnected && m_record && m_userId > 0
+                                  ? qSharedPointerCast<KyDevice>(m_record->clone())
+                                  : KyDevicePtr();
+    if (!asked) {
+        m_progressModal->replace(m_summaryModal);
+        writeOnInstrument();
+        return;
+    }
+    // The service holds who owns which instrument: an instrument it gives to another account
+    // must not be written with this one.
+    asked->setName(m_newName);
+    asked->setOwnerId(m_userId);
+    m_progressModal->setOneFooterData(QStringLiteral("status"), tr("Checking with the ky-community..."));
     m_progressModal->replace(m_summaryModal);
+    m_state = Checking;
+    emit associationCheckAsked(asked);
+}
+
+void RegisterDeviceHandler::handleServiceAnswer(QString serialNumber, bool refused, QString message)
+{
+    if (m_state != Checking || serialNumber != m_serialNumber)
+        return;
+    if (!refused) {
+        // Accepted, or not answered (offline): the instrument is written as before, and the
+        // service hears of it with the instrument's next report.
+        writeOnInstrument();
+        return;
+    }
+    qCWarning(LOG_CAT_DEVICE) << "The web service refused the association of" << m_serialNumber << ":"
+                              << message;
+    showFailure(message.toHtmlEscaped());
+}
+
+void RegisterDeviceHandler::writeOnInstrument()
+{
+    m_progressModal->setOneFooterData(QStringLiteral("status"), tr("Sending data to device..."));
     m_state = Writing;
     if (m_answers)
         m_answers->enqueue(this, "handleRegisteredOnDevice");
     emit registerAccepted(m_serialNumber, m_newName);
 }
 
+void RegisterDeviceHandler::showFailure(const QString &text)
+{
+    m_resultModal->setOneBodyData(QStringLiteral("success"), false);
+    m_resultModal->setTitle(tr("Register failed!"));
+    m_resultModal->setOneBodyData(QStringLiteral("text"), text);
+    m_state = Failed;
+    m_resultModal->replace(m_progressModal);
+}
+
 void RegisterDeviceHandler::handleRegisteredOnDevice(bool success, QString msg)
 {
     if (m_state != Writing)
         return;
-    m_resultModal->setOneBodyData(QStringLiteral("success"), success);
     if (success) {
+        m_resultModal->setOneBodyData(QStringLiteral("success"), true);
         m_resultModal->setTitle(tr("Register succeeded!"));
         m_resultModal->setOneBodyData(
             QStringLiteral("text"), tr("You have successfully associated the device %1 (%2) to your account.")
@@ -174,10 +228,7 @@ void RegisterDeviceHandler::handleRegisteredOnDevice(bool success, QString msg)
         m_resultModal->replace(m_progressModal);
         emit kyZidurRegisteredOnDevice(m_serialNumber, m_newName);
     } else {
-        m_resultModal->setTitle(tr("Register failed!"));
-        m_resultModal->setOneBodyData(QStringLiteral("text"), tr("Device error: ") + msg.toHtmlEscaped());
-        m_state = Failed;
-        m_resultModal->replace(m_progressModal);
+        showFailure(tr("Device error: ") + msg.toHtmlEscaped());
     }
 }
 

@@ -257,6 +257,8 @@ void ThreadWeb::handleRequestFail(const QString &errorStr)
         return;
     }
     emit operationFailed(handler->getType(), errorStr);
+    if (handler->getType() == RequestHandler::RequestType_SetKyZidurInfos)
+        emit kyZidurInfosAnswered(handler->property(kSentSerialProperty).toString(), false, errorStr);
     reportRefusedToken(handler);
     handler->deleteLater();
 }
@@ -272,6 +274,11 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
     const QString sentSerial = handler->property(kSentSerialProperty).toString();
     handler->deleteLater();
     dispatchReply(type, replyData, sentSerial);
+    if (type == RequestHandler::RequestType_SetKyZidurInfos) {
+        const JsonApiDocument document(replyData);
+        const bool refused = !document.isNull() && document.isError() && handler->httpStatus() != 401;
+        emit kyZidurInfosAnswered(sentSerial, refused, refused ? document.errorStr() : QString());
+    }
     reportRefusedToken(handler);
 }
 

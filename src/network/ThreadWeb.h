@@ -88,6 +88,10 @@ signals:
     void tutorialsReceived(QJsonObject tutorials);
     void worldDataReceived(QJsonObject worldData);
     void dissociateDeviceAskedFromNetwork(QString serialNumber);
+    // The answer to one instrument's "setKyZidur": refused when the service turned the record
+    // down (an error document other than a refused token), with the service's message; a reply
+    // that never came is no refusal.
+    void kyZidurInfosAnswered(QString serialNumber, bool refused, QString message);
     void operationFinished(int type, bool success, QString result);
     void operationFailed(int type, QString errorStr);
     // The service refused a request made with the user's token as unauthorised (HTTP 401): the

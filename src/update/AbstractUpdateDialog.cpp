@@ -67,8 +67,9 @@ void AbstractUpdateDialog::init()
     m_downloadModal->setCloseOnButtonClicked(true);
     connect(m_downloadModal, &ModalWindow::buttonClicked, this, &AbstractUpdateDialog::downloadCanceled);
 
+    // Titles name the instrument, which is told after init: each text is built when it is shown.
     m_updateNotification =
-        NotificationHandler::getInstance()->registerNewNotification(notifType(), updateAvailableTitle(), -1);
+        NotificationHandler::getInstance()->registerNewNotification(notifType(), QString(), -1);
     m_updateNotification->setButtons({tr("Yes"), tr("No")});
     m_updateNotification->setHasCloseButton(true);
 }
@@ -84,8 +85,10 @@ void AbstractUpdateDialog::replaceOrOpen(ModalWindow *modal, ModalWindow *old)
 void AbstractUpdateDialog::setChecking()
 {
     qCDebug(LOG_CAT_UPDATE) << "checking";
-    if (m_checkingModal && !isOpen(m_checkingModal))
+    if (m_checkingModal && !isOpen(m_checkingModal)) {
+        m_checkingModal->setTitle(checkTitle());
         m_checkingModal->open();
+    }
 }
 
 void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchChange,

@@ -5,9 +5,9 @@
 // given by KY_SCREENSHOT_DIR.
 //
 // Built twice, to keep each run short: the first flow associates a new instrument, looks at its
-// memory map and renames it; the second (KY_DEVICE_E2E_MAINTENANCE) erases an instrument of the
-// account after two confirmations, dissociates it (a wrong, then the right password), unplugs it
-// and dissociates another of the account's instruments remotely.
+// memory map, renames it and has the association of another account's instrument refused; the second
+// (KY_DEVICE_E2E_MAINTENANCE) erases an instrument of the account after two confirmations, dissociates it (a
+// wrong, then the right password), unplugs it and dissociates another of the account's instruments remotely.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -144,17 +144,19 @@ class TestDeviceFlow : public QObject
         QTRY_VERIFY(page->property("advanced").toBool());
     }
 
-    // The account's other instrument, associated earlier from another computer: written through
-    // the web service's own API with the account's token.
-    bool associateElsewhere(const QByteArray &serial, const QByteArray &name)
+    // An instrument associated earlier from another computer (with alice's account unless told):
+    // written through the web service's own API with the account's token.
+    bool associateElsewhere(const QByteArray &serial, const QByteArray &name, const QString &user = "alice",
+                            const QString &password = Password, int userId = 0)
     {
-        const QString token = m_service.tokenFor("alice", Password);
+        const QString token = m_service.tokenFor(user, password);
         QNetworkAccessManager network;
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        const QList<QPair<QByteArray, QByteArray>> fields = {{"serial_number", serial},
-                                                             {"user", QByteArray::number(m_aliceId)},
-                                                             {"name", name},
-                                                             {"version", "1.2.0"}};
+        const QList<QPair<QByteArray, QByteArray>> fields = {
+            {"serial_number", serial},
+            {"user", QByteArray::number(userId ? userId : m_aliceId)},
+            {"name", name},
+            {"version", "1.2.0"}};
         for (const auto &field : fields) {
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -295,6 +297,50 @@ private slots:
         QCOMPARE(device->name(), QString("Lulu"));
         QVERIFY(m_free->hasSound(0));
         shot("renamed");
+    }
+
+    // Another account's instrument, which lost its owner data (a repaired instrument, say) but
+    // which the web service still holds for that account: the service's refusal shows, and
+    // nothing is associated, neither on the instrument nor here nor on the service.
+    void associationRefusedByTheService()
+    {
+        const int bobId = m_service.addUser("bob", "bob-pass", "bob@example.org");
+        QVERIFY(bobId > 0);
+        QVERIFY(associateElsewhere("SIMS0003", "Bobby", "bob", "bob-pass", bobId));
+        auto theirs = instrument("SIMS0003");
+        const QByteArray ownerBefore = theirs->registerBytes(UsbMessages::INFORMATIONS_USERID);
+        KySimBus::instance().plug(theirs);
+        QVERIFY(
+            waitTitle("A new di-radud has been detected.\nDo you want to associate it with your account?"));
+        QVERIFY(clickText(m_window, "Continue"));
+        QVERIFY(waitTitle("Please give a name to your di-radud:"));
+        QVERIFY(typeInto(m_window, QString(), "Taken"));
+        QVERIFY(clickText(m_window, "Continue"));
+        QVERIFY(waitTitle("Thank you!"));
+        QVERIFY(clickText(m_window, "Done"));
+        QVERIFY(waitTitle("Register failed!"));
+        QCOMPARE(ModalsHandler::getInstance()->openedModals().first()->bodyData().value("text").toString(),
+                 QString("Forbidden: This instrument belongs to another account."));
+        shot("association-refused");
+        QVERIFY(clickText(m_window, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+
+        QCOMPARE(theirs->registerBytes(UsbMessages::INFORMATIONS_USERID), ownerBefore);
+        KyDeviceObject *row = list()->getDevice("SIMS0003");
+        QVERIFY(row);
+        QCOMPARE(row->ownerId(), 0);
+        // The service still gives the instrument to bob.
+        const QString bobToken = m_service.tokenFor("bob", "bob-pass");
+        QNetworkAccessManager network;
+        QNetworkRequest request(m_service.url("api/getProfile"));
+        request.setRawHeader("Authorization", "Bearer " + bobToken.toUtf8());
+        QNetworkReply *reply = network.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(reply->readAll().contains("\"serial_number\": \"SIMS0003\""));
+        delete reply;
+        KySimBus::instance().unplug(theirs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list()->getDevice("SIMS0003"), WaitMs);
     }
 
 #endif

@@ -13,6 +13,8 @@
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "UsbMessages.h"
 
 #include <QDir>
@@ -234,7 +236,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("dora", 16));
     instrument->setApiVersion(2, 0);
     instrument->setFirmware(2, 3, 1);
-    instrument->setFirmwareAfterFlash(2, 4, 0);
+    instrument->setFirmwareAfterFlash(2, 3, 2);
 
     // Its firmware release: one application image in parts.
     QByteArray image(50000, Qt::Uninitialized);
@@ -252,7 +254,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
         QStringLiteral("release"),
         QJsonObject{
             {"project", project},
-            {"version", "2.4.0"},
+            {"version", "2.3.2"},
             {"changelog", "Steadier pads.\nQuicker start."},
             {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "Firmware"}, {"part_size", 20000}}}}});
     KySimBus::instance().plug(instrument);
@@ -267,13 +269,42 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     QVERIFY(click(QStringLiteral("Ok")));
     QVERIFY(QTest::qWaitFor([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
 
-    // The instrument is seen, checked and offered its newer firmware.
+    // The instrument is seen, checked and offered its newer firmware: a patch release comes as a
+    // notification, which names the unnamed instrument by its serial number; its "Yes" brings
+    // the question, under the same title.
+    const QString offer =
+        QStringLiteral("A new update is available for %1").arg(QString::fromStdString(instrument->serial));
+    QQuickWindow *window = manager->window();
+    Notification *notification = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&]() {
-            const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
-            return !opened.isEmpty() && opened.first()->title().startsWith("A new update is available for");
+            const QList<Notification *> all =
+                NotificationHandler::getInstance()->findChildren<Notification *>();
+            for (Notification *n : all)
+                if (n->getOpened() && n->getText().startsWith("A new update is available for"))
+                    notification = n;
+            return notification != nullptr;
         },
         30000));
+    QCOMPARE(notification->getText(), offer);
+    // Its "Yes" in the notification's box.
+    QQuickItem *yes = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            yes = WindowDriver::findLast(window, [&](QQuickItem *i) {
+                if (i->property("text").toString() != QLatin1String("Yes") || !WindowDriver::shown(i))
+                    return false;
+                for (QQuickItem *a = i; a; a = a->parentItem())
+                    if (a->property("cppObj").value<QObject *>() == notification)
+                        return true;
+                return false;
+            });
+            return yes != nullptr;
+        },
+        10000));
+    screenshot(QStringLiteral("6-firmware-notification"));
+    QVERIFY(WindowDriver::clickOn(window, yes));
+    QVERIFY(waitForModal(offer));
     screenshot(QStringLiteral("6-firmware-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
 
@@ -283,7 +314,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     screenshot(QStringLiteral("7-firmware-installing"));
     QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
     QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, 30000));
-    // Seen again with 2.4.0, it is checked once more and found up to date: no offer stays up.
+    // Seen again with 2.3.2, it is checked once more and found up to date: no offer stays up.
     QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
     screenshot(QStringLiteral("8-after-restart"));
 }

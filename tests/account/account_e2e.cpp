@@ -105,9 +105,13 @@ QString currentTitle()
 
 bool modalShown(const QString &title)
 {
-    const bool ok = waitFor([&] { return currentTitle() == title; });
-    QTest::qWait(600); // the dialog fades in
-    return ok;
+    // The dialogue takes input once the modal layer has faded in.
+    return waitFor([&] { return currentTitle() == title; }) && waitFor([] {
+               QQuickItem *layer = WindowDriver::findFirst(g_window->contentItem(), [](QQuickItem *i) {
+                   return QByteArray(i->metaObject()->className()).startsWith("ModalsHandler");
+               });
+               return layer && layer->isEnabled() && layer->opacity() >= 1.0;
+           });
 }
 
 // The native message boxes of the shell: pressed Ok as the user would.

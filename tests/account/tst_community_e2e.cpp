@@ -136,20 +136,15 @@ bool TestCommunityEndToEnd::clickItem(QQuickItem *item)
 
 bool TestCommunityEndToEnd::click(const QString &text)
 {
-    QQuickItem *target = nullptr;
-    if (!QTest::qWaitFor([&] { return (target = button(text)) != nullptr; }, 10000))
-        return false;
-    QTest::qWait(400); // the modal layer fades in
-    return clickItem(button(text));
+    // Clicked once the modal layer has faded in and takes input.
+    return clickItem(WindowDriver::waitSettled([&] { return button(text); }));
 }
 
 bool TestCommunityEndToEnd::typeInto(const QString &field, const QString &text)
 {
-    QQuickItem *item = nullptr;
-    if (!QTest::qWaitFor([&] { return (item = named(field)) != nullptr; }, 10000))
+    QQuickItem *item = WindowDriver::waitSettled([&] { return named(field); });
+    if (!clickItem(item))
         return false;
-    QTest::qWait(400);
-    clickItem(item);
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window(), Qt::Key_Backspace);
     for (const QChar c : text)

@@ -281,9 +281,8 @@ class TestMusicListsFlow : public QObject
         return [this, slot, shotName](ModalWindow *) {
             QQuickItem *key = nullptr;
             if (!ready(QStringLiteral("Cancel")) ||
-                !QTest::qWaitFor([&] { return (key = dialogKeyOf(slot)) != nullptr; }, 10000))
+                !(key = WindowDriver::waitSettled([&] { return dialogKeyOf(slot); })))
                 return false;
-            QTest::qWait(400);
             click(m_window, key);
             QQuickItem *dialog = slotDialogOf(key);
             if (!QTest::qWaitFor([&] { return dialog->property("selectedSlot").toInt() == slot; }, 5000))
@@ -524,8 +523,8 @@ private slots:
             QCoreApplication::sendEvent(m_window, &wheel);
             QTest::qWait(100);
         }
-        QTest::qWait(300);
-        QVERIFY((row = gameRow()));
+        // The list comes to rest before the click.
+        QVERIFY((row = WindowDriver::waitSettled([&] { return gameRow(); })));
         click(m_window, row);
         shot("game-selected");
         BoxAnswerer answer(QMessageBox::Yes,

@@ -20,6 +20,9 @@
 #include "SoundManager.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -109,11 +112,9 @@ private slots:
         QVERIFY(clickText(m_window, "createButton"));
         QVERIFY(waitTitle("Create new ze-vorod"));
         QVERIFY(typeInto(m_window, "newSoundName", "Street Kit"));
-        QQuickItem *type = find(m_window, "newSoundType");
-        QVERIFY(type);
-        // The type list is a native menu: its choice is set on the box.
-        type->setProperty("currentIndex", 1);
-        QTest::qWait(100);
+        QQuickItem *type = waitSettled([&] { return find(m_window, "newSoundType"); });
+        QVERIFY(chooseInCombo(m_window, type, "Percussive"));
+        QTRY_COMPARE(type->property("currentIndex").toInt(), 1);
         QCOMPARE(find(m_window, "newSoundNameForDevice")->property("text").toString(),
                  QStringLiteral("Street Kit"));
         shot(m_window, "creation-modal");
@@ -128,17 +129,40 @@ private slots:
         QTRY_VERIFY(find(info, "soundInfos"));
         shot(info, "infos-tab");
 
-        // A WAV dropped on drum key 10 of the L map (the slot the drop on a key calls).
-        const QString wav = m_dir.filePath("Clap.wav");
+        // A WAV dragged from a file window onto drum key 10 of the sample editor's L keyboard,
+        // with real pointer events.
+        QVERIFY(clickText(info, "Samples editor"));
+        QQuickItem *drum = waitSettled([&] { return ProgramSession::slotKey(info, 10); });
+        QVERIFY(drum);
+        shot(info, "samples-tab");
+        const QString folder = m_dir.filePath("samples");
+        QVERIFY(QDir().mkpath(folder));
+        const QString wav = folder + "/Clap.wav";
         QCOMPARE(QProcess::execute(
                      "sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.1", "noise"}),
                  0);
-        sounds()->editSoundAddSamplesFromFiles(0, {QUrl::fromLocalFile(wav)}, SoundManager::EditKeyboard_L,
-                                               10);
-        QCOMPARE(edition->data()->getMappingL()->at(10)->getName(), QStringLiteral("Clap"));
-        QVERIFY(clickText(info, "Samples editor"));
-        QTest::qWait(300);
-        shot(info, "samples-tab");
+        QFileSystemModel files;
+        files.setRootPath(folder);
+        QListView fileWindow;
+        fileWindow.setModel(&files);
+        fileWindow.setRootIndex(files.index(folder));
+        fileWindow.setDragEnabled(true);
+        fileWindow.setDragDropMode(QAbstractItemView::DragOnly);
+        fileWindow.setWindowTitle(QStringLiteral("samples"));
+        fileWindow.setGeometry(1410, 80, 180, 240);
+        fileWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fileWindow));
+        // The folder is read in the background.
+        QModelIndex clap;
+        QTRY_VERIFY_WITH_TIMEOUT((clap = files.index(wav)).isValid() && !fileWindow.visualRect(clap).isEmpty(),
+                                 WaitMs);
+        const QPoint from = fileWindow.viewport()->mapToGlobal(fileWindow.visualRect(clap).center());
+        QVERIFY(xdrag(from, info->mapToGlobal(centreOf(drum)), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(edition->data()->getMappingL()->at(10) &&
+                                     edition->data()->getMappingL()->at(10)->getName() == QStringLiteral("Clap"),
+                                 WaitMs);
+        fileWindow.close();
+        shot(info, "sample-dropped");
         // At the window's smallest size the whole key grid still shows or scrolls into view.
         const QSize before = info->size();
         info->resize(info->minimumSize());

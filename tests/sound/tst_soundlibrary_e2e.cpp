@@ -120,8 +120,7 @@ class TestSoundLibraryFlow : public QObject
         QQuickItem *item = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((popup = otherWindowWith(m_window, entry)) && (item = find(popup, entry)),
                                  10000);
-        QTRY_VERIFY(item->isEnabled());
-        QTest::qWait(200);
+        QVERIFY((item = waitSettled([&] { return find(popup, entry); })));
         click(popup, item);
     }
 
@@ -278,12 +277,12 @@ private slots:
                 opened.first()->type() != ModalWindow::Modal_SelectKeyboardSlot)
                 return;
             placed = true;
-            QQuickItem *key = nullptr;
-            if (!QTest::qWaitFor([&] { return (key = keyOf(7)) != nullptr; }, 10000))
+            // The dialogue's keys take clicks once it has faded in.
+            QQuickItem *key = waitSettled([&] { return keyOf(7); });
+            if (!key)
                 return;
             asked = find(m_window, QStringLiteral("Where do you want to put the ze-vorod Night Bass?")) !=
                     nullptr;
-            QTest::qWait(400);
             click(m_window, key);
             shot("slot-dialog");
             clickText(m_window, "Ok");

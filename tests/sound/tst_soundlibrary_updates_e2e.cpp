@@ -88,13 +88,10 @@ void TestSoundUpdatesEndToEnd::initTestCase()
 bool TestSoundUpdatesEndToEnd::typeInto(const QString &field, const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
-    QQuickItem *item = nullptr;
     const auto named = [&](QQuickItem *i) { return i->objectName() == field; };
-    if (!QTest::qWaitFor([&]() { return (item = findFirst(window->contentItem(), named)) != nullptr; },
-                         10000))
+    QQuickItem *item = waitSettled([&]() { return findFirst(window->contentItem(), named); });
+    if (!clickOn(window, item))
         return false;
-    QTest::qWait(400);
-    clickOn(window, item);
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Backspace);
     for (const QChar c : text)
@@ -106,15 +103,11 @@ bool TestSoundUpdatesEndToEnd::clickButton(const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
     const auto button = [&](QQuickItem *i) { return isDialogButton(i, text); };
-    if (!QTest::qWaitFor([&]() { return findFirst(window->contentItem(), button) != nullptr; }, 5000))
-        return false;
-    QTest::qWait(400); // the modal layer fades in, as a user waits
-    return clickOn(window, findFirst(window->contentItem(), button));
+    return clickOn(window, waitSettled([&]() { return findFirst(window->contentItem(), button); }));
 }
 
 void TestSoundUpdatesEndToEnd::screenshot(const QString &name)
 {
-    QTest::qWait(450);
     const QImage image = MainManager::getInstance()->window()->grabWindow();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -219,9 +212,12 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     QVERIFY(QTest::qWaitFor([&]() { return libraryRow() && libraryRow()->instrVersion() == 4; }, 30000));
     QVERIFY(libraryRow()->isUpdated());
     QVERIFY(sounds->nbSoundUpdates() >= 1);
+    // The page behind the login dialogue shows once the dialogue has faded out.
     QQuickWindow *window = manager->window();
-    QVERIFY(clickOn(window, findFirst(window->contentItem(), [](QQuickItem *i) {
-                        return i->property("menuName").toString() == QStringLiteral("ze-vorod");
+    QVERIFY(clickOn(window, waitSettled([&]() {
+                        return findFirst(window->contentItem(), [](QQuickItem *i) {
+                            return i->property("menuName").toString() == QStringLiteral("ze-vorod");
+                        });
                     })));
     QVERIFY(QTest::qWaitFor(
         [&]() {
@@ -247,6 +243,7 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
             return;
         offered = true;
         status = opened.first()->footerData().value("status").toString();
+        ProgramSession::modalLayerSettled(true);
         screenshot(QStringLiteral("updates-2-instrument-question"));
         clickButton(QStringLiteral("Yes"));
     });

@@ -39,12 +39,27 @@ inline QStringList titles()
     return list;
 }
 
+// The modal layer of the window has faded in (it takes input from then on) or, when `shown` is
+// false, out.
+inline bool modalLayerSettled(bool shown, int timeoutMs = 10000)
+{
+    QQuickWindow *window = MainManager::getInstance()->window();
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem *layer = WindowDriver::findFirst(window ? window->contentItem() : nullptr, [](QQuickItem *i) {
+                return QByteArray(i->metaObject()->className()).startsWith("ModalsHandler");
+            });
+            if (!shown)
+                return !layer;
+            return layer && layer->isEnabled() && layer->opacity() >= 1.0;
+        },
+        timeoutMs);
+}
+
 // The top dialogue's title shows, and the dialogue has faded in.
 inline bool waitTitle(const QString &title, int timeoutMs = 30000)
 {
-    const bool ok = QTest::qWaitFor([&] { return titles().value(0) == title; }, timeoutMs);
-    QTest::qWait(600);
-    return ok;
+    return QTest::qWaitFor([&] { return titles().value(0) == title; }, timeoutMs) && modalLayerSettled(true);
 }
 
 // The top dialogue, not closing, has a title that `title` accepts.

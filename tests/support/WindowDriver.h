@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -65,6 +66,26 @@ inline QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// Takes a user's click: shown, enabled (the modal layer and the page behind it only take input
+// once their fades end) and at rest (not moving with an animation).
+inline bool settledFor(QQuickItem *item)
+{
+    if (!item || !item->isEnabled() || !shown(item))
+        return false;
+    const QPoint before = centreOf(item);
+    QTest::qWait(30);
+    return item->isEnabled() && shown(item) && centreOf(item) == before;
+}
+
+// Waits until `find` gives an item that takes a click; returns it, nullptr after `timeoutMs`.
+inline QQuickItem *waitSettled(const std::function<QQuickItem *()> &find, int timeoutMs = 10000)
+{
+    QQuickItem *found = nullptr;
+    if (!QTest::qWaitFor([&] { return settledFor(found = find()); }, timeoutMs))
+        return nullptr;
+    return found;
+}
+
 inline void click(QQuickWindow *window, QQuickItem *item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::mouseClick(window, Qt::LeftButton, modifiers, centreOf(item));
@@ -73,15 +94,10 @@ inline void click(QQuickWindow *window, QQuickItem *item, Qt::KeyboardModifiers 
 // Clicks the shown item that reads `text` (or is named so) once enabled and faded in.
 inline bool clickText(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
 {
-    QQuickItem *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = find(window, text)) != nullptr && found->isEnabled(); },
-                         timeoutMs))
-        return false;
-    QTest::qWait(400);
-    if (!(found = find(window, text)))
+    QQuickItem *found = waitSettled([&] { return find(window, text); }, timeoutMs);
+    if (!found)
         return false;
     click(window, found);
-    QTest::qWait(50);
     return true;
 }
 
@@ -234,7 +250,7 @@ inline bool hoverClick(QQuickWindow *window, QQuickItem *item)
     if (!item)
         return false;
     QTest::mouseMove(window, centreOf(item));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     click(window, item);
     return true;
 }
@@ -251,13 +267,7 @@ inline bool doubleClick(QQuickWindow *window, QQuickItem *item)
 // moved onto it first.
 inline bool hoverClickText(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
 {
-    if (!waitFor(window, text, timeoutMs))
-        return false;
-    QTest::qWait(400);
-    if (!hoverClick(window, find(window, text)))
-        return false;
-    QTest::qWait(50);
-    return true;
+    return hoverClick(window, waitSettled([&] { return find(window, text); }, timeoutMs));
 }
 
 // Types one key at a time into whatever has the focus.
@@ -292,6 +302,36 @@ inline QQuickWindow *otherWindowWith(QQuickWindow *main, const QString &key)
             return quick;
     }
     return nullptr;
+}
+
+// Opens a combo box with a click and clicks `entry` in the menu it pops up, as a user picks a
+// choice; false when no menu showed or it has no such entry. The menu is a widget menu or a
+// window of its own, as the platform gives it.
+inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString &entry, int timeoutMs = 10000)
+{
+    if (!hoverClick(window, combo))
+        return false;
+    QMenu *menu = nullptr;
+    QQuickWindow *popup = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                popup = menu ? nullptr : otherWindowWith(window, entry);
+                return (menu && menu->isVisible()) || popup;
+            },
+            timeoutMs))
+        return false;
+    if (popup)
+        return hoverClick(popup, waitSettled([&] { return find(popup, entry); }, timeoutMs));
+    for (QAction *action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) != entry)
+            continue;
+        const QPoint at = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        return true;
+    }
+    return false;
 }
 
 // Drags with real pointer events (xdotool) from one point of the screen to another.

@@ -99,14 +99,9 @@ bool TestUpdateEndToEnd::click(const QString &text)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
     const auto isButton = [&](QQuickItem *i) { return WindowDriver::isDialogButton(i, text); };
-    QQuickItem *button = nullptr;
-    if (!QTest::qWaitFor(
-            [&]() { return (button = WindowDriver::findFirst(window->contentItem(), isButton)) != nullptr; },
-            30000))
-        return false;
-    // Wait for the fade-in of the modal layer, as a user would.
-    QTest::qWait(400);
-    button = WindowDriver::findFirst(window->contentItem(), isButton);
+    // Clicked once the modal layer has faded in and takes input.
+    QQuickItem *button =
+        WindowDriver::waitSettled([&]() { return WindowDriver::findFirst(window->contentItem(), isButton); }, 30000);
     if (!button)
         return false;
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();

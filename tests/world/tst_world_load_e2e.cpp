@@ -191,7 +191,7 @@ class TestWorldLoadFlow : public QObject
                     if (!line)
                         return;
                     answers->seen << QStringLiteral("choice");
-                    QTest::qWait(600); // it takes clicks once faded in
+                    ProgramSession::modalLayerSettled(true); // it takes clicks once faded in
                     QCOMPARE(line->property("text").toString(), QStringLiteral("Busy one (busy)"));
                     clickItem(line);
                     shot(prefix + "-instrument-choice");
@@ -199,7 +199,6 @@ class TestWorldLoadFlow : public QObject
                 } else if (!error.isEmpty() && !answers->seen.contains(QStringLiteral("busy"))) {
                     answers->seen << QStringLiteral("busy");
                     answers->busyError = error;
-                    QTest::qWait(400);
                     shot(prefix + "-instrument-busy");
                     clickItem(deviceLine(QStringLiteral("Free one")));
                     clickButton(QStringLiteral("Ok"));
@@ -221,7 +220,7 @@ class TestWorldLoadFlow : public QObject
                     },
                     5000);
                 QVERIFY(listed && row);
-                QTest::qWait(600);
+                QVERIFY(ProgramSession::modalLayerSettled(true));
                 clickItem(row);
                 shot(prefix + "-slot");
                 clickButton(QStringLiteral("Ok"));
@@ -355,7 +354,7 @@ private slots:
         shot("welcome");
         QVERIFY(clickButton("skipWelcome"));
         QTRY_VERIFY(!welcome->property("opened").toBool());
-        QTest::qWait(600); // its cover fades out
+        QTRY_VERIFY(!WindowDriver::shown(welcome)); // its cover fades out
 
         // World 1 ("North") is the left half of the click zones.
         QQuickItem *general = waitFor("generalView");

@@ -248,8 +248,8 @@ private slots:
         QVERIFY(clickText(m_window, list->displayString()));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = find(m_window, "Street Kit")) != nullptr, WaitMs);
+        // The list's rows take the double click once shown and at rest.
+        QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);
         QVERIFY(doubleClick(m_window, row));
 
         QQuickWindow *info = nullptr;

@@ -177,6 +177,8 @@ private:
     QNetworkConfigurationManager *m_networkConfigurationManager = nullptr;
     QQmlEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
+    // The "Loading local database..." dialogue while the library opens, when it was needed.
+    QPointer<ModalWindow> m_databaseBusyModal;
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
     QPointer<ModalWindow> m_closingModal;

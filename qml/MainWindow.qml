@@ -210,7 +210,6 @@ ApplicationWindow {
         function onOpenInfoWindow() {
             if (soundPage.item)
                 return
-            soundPage.asynchronous = false
             soundPage.active = true
             if (soundPage.item)
                 soundPage.item.openInfoWindow()

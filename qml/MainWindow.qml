@@ -203,6 +203,20 @@ ApplicationWindow {
         }
     }
 
+    // The ze-vorod editor window belongs to the ze-vorod page: a flow that opens it before that
+    // page was ever shown builds the page and opens it there.
+    Connections {
+        target: typeof SoundManager !== "undefined" ? SoundManager : null
+        ignoreUnknownSignals: true
+        function onOpenInfoWindow() {
+            if (soundPage.item)
+                return
+            soundPage.active = true
+            if (soundPage.item)
+                soundPage.item.openInfoWindow()
+        }
+    }
+
     Item {
         id: content
         anchors.fill: parent
@@ -298,61 +312,68 @@ ApplicationWindow {
                         id: pageArea
                         anchors.fill: parent
 
-                        DeviceMenu {
+                        PageLoader {
                             id: devicePage
-                            objectName: "devicePage"
-                            anchors.fill: parent
-                            currentDevice: deviceLeftMenu.currentList
-                            visible: navigationMenu.currentMenu === navigationMenu.deviceButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.deviceButton
+                            sourceComponent: DeviceMenu {
+                                objectName: "devicePage"
+                                currentDevice: deviceLeftMenu.currentList
+                                focus: true
+                            }
                         }
-                        SoundMenu {
+                        PageLoader {
                             id: soundPage
-                            objectName: "soundPage"
-                            anchors.fill: parent
-                            currentList: soundLeftMenu.currentList
-                            visible: navigationMenu.currentMenu === navigationMenu.soundButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.soundButton
+                            sourceComponent: SoundMenu {
+                                objectName: "soundPage"
+                                currentList: soundLeftMenu.currentList
+                                focus: true
+                            }
                         }
-                        MusicMenu {
+                        PageLoader {
                             id: musicPage
-                            objectName: "musicPage"
-                            anchors.fill: parent
-                            currentList: musicLeftMenu.currentList
-                            visible: navigationMenu.currentMenu === navigationMenu.musicButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.musicButton
+                            sourceComponent: MusicMenu {
+                                objectName: "musicPage"
+                                currentList: musicLeftMenu.currentList
+                                focus: true
+                            }
                         }
-                        KyRarezivPreferences {
+                        PageLoader {
                             id: settingsPage
-                            objectName: "settingsPage"
-                            anchors.fill: parent
-                            currentMenu: settingsLeftMenu.currentMenu
-                            visible: navigationMenu.currentMenu === navigationMenu.settingsButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.settingsButton
+                            sourceComponent: KyRarezivPreferences {
+                                objectName: "settingsPage"
+                                currentMenu: settingsLeftMenu.currentMenu
+                                focus: true
+                            }
                         }
-                        UserPreferences {
+                        PageLoader {
                             id: profilePage
-                            objectName: "profilePage"
-                            anchors.fill: parent
-                            currentMenu: profileLeftMenu.currentMenu
-                            visible: navigationMenu.currentMenu === navigationMenu.profileButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.profileButton
+                            sourceComponent: UserPreferences {
+                                objectName: "profilePage"
+                                currentMenu: profileLeftMenu.currentMenu
+                                focus: true
+                            }
                         }
-                        CommunityMenu {
+                        PageLoader {
                             id: communityPage
-                            objectName: "communityPage"
-                            anchors.fill: parent
-                            currentMenu: communityLeftMenu.currentMenu
-                            visible: navigationMenu.currentMenu === navigationMenu.communityButton
-                            focus: visible
+                            shown: navigationMenu.currentMenu === navigationMenu.communityButton
+                            sourceComponent: CommunityMenu {
+                                objectName: "communityPage"
+                                currentMenu: communityLeftMenu.currentMenu
+                                focus: true
+                            }
                         }
-                        WorldMenu {
+                        PageLoader {
                             id: worldPage
-                            objectName: "worldPage"
-                            anchors.fill: parent
-                            visible: mainWindow.worldShown
-                            focus: visible
-                            onBack: navigationMenu.currentMenu = navigationMenu.musicButton
+                            shown: mainWindow.worldShown
+                            sourceComponent: WorldMenu {
+                                objectName: "worldPage"
+                                focus: true
+                                onBack: navigationMenu.currentMenu = navigationMenu.musicButton
+                            }
                         }
                     }
 

@@ -4,6 +4,7 @@
 // picture of 1920 x 1080 and a detailed one of 7680 x 4320 with a few thousand shapes, 48
 // styles with illustrations, 48 roads and 96 decorations. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_world_views
+// It prints how many of the pictures the views asked for were read (pictures_loaded of pictures).
 #include "UiDoubles.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -177,6 +179,8 @@ QVariantMap makeMap()
 
 struct Figures
 {
+    int pictures = 0;
+    int picturesLoaded = 0;
     int frames = 0;
     double meanMs = 0;
     double p95Ms = 0;
@@ -184,6 +188,19 @@ struct Figures
     double rssMb = 0;
     double rssDeltaMb = 0;
 };
+
+// The pictures under `item` (the items repeaters and loaders made included) and how many of
+// them were read.
+void countPictures(QQuickItem *item, Figures *figures)
+{
+    if (item->inherits("QQuickImage") && !item->property("source").toUrl().isEmpty()) {
+        ++figures->pictures;
+        figures->picturesLoaded += item->property("status").toInt() == 1; // Image.Ready
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        countPictures(child, figures);
+}
 
 // One window with the map tab, `zoomed` or not, dragged back and forth for five seconds.
 Figures drag(bool zoomed)
@@ -210,6 +227,13 @@ Figures drag(bool zoomed)
         map->setProperty("zoomed", true);
     }
     QTest::qWait(1500); // the first tiles and pictures decoded
+
+    // Every picture the view asks for must be read, or the frames measure empty items.
+    Figures figures;
+    countPictures(map, &figures);
+    if (figures.picturesLoaded < figures.pictures)
+        qWarning() << figures.pictures - figures.picturesLoaded << "of" << figures.pictures
+                   << "pictures not loaded";
 
     // The map is moved as a drag moves it, one step a frame: the Flickable's content position.
     // (Synthetic mouse drags are taken by the general view's hover area in a test window.)
@@ -251,7 +275,6 @@ Figures drag(bool zoomed)
     fallback.stop();
     peak = std::max(peak, residentMb());
 
-    Figures figures;
     QVector<double> intervals;
     for (int i = 1; i < swaps.size(); ++i)
         intervals.append(double(swaps.at(i) - swaps.at(i - 1)) / 1e6);
@@ -272,6 +295,8 @@ Figures drag(bool zoomed)
 
 void report(benchmark::State &state, const Figures &figures)
 {
+    state.counters["pictures"] = figures.pictures;
+    state.counters["pictures_loaded"] = figures.picturesLoaded;
     state.counters["frames"] = figures.frames;
     state.counters["frame_ms"] = figures.meanMs;
     state.counters["frame_p95_ms"] = figures.p95Ms;
@@ -322,7 +347,8 @@ int main(int argc, char **argv)
         QUrl());
     QObject *mainWindow = palette.create();
     g_engine->rootContext()->setContextProperty(QStringLiteral("mainWindow"), mainWindow);
-    g_doubles->worldManager->setWorldImagesLocalPath(g_assets->path());
+    // The program hands the views a file URL, as the images' sources need.
+    g_doubles->worldManager->setWorldImagesLocalPath(QUrl::fromLocalFile(g_assets->path()).toString());
     g_doubles->worldManager->setWorldMap(makeMap());
     g_doubles->worldManager->setUnlocked(true);
 

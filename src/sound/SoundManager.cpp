@@ -28,6 +28,13 @@ SoundManager::SoundManager(QObject *parent)
     m_soundModel = new KySoundModel(this, 0);
     connect(m_soundModel, &KySoundModel::nbUpdatesAvailableChanged, this,
             &SoundManager::nbSoundUpdatesChanged);
+    const auto dropNewestIndex = [this] { m_newestIndexValid = false; };
+    connect(m_soundModel, &QAbstractItemModel::modelReset, this, dropNewestIndex);
+    connect(m_soundModel, &QAbstractItemModel::rowsInserted, this, dropNewestIndex);
+    connect(m_soundModel, &QAbstractItemModel::rowsRemoved, this, dropNewestIndex);
+    connect(m_soundModel, &QAbstractItemModel::rowsMoved, this, dropNewestIndex);
+    connect(m_soundModel, &QAbstractItemModel::dataChanged, this, dropNewestIndex);
+    connect(m_soundModel, &QAbstractItemModel::layoutChanged, this, dropNewestIndex);
     m_soundProxy = new KySoundProxyModel(this);
     m_soundProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_soundProxy->setSourceModel(m_soundModel);

@@ -185,12 +185,18 @@ private:
     void offerDeviceUpdates(const QString &serialNumber, const QList<QPointer<KySoundObject>> &updatable);
     // The newest library row with the same id and owner and a higher version than the row.
     KySoundObject *newerLibraryVersion(const KySoundObject *row, bool firstOnly) const;
+    // The newest library row (and its version) of each id and owner. Kept until the library
+    // changes: every instrument list fill looks its slots up in it.
+    using NewestIndex = QHash<QPair<int, int>, QPair<QPointer<KySoundObject>, int>>;
+    NewestIndex newestLibraryVersions();
     // True when the user agrees to overwrite (only an explicit Yes counts).
     static bool confirmOverwrite(const QString &current, const QString &replacement);
 
     KySoundObject *m_editionSound;
     KySoundsUpdateHandler *m_updateHandler;
     KySoundModel *m_soundModel;
+    NewestIndex m_newestIndex;
+    bool m_newestIndexValid = false;
     KySoundProxyModel *m_soundProxy;
     KySoundModel *m_gameSoundModel;
     KySoundProxyModel *m_gameSoundProxy;

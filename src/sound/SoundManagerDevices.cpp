@@ -93,24 +93,35 @@ KySoundObject *SoundManager::newerLibraryVersion(const KySoundObject *row, bool 
     return best;
 }
 
-void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDisplayData> soundListDisplayData)
+SoundManager::NewestIndex SoundManager::newestLibraryVersions()
 {
-    const KySoundFlowGuard guard(this, serialNumber);
-    // The newest library version of each sound, found in one pass over the library rather
-    // than one pass per slot.
-    QHash<QPair<int, int>, QPair<QPointer<KySoundObject>, int>> newest;
-    newest.reserve(m_soundModel->rowCount());
+    if (m_newestIndexValid) {
+        return m_newestIndex;
+    }
+    // One pass over the library rather than one pass per slot.
+    m_newestIndex.clear();
+    m_newestIndex.reserve(m_soundModel->rowCount());
     for (int libraryRow = 0; libraryRow < m_soundModel->rowCount(); ++libraryRow) {
         KySoundObject *candidate = m_soundModel->objectAt(libraryRow);
         if (!candidate) {
             continue;
         }
         const int version = candidate->instrVersion();
-        QPair<QPointer<KySoundObject>, int> &best = newest[qMakePair(candidate->id(), candidate->userID())];
+        QPair<QPointer<KySoundObject>, int> &best =
+            m_newestIndex[qMakePair(candidate->id(), candidate->userID())];
         if (!best.first || version > best.second) {
             best = qMakePair(QPointer<KySoundObject>(candidate), version);
         }
     }
+    m_newestIndexValid = true;
+    return m_newestIndex;
+}
+
+void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDisplayData> soundListDisplayData)
+{
+    const KySoundFlowGuard guard(this, serialNumber);
+    // A copy: the fetches below wait, and the library may change meanwhile.
+    const NewestIndex newest = newestLibraryVersions();
     QList<QPointer<KySoundObject>> rows;
     QList<QPointer<KySoundObject>> updatable;
     for (const KyModelDisplayData &data : qAsConst(soundListDisplayData)) {

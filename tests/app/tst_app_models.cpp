@@ -71,6 +71,7 @@ private slots:
     void proxyFilter_data();
     void proxyFilter();
     void proxySorting();
+    void proxySortingFollowsChanges();
     void proxySelection();
 };
 
@@ -543,6 +544,31 @@ void TestModels::proxySorting()
     QCOMPARE(names(proxy), (QStringList{"Track 10", "Track 2", "Track 2", "track 1"}));
     QCOMPARE(proxy.mapRowToSource(9), -1);
     QCOMPARE(proxy.mapRowFromSource(0), 0);
+}
+
+// A sort reads each row's key once: a row renamed, added, removed or moved after it must still
+// land in its place.
+void TestModels::proxySortingFollowsChanges()
+{
+    ListModel model;
+    fill(model, {row("b"), row("d"), row("f")});
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sortByRole("display");
+    QCOMPARE(names(proxy), (QStringList{"b", "d", "f"}));
+    model.setData(model.index(0), QVariant::fromValue(row("g")), Qt::EditRole);
+    QCOMPARE(names(proxy), (QStringList{"d", "f", "g"}));
+    fill(model, {row("a"), row("e")});
+    QCOMPARE(names(proxy), (QStringList{"a", "d", "e", "f", "g"}));
+    model.removeRows(1, 1);
+    model.setData(model.index(1), QVariant::fromValue(row("c")), Qt::EditRole);
+    QCOMPARE(names(proxy), (QStringList{"a", "c", "e", "g"}));
+    QVERIFY(model.moveRows(QModelIndex(), 0, 1, QModelIndex(), 3));
+    model.setData(model.index(0), QVariant::fromValue(row("h")), Qt::EditRole);
+    QCOMPARE(names(proxy), (QStringList{"a", "e", "g", "h"}));
+    proxy.sortByRole("display", Qt::DescendingOrder);
+    QCOMPARE(names(proxy), (QStringList{"h", "g", "e", "a"}));
 }
 
 void TestModels::proxySelection()

@@ -173,10 +173,13 @@ void TestMainWindow::navigation()
                             "profilePage", "communityPage", "worldPage"};
     const QStringList buttons{"deviceButton",  "soundButton",     "musicButton", "settingsButton",
                               "profileButton", "communityButton", "worldButton"};
+    // A page is built the first time it is shown: one not built yet is not shown.
     int visiblePages = 0;
     for (int i = 0; i < pages.size(); ++i) {
         auto *page = m_window->findChild<QQuickItem *>(pages[i]);
-        QVERIFY2(page, qPrintable(pages[i]));
+        QVERIFY2(page || buttons[i] != button, qPrintable(pages[i]));
+        if (!page)
+            continue;
         QCOMPARE(page->isVisible(), buttons[i] == button);
         visiblePages += page->isVisible();
         if (page->isVisible() && button != "worldButton")

@@ -67,6 +67,9 @@
 #include <QTimer>
 #include <QtQml>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 MainManager *s_instance = nullptr;
@@ -246,6 +249,40 @@ void MainManager::init(bool devMode, bool useLocalServer)
     m_version = Version::extractVersionFromStr(QCoreApplication::applicationVersion(), &ok);
     setVersionStr(QCoreApplication::applicationVersion());
 
+    // The workers start before the window is built: the library opens (key derivation, schema
+    // check, clean-up) and the instruments are looked for while the QML is created.
+    connect(m_databaseThread, &QThread::started, databaseWorker, &ThreadLocal::doWork);
+    connect(m_databaseThread, &QThread::finished, databaseWorker, &QObject::deleteLater);
+    databaseWorker->moveToThread(m_databaseThread);
+    connect(m_deviceThread, &QThread::started, deviceWorker, &ThreadKyZidur::doWork);
+    connect(m_deviceThread, &QThread::finished, deviceWorker, &QObject::deleteLater);
+    deviceWorker->moveToThread(m_deviceThread);
+    connect(m_webThread, &QThread::started, webWorker, &ThreadWeb::doWork);
+    connect(m_webThread, &QThread::finished, webWorker, &QObject::deleteLater);
+    webWorker->moveToThread(m_webThread);
+
+    connect(deviceWorker, &ThreadKyZidur::errorOccured, this, &MainManager::showErrorDialog);
+    // Instrument records and memory maps go up to the web service, and a dissociation the web
+    // service scheduled comes back to the device worker.
+    if (!webWorker->connectDeviceWorker(deviceWorker))
+        qCritical() << "The web worker could not be connected to the device worker";
+    connect(databaseWorker, &ThreadLocal::userIdChanged, this, &MainManager::setCurrentLoggedInUser);
+
+    // Whether the library is open, set on the library's thread; the busy dialogue it closes
+    // is asked for only after the window is built, on this thread, before any queued call runs.
+    const auto databaseReady = std::make_shared<std::atomic_bool>(false);
+    connect(
+        databaseWorker, &ThreadLocal::initFinished, databaseWorker,
+        [databaseReady] { databaseReady->store(true); }, Qt::DirectConnection);
+    connect(databaseWorker, &ThreadLocal::initFinished, this, [this] {
+        if (m_databaseBusyModal)
+            m_databaseBusyModal->close();
+    });
+
+    m_databaseThread->start(QThread::InheritPriority);
+    m_deviceThread->start(QThread::InheritPriority);
+    m_webThread->start(QThread::InheritPriority);
+
     m_engine = new QQmlEngine(this);
     m_networkFilter = std::make_unique<KyQmlNetworkFilter>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
@@ -320,34 +357,16 @@ void MainManager::init(bool devMode, bool useLocalServer)
         return;
     }
 
-    ModalWindow *busy = newModal(ModalWindow::Modal_Simple);
-    busy->setTitle(tr("Please wait while we get everything ready"));
-    busy->setBusy(true);
-    busy->setOneBodyData(QStringLiteral("text"), tr("Loading local database..."));
-    busy->setDeleteAfterClose(true);
-    busy->open();
-    connect(databaseWorker, &ThreadLocal::initFinished, busy, &ModalWindow::close);
-
-    connect(m_databaseThread, &QThread::started, databaseWorker, &ThreadLocal::doWork);
-    connect(m_databaseThread, &QThread::finished, databaseWorker, &QObject::deleteLater);
-    databaseWorker->moveToThread(m_databaseThread);
-    connect(m_deviceThread, &QThread::started, deviceWorker, &ThreadKyZidur::doWork);
-    connect(m_deviceThread, &QThread::finished, deviceWorker, &QObject::deleteLater);
-    deviceWorker->moveToThread(m_deviceThread);
-    connect(m_webThread, &QThread::started, webWorker, &ThreadWeb::doWork);
-    connect(m_webThread, &QThread::finished, webWorker, &QObject::deleteLater);
-    webWorker->moveToThread(m_webThread);
-
-    connect(deviceWorker, &ThreadKyZidur::errorOccured, this, &MainManager::showErrorDialog);
-    // Instrument records and memory maps go up to the web service, and a dissociation the web
-    // service scheduled comes back to the device worker.
-    if (!webWorker->connectDeviceWorker(deviceWorker))
-        qCritical() << "The web worker could not be connected to the device worker";
-    connect(databaseWorker, &ThreadLocal::userIdChanged, this, &MainManager::setCurrentLoggedInUser);
-
-    m_databaseThread->start(QThread::InheritPriority);
-    m_deviceThread->start(QThread::InheritPriority);
-    m_webThread->start(QThread::InheritPriority);
+    // Asked only when the library is still opening once the window is up.
+    if (!databaseReady->load()) {
+        ModalWindow *busy = newModal(ModalWindow::Modal_Simple);
+        busy->setTitle(tr("Please wait while we get everything ready"));
+        busy->setBusy(true);
+        busy->setOneBodyData(QStringLiteral("text"), tr("Loading local database..."));
+        busy->setDeleteAfterClose(true);
+        busy->open();
+        m_databaseBusyModal = busy;
+    }
 
     m_window->showMaximized();
     NotificationHandler::getInstance()->setConnectedToGUI();

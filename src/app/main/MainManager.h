@@ -182,6 +182,8 @@ private:
     std::unique_ptr<KyQmlNetworkFilter> m_networkFilter;
     QQmlEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
+    // The "Loading local database..." dialogue while the library opens, when it was needed.
+    QPointer<ModalWindow> m_databaseBusyModal;
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
     QPointer<ModalWindow> m_closingModal;

@@ -6,6 +6,7 @@
 #include "KyLogging.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 
 // A list model that owns one row object of type O (a KyAbstractModelObject<T>) per row.
@@ -263,8 +264,13 @@ protected:
             object->setParent(this);
         }
         endResetModel();
+        if (old.isEmpty()) {
+            return;
+        }
+        // A set: looking each old row up in the new list made a refill quadratic.
+        const QSet<O *> kept(objects.cbegin(), objects.cend());
         for (O *object : old) {
-            if (!objects.contains(object)) {
+            if (!kept.contains(object)) {
                 delete object;
             }
         }

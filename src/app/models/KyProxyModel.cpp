@@ -33,11 +33,56 @@ KyProxyModel::KyProxyModel(QObject *parent)
 
 void KyProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
 {
-    if (auto *model = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel)) {
-        connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
-                &KyProxyModel::selectionChanged);
+    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections)) {
+        disconnect(connection);
     }
+    m_sourceConnections.clear();
+    dropSortKeys();
+    if (auto *model = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel)) {
+        m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
+                                       &KyProxyModel::selectionChanged);
+    }
+    // Connected before the base class connects: the keys are right when it sorts.
+    followSourceRows(sourceModel);
     QSortFilterProxyModel::setSourceModel(sourceModel);
+}
+
+void KyProxyModel::followSourceRows(QAbstractItemModel *model)
+{
+    if (!model) {
+        return;
+    }
+    m_sourceConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+                                   [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                                       const int last = qMin(bottomRight.row(), int(m_sortKeys.size()) - 1);
+                                       for (int row = qMax(0, topLeft.row()); row <= last; ++row) {
+                                           m_sortKeys[size_t(row)] = SortKey();
+                                       }
+                                   });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                   [this](const QModelIndex &parent, int first, int last) {
+                                       const int count = last - first + 1;
+                                       if (parent.isValid() || first > int(m_sortKeys.size()) ||
+                                           int(m_sortKeys.size()) + count != sourceModel()->rowCount()) {
+                                           dropSortKeys();
+                                           return;
+                                       }
+                                       m_sortKeys.insert(m_sortKeys.begin() + first, size_t(count),
+                                                         SortKey());
+                                   });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                   [this](const QModelIndex &parent, int first, int last) {
+                                       if (parent.isValid() || last >= int(m_sortKeys.size())) {
+                                           dropSortKeys();
+                                           return;
+                                       }
+                                       m_sortKeys.erase(m_sortKeys.begin() + first,
+                                                        m_sortKeys.begin() + last + 1);
+                                   });
+    m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { dropSortKeys(); });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsMoved, this, [this] { dropSortKeys(); });
+    m_sourceConnections << connect(model, &QAbstractItemModel::layoutChanged, this,
+                                   [this] { dropSortKeys(); });
 }
 
 KyAbstractListModel_NoTemplate *KyProxyModel::listModel() const
@@ -95,8 +140,52 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
            object->displayString().contains(m_filteringString, Qt::CaseInsensitive);
 }
 
+const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIndex) const
+{
+    SortKey &key = m_sortKeys[size_t(sourceIndex.row())];
+    if (key.kind != SortKey::Unset) {
+        return key;
+    }
+    const QVariant value = sourceIndex.data(sortRole());
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        key.kind = SortKey::Number;
+        key.number = value.toDouble();
+        break;
+    default:
+        if (value.canConvert<QString>()) {
+            key.kind = SortKey::Text;
+            key.text = m_collator.sortKey(value.toString());
+        } else {
+            key.kind = SortKey::Other;
+        }
+    }
+    return key;
+}
+
 bool KyProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    const int rows = sourceModel()->rowCount();
+    if (m_sortKeysRole != sortRole() || int(m_sortKeys.size()) != rows) {
+        m_sortKeys.assign(size_t(rows), SortKey());
+        m_sortKeysRole = sortRole();
+    }
+    if (!left.parent().isValid() && !right.parent().isValid() && left.row() < rows && right.row() < rows) {
+        const SortKey &a = sortKeyOf(left);
+        const SortKey &b = sortKeyOf(right);
+        if (a.kind == SortKey::Number && b.kind == SortKey::Number) {
+            return a.number < b.number;
+        }
+        if (a.kind == SortKey::Text && b.kind == SortKey::Text) {
+            return a.text->compare(*b.text) < 0;
+        }
+    }
     const QVariant a = left.data(sortRole());
     const QVariant b = right.data(sortRole());
     if (a.canConvert<QString>() && b.canConvert<QString>()) {
@@ -116,6 +205,8 @@ void KyProxyModel::sortByRole(QString roleStr, Qt::SortOrder order)
             break;
         }
     }
+    // An asked-for sort reads every value afresh, translated texts included.
+    dropSortKeys();
     setSortRole(role);
     sort(0, order);
     emit selectionChanged();

@@ -5,6 +5,10 @@
 #include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QVariantList>
+#include <QVector>
+
+#include <optional>
+#include <vector>
 
 class KyAbstractListModel_NoTemplate;
 
@@ -56,8 +60,27 @@ protected:
     KyAbstractListModel_NoTemplate *listModel() const;
 
 private:
-    int rowCountForQml() const { return rowCount(); }
+    // A source row's value of the sort role, made comparable once: numbers as numbers, texts
+    // as collation keys. A sort compares each row about log n times; collating the texts at
+    // every comparison made a 10,000-row sort take tens of milliseconds.
+    struct SortKey
+    {
+        enum Kind : quint8 { Unset, Number, Text, Other };
+        Kind kind = Unset;
+        double number = 0;
+        std::optional<QCollatorSortKey> text;
+    };
 
+    int rowCountForQml() const { return rowCount(); }
+    const SortKey &sortKeyOf(const QModelIndex &sourceIndex) const;
+    // Keeps the keys in step with the source rows; runs before the proxy's own handling of
+    // the same change, which may sort with them.
+    void followSourceRows(QAbstractItemModel *sourceModel);
+    void dropSortKeys() const { m_sortKeys.clear(); }
+
+    mutable std::vector<SortKey> m_sortKeys;
+    mutable int m_sortKeysRole = -1;
+    QVector<QMetaObject::Connection> m_sourceConnections;
     KyListConstPtr m_filteringList;
     QString m_filteringString;
     int m_anchorRow = -1;

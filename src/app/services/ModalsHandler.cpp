@@ -59,6 +59,8 @@ void ModalsHandler::show(ModalWindow *modal)
         finishClosing(previous);
     }
     m_shown = modal;
+    // The moment a question reaches the window, which start-up measurements look for.
+    qCDebug(LOG_CAT_MODAL) << "shown" << (modal ? modal->title() : QString());
     emit currentModalChanged(modal);
 }
 

@@ -72,7 +72,7 @@ FocusScope {
         if (body && body.setOutData) {
             body.setOutData()
         }
-        cppObj.setClickedButton(index)
+        cppObj.clickFromView(index)
     }
 
     function activateDefaultButton() {

@@ -191,7 +191,7 @@ Item {
                         baseColor: box.bgColor
                         hoverColor: box.complementaryColor
                         textColor: box.theme.generalTextNegativeColor
-                        onClicked: if (box.cppObj) box.cppObj.handleButtonClicked(index)
+                        onClicked: if (box.cppObj) box.cppObj.clickFromView(index)
                     }
                 }
             }
@@ -210,7 +210,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: if (box.cppObj) box.cppObj.handleCloseButtonClicked()
+            onClicked: if (box.cppObj) box.cppObj.closeFromView()
         }
     }
 }

@@ -512,8 +512,11 @@ void LoginManager::loginToDBSucceeded()
     } else {
         changeAutoLogin(false);
     }
-    m_loginModal->close();
-    m_waitModal->close();
+    // An automatic login shows only the wait modal, a login by hand only the login modal.
+    if (m_loginModal->isOpened())
+        m_loginModal->close();
+    if (m_waitModal->isOpened())
+        m_waitModal->close();
     setLoggedInUser(m_username);
     setLoggedInUserPsw(m_password);
     if (!(m_isLoggedInToNetwork && m_profileDataReceived && m_usersDataReceived)) {
@@ -532,7 +535,8 @@ void LoginManager::retryLoginToNetwork()
 void LoginManager::loginFailed(const QString &text)
 {
     qCDebug(LOG_CAT_LOGIN) << text;
-    m_waitModal->close();
+    if (m_waitModal->isOpened())
+        m_waitModal->close();
     qCDebug(LOG_CAT_LOGIN);
     changeAutoLogin(false);
     setLoggedInUser(QString());

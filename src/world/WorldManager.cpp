@@ -518,6 +518,10 @@ void WorldManager::handleFinishedGames(const QString &serialNumber, const QList<
 void WorldManager::checkForUnlockedGames()
 {
     qCDebug(LOG_CAT_WORLD) << "";
+    // The world data arrive with the web login, before the library's: unlocked games are stored
+    // for an account, and are looked for again once one is logged in.
+    if (m_loggedInAccountId < 0)
+        return;
     const QList<int> unlocked =
         m_index.newlyUnlocked(m_userDataManager->finishedGames().keys(), m_userDataManager->unlockedGames());
     if (!unlocked.isEmpty())

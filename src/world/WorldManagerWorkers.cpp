@@ -52,6 +52,8 @@ void WorldManager::setLoggedInAccountId(int guid)
     m_waitingProfiles.clear();
     if (waiting)
         m_userDataManager->mergeWebData(waiting->getWorldUserData());
+    if (guid >= 0)
+        checkForUnlockedGames();
 }
 
 void WorldManager::handleDBChanged(const QList<KyGameDisplayData> &gamesDisplayData)

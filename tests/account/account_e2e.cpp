@@ -16,14 +16,33 @@
 
 #include <functional>
 
+#include <signal.h>
+
 // One start of the program driven through its real window as a user would: clicks and typing
 // on the items the user sees, a screenshot of each step. Phases: "first" (first start, account
 // creation, login with auto-login, profile edit, password change, logout), "restart" (auto-login
-// from the keychain with the new password) and "offline" (the service stopped).
+// from the keychain with the new password), "update-no" (a newer release offered at start and
+// declined, then the auto-login) and "offline" (the service stopped).
 namespace {
 QQuickWindow *g_window = nullptr;
 QString g_out;
 int g_failures = 0;
+QtMessageHandler g_previousHandler = nullptr;
+QStringList g_noise;
+
+// Lines that a start and a login wrote without any fault behind them, hiding real ones.
+void recordNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QStringList noise = {QStringLiteral("Modal not found in opened modals list"),
+                                      QStringLiteral("Modal already opened"),
+                                      QStringLiteral("FOREIGN KEY constraint failed")};
+    for (const QString &text : noise) {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(text))
+            g_noise << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
@@ -232,6 +251,52 @@ void restart(LoginManager *login, bool online)
     check(content && content->isEnabled() == online, "profile page enabled only online");
     screenshot(online ? QStringLiteral("14_restart_online") : QStringLiteral("15_offline_profile"));
 }
+
+// The keychain daemon of this session (see run-with-keyring.sh): the one whose home is ours.
+pid_t keychainDaemon()
+{
+    const QByteArray home = "HOME=" + qgetenv("HOME");
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (!numeric || !comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("gnome-keyring"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home))
+            return pid;
+    }
+    return 0;
+}
+
+// A newer release is offered at start, before the auto-login: "No" closes the question and the
+// start goes on to log in, with the program still running. The keychain takes its time, as one
+// that first asks for its own password does: the answer is still being handled when the
+// question's view has faded out.
+void declineUpdateAtStart(LoginManager *login)
+{
+    check(modalShown(QStringLiteral("A new update is available for di-zorurev")), "update offered at start");
+    screenshot(QStringLiteral("16_update_offer"));
+    const pid_t keychain = keychainDaemon();
+    check(keychain > 0, "the session's keychain found");
+    if (keychain > 0) {
+        ::kill(keychain, SIGSTOP);
+        QTimer::singleShot(1500, [keychain] { ::kill(keychain, SIGCONT); });
+    }
+    clickText(QStringLiteral("No"));
+    check(
+        waitFor([&] { return currentTitle() != QLatin1String("A new update is available for di-zorurev"); }),
+        "the question closes on \"No\"");
+    check(waitFor([&] { return !login->loggedInUser().isEmpty() && login->isLoggedInToNetwork(); }, 30000),
+          "auto-login after \"No\"");
+    check(waitFor([&] { return currentTitle().isEmpty(); }), "no dialogue left open");
+    QObject *navigation = g_window->property("navigationMenu").value<QObject *>();
+    navigation->setProperty("currentMenu", navigation->property("profileButton"));
+    check(waitFor([&] { return find(QStringLiteral("pseudoLabel")) != nullptr; }),
+          "profile page after \"No\"");
+    screenshot(QStringLiteral("17_after_update_declined"));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,6 +313,7 @@ int main(int argc, char **argv)
     MainManager *manager = MainManager::getInstance();
     if (!manager)
         manager = new MainManager;
+    g_previousHandler = qInstallMessageHandler(recordNoise);
     manager->init(false, true);
     g_window = manager->window();
     if (!g_window) {
@@ -257,8 +323,16 @@ int main(int argc, char **argv)
     LoginManager *login = manager->loginManager();
     if (phase == QLatin1String("first"))
         firstStart(login);
+    else if (phase == QLatin1String("update-no"))
+        declineUpdateAtStart(login);
     else
         restart(login, phase == QLatin1String("restart"));
+
+    const QStringList noise = g_noise;
+    qInstallMessageHandler(g_previousHandler);
+    check(noise.isEmpty(), "no modal or foreign-key noise in the log");
+    for (const QString &line : noise)
+        qWarning("E2E noise: %s", qPrintable(line));
 
     QTimer::singleShot(0, manager, &MainManager::close);
     QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(2); });

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The account's end-to-end flow: the local service on a free port with a store of its own, then
-# three starts of the program in one keychain session (see run-with-keyring.sh): the first start,
-# a restart, and a start with the service stopped.
+# four starts of the program in one keychain session (see run-with-keyring.sh): the first start,
+# a restart, a start declining a newer release, and a start with the service stopped.
 set -eu
 driver=$1
 source_dir=$2
@@ -20,6 +20,12 @@ export KY_LOCAL_SERVICE_URL="http://127.0.0.1:$(cat "$data/port")/"
 mkdir -p "$out"
 "$driver" first "$out"
 "$driver" restart "$out"
+# A newer release of the program, declined at the next start.
+printf 'installer' >"$data/installer.deb"
+curl -fsS -o /dev/null -X POST -H 'Content-Type: application/json' \
+    -d "{\"project\": \"di-zorurev\", \"version\": \"2.9.0\", \"files\": [{\"path\": \"$data/installer.deb\", \"type\": \"SoftwareUpdater\"}]}" \
+    "${KY_LOCAL_SERVICE_URL}_control/release"
+"$driver" update-no "$out"
 kill "$service"
 wait "$service" 2>/dev/null || true
 "$driver" offline "$out"

@@ -123,6 +123,7 @@ private slots:
     void modalQueue();
     void modalRefusalsAreLogged();
     void modalDeletedByOwnerLeavesQueue();
+    void modalViewClickAnsweredAfterItsHandler();
     void modalAnsweredFromWorker();
     void questionOwnerDeletesDuringExec();
     void modalCloseOnButtonClicked();
@@ -460,6 +461,27 @@ void TestServices::modalRefusalsAreLogged()
     drainModals();
     delete a;
     delete b;
+}
+
+void TestServices::modalViewClickAnsweredAfterItsHandler()
+{
+    // What an answer sets off may delete the modal and its view: the view's click is answered
+    // from the event loop once its handler has returned, once however often it was repeated.
+    ModalsHandler *handler = ModalsHandler::getInstance();
+    QPointer<ModalWindow> modal = handler->registerNewModal(ModalWindow::Modal_Simple);
+    modal->open();
+    QList<int> answers;
+    connect(modal, &ModalWindow::buttonClicked, this, [&answers, &modal](int button) {
+        answers << button;
+        modal->deleteLater();
+    });
+    modal->clickFromView(1);
+    modal->clickFromView(1);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(modal);
+    QTRY_COMPARE(answers, QList<int>{1});
+    QTRY_VERIFY(!modal);
+    QVERIFY(handler->openedModals().isEmpty());
 }
 
 void TestServices::modalDeletedByOwnerLeavesQueue()

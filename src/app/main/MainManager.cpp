@@ -150,6 +150,11 @@ MainManager::MainManager(QObject *parent)
     m_worldManager->setTranslationHandler(m_translationHandler);
 
     WorldUserDataManager *userData = m_worldManager->userDataManager();
+    // The account goes first: the emptied user data must not unlock games for it while the
+    // database has already left it.
+    WorldManager *world = m_worldManager;
+    connect(m_loginManager, &LoginManager::loggedOutFromDB, world,
+            [world]() { world->setLoggedInAccountId(-1); });
     connect(m_loginManager, &LoginManager::loggedOutFromDB, userData,
             &WorldUserDataManager::handleUserLoggedOutFromDB);
     connect(m_loginManager, &LoginManager::loggedOutFromNetwork, userData,

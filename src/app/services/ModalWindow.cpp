@@ -179,10 +179,27 @@ void ModalWindow::setDontShowAgain(bool dontShowAgain)
 void ModalWindow::setClickedButton(int buttonId)
 {
     m_clickedButton = buttonId;
+    // A receiver may wait in a nested event loop (a keychain, a question), in which this modal
+    // can be closed and deleted.
+    const QPointer<ModalWindow> self(this);
     emit buttonClicked(buttonId);
-    if (m_closeOnButtonClicked) {
+    if (self && m_closeOnButtonClicked) {
         ModalsHandler::getInstance()->closeModal(this);
     }
+}
+
+void ModalWindow::clickFromView(int buttonId)
+{
+    if (m_viewClickPending)
+        return;
+    m_viewClickPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, buttonId]() {
+            m_viewClickPending = false;
+            setClickedButton(buttonId);
+        },
+        Qt::QueuedConnection);
 }
 
 void ModalWindow::setOutData(QVariantMap arg)
@@ -214,6 +231,11 @@ void ModalWindow::replace(ModalWindow *oldModal)
 void ModalWindow::close()
 {
     ModalsHandler::getInstance()->closeModal(this);
+}
+
+bool ModalWindow::isOpened() const
+{
+    return ModalsHandler::getInstance()->openedModals().contains(const_cast<ModalWindow *>(this));
 }
 
 void ModalWindow::handleViewClosed()

@@ -90,6 +90,8 @@ public:
     int getClickedButton() const { return m_clickedButton; }
     void reinit() { m_clickedButton = -1; }
 
+    // Whether the modal is in the queue of opened modals (shown, waiting, or fading out).
+    bool isOpened() const;
     bool isExecuting() const { return m_execLoop != nullptr; }
     // Ends a running exec() with kCancelled and refuses later ones; used on shutdown.
     void cancelExec();
@@ -134,6 +136,10 @@ public slots:
     void setApplyToAll(bool applyToAll);
     void setDontShowAgain(bool dontShowAgain);
     void setClickedButton(int buttonId);
+    // The view's click. Delivered from the event loop once the view's handler has returned:
+    // what an answer sets off (closing, replacing or deleting this modal, a question waited
+    // for in a nested loop) may destroy the view, which must not happen under its own handler.
+    void clickFromView(int buttonId);
     void setOutData(QVariantMap arg);
     void open();
     void popup();
@@ -161,6 +167,8 @@ private:
     bool m_applyToAll = false;
     bool m_dontShowAgain = false;
     int m_clickedButton = -1;
+    // A view click waits for delivery: a second click before it is the same answer repeated.
+    bool m_viewClickPending = false;
     bool m_closeOnButtonClicked = false;
     bool m_deleteAfterClose = false;
     QPointer<QEventLoop> m_execLoop;

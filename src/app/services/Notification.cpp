@@ -185,6 +185,34 @@ void Notification::handleButtonClicked(int id)
     emit buttonClicked(id);
 }
 
+void Notification::clickFromView(int id)
+{
+    if (m_viewClickPending)
+        return;
+    m_viewClickPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id]() {
+            m_viewClickPending = false;
+            handleButtonClicked(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void Notification::closeFromView()
+{
+    if (m_viewClickPending)
+        return;
+    m_viewClickPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_viewClickPending = false;
+            handleCloseButtonClicked();
+        },
+        Qt::QueuedConnection);
+}
+
 int Notification::exec()
 {
     if (m_execCancelled) {

@@ -110,6 +110,10 @@ public slots:
     void viewClosed();
     void handleCloseButtonClicked();
     void handleButtonClicked(int id);
+    // The view's clicks, delivered from the event loop once the view's handler has returned:
+    // what an answer sets off may close or delete this notification and its view.
+    void clickFromView(int id);
+    void closeFromView();
     int exec();
 
 private:
@@ -128,6 +132,8 @@ private:
     bool m_hasCloseButton = false;
     QStringList m_buttons;
     int m_clickedButton = -1;
+    // A view click waits for delivery: a second click before it is the same answer repeated.
+    bool m_viewClickPending = false;
     QTimer *m_autoCloseTimer = nullptr;
     bool m_deleteAfterClosed = false;
     QPointer<QEventLoop> m_execLoop;

@@ -63,7 +63,7 @@ TestCase {
             property int progress: 0
             property var outData: ({})
             function setOutData(data) { outData = data }
-            function setClickedButton(id) {}
+            function clickFromView(id) {}
             function setApplyToAll(v) {}
             function setDontShowAgain(v) {}
         }

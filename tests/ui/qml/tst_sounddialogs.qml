@@ -34,7 +34,7 @@ TestCase {
             property var outData: ({})
             property int clicked: -1
             function setOutData(data) { outData = data }
-            function setClickedButton(id) { clicked = id }
+            function clickFromView(id) { clicked = id }
             function setApplyToAll(v) {}
             function setDontShowAgain(v) {}
         }

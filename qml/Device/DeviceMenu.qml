@@ -101,20 +101,51 @@ Rectangle {
                 TextField {
                     id: nameField
                     objectName: "nameField"
+                    // What the user typed stays until it is applied (Enter, "Rename") or abandoned
+                    // (Escape, another instrument): the instrument's name read again meanwhile
+                    // does not replace it, and its reading does not take the field away.
+                    property bool edited: false
+                    property string serialNumber: ""
+                    readonly property string deviceName: root.noDevice ? "" : (root.device.name !== "" ? root.device.name : qsTr("no name"))
+                    function follow() {
+                        var serial = root.noDevice ? "" : root.device.serialNumber
+                        if (serial !== serialNumber) {
+                            serialNumber = serial
+                            edited = false
+                        }
+                        if (!edited)
+                            text = deviceName
+                    }
+                    function abandon() {
+                        edited = false
+                        text = deviceName
+                    }
+                    function apply() {
+                        edited = false
+                        root.rename(text)
+                    }
                     Layout.preferredWidth: 100
                     maximumLength: root.nameSize
-                    text: root.noDevice ? "" : (root.device.name !== "" ? root.device.name : qsTr("no name"))
-                    enabled: root.deviceAvailable && root.device.ownerId !== 0 && root.own
+                    enabled: !root.noDevice && root.device.connected === true && root.device.isInFlashMeState !== true
+                             && root.device.ownerId !== 0 && root.own
                     style: KyTextFieldStyle {}
-                    onAccepted: root.rename(text)
+                    onDeviceNameChanged: follow()
+                    Component.onCompleted: follow()
+                    onTextChanged: if (activeFocus) edited = text !== deviceName
+                    Keys.onEscapePressed: abandon()
+                    onAccepted: if (root.deviceAvailable) apply()
+                    Connections {
+                        target: root
+                        function onDeviceChanged() { nameField.follow() }
+                    }
                 }
                 Button {
                     objectName: "renameButton"
                     text: qsTr("Rename")
                     Layout.preferredHeight: 20
-                    enabled: nameField.enabled && nameField.text !== "" && nameField.text !== root.device.name
+                    enabled: root.deviceAvailable && nameField.enabled && nameField.text !== "" && nameField.text !== root.device.name
                     style: KyButtonStyle {}
-                    onClicked: root.rename(nameField.text)
+                    onClicked: nameField.apply()
                 }
 
                 KyLabel { text: qsTr("owner"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }

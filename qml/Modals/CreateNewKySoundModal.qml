@@ -35,7 +35,7 @@ SimpleModal {
                                             "name": nameField.text,
                                             "nameForDevice": deviceNameField.text,
                                             "type": typeBox.currentIndex,
-                                            "category": categoryBox.currentText,
+                                            "category": categoryBox.currentIndex >= 0 ? form.categories[categoryBox.currentIndex] || "" : "",
                                             "octave": octaveBox.currentIndex
                                         })
             }
@@ -83,7 +83,8 @@ SimpleModal {
             id: categoryBox
             objectName: "newSoundCategory"
             Layout.preferredWidth: 260
-            model: form.categories
+            model: modal.soundManager && typeof modal.soundManager.getCategoryNamesFromTypeForQML === "function"
+                   ? modal.soundManager.getCategoryNamesFromTypeForQML(typeBox.currentIndex) : form.categories
             visible: form.categories.length > 1
         }
 

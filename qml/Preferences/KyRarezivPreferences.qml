@@ -98,14 +98,32 @@ KyScrollView {
             SettingLabel { text: qsTr("Language"); control: languageBox }
             ComboBox {
                 id: languageBox
-                Layout.preferredWidth: 200
-                style: KyComboBoxStyle { combaBoxWidth: 200 }
+                objectName: "languageBox"
                 readonly property var locales: root.translations && root.translations.availableLocales ? root.translations.availableLocales : []
-                model: locales.map(function (name) {
+                readonly property var names: locales.map(function (name) {
                     var locale = Qt.locale(name)
                     var country = locale.nativeCountryName
                     return country !== "" ? locale.nativeLanguageName + " (" + country + ")" : locale.nativeLanguageName
                 })
+                // Wide enough for the longest name, its margins and the arrow: a language's
+                // name is never cut.
+                readonly property real boxWidth: {
+                    // Read here so that a change of the font measures the names again.
+                    var font = nameMetrics.font
+                    var widest = 0
+                    for (var i = 0; i < names.length; ++i)
+                        widest = Math.max(widest, nameMetrics.advanceWidth(names[i]))
+                    return Math.max(200, Math.ceil(widest) + 60)
+                }
+                FontMetrics {
+                    id: nameMetrics
+                    font.family: mainWindow.kyFontFamily
+                    font.letterSpacing: mainWindow.kyFontLetterSpacing
+                    font.pointSize: Math.max(1, mainWindow.macPointSize * mainWindow.fontPointSizeFactor)
+                }
+                Layout.preferredWidth: boxWidth
+                style: KyComboBoxStyle { combaBoxWidth: languageBox.boxWidth }
+                model: names
                 Component.onCompleted: {
                     currentIndex = Math.max(0, locales.indexOf(root.translations ? root.translations.locale : ""))
                 }

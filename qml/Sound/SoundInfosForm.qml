@@ -120,7 +120,8 @@ Item {
                 Layout.preferredWidth: 200
                 visible: root.categories.length > 1
                 enabled: root.canEdit
-                model: root.categories
+                model: root.soundManager && typeof root.soundManager.getCategoryNamesFromTypeForQML === "function"
+                       ? root.soundManager.getCategoryNamesFromTypeForQML(root.sound.instrType) : root.categories
                 currentIndex: root.sound ? root.categories.indexOf(root.sound.category) : -1
                 onActivated: if (root.sound) root.sound.setCategory(root.categories[index])
             }

@@ -17,7 +17,7 @@ ListMenuLineDelegate {
                             { "headerId": 1, "displayRole": "defaultSlotS" },
                             { "headerId": 2, "displayRole": "defaultSlotL" }]
     otherFieldsModel: [{ "headerId": 4, "displayRole": "instrTypeStr" },
-                       { "headerId": 5, "displayRole": "category" },
+                       { "headerId": 5, "displayRole": "categoryStr" },
                        { "headerId": 6, "displayRole": "size" },
                        { "headerId": 7, "displayRole": "associatedGameStr" }]
     iconItem: Component {

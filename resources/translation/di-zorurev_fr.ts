@@ -957,6 +957,18 @@ Are you still sure?</source>
         <source>Fail!</source>
         <translation>Échec&#xa0;!</translation>
     </message>
+    <message>
+        <source>Can&apos;t play the sample</source>
+        <translation>Impossible de lire l&apos;échantillon</translation>
+    </message>
+    <message>
+        <source>No audio output is available. Check that your speakers or headphones are connected and that no other program holds the sound device, then play it again.</source>
+        <translation>Aucune sortie audio n&apos;est disponible. Vérifiez que vos haut-parleurs ou votre casque sont branchés et qu&apos;aucun autre programme n&apos;occupe l&apos;appareil audio, puis relancez la lecture.</translation>
+    </message>
+    <message>
+        <source>The audio output stopped working. Check your speakers or headphones, then play it again.</source>
+        <translation>La sortie audio a cessé de fonctionner. Vérifiez vos haut-parleurs ou votre casque, puis relancez la lecture.</translation>
+    </message>
 </context>
 <context>
     <name>KyServerConfig</name>
@@ -989,6 +1001,126 @@ Are you still sure?</source>
     <message>
         <source>Unknown</source>
         <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Système</translation>
+    </message>
+    <message>
+        <source>Percussions</source>
+        <translation>Percussions</translation>
+    </message>
+    <message>
+        <source>Mallet</source>
+        <translation>Mailloches</translation>
+    </message>
+    <message>
+        <source>Hammer</source>
+        <translation>Marteaux</translation>
+    </message>
+    <message>
+        <source>El. piano</source>
+        <translation>Piano électrique</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>Basse</translation>
+    </message>
+    <message>
+        <source>Ac. guitar</source>
+        <translation>Guitare acoustique</translation>
+    </message>
+    <message>
+        <source>El. guitar</source>
+        <translation>Guitare électrique</translation>
+    </message>
+    <message>
+        <source>Dist. guitar</source>
+        <translation>Guitare saturée</translation>
+    </message>
+    <message>
+        <source>Plucked</source>
+        <translation>Cordes pincées</translation>
+    </message>
+    <message>
+        <source>Strings</source>
+        <translation>Cordes</translation>
+    </message>
+    <message>
+        <source>Reeds</source>
+        <translation>Anches</translation>
+    </message>
+    <message>
+        <source>Pipe organ</source>
+        <translation>Orgue à tuyaux</translation>
+    </message>
+    <message>
+        <source>El. organ</source>
+        <translation>Orgue électrique</translation>
+    </message>
+    <message>
+        <source>Wind</source>
+        <translation>Vents</translation>
+    </message>
+    <message>
+        <source>Flute</source>
+        <translation>Flûte</translation>
+    </message>
+    <message>
+        <source>Brass</source>
+        <translation>Cuivres</translation>
+    </message>
+    <message>
+        <source>El. percussions</source>
+        <translation>Percussions électroniques</translation>
+    </message>
+    <message>
+        <source>Synth percussions</source>
+        <translation>Percussions synthé</translation>
+    </message>
+    <message>
+        <source>Mod bass</source>
+        <translation>Basse modulée</translation>
+    </message>
+    <message>
+        <source>Club bass</source>
+        <translation>Basse club</translation>
+    </message>
+    <message>
+        <source>Synth bass</source>
+        <translation>Basse synthé</translation>
+    </message>
+    <message>
+        <source>Soft pad</source>
+        <translation>Nappe douce</translation>
+    </message>
+    <message>
+        <source>Bright pad</source>
+        <translation>Nappe brillante</translation>
+    </message>
+    <message>
+        <source>Soft lead</source>
+        <translation>Lead doux</translation>
+    </message>
+    <message>
+        <source>Hard lead</source>
+        <translation>Lead dur</translation>
+    </message>
+    <message>
+        <source>Pure sound</source>
+        <translation>Son pur</translation>
+    </message>
+    <message>
+        <source>Choir</source>
+        <translation>Chœur</translation>
+    </message>
+    <message>
+        <source>Synth brass</source>
+        <translation>Cuivres synthé</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Autre</translation>
     </message>
 </context>
 <context>
@@ -4210,6 +4342,14 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>A ze-vorod of the account that holds the official velto ze-vorods can not be stored in your library.</source>
         <translation>Un ze-vorod du compte qui détient les ze-vorods officiels de velto ne peut pas être enregistré dans votre bibliothèque.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t add %1 to your library</source>
+        <translation>Impossible d&apos;ajouter %1 à votre bibliothèque</translation>
+    </message>
+    <message>
+        <source>The file is damaged or is not a ze-vorod. Download it again; if this happens again, tell its author.</source>
+        <translation>Le fichier est endommagé ou n&apos;est pas un ze-vorod. Téléchargez-le à nouveau&#xa0;; si cela se reproduit, prévenez son auteur.</translation>
     </message>
 </context>
 <context>

@@ -50,20 +50,27 @@ void ThreadLocal::associateKyZidur(QString serialNumber, QString newName)
 {
     qCDebug(LOG_CAT_DB) << newName;
     const int user = getCurrentUserID();
-    // The insert itself refuses an instrument that another account of this library holds:
-    // an association never takes an instrument from its owner.
+    // The insert itself refuses an instrument the library already holds: another account's
+    // (an association never takes an instrument from its owner) or this account's own (the
+    // name recorded stays the first one given).
     QSqlQuery query(m_db);
     const bool ok =
         execWith(query,
                  QStringLiteral("INSERT INTO KyZidurTable (Name, SerialNumber, User_ID) SELECT ?, ?, ? "
-                                "WHERE NOT EXISTS (SELECT 1 FROM KyZidurTable WHERE SerialNumber = ? "
-                                "AND User_ID != ?)"),
-                 {newName, serialNumber, user, serialNumber, user});
+                                "WHERE NOT EXISTS (SELECT 1 FROM KyZidurTable WHERE SerialNumber = ?)"),
+                 {newName, serialNumber, user, serialNumber});
     if (!ok) {
         qCCritical(LOG_CAT_DB) << "ERROR : INSERT di-radud didn't work : " << query.lastError().text();
         return;
     }
     if (query.numRowsAffected() != 1) {
+        QSqlQuery own(m_db);
+        if (execWith(own, QStringLiteral("SELECT 1 FROM KyZidurTable WHERE SerialNumber = ? AND User_ID = ?"),
+                     {serialNumber, user}) &&
+            own.next()) {
+            qCDebug(LOG_CAT_DB) << serialNumber << "is already associated with this account";
+            return;
+        }
         qCCritical(LOG_CAT_DB) << "ERROR : INSERT di-radud didn't work : " << serialNumber
                                << "is associated with another account";
         return;

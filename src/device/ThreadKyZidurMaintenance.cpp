@@ -368,4 +368,8 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
     if (!ok)
         notification.setType(Notification::Error);
     notification.setHasCloseButton(true);
+    // The soundbank replaced every ze-vorod, and a failed write may have replaced some: the
+    // instrument's lists are read again, as after its detection, whose reading this update
+    // took the place of.
+    launchDataImport(serialNumber);
 }

@@ -153,9 +153,31 @@ void KySampleObject::play()
     m_output = new QAudioOutput(format, this);
     connect(m_output, &QAudioOutput::stateChanged, this, &KySampleObject::handlePlayStateChanged);
     m_output->start(&m_buffer);
-    if (m_output->error() != QAudio::NoError)
+    // A failure may already have been reported, and the output let go, by its state change.
+    if (m_output && m_output->error() != QAudio::NoError) {
         qCCritical(LOG_CAT_SOUND) << "Error while playing sample:" << m_output->error();
+        tellPlayFailed(m_output->error());
+        disposeOutput();
+    }
     emit isPlayingChanged();
+}
+
+void KySampleObject::tellPlayFailed(QAudio::Error error)
+{
+    Notification *note = NotificationHandler::getInstance()->registerNewNotification(
+        Notification::Sound, tr("Can't play the sample"), -1);
+    if (!note)
+        return;
+    note->setType(Notification::Error);
+    note->setDetails(
+        error == QAudio::OpenError
+            ? tr("No audio output is available. Check that your speakers or headphones are "
+                 "connected and that no other program holds the sound device, then play it again.")
+            : tr("The audio output stopped working. Check your speakers or headphones, then play "
+                 "it again."));
+    note->setHasCloseButton(true);
+    note->setDeleteAfterClosed(true);
+    note->open();
 }
 
 void KySampleObject::disposeOutput()
@@ -184,8 +206,11 @@ void KySampleObject::handlePlayStateChanged(QAudio::State state)
 {
     switch (state) {
     case QAudio::StoppedState:
-        if (m_output && m_output->error() != QAudio::NoError)
+        if (m_output && m_output->error() != QAudio::NoError) {
             qCCritical(LOG_CAT_SOUND) << "Error while playing sample (stopped):" << m_output->error();
+            tellPlayFailed(m_output->error());
+            disposeOutput();
+        }
         break;
     case QAudio::IdleState:
         disposeOutput();

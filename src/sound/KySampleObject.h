@@ -54,6 +54,7 @@ signals:
 
 private:
     void disposeOutput();
+    void tellPlayFailed(QAudio::Error error);
 
     QPointer<QAudioOutput> m_output;
     QBuffer m_buffer;

@@ -21,6 +21,7 @@ QHash<int, QByteArray> KySoundModel::roleNames() const
     names.insert(InstrTypeRole, "instrType");
     names.insert(InstrTypeStrRole, "instrTypeStr");
     names.insert(CategoryRole, "category");
+    names.insert(CategoryStrRole, "categoryStr");
     names.insert(SizeRole, "size");
     names.insert(SizeStrRole, "sizeStr");
     names.insert(AssociatedGameIdRole, "associatedGameId");
@@ -45,6 +46,8 @@ QVariant KySoundModel::dataForOtherRoles(KySoundObject *object, int role) const
         return object->instrTypeStr();
     case CategoryRole:
         return object->category();
+    case CategoryStrRole:
+        return object->categoryStr();
     case SizeRole:
         return object->size();
     case SizeStrRole:

@@ -20,6 +20,7 @@ public:
         InstrTypeRole,
         InstrTypeStrRole,
         CategoryRole,
+        CategoryStrRole,
         SizeRole,
         SizeStrRole,
         AssociatedGameIdRole,

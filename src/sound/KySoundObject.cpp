@@ -142,6 +142,51 @@ QString KySoundObject::category() const
 {
     return other(KeyCategory).toString();
 }
+
+QString KySoundObject::categoryDisplayName(const QString &category)
+{
+    // The stored names of the instrument's category table, in the same order.
+    static const char *const names[][2] = {
+        {"system", QT_TR_NOOP("System")},
+        {"percussions", QT_TR_NOOP("Percussions")},
+        {"mallet", QT_TR_NOOP("Mallet")},
+        {"hammer", QT_TR_NOOP("Hammer")},
+        {"el. piano", QT_TR_NOOP("El. piano")},
+        {"bass", QT_TR_NOOP("Bass")},
+        {"ac. guitar", QT_TR_NOOP("Ac. guitar")},
+        {"el. guitar", QT_TR_NOOP("El. guitar")},
+        {"dist guitar", QT_TR_NOOP("Dist. guitar")},
+        {"plucked", QT_TR_NOOP("Plucked")},
+        {"strings", QT_TR_NOOP("Strings")},
+        {"reeds", QT_TR_NOOP("Reeds")},
+        {"pipe organ", QT_TR_NOOP("Pipe organ")},
+        {"el. organ", QT_TR_NOOP("El. organ")},
+        {"wind", QT_TR_NOOP("Wind")},
+        {"flute", QT_TR_NOOP("Flute")},
+        {"brass", QT_TR_NOOP("Brass")},
+        {"el. percu", QT_TR_NOOP("El. percussions")},
+        {"perc synth", QT_TR_NOOP("Synth percussions")},
+        {"mod bass", QT_TR_NOOP("Mod bass")},
+        {"club bass", QT_TR_NOOP("Club bass")},
+        {"synth bass", QT_TR_NOOP("Synth bass")},
+        {"soft pad", QT_TR_NOOP("Soft pad")},
+        {"bright pad", QT_TR_NOOP("Bright pad")},
+        {"soft lead", QT_TR_NOOP("Soft lead")},
+        {"hard lead", QT_TR_NOOP("Hard lead")},
+        {"pure sound", QT_TR_NOOP("Pure sound")},
+        {"choir", QT_TR_NOOP("Choir")},
+        {"samples", QT_TR_NOOP("Samples")},
+        {"synth brass", QT_TR_NOOP("Synth brass")},
+        {"other", QT_TR_NOOP("Other")},
+        {"unknown", QT_TR_NOOP("Unknown")},
+    };
+    for (const auto &entry : names) {
+        if (category == QLatin1String(entry[0]))
+            return tr(entry[1]);
+    }
+    // A name the table does not hold (read from an older file) is shown as it is.
+    return category;
+}
 int KySoundObject::userID() const
 {
     return otherInt(KeyUserID, -1);

@@ -20,6 +20,7 @@ class KySoundObject : public KyAbstractModelObject<KySound>
     Q_PROPERTY(int instrType READ instrType NOTIFY instrTypeChanged)
     Q_PROPERTY(QString instrTypeStr READ instrTypeStr NOTIFY instrTypeChanged)
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
+    Q_PROPERTY(QString categoryStr READ categoryStr NOTIFY categoryChanged)
     Q_PROPERTY(int userID READ userID NOTIFY userIDChanged)
     Q_PROPERTY(bool isOfficial READ isOfficial NOTIFY userIDChanged)
     Q_PROPERTY(int id READ id NOTIFY idChanged)
@@ -67,6 +68,9 @@ public:
     int instrType() const;
     QString instrTypeStr() const;
     QString category() const;
+    // The category as the interface shows it; category() is the name the instrument stores.
+    QString categoryStr() const { return categoryDisplayName(category()); }
+    static QString categoryDisplayName(const QString &category);
     int userID() const;
     bool isOfficial() const { return userID() == 1; }
     int id() const;

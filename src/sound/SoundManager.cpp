@@ -254,6 +254,14 @@ QStringList SoundManager::getCategoriesFromTypeForQML(int type)
     return KyInstrumentInfo::getCategoriesFromType(type);
 }
 
+QStringList SoundManager::getCategoryNamesFromTypeForQML(int type)
+{
+    QStringList names;
+    for (const QString &category : KyInstrumentInfo::getCategoriesFromType(type))
+        names << KySoundObject::categoryDisplayName(category);
+    return names;
+}
+
 QObject *SoundManager::getSoundFromIndexInDeviceForQML(int index, QString serialNumber)
 {
     if (serialNumber.isEmpty()) {

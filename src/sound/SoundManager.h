@@ -92,6 +92,8 @@ public:
     Q_INVOKABLE QObject *getDeviceSoundModelForQML(QString serialNumber);
     Q_INVOKABLE QObject *getDeviceSoundProxyModelForQML(QString serialNumber);
     Q_INVOKABLE QStringList getCategoriesFromTypeForQML(int type);
+    // The same categories, in the same order, as the interface shows them.
+    Q_INVOKABLE QStringList getCategoryNamesFromTypeForQML(int type);
     Q_INVOKABLE QObject *getSoundFromIndexInDeviceForQML(int index, QString serialNumber);
     Q_INVOKABLE QVariantList getSoundsInListForQML(KyListObject *list);
     Q_INVOKABLE QVariantList getSoundsInDeviceForQML(QString serialNumber);

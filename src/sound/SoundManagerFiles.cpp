@@ -139,11 +139,25 @@ void SoundManager::addSoundToLibraryFromPath(QString soundPath, bool deleteFileA
         return;
     }
     const QFileInfo info(soundPath);
+    // The user asked for this file (a community download): what keeps it out of the library is
+    // told, not only logged.
+    const auto tellUnreadable = [&info]() {
+        if (Notification *note = NotificationHandler::getInstance()->registerNewNotification(
+                Notification::Sound, tr("Can't add %1 to your library").arg(info.fileName()), -1)) {
+            note->setType(Notification::Error);
+            note->setDetails(tr("The file is damaged or is not a ze-vorod. Download it again; if this "
+                                "happens again, tell its author."));
+            note->setHasCloseButton(true);
+            note->setDeleteAfterClosed(true);
+            note->open();
+        }
+    };
     if (info.suffix() != QLatin1String("kysound")) {
         qCCritical(LOG_CAT_SOUND) << "File not a .kysound:" << info.fileName();
         if (deleteFileAfterwards) {
             QFile::remove(soundPath);
         }
+        tellUnreadable();
         return;
     }
     const KySoundPtr sound = KySoundDataGetter::getKySoundFromUrl(QUrl::fromLocalFile(soundPath));
@@ -152,6 +166,7 @@ void SoundManager::addSoundToLibraryFromPath(QString soundPath, bool deleteFileA
     }
     if (!sound) {
         qCCritical(LOG_CAT_SOUND) << "Error when parsing ze-vorod file:" << info.fileName();
+        tellUnreadable();
         return;
     }
     sound->setIsFromCommunity(isFromCommunity);

@@ -73,6 +73,13 @@ void TestTranslations::choosesLanguage()
     QCOMPARE(available, (QStringList{"en_US", "fr_FR"}));
     // The compiled translations are in the program's resources and installed.
     QCOMPARE(QCoreApplication::translate("ModalWindow", "Don't show me again"), dontShowText);
+    // Qt's own texts (message boxes, file dialogs) and dates follow the same language.
+    const bool french = locale == QLatin1String("fr_FR");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString(french ? "&Oui" : "&Yes"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+             QString(french ? "Voir dans :" : "Look in:"));
+    QCOMPARE(QLocale().toString(QDate(2026, 1, 1), QStringLiteral("d MMMM yyyy")),
+             QString(french ? "1 janvier 2026" : "1 January 2026"));
 }
 
 void TestTranslations::changeTakesEffectNextStart()

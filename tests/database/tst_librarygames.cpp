@@ -322,9 +322,20 @@ void TestLibraryGames::association()
     m_worker->associateKyZidur(QStringLiteral("SN'0001"), QStringLiteral("Bob's %1"));
     QCOMPARE(names.size(), 1);
     QCOMPARE(names.last().first().toStringList(), QStringList{"Bob's %1"});
-    // A second association of the same instrument keeps the first name.
+    // A second association of the same instrument keeps the first name, and is no fault: it
+    // logs nothing critical.
+    static QStringList criticals;
+    criticals.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg)
+                criticals << text;
+        });
     m_worker->associateKyZidur(QStringLiteral("SN'0001"), QStringLiteral("Renamed"));
+    qInstallMessageHandler(previous);
+    QVERIFY2(criticals.isEmpty(), qPrintable(criticals.join(QLatin1Char('\n'))));
     QCOMPARE(names.size(), 1);
+    QCOMPARE(rows("SELECT Name FROM KyZidurTable"), QStringList{"Bob's %1"});
     m_worker->associateKyZidur(QStringLiteral("SN0002"), QStringLiteral("Second"));
     QCOMPARE(names.last().first().toStringList(), (QStringList{"Bob's %1", "Second"}));
     // Dissociating what the account does not hold announces the unchanged list.

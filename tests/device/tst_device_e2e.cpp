@@ -19,6 +19,7 @@
 #include "MainManager.h"
 #include "MemoryMapping.h"
 #include "ModalsHandler.h"
+#include "ThreadKyZidur.h"
 #include "UsbMessages.h"
 
 #include <QApplication>
@@ -286,17 +287,39 @@ private slots:
     void rename()
     {
         KyDeviceObject *device = list()->getDevice("SIMS0001");
-        // While the instrument is read after its association the field shows its name again and
-        // the button is disabled for a moment: the user types and clicks once more.
-        for (int attempt = 0; attempt < 5 && device->name() != "Lulu"; ++attempt) {
-            QTRY_VERIFY_WITH_TIMEOUT(device->connected() && !device->busy(), WaitMs);
-            QVERIFY(typeInto(m_window, "nameField", "Lulu"));
-            if (clickText(m_window, "renameButton"))
-                (void)QTest::qWaitFor([device] { return device->name() == "Lulu"; }, 5000);
-        }
-        QCOMPARE(device->name(), QString("Lulu"));
+        QTRY_VERIFY_WITH_TIMEOUT(device->connected() && !device->busy(), WaitMs);
+        QQuickItem *field = typeInto(m_window, "nameField", "Lu");
+        QVERIFY(field);
+        // The instrument is read again while the user goes on typing: the field keeps what they
+        // typed and keeps taking their keys.
+        bool typedDuringRead = false;
+        const QMetaObject::Connection typing =
+            connect(device, &KyDeviceObject::busyChanged, this, [&](bool busy) {
+                if (!busy || typedDuringRead)
+                    return;
+                typedDuringRead = true;
+                typeText(m_window, "lu");
+            });
+        QMetaObject::invokeMethod(ThreadKyZidur::getInstance(), "importSoundsDisplayDataFromKyZidur",
+                                  Qt::QueuedConnection, Q_ARG(QString, device->serialNumber()));
+        QTRY_VERIFY_WITH_TIMEOUT(typedDuringRead, WaitMs);
+        disconnect(typing);
+        QCOMPARE(field->property("text").toString(), QString("Lulu"));
+        QTRY_VERIFY_WITH_TIMEOUT(!device->busy(), WaitMs);
+        QCOMPARE(field->property("text").toString(), QString("Lulu"));
+        shot("name-typed-during-read");
+        QVERIFY(clickText(m_window, "renameButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(device->name(), QString("Lulu"), WaitMs);
+        QTRY_COMPARE(field->property("text").toString(), QString("Lulu"));
         QVERIFY(m_free->hasSound(0));
         shot("renamed");
+
+        // Typed, then abandoned with Escape: the field shows the instrument's name again.
+        QVERIFY(typeInto(m_window, "nameField", "Zed"));
+        QCOMPARE(field->property("text").toString(), QString("Zed"));
+        key(Qt::Key_Escape);
+        QCOMPARE(field->property("text").toString(), QString("Lulu"));
+        QCOMPARE(device->name(), QString("Lulu"));
     }
 
     // Another account's instrument, which lost its owner data (a repaired instrument, say) but

@@ -712,12 +712,26 @@ private slots:
         const QString bad = dir.filePath("bad.kysound");
         QVERIFY(writeFile(good, makeSound(fixtures, "Shared", 96, 77)->toBinary(false)));
         QVERIFY(writeFile(bad, "garbage"));
+        // A broken download is not only logged: the user reads what failed and what to do.
+        QList<QPointer<Notification>> told;
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&told](Notification *n) {
+                    // The library's own update check may speak up meanwhile: not this test's concern.
+                    if (n->getText().endsWith(QStringLiteral("to your library")))
+                        told << n;
+                });
         manager.addSoundToLibraryFromPath(bad, true, true);
         QVERIFY(!QFile::exists(bad));
         QVERIFY(imports.isEmpty());
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first());
+        QCOMPARE(told.first()->getText(), QStringLiteral("Can't add bad.kysound to your library"));
+        QVERIFY(told.first()->getDetails().contains(QStringLiteral("Download it again")));
+        QCOMPARE(told.first()->type(), Notification::Error);
         manager.addSoundToLibraryFromPath(good, true, true);
         QVERIFY(!QFile::exists(good));
         QCOMPARE(imports.size(), 1);
+        QCOMPARE(told.size(), 1);
         QVERIFY(imports.first().at(0).value<QVector<KySoundConstPtr>>().value(0)->getIsFromCommunity());
     }
 

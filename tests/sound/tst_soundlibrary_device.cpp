@@ -23,6 +23,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +105,27 @@ private slots:
         worker = rig.worker;
         KySoundEnvironment::instance().loggedInUserGuid = [] { return Me; };
         qRegisterMetaType<Pairs>("Pairs");
+    }
+
+    // The category the instrument stores ("samples") is shown capitalised, and in French with
+    // the French translation; a name outside the table is shown as it is.
+    void categoryShown()
+    {
+        QCOMPARE(KySoundObject::categoryDisplayName("samples"), QStringLiteral("Samples"));
+        QCOMPARE(KySoundObject::categoryDisplayName("el. piano"), QStringLiteral("El. piano"));
+        QCOMPARE(KySoundObject::categoryDisplayName("bespoke"), QStringLiteral("bespoke"));
+        QTranslator french;
+        QVERIFY(french.load(QStringLiteral(":/translation/di-zorurev_fr.qm")));
+        QCoreApplication::installTranslator(&french);
+        const QString samples = KySoundObject::categoryDisplayName("samples");
+        const QString piano = KySoundObject::categoryDisplayName("el. piano");
+        QCoreApplication::removeTranslator(&french);
+        QCOMPARE(samples, QStringLiteral("Échantillons"));
+        QCOMPARE(piano, QStringLiteral("Piano électrique"));
+        // Offered by type, in the table's order, as the boxes show them.
+        SoundManager manager;
+        QCOMPARE(manager.getCategoryNamesFromTypeForQML(2), QStringList{"Samples"});
+        QCOMPARE(manager.getCategoryNamesFromTypeForQML(1), (QStringList{"Percussions", "El. percussions"}));
     }
 
     void cleanupTestCase()

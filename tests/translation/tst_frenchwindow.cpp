@@ -1,11 +1,17 @@
+#include "../support/WindowDriver.h"
+#include "MessageDialog.h"
+#include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "TranslationHandler.h"
 #include "UiDoubles.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -115,6 +121,8 @@ private slots:
     void pagesShowNoEnglish();
     void modalsShowNoEnglish_data();
     void modalsShowNoEnglish();
+    void qtDialogsSpeakFrench();
+    void languageNamesWhole();
     void englishWindowIsCaught();
 
 private:
@@ -346,6 +354,91 @@ void TestFrenchWindow::modalsShowNoEnglish()
     modal->close();
     QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
     QTRY_VERIFY(!layer->isVisible());
+}
+
+void TestFrenchWindow::qtDialogsSpeakFrench()
+{
+    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    // A question of the program's: Qt's message box, its buttons in French; "Non" answers it.
+    const auto relay = connect(MessageDialogAnnouncer::getInstance(),
+                               &MessageDialogAnnouncer::showMessageDialog, m_doubles->mainManager,
+                               [this](MessageDialog *dialog, int icon, QString title, QString text,
+                                      QString info, QString details, int buttons) {
+                                   emit m_doubles->mainManager->showMessageDialog(dialog, icon, title, text,
+                                                                                  info, details, buttons);
+                               });
+    QStringList buttons;
+    {
+        WindowDriver::BoxAnswerer answerer(QMessageBox::No, [&buttons](QMessageBox *box) {
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
+            if (!folder.isEmpty())
+                QVERIFY(box->grab().save(folder + QStringLiteral("/fr_message_box.png")));
+        });
+        const int role = MessageDialog::question(QStringLiteral("Validation"), QStringLiteral("Continuer ?"),
+                                                 QString(), QString());
+        QCOMPARE(role, int(QMessageBox::NoRole));
+    }
+    disconnect(relay);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Non", "&Oui"}));
+
+    // The profile page's "Changer..." opens Qt's file dialog, in French; Escape closes it.
+    showPage(QStringLiteral("profileButton"), -1);
+    QVERIFY(WindowDriver::clickText(window, QStringLiteral("Changer...")));
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&dialog] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
+                    return true;
+            }
+            dialog = nullptr;
+            return false;
+        }(),
+        10000);
+    auto *lookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("Voir dans :"));
+    QStringList texts;
+    for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+        texts << button->text();
+    texts.replaceInStrings(QStringLiteral("&"), QString());
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"Annuler", "Ouvrir"}));
+    const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/fr_file_dialog.png")));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestFrenchWindow::languageNamesWhole()
+{
+    // Each language's name shows whole in the settings' box, the longest one too.
+    showPage(QStringLiteral("settingsButton"), 1);
+    auto *box = m_window->findChild<QQuickItem *>(QStringLiteral("languageBox"));
+    QVERIFY(box);
+    const QStringList names = box->property("model").toStringList();
+    QCOMPARE(names.size(), 2);
+    const int shown = box->property("currentIndex").toInt();
+    for (int i = 0; i < names.size(); ++i) {
+        box->setProperty("currentIndex", i);
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = WindowDriver::findFirst(box, [&](QQuickItem *item) {
+                         return item->property("text").toString() == names.at(i) &&
+                                item->property("truncated").isValid();
+                     })) != nullptr);
+        QVERIFY2(!label->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("%1: %2 wide, needs %3")
+                                .arg(names.at(i))
+                                .arg(label->width())
+                                .arg(label->implicitWidth())));
+        screenshot(QStringLiteral("language_box_%1").arg(i));
+    }
+    QVERIFY(names.contains(QStringLiteral("American English (United States)")));
+    box->setProperty("currentIndex", shown);
 }
 
 void TestFrenchWindow::englishWindowIsCaught()

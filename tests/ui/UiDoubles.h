@@ -81,6 +81,11 @@ public:
     {
         record(QStringLiteral("checkUpdates(%1)").arg(asked ? "true" : "false"));
     }
+
+signals:
+    // As the real main manager relays a message box to the window.
+    void showMessageDialog(QObject *dialog, int icon, QString title, QString text, QString info,
+                           QString details, int buttons);
 };
 
 class FakeProfile : public QObject

@@ -1,11 +1,18 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
 #include "KyInstallerOpener.h"
+#include "KyListObject.h"
+#include "KyMusic.h"
+#include "KyMusicModel.h"
 #include "KyRarezivUpdateDialog.h"
 #include "KyServerConfig.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
+#include "KySoundModel.h"
 #include "KyZidurFirmwareUpdate.h"
 #include "LibraryTestSupport.h"
 #include "LocalService.h"
@@ -13,9 +20,12 @@
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "MusicManager.h"
+#include "SoundManager.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "UsbMessages.h"
+#include "VersionChecker.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -39,6 +49,7 @@ private slots:
     void initTestCase();
     void applicationUpdateAtStart();
     void instrumentFirmwareAfterLogin();
+    void soundbankInstallationRereadsLists();
     void cleanupTestCase();
 
 private:
@@ -49,6 +60,7 @@ private:
 
     std::unique_ptr<LibraryTestSupport> m_library;
     std::unique_ptr<LocalService> m_service;
+    std::shared_ptr<KySimInstrument> m_instrument;
     QTemporaryDir m_files;
     QString m_shots;
 };
@@ -225,7 +237,8 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
                                           QStringLiteral("dora@studio.online"));
     QVERIFY(userId > 0);
     KySimBus::instance().install(true);
-    auto instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+    m_instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
+    const std::shared_ptr<KySimInstrument> &instrument = m_instrument;
     instrument->setLogging(false);
     instrument->setRegister(UsbMessages::INFORMATIONS_USERID, padded(QByteArray::number(userId), 16));
     instrument->setRegister(UsbMessages::INFORMATIONS_USER, padded("dora", 16));
@@ -312,6 +325,79 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     // Seen again with 2.3.2, it is checked once more and found up to date: no offer stays up.
     QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
     screenshot(QStringLiteral("8-after-restart"));
+}
+
+void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
+{
+    // A newer soundbank for the di-ridev I (the instrument reports 12).
+    QByteArray image(40000, Qt::Uninitialized);
+    QRandomGenerator generator(13);
+    for (char &byte : image)
+        byte = char(generator.bounded(256));
+    const QString path = m_files.filePath(QStringLiteral("soundbank.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(image), qint64(image.size()));
+    file.close();
+    m_service->control(
+        QStringLiteral("release"),
+        QJsonObject{{"project", VersionChecker::projectToString(VersionChecker::Project_KyZidurSSoundbank)},
+                    {"version", "13.0.0"},
+                    {"changelog", "Brighter pianos."},
+                    {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "Soundbank"}}}}});
+
+    // The instrument, holding two ky-musics, is plugged in again: seen anew, its firmware up to
+    // date, it is offered the soundbank.
+    MainManager *manager = MainManager::getInstance();
+    // Unplugged once the reading that followed its restart is over, as a user waits for it.
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            KyDeviceObject *device = manager->deviceManager()->getDeviceListModel()->getDevice(
+                QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN))
+                    .remove(QChar('\0')));
+            return device && device->connected() && !device->busy();
+        },
+        60000));
+    KySimBus::instance().unplug(m_instrument);
+    const QString serial =
+        QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN)).remove(QChar('\0'));
+    QVERIFY(!serial.isEmpty());
+    QVERIFY(QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, 30000));
+    const QStringList titles{"Morning loop", "Night drive"};
+    for (int i = 0; i < titles.size(); ++i) {
+        KyMusic music;
+        music.setSongName(titles.at(i));
+        music.setTempo(100);
+        m_instrument->setMusic(2 * i + 1, music.toKyMusicBinary());
+    }
+    KySimBus::instance().plug(m_instrument);
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+            return !opened.isEmpty() && opened.first()->title().startsWith("A new update is available for") &&
+                   opened.first()->title().contains("soundbank");
+        },
+        30000));
+    screenshot(QStringLiteral("9-soundbank-offer"));
+    QVERIFY(click(QStringLiteral("Yes")));
+    QVERIFY(QTest::qWaitFor([&]() { return m_instrument->soundbank() == image; }, 60000));
+
+    // Afterwards the instrument's lists are read again: the ky-musics by their names, the slots
+    // the soundbank emptied as empty and counted as such.
+    auto *musics = qobject_cast<KyMusicModel *>(manager->musicManager()->getKyZidurMusicModel(serial));
+    QVERIFY(musics);
+    QVERIFY(QTest::qWaitFor(
+        [&]() {
+            return musics->objectAt(1) && musics->objectAt(1)->displayString() == titles.at(0) &&
+                   musics->objectAt(3) && musics->objectAt(3)->displayString() == titles.at(1);
+        },
+        30000));
+    QVERIFY(musics->objectAt(0)->isEmpty());
+    auto *sounds = qobject_cast<KySoundModel *>(manager->soundManager()->getDeviceSoundModel(serial));
+    QVERIFY(sounds);
+    QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, 30000));
+    screenshot(QStringLiteral("10-after-soundbank"));
 }
 
 void TestUpdateEndToEnd::cleanupTestCase()

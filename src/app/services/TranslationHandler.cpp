@@ -11,7 +11,10 @@
 
 namespace {
 const char *const kLocaleKey = "lang/lastLocale";
-}
+// Qt's own catalogues: "qt" gathers the widgets' (message boxes, file dialogs) and the
+// multimedia texts; the QML engine and the Quick dialogs have their own.
+const char *const kQtCatalogues[] = {"qt", "qtdeclarative", "qtquickcontrols"};
+} // namespace
 
 TranslationHandler::TranslationHandler(QObject *parent, const QString &systemLocaleName)
     : QObject(parent)
@@ -24,10 +27,19 @@ TranslationHandler::TranslationHandler(QObject *parent, const QString &systemLoc
                             QStringLiteral(":/translation/"));
         m_appTranslators.insert(locale.name(), appTranslator);
 
-        auto *qtTranslator = new QTranslator(this);
-        qtTranslator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                           QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-        m_qtTranslators.insert(locale.name(), qtTranslator);
+        // English needs none of Qt's: its texts are English already.
+        for (const char *catalogue : kQtCatalogues) {
+            auto *qtTranslator = new QTranslator(this);
+            if (qtTranslator->load(locale, QLatin1String(catalogue), QStringLiteral("_"),
+                                   QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+                m_qtTranslators.insert(locale.name(), qtTranslator);
+            } else {
+                delete qtTranslator;
+                if (locale.language() != QLocale::English)
+                    qWarning() << "No Qt translation" << catalogue << "for" << locale.name() << "in"
+                               << QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+            }
+        }
     }
 
     QSettings settings;
@@ -43,9 +55,11 @@ TranslationHandler::TranslationHandler(QObject *parent, const QString &systemLoc
     if (QTranslator *translator = m_appTranslators.value(QLocale(m_locale).name())) {
         QCoreApplication::installTranslator(translator);
     }
-    if (QTranslator *translator = m_qtTranslators.value(QLocale(m_locale).name())) {
+    const QList<QTranslator *> qtTranslators = m_qtTranslators.values(QLocale(m_locale).name());
+    for (QTranslator *translator : qtTranslators)
         QCoreApplication::installTranslator(translator);
-    }
+    // Dates, numbers and language names follow the interface language, not the system's.
+    QLocale::setDefault(QLocale(m_locale));
 }
 
 void TranslationHandler::changeLocale(const QString &newLocale)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMultiHash>
 #include <QObject>
 #include <QStringList>
 
@@ -28,6 +29,6 @@ signals:
 
 private:
     QHash<QString, QTranslator *> m_appTranslators;
-    QHash<QString, QTranslator *> m_qtTranslators;
+    QMultiHash<QString, QTranslator *> m_qtTranslators;
     QString m_locale;
 };

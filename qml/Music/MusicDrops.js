@@ -3,9 +3,9 @@
 
 // What a drop on the ky-music page carries: files, one key, rows, or a list.
 
-// Files are taken only when every URL ends in "kymusic" after at least one character.
+// The music list takes files only when every URL ends in ".kymusic".
 function musicFiles(drop) {
-    return LibraryDrops.filesEndingIn(drop, "kymusic")
+    return LibraryDrops.filesMatching(drop, /\.kymusic$/)
 }
 
 // The row objects a drag of rows or keys carries; a key's slot is asked of the manager, and

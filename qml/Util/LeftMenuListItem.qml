@@ -199,7 +199,6 @@ FocusScope {
                     }
                     MouseArea {
                         id: ejectArea
-                        objectName: "ejectButton"
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: root.ejectDevice()

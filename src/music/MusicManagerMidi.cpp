@@ -131,8 +131,9 @@ void MusicManager::exportAllMidiLoopsToFolder(KyMusicObject *music, const QStrin
             }
             exportLoop(record, trackIndex, loopIndex, path,
                        tr("Exporting loop %1.%2 of ky-music %3")
-                           .arg(QString::number(trackIndex + 1), QString::number(loopIndex + 1),
-                                record->getSongName()),
+                           .arg(trackIndex + 1)
+                           .arg(loopIndex + 1)
+                           .arg(record->getSongName()),
                        batch);
         }
     }

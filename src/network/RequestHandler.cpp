@@ -195,7 +195,8 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         if (m_redirectCount >= MaxRedirections) {
             qCCritical(LOG_CAT_NETWORK) << reply->errorString();
             fail(tr("Infinite redirection loop (%1: %2). If the problem remains, please contact support.")
-                     .arg(QString::number(status), reason));
+                     .arg(status)
+                     .arg(reason));
             return;
         }
         ++m_redirectCount;
@@ -236,7 +237,8 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         qCCritical(LOG_CAT_NETWORK) << reply->errorString();
         fail(tr("Problem with network (%1: %2). Verify your connection. If the problem remains, please "
                 "contact support.")
-                 .arg(QString::number(status), reason));
+                 .arg(status)
+                 .arg(reason));
         return;
     } else {
         emit replyReady(QJsonDocument());

@@ -542,7 +542,8 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
         emit failed(error,
                     tr("Problem with network (%1: %2). Verify your connection. If the problem remains, "
                        "please contact support.")
-                        .arg(QString::number(status), reason));
+                        .arg(status)
+                        .arg(reason));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

@@ -32,7 +32,6 @@ struct AskedBox
     QString title;
     QString text;
     int buttons = 0;
-    QString info;
 };
 
 class ScriptedUi : public QObject
@@ -73,9 +72,8 @@ public:
         });
         m_connections << connect(
             MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [this](MessageDialog *dialog, int, QString title, QString text, QString info, QString,
-                   int buttons) {
-                boxes.append({title, text, buttons, info});
+            [this](MessageDialog *dialog, int, QString title, QString text, QString, QString, int buttons) {
+                boxes.append({title, text, buttons});
                 QPointer<MessageDialog> guarded(dialog);
                 const BoxAnswer answer = boxAnswers.isEmpty()
                                              ? BoxAnswer(QMessageBox::NoRole, QMessageBox::No)

@@ -203,20 +203,6 @@ ApplicationWindow {
         }
     }
 
-    // The ze-vorod editor window belongs to the ze-vorod page: a flow that opens it before that
-    // page was ever shown builds the page and opens it there.
-    Connections {
-        target: typeof SoundManager !== "undefined" ? SoundManager : null
-        ignoreUnknownSignals: true
-        function onOpenInfoWindow() {
-            if (soundPage.item)
-                return
-            soundPage.active = true
-            if (soundPage.item)
-                soundPage.item.openInfoWindow()
-        }
-    }
-
     Item {
         id: content
         anchors.fill: parent

@@ -44,12 +44,19 @@ KyScrollView {
     paddings: 30
     noHorizontalScroll: true
 
+    function playFirstTopVideo(nbTopVideos) {
+        if (nbTopVideos > 0)
+            root.play(root.communityManager.topVideoLink(0, false))
+    }
+
+    // The page is built the first time it is shown, often after the catalogue came.
+    Component.onCompleted: if (root.communityManager) root.playFirstTopVideo(root.communityManager.nbTopVideos)
+
     Connections {
         target: root.communityManager
         ignoreUnknownSignals: true
         function onNbTopVideosChanged(nbTopVideos) {
-            if (nbTopVideos > 0)
-                root.play(root.communityManager.topVideoLink(0, false))
+            root.playFirstTopVideo(nbTopVideos)
         }
     }
 

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 
-// A page of the main window, built the first time it is shown and kept afterwards, so that
-// the window comes up with only the page it shows first.
+// A page of the main window. Every page is built with the window: several pages take their
+// state from the managers' signals, which may come long before the page is first shown.
 Loader {
     // Whether the navigation shows this page.
     property bool shown: false
@@ -9,8 +9,5 @@ Loader {
     anchors.fill: parent
     visible: shown
     focus: shown
-    active: false
-
-    Component.onCompleted: if (shown) active = true
-    onShownChanged: if (shown) active = true
+    active: true
 }

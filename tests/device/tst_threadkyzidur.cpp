@@ -974,9 +974,12 @@ private slots:
         }));
         QCOMPARE(s->soundbank(), bank);
         QVERIFY(s->keyboardMapping(0).isEmpty());
-        QCOMPARE(noteTexts(), QStringList{"Updating soundbank of SIMS00000001"});
-        QCOMPARE(lastNote()->getDetails(), QStringLiteral("Soundbank update succeeded!"));
-        QCOMPARE(busyFree(), QStringList{});
+        // The update's own notification first; the lists read again after it bring their own.
+        QCOMPARE(noteTexts().value(0), QStringLiteral("Updating soundbank of SIMS00000001"));
+        QCOMPARE(notes.first()->getDetails(), QStringLiteral("Soundbank update succeeded!"));
+        // The instrument's lists are read again, its busy marks in pairs.
+        QVERIFY(!busyFree().isEmpty());
+        QVERIFY(balancedBrackets());
         // with both mappings, the mappings go first
         const QByteArray left(26 * 64, 'l');
         const QByteArray right(26 * 64, 'r');
@@ -988,8 +991,12 @@ private slots:
         }));
         QCOMPARE(s->keyboardMapping(0), left);
         QCOMPARE(s->keyboardMapping(1), right);
-        QCOMPARE(lastNote()->getText(), QStringLiteral("Updating soundbank of SIMS00000001"));
-        QCOMPARE(lastNote()->type(), Notification::Info);
+        Notification *update = nullptr;
+        for (const auto &n : notes)
+            if (n && n->getText() == QLatin1String("Updating soundbank of SIMS00000001"))
+                update = n.data();
+        QVERIFY(update);
+        QCOMPARE(update->type(), Notification::Info);
     }
 };
 

@@ -150,8 +150,7 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
         ProgramSession::useService(m_service.baseUrl());
-        // User id 1 marks official ze-vorods: the first account of the service takes it.
-        QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
+        // User id 1 is velto's own account (official content): people's accounts come after it.
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 1);
 

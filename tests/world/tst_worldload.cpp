@@ -373,8 +373,9 @@ private slots:
         QSignalSpy sent(&world, &WorldManager::loadGameOnDevice);
         QTest::ignoreMessage(QtCriticalMsg, "file doesn't exist");
         world.loadGame(12345);
-        QTest::qWait(20);
-        QVERIFY(ui.modals.isEmpty());
+        // The user is told why nothing loads, and nothing is sent.
+        QTRY_COMPARE(ui.modals.size(), 1);
+        QCOMPARE(ui.modals.first().title, QStringLiteral("This va-reze is not in your library yet"));
         QVERIFY(sent.isEmpty());
     }
 

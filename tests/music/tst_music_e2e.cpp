@@ -49,7 +49,7 @@ const QByteArray Serial = "SIMLM0001";
 // Slots on the first, second and third page of an instrument keyboard of 23 music keys a page.
 constexpr int FirstSlot = 0, SecondSlot = 30, GameSlot = 50;
 // The style of a game of the service's default world map, whose description is "A game".
-constexpr int GameStyle = 110;
+constexpr int GameStyle = 100;
 
 } // namespace
 

@@ -224,12 +224,16 @@ private slots:
         QVERIFY(clickText(m_window, list->displayString()));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
-        // The list's rows take the double click once shown and at rest.
-        QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);
-        QVERIFY(doubleClick(m_window, row));
-
+        // The list's rows take the double click once shown and at rest. The instrument's firmware
+        // and soundbank checks, started by its connection, each put a modal over the page for a
+        // moment: a double click that one of them took is given again, as a user would.
         QQuickWindow *info = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
+            QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);
+            QVERIFY(doubleClick(m_window, row));
+            QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, 10000);
+        }
+        QVERIFY(info);
         KySoundObject *edition = sounds()->editionSoundObject();
         QTRY_VERIFY_WITH_TIMEOUT(edition->hasData() && edition->isOnDevice(), WaitMs);
         QCOMPARE(edition->indexInDevice(), 2);

@@ -28,6 +28,7 @@
 #include "VersionChecker.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QQuickItem>
@@ -311,8 +312,16 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
         },
         10000));
     screenshot(QStringLiteral("6-firmware-notification"));
-    QVERIFY(WindowDriver::clickOn(window, yes));
-    QVERIFY(waitForModal(offer));
+    // The va-reze check of the login can put its own modal over the window for a moment: a click
+    // it took is given again while the notification still shows, as a user would.
+    QPointer<QQuickItem> yesButton = yes;
+    bool offered = false;
+    for (int attempt = 0; attempt < 3 && !offered; ++attempt) {
+        if (yesButton && WindowDriver::shown(yesButton))
+            QVERIFY(WindowDriver::clickOn(window, yesButton));
+        offered = waitForModal(offer, 20000);
+    }
+    QVERIFY(offered);
     screenshot(QStringLiteral("6-firmware-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
 

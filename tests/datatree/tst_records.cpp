@@ -470,23 +470,7 @@ void TstRecords::profileAvatarUpload()
 
 void TstRecords::profileAvatarHostileNames_data()
 {
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("sentName");
-    // Each passes the picker's "*.png" filter.
-    QTest::newRow("quote") << "me\"; name=\"email\"; x=\".png"
-                           << "avatar.png";
-    QTest::newRow("backslash") << "me\\\"; name=\"email\\.png"
-                               << "avatar.png";
-    QTest::newRow("CR LF") << "me.png\"\r\nContent-Type: text\r\nX-Injected: 1\r\n\r\n.png"
-                           << "avatar.png";
-    QTest::newRow("long") << QString(240, QLatin1Char('x')) + ".png"
-                          << "avatar.png";
-    QTest::newRow("upper-case extension") << "Me.PNG"
-                                          << "avatar.png";
-    QTest::newRow("extension not plain") << "me.p\"ng"
-                                         << "avatar";
-    QTest::newRow("no extension") << "me"
-                                  << "avatar";
+    SentForm::hostileFileNameRows();
 }
 
 // A file name the user picked never reaches the part's header: a standard form parser reads one

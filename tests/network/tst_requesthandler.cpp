@@ -304,22 +304,7 @@ private slots:
     }
     // The registration and profile-update forms send the picked avatar through KyFormPart: the
     // file's own name never reaches the part's header, as a standard parser reads it.
-    void fileNamesInForms_data()
-    {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("sentName");
-        QTest::newRow("quote") << "me\"; name=\"email\"; x=\".png"
-                               << "avatar.png";
-        QTest::newRow("backslash") << "me\\\"; name=\"email\\.png"
-                                   << "avatar.png";
-        QTest::newRow("CR LF") << "me.png\"\r\nX-Injected: 1\r\n\r\n.jpg"
-                               << "avatar.jpg";
-        QTest::newRow("long") << QString(240, QLatin1Char('y')) + ".png"
-                              << "avatar.png";
-        QTest::newRow("long extension") << "me." + QString(20, QLatin1Char('p')) << "avatar";
-        QTest::newRow("control character in extension") << "me.p\tng"
-                                                        << "avatar";
-    }
+    void fileNamesInForms_data() { SentForm::hostileFileNameRows(); }
     void fileNamesInForms()
     {
         QFETCH(QString, fileName);

@@ -15,9 +15,27 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 struct SentForm
 {
+    // File names a user can pick (each passes the picker's filter or keeps a plain extension)
+    // that would add fields or headers if sent as they are, with the name the form must send.
+    static void hostileFileNameRows()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("sentName");
+        QTest::newRow("quote") << "me\"; name=\"email\"; x=\".png" << "avatar.png";
+        QTest::newRow("backslash") << "me\\\"; name=\"email\\.png" << "avatar.png";
+        QTest::newRow("CR LF") << "me.png\"\r\nContent-Type: text\r\nX-Injected: 1\r\n\r\n.png" << "avatar.png";
+        QTest::newRow("long") << QString(240, QLatin1Char('x')) + ".png" << "avatar.png";
+        QTest::newRow("upper-case extension") << "Me.PNG" << "avatar.png";
+        QTest::newRow("long extension") << "me." + QString(20, QLatin1Char('p')) << "avatar";
+        QTest::newRow("control character in extension") << "me.p\tng" << "avatar";
+        QTest::newRow("extension not plain") << "me.p\"ng" << "avatar";
+        QTest::newRow("no extension") << "me" << "avatar";
+    }
+
     QByteArray contentType;
     QByteArray body;
 

@@ -6,6 +6,7 @@
 // their ratio are printed. Run under Xvfb, on an otherwise idle machine:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_app
 // KY_BENCH_PROGRAM names another build of the program to time (an earlier one, say).
+#include "../support/BenchMedian.h"
 #include "LocalService.h"
 
 #include <QCoreApplication>
@@ -23,15 +24,6 @@ namespace {
 constexpr int kTimeoutMs = 60000;
 
 std::unique_ptr<LocalService> g_service;
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
-}
 
 // Milliseconds from the start of `program` to a line of its output holding `marker`; -1 when it
 // never comes. The program is ended afterwards.
@@ -84,8 +76,8 @@ void BM_StartToWelcome(benchmark::State &state)
         programs.append(program);
         state.SetIterationTime(program / 1000.0);
     }
-    const double floor = median(floors);
-    const double program = median(programs);
+    const double floor = benchMedian(floors);
+    const double program = benchMedian(programs);
     state.counters["floor_ms"] = floor;
     state.counters["welcome_ms"] = program;
     state.counters["ratio"] = floor > 0 ? program / floor : 0;

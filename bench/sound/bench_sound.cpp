@@ -4,6 +4,7 @@
 // Run from a release build: bench_sound [--benchmark_filter=...]. The WAV
 // benchmarks need /usr/bin/sox; the source file (190 s, stereo, 48 kHz, 24-bit)
 // is made once per run in a temporary folder.
+#include "../support/BenchMedian.h"
 #include "KySound.h"
 
 #include <QElapsedTimer>
@@ -98,15 +99,6 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // The import (mono, 44100 Hz, 16 bits, kept in memory) and sox making the same conversion
 // into a file, in turn in each iteration; the iteration's time is ours.
 void BM_WavImport(benchmark::State &state)
@@ -140,9 +132,9 @@ void BM_WavImport(benchmark::State &state)
         state.SetIterationTime(ours.back() / 1000.0);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    state.counters["ours_ms"] = median(ours);
-    state.counters["sox_ms"] = median(sox);
-    state.counters["x_sox"] = median(ours) / median(sox);
+    state.counters["ours_ms"] = benchMedian(ours);
+    state.counters["sox_ms"] = benchMedian(sox);
+    state.counters["x_sox"] = benchMedian(ours) / benchMedian(sox);
     state.counters["input_MB"] = QFile(path).size() / 1e6;
     state.counters["peak_rss_MB"] = peakRssKb() / 1024.0;
 }

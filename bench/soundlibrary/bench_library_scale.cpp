@@ -9,6 +9,7 @@
 // Each benchmark prints its time per operation, the program's time (sqlcipher_ms, start-up and
 // key derivation taken off: a run with no statement is timed too) and the ratio.
 // The growth from one size to the next shows in the time column.
+#include "../support/BenchMedian.h"
 #include "KySoundProxyModel.h"
 #include "KySqlExec.h"
 #include "NotificationHandler.h"
@@ -45,12 +46,6 @@ const QString kSelect =
 QString soundName(int id)
 {
     return QStringLiteral("Sound %1").arg(id);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 // An encrypted library of its own, opened by the program's worker, with ten lists.
@@ -156,7 +151,7 @@ double sqlcipherMs(const QString &file, const QByteArray &statements, int repeat
         bare << run(opening);
         full << run(opening + body);
     }
-    return std::max(0.0, median(full) - median(bare)) / repeat;
+    return std::max(0.0, benchMedian(full) - benchMedian(bare)) / repeat;
 }
 
 QByteArray selectStatement(const QString &where, const QString &order)

@@ -7,6 +7,7 @@
 // Reported: the medians of each, ours / curl_same and ours / curl_whole, and the peak memory the
 // run adds, as a multiple of the file's size. KY_BENCH_LOG=1 keeps the program's log lines (with
 // QT_MESSAGE_PATTERN="%{time process} %{category} %{message}", a timeline of every part).
+#include "../support/BenchMedian.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "UpdateHandler.h"
@@ -101,15 +102,6 @@ bool restartPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Seconds curl takes with these arguments, or a negative number when it failed; `connections`
@@ -210,14 +202,14 @@ void BM_UpdateRun(benchmark::State &state)
         if (peakRestarted && before > 0 && peak > 0)
             memory.push_back(double(peak - before) * 1024.0 / kFileSize);
     }
-    const double oursMedian = median(ours);
+    const double oursMedian = benchMedian(ours);
     state.counters["ours_ms"] = oursMedian * 1000;
-    state.counters["curl_same_ms"] = median(same) * 1000;
-    state.counters["curl_whole_ms"] = median(whole) * 1000;
-    state.counters["x_curl_same"] = oursMedian / median(same);
-    state.counters["x_curl_whole"] = oursMedian / median(whole);
+    state.counters["curl_same_ms"] = benchMedian(same) * 1000;
+    state.counters["curl_whole_ms"] = benchMedian(whole) * 1000;
+    state.counters["x_curl_same"] = oursMedian / benchMedian(same);
+    state.counters["x_curl_whole"] = oursMedian / benchMedian(whole);
     state.counters["curl_connections"] = connections;
-    state.counters["peak_mem_x_file"] = median(memory);
+    state.counters["peak_mem_x_file"] = benchMedian(memory);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
 }
 

@@ -369,9 +369,13 @@ void ThreadKyZidur::launchDataImport(const QString &serialNumber)
     }
     if (handler->getOwner().isEmpty())
         return;
+    // An instrument unplugged during one of these reads is dropped once the chain returns: the
+    // reads after it are not tried.
     importMusicsDisplayDataFromKyZidur(serialNumber);
-    importSoundsDisplayDataFromKyZidur(serialNumber);
-    importGamesDataFromKyZidur(serialNumber);
+    if (!handler->isGone())
+        importSoundsDisplayDataFromKyZidur(serialNumber);
+    if (!handler->isGone())
+        importGamesDataFromKyZidur(serialNumber);
 }
 
 void ThreadKyZidur::setDeviceConnected(QString serialNumber, bool value)
@@ -419,7 +423,8 @@ void ThreadKyZidur::importMusicsDisplayDataFromKyZidur(QString serialNumber)
     ProgressRelay relay(handler, notification.get());
     emit criticalOperation(serialNumber, true);
     const QList<KyModelDisplayData> rows = handler->readMusicsDisplayData();
-    emit importAllMusicsDisplayDataFinished(serialNumber, rows);
+    if (!handler->isGone())
+        emit importAllMusicsDisplayDataFinished(serialNumber, rows);
     emit criticalOperation(serialNumber, false);
     relay.release();
     notification.close();
@@ -439,10 +444,12 @@ void ThreadKyZidur::importSoundsDisplayDataFromKyZidur(QString serialNumber)
     emit criticalOperation(serialNumber, true);
     const QList<KyModelDisplayData> rows = handler->readSoundsDisplayData();
     emit criticalOperation(serialNumber, false);
-    emit importAllSoundsDisplayDataFinished(serialNumber, rows);
+    if (!handler->isGone())
+        emit importAllSoundsDisplayDataFinished(serialNumber, rows);
     relay.release();
     notification.close();
-    importSoundsMemoryMapping(serialNumber);
+    if (!handler->isGone())
+        importSoundsMemoryMapping(serialNumber);
 }
 
 void ThreadKyZidur::importGamesDataFromKyZidur(QString serialNumber)
@@ -458,7 +465,8 @@ void ThreadKyZidur::importGamesDataFromKyZidur(QString serialNumber)
     ProgressRelay relay(handler, notification.get());
     emit criticalOperation(serialNumber, true);
     const QList<KyGameInfos> games = handler->readGamesInfos();
-    emit importGamesDataFinished(serialNumber, games);
+    if (!handler->isGone())
+        emit importGamesDataFinished(serialNumber, games);
     emit criticalOperation(serialNumber, false);
     relay.release();
     notification.close();

@@ -174,7 +174,7 @@ QList<KyModelDisplayData> KyZidurHandler::readDisplayRows(int count,
     emit progressMaxValueChanged(count);
     emit progressTextChanged(QStringLiteral("(0/%1)").arg(count));
     QList<KyModelDisplayData> rows;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !isGone(); ++i) {
         emit progressValueChanged(i + 1);
         emit progressTextChanged(QStringLiteral("(%1/%2)").arg(i + 1).arg(count));
         rows.append((this->*readRow)(i));

@@ -463,7 +463,7 @@ bool KyZidurHandler::clearMusic(int slot)
 QList<KyGameInfos> KyZidurHandler::readGamesInfos()
 {
     QList<KyGameInfos> games;
-    for (int slot = 0; slot < numMusics_; ++slot) {
+    for (int slot = 0; slot < numMusics_ && !isGone(); ++slot) {
         bool error = false;
         const QString name = readMusicName(slot, error);
         if (error) {

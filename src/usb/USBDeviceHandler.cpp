@@ -150,6 +150,8 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
     logExchange("receiving", buffer, received);
 
     const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
+    if (ky_usb_is_device_gone(lastKyUsbResult_))
+        return USB_TRANSFER_KY_USB_ERROR;
     if (sent < sendLength) {
         qCCritical(LOG_CAT_USB_TRANSFER) << "Transfert (write) short read error:" << sent << sendLength;
         return USB_TRANSFER_KY_USB_ERROR;
@@ -279,6 +281,8 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol0(uchar set
 QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, const QByteArray &payload,
                                          int expectedSize, int timeout)
 {
+    if (gone_)
+        return QByteArray();
     QByteArray reply(expectedSize + 4, '\0');
     USBTransferError outcome;
     if (protocol_ == 1) {
@@ -343,6 +347,14 @@ bool USBDeviceHandler::handleTransferError(USBTransferError error)
 {
     if (error == USB_TRANSFER_NO_ERROR)
         return false;
+    if (error == USB_TRANSFER_KY_USB_ERROR && ky_usb_is_device_gone(lastKyUsbResult_)) {
+        // Unplugged in the middle of a job: the rest of the job is dropped without a
+        // notification for each of its remaining requests.
+        if (!gone_)
+            qCDebug(LOG_CAT_USB) << "Device left during a transfer" << serialNumber_;
+        gone_ = true;
+        return true;
+    }
     if (error == USB_TRANSFER_DEVICE_TURNED_OFF) {
         emit deviceTurnedOffDetected();
         return true;
@@ -663,6 +675,8 @@ bool USBDeviceHandler::writeOwnerGUID(int id)
 
 bool USBDeviceHandler::sendRaw(uchar id, const QByteArray &payload, const char *failureLog)
 {
+    if (gone_)
+        return false;
     QByteArray message = USBCom::formatGeneralHeader(protocol_, 1, UsbMessages::CATEGORY_UPDATE, id,
                                                      UsbMessages::MSG_TYPE_DATA, ushort(payload.size()));
     message.append(payload);

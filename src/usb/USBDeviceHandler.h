@@ -97,6 +97,9 @@ public:
     Version getVersion() const { return firmwareVersion_; }
     bool getConnected() const { return connected_; }
     bool getTurnedOff() const { return turnedOff_; }
+    // The device left the bus during a transfer: nothing more is sent to it, and failures
+    // after that are not errors to report (its departure is).
+    bool isGone() const { return gone_; }
     int getState() const { return state_; }
     int lastKyUsbResult() const { return lastKyUsbResult_; }
     int lastDeviceError() const { return lastDeviceError_; }
@@ -185,6 +188,7 @@ private:
     Version firmwareVersion_;
     bool connected_ = false;
     bool turnedOff_ = false;
+    bool gone_ = false;
     int state_ = UsbMessages::NUM_STATE;
     int lastKyUsbResult_ = 0;
     int lastDeviceError_ = 0;

@@ -382,6 +382,42 @@ private slots:
         QCOMPARE(lastNote()->type(), Notification::Error);
     }
 
+    // Unplugged while its lists are read, at the first, a middle or the last of the three reads:
+    // the job stops there, no list is reported and no transfer error is notified; the departure
+    // itself is then reported at once.
+    void unpluggedWhileReading_data()
+    {
+        QTest::addColumn<int>("afterRequests");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("first ky-music") << 0 << QStringList{};
+        QTest::newRow("middle of the ky-musics") << 40 << QStringList{};
+        // -1: some requests into the ze-vorods, after every ky-music was read
+        QTest::newRow("during the ze-vorods") << -1 << QStringList{"musics:69"};
+    }
+
+    void unpluggedWhileReading()
+    {
+        QFETCH(int, afterRequests);
+        QFETCH(QStringList, reported);
+        auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
+        QVERIFY(plugAndLogin({s}));
+        const QString serial = QString::fromStdString(s->serial);
+        if (afterRequests < 0) {
+            const int start = s->requestCount();
+            QVERIFY(run([=] { worker->importMusicsDisplayDataFromKyZidur(serial); }));
+            afterRequests = s->requestCount() - start + 30;
+            events.clear();
+        }
+        s->armFault(KySimInstrument::Fault_Unplug, afterRequests);
+        const int before = s->requestCount();
+        QVERIFY(run([=] { worker->handleSoundbankUpdateDone(serial); }));
+        QVERIFY(waitFor("unplugged:" + serial));
+        QVERIFY(balancedBrackets());
+        QCOMPARE(busyFree(), reported + QStringList{"unplugged:" + serial});
+        QCOMPARE(s->requestCount(), before + afterRequests + 1);
+        QVERIFY2(workerNotes().size() == noteTexts().size(), qPrintable(noteTexts().join('|')));
+    }
+
     // Arrivals the worker refuses, and the old protocol it only warns about.
     void refusedArrivals_data()
     {

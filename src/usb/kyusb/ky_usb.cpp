@@ -179,3 +179,9 @@ const char *ky_usb_strerror(int code)
         return "Other usb error";
     }
 }
+
+bool ky_usb_is_device_gone(int code)
+{
+    return code == KY_USB_ERROR_NOT_PLUGGED || code == KY_USB_ERROR_UNKNOWN_ID ||
+           code == LIBUSB_ERROR_NO_DEVICE;
+}

@@ -41,3 +41,6 @@ uint16_t ky_usb_packetizer_format(int packetizerId, uint8_t type, const uint8_t 
 bool ky_usb_packetizer_verify(int packetizerId, const uint8_t *packet, uint16_t counter);
 
 const char *ky_usb_strerror(int code);
+// Whether a transfer's result means the device has left the bus: nothing sent to it again can
+// succeed, and its departure is reported on its own.
+bool ky_usb_is_device_gone(int code);

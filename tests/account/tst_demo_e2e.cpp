@@ -2,19 +2,31 @@
 // started with its demo content and nothing more, the demo account logged in through the
 // welcome and login dialogues, then the account's picture on the profile page, the default
 // tutorials played on the community page, and a world of the drawn map opened on the va-reze
-// page. Each step is saved as a PNG in the folder given by KY_SCREENSHOT_DIR.
+// page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is
+// known again when plugged anew from its memory file. Each step is saved as a PNG in the
+// folder given by KY_SCREENSHOT_DIR.
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
 #include "KyServerConfig.h"
+#include "KySimBus.h"
+#include "KySimInstrument.h"
+#include "KySimulatedInstrument.h"
 #include "LocalService.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ThreadKyZidur.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +35,17 @@
 
 namespace {
 constexpr int WaitMs = 60000;
+const QString SimSerial = QStringLiteral("SIMPRO000001");
+
+// The addresses the program hands to the system's browser, kept instead of opened.
+class UrlLog : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 } // namespace
 
 class TestDemoFlow : public QObject
@@ -33,6 +56,8 @@ class TestDemoFlow : public QObject
     MainManager *m_manager = nullptr;
     QQuickWindow *m_window = nullptr;
     WindowDriver::Screenshots m_shots{QStringLiteral("demo")};
+    UrlLog m_browser;
+    std::shared_ptr<KySimInstrument> m_sim;
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
     QQuickItem *waitFor(const QString &key, int ms = 10000)
@@ -47,12 +72,34 @@ class TestDemoFlow : public QObject
         return item && WindowDriver::hoverClick(m_window, item);
     }
 
+    // No exchange with the instrument for two seconds on end: the program's reading of it after a
+    // plug (its settings, then every slot) is over.
+    bool idleForAWhile(const std::shared_ptr<KySimInstrument> &sim)
+    {
+        QElapsedTimer idle;
+        idle.start();
+        int seen = sim->requestCount();
+        return QTest::qWaitFor(
+            [&] {
+                if (sim->requestCount() != seen) {
+                    seen = sim->requestCount();
+                    idle.restart();
+                }
+                return idle.elapsed() > 2000;
+            },
+            WaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
         m_service = std::make_unique<LocalService>(QStringList{QStringLiteral("--demo")});
         QVERIFY(m_service->isRunning());
         qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+        // The simulated bus, empty until the last step plugs the instrument.
+        KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
         m_manager->init(false, true);
         KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
@@ -155,13 +202,82 @@ private slots:
         shot("world");
     }
 
-    void cleanupTestCase()
+    // The simulated Pro, as KY_SIMULATED_INSTRUMENT plugs it with its memory in the data folder:
+    // associated and named once, then plugged anew from that memory, it is known at once.
+    void simulatedInstrumentRemembersItsOwner()
     {
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (m_window->property("worldShown").toBool())
+                    WindowDriver::hoverClickText(m_window, "< Back to di-zorurev", 1000);
+                return !m_window->property("worldShown").toBool();
+            },
+            WaitMs));
+        const QString memory = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                   .filePath(KySimulatedInstrument::memoryFileName("pro"));
+        auto first = std::make_shared<KySimInstrument>(KySimInstrument::Model_Pro);
+        QVERIFY(first->keepMemoryIn(memory));
+        KySimBus::instance().plug(first);
+        QVERIFY(ProgramSession::waitTitle(
+            "A new di-radud has been detected.\nDo you want to associate it with your account?", WaitMs));
+        shot("association");
+        QVERIFY(WindowDriver::clickText(m_window, "Continue"));
+        QVERIFY(ProgramSession::waitTitle("Please give a name to your di-radud:", WaitMs));
+        QVERIFY(WindowDriver::typeInto(m_window, QString(), "Kiki"));
+        QVERIFY(WindowDriver::clickText(m_window, "Continue"));
+        QVERIFY(ProgramSession::waitTitle("Thank you!", WaitMs));
+        QVERIFY(WindowDriver::clickText(m_window, "Done"));
+        QVERIFY(ProgramSession::waitTitle("Register succeeded!", WaitMs));
+        QVERIFY(WindowDriver::clickText(m_window, "Ok"));
+        QVERIFY(WindowDriver::clickText(m_window, "Cancel")); // the community group's offer
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::titles().isEmpty(), WaitMs);
+        DeviceListModel *devices = m_manager->deviceManager()->getDeviceListModel();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            devices->getDevice(SimSerial) && devices->getDevice(SimSerial)->name() == "Kiki", WaitMs);
+
+        // Unplugged once the program has read it, then plugged anew from what it kept.
+        QVERIFY(idleForAWhile(first));
+        KySimBus::instance().unplug(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!devices->getDevice(SimSerial) || !devices->getDevice(SimSerial)->plugged(),
+                                 WaitMs);
+        first.reset();
+        m_sim = std::make_shared<KySimInstrument>(KySimInstrument::Model_Pro);
+        QVERIFY(m_sim->keepMemoryIn(memory));
+        KySimBus::instance().plug(m_sim);
+        // The reading after the plug ends with every dialogue closed (the firmware check shows a
+        // moment); the association question is never among them.
+        KyDeviceObject *row = nullptr;
+        QStringList seen;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                seen << ProgramSession::titles();
+                row = devices->getDevice(SimSerial);
+                return row && row->plugged() && row->connected() && !row->busy() &&
+                       ProgramSession::titles().isEmpty();
+            },
+            WaitMs));
+        seen.removeDuplicates();
+        QVERIFY2(!seen.join('|').contains("associate"), qPrintable(seen.join('|')));
+        QCOMPARE(row->name(), QStringLiteral("Kiki"));
+        QCOMPARE(row->owner(), QStringLiteral("demo"));
+        // A click taken while the window is busy elsewhere is given again, as a user would.
+        QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+        const QVariant deviceButton = menu->property("deviceButton");
+        const auto devicePageShown = [&] { return menu->property("currentMenu") == deviceButton; };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!devicePageShown())
+                    openPage("deviceButton");
+                return QTest::qWaitFor(devicePageShown, 3000);
+            },
+            WaitMs));
+        QVERIFY(waitFor("Kiki"));
+        shot("instrument-known");
+        // The page's own reading of the instrument is over before the program ends.
+        QVERIFY(idleForAWhile(m_sim));
     }
+
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 };
 
 int main(int argc, char *argv[])

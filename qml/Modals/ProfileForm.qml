@@ -332,17 +332,26 @@ SimpleModal {
 
         // ---- page 1 ----
         Column {
+            id: youPage
             visible: modal.currentPage === 1
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10
+            // The three boxes share one width: at least 410 px, and wide enough that the
+            // longest choice in any language keeps as much room after it as before it.
+            readonly property int choiceIndent: 50
+            readonly property real boxWidth: Math.min(form.width, Math.max(410,
+                Math.max(levelRow.implicitWidth, aspirationColumn.implicitWidth, sellerGrid.implicitWidth)
+                + 2 * choiceIndent + 16))
             ExclusiveGroup { id: levelGroup }
             ExclusiveGroup { id: aspirationGroup }
             ExclusiveGroup { id: sellerGroup }
             GroupBox {
+                objectName: "levelBox"
                 title: qsTr("Your musical level*:")
-                width: 410
+                width: youPage.boxWidth
                 Row {
-                    x: 50
+                    id: levelRow
+                    x: youPage.choiceIndent
                     spacing: 20
                     Repeater {
                         model: [qsTr("Beginner"), qsTr("Amateur"), qsTr("Confirmed/professional")]
@@ -351,10 +360,12 @@ SimpleModal {
                 }
             }
             GroupBox {
+                objectName: "aspirationBox"
                 title: qsTr("Your musical aspiration*:")
-                width: 410
+                width: youPage.boxWidth
                 Column {
-                    x: 50
+                    id: aspirationColumn
+                    x: youPage.choiceIndent
                     spacing: 5
                     Repeater {
                         model: [qsTr("I'm just starting out"), qsTr("I would like to learn to play my favorite songs"),
@@ -365,10 +376,12 @@ SimpleModal {
                 }
             }
             GroupBox {
+                objectName: "sellerBox"
                 title: qsTr("You bought your di-radud*:")
-                width: 410
+                width: youPage.boxWidth
                 Grid {
-                    x: 50
+                    id: sellerGrid
+                    x: youPage.choiceIndent
                     columns: 2
                     spacing: 5
                     columnSpacing: 30
@@ -382,24 +395,41 @@ SimpleModal {
 
         // ---- page 2 ----
         Row {
+            id: reasonsPage
             visible: modal.currentPage === 2
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 30
+            // Two frames side by side over the form's width, of one height.
+            readonly property real frameWidth: (form.width - spacing) / 2
+            readonly property real frameHeight: Math.max(specsColumn.implicitHeight, adsColumn.implicitHeight) + 16
             Column {
                 spacing: 5
-                KyLabel { font.bold: true; text: qsTr("Which aspects of the instrument \nconvinced you the most? (3 choices)*:") }
-                GroupBox {
-                    width: 300
-                    height: 215
+                KyLabel {
+                    width: reasonsPage.frameWidth
+                    wrapMode: Text.WordWrap
+                    font.bold: true
+                    text: qsTr("Which aspects of the instrument \nconvinced you the most? (3 choices)*:")
+                }
+                Rectangle {
+                    objectName: "specsFrame"
+                    width: reasonsPage.frameWidth
+                    height: reasonsPage.frameHeight
+                    color: "#fafafa"
+                    border.color: "#c8c8c8"
+                    radius: 2
                     Column {
+                        id: specsColumn
+                        x: 8
+                        y: 8
+                        width: parent.width - 16
                         spacing: 4
                         Repeater {
                             id: specsRepeater
                             model: [qsTr("The mobile aspect"), qsTr("Does not require a computer"), qsTr("The ease of use"),
                                 qsTr("The velto keyboard"), qsTr("The existence of the va-reze"), qsTr("The all-in-one aspect")]
-                            CheckBox { text: modelData }
+                            CheckBox { width: parent.width; text: modelData; style: choiceStyle }
                         }
-                        CheckBox { id: specsOther; text: qsTr("Other (Please specify):") }
+                        CheckBox { id: specsOther; width: parent.width; text: qsTr("Other (Please specify):"); style: choiceStyle }
                         TextField {
                             id: specsOtherField
                             visible: specsOther.checked
@@ -410,11 +440,24 @@ SimpleModal {
             }
             Column {
                 spacing: 5
-                KyLabel { font.bold: true; text: qsTr("Which media made you decide \nto buy a velto? (3 choices)*:") }
-                GroupBox {
-                    width: 330
-                    height: 215
+                KyLabel {
+                    width: reasonsPage.frameWidth
+                    wrapMode: Text.WordWrap
+                    font.bold: true
+                    text: qsTr("Which media made you decide \nto buy a velto? (3 choices)*:")
+                }
+                Rectangle {
+                    objectName: "adsFrame"
+                    width: reasonsPage.frameWidth
+                    height: reasonsPage.frameHeight
+                    color: "#fafafa"
+                    border.color: "#c8c8c8"
+                    radius: 2
                     Column {
+                        id: adsColumn
+                        x: 8
+                        y: 8
+                        width: parent.width - 16
                         spacing: 4
                         Repeater {
                             id: adsRepeater
@@ -422,14 +465,25 @@ SimpleModal {
                                 qsTr("Remix videos from the velto Youtube channel"), qsTr("Tutorial videos"),
                                 qsTr("The description of the instrument on the maker's web site"),
                                 qsTr("A press article or a television/radio report")]
-                            CheckBox { text: modelData }
+                            CheckBox { width: parent.width; text: modelData; style: choiceStyle }
                         }
-                        CheckBox { id: adsOther; text: qsTr("Other (Please specify):") }
+                        CheckBox { id: adsOther; width: parent.width; text: qsTr("Other (Please specify):"); style: choiceStyle }
                         TextField {
                             id: adsOtherField
                             visible: adsOther.checked
                             style: KyTextFieldStyle { fieldWidth: 200 }
                         }
+                    }
+                }
+            }
+            // A choice too long for its frame goes on to a second line.
+            Component {
+                id: choiceStyle
+                KyCheckBoxStyle {
+                    label: KyLabel {
+                        wrapMode: Text.WordWrap
+                        text: control.text
+                        color: control.enabled ? mainWindow.generalTextColor : mainWindow.generalInactiveColor
                     }
                 }
             }

@@ -23,13 +23,15 @@ void useOwnTemporaryFolder()
 
 } // namespace
 
-LocalService::LocalService()
+LocalService::LocalService(const QStringList &options)
 {
     useOwnTemporaryFolder();
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-    m_process.setArguments({QStringLiteral(KY_SOURCE_DIR "/tools/local-service/local_service.py"),
-                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
-                            m_dir.filePath(QStringLiteral("store"))});
+    m_process.setArguments(QStringList{QStringLiteral(KY_SOURCE_DIR "/tools/local-service/local_service.py"),
+                                       QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--data-dir"),
+                                       m_dir.filePath(QStringLiteral("store"))} +
+                           options);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(5000))

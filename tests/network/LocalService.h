@@ -12,7 +12,8 @@
 class LocalService
 {
 public:
-    LocalService();
+    // `options` go to the service's command line (e.g. "--demo", the start scripts/run makes).
+    explicit LocalService(const QStringList &options = {});
     ~LocalService();
 
     bool isRunning() const { return m_port > 0; }

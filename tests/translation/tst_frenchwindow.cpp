@@ -121,6 +121,8 @@ private slots:
     void pagesShowNoEnglish();
     void modalsShowNoEnglish_data();
     void modalsShowNoEnglish();
+    void accountFormAtSmallestSize_data();
+    void accountFormAtSmallestSize();
     void qtDialogsSpeakFrench();
     void languageNamesWhole();
     void englishWindowIsCaught();
@@ -356,6 +358,42 @@ void TestFrenchWindow::modalsShowNoEnglish()
     QTRY_VERIFY(!layer->isVisible());
 }
 
+void TestFrenchWindow::accountFormAtSmallestSize_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("page 2") << 1;
+    QTest::newRow("page 3") << 2;
+}
+
+// The account form's pages of choices in French, in the window at its smallest size.
+void TestFrenchWindow::accountFormAtSmallestSize()
+{
+    QFETCH(int, page);
+    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    const QSize usual = window->size();
+    window->resize(window->minimumSize());
+    QTRY_COMPARE(window->size(), window->minimumSize());
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Register);
+    modal->setOneBodyData(QStringLiteral("currentPage"), page);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+    QQuickItem *layer = nullptr;
+    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
+            layer = item;
+    QVERIFY(layer);
+    QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
+    QTRY_COMPARE(layer->opacity(), 1.0);
+    const QStringList english = untranslated(visibleTexts(layer));
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    screenshot(QStringLiteral("account_form_page%1").arg(page + 1));
+    modal->close();
+    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QTRY_VERIFY(!layer->isVisible());
+    window->resize(usual);
+    QTRY_COMPARE(window->size(), usual);
+}
+
 void TestFrenchWindow::qtDialogsSpeakFrench()
 {
     auto *window = qobject_cast<QQuickWindow *>(m_window.get());
@@ -430,11 +468,10 @@ void TestFrenchWindow::languageNamesWhole()
                          return item->property("text").toString() == names.at(i) &&
                                 item->property("truncated").isValid();
                      })) != nullptr);
-        QVERIFY2(!label->property("truncated").toBool(),
-                 qPrintable(QStringLiteral("%1: %2 wide, needs %3")
-                                .arg(names.at(i))
-                                .arg(label->width())
-                                .arg(label->implicitWidth())));
+        QVERIFY2(!label->property("truncated").toBool(), qPrintable(QStringLiteral("%1: %2 wide, needs %3")
+                                                                        .arg(names.at(i))
+                                                                        .arg(label->width())
+                                                                        .arg(label->implicitWidth())));
         screenshot(QStringLiteral("language_box_%1").arg(i));
     }
     QVERIFY(names.contains(QStringLiteral("American English (United States)")));

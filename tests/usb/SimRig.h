@@ -61,6 +61,12 @@ public:
     bool start()
     {
         KySimBus::instance().plug(instrument);
+        return detect();
+    }
+
+    // Detects what the bus presents, e.g. the instrument KySimulatedInstrument plugged.
+    bool detect()
+    {
         checker.init();
         if (!QTest::qWaitFor([this] { return !arrivals.isEmpty(); }, 5000))
             return false;

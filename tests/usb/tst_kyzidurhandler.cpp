@@ -1,6 +1,7 @@
 // Content operations of the di-radud handler against the simulated instrument:
 // golden message sequences, round trips, memory maps, flashing and dumps.
 #include "../formats/sound/SoundFixtures.h"
+#include "KySimulatedInstrument.h"
 #include "SimRig.h"
 #include "USBCom.h"
 
@@ -454,6 +455,93 @@ private slots:
         QVERIFY(rig.instrument->music(20).isEmpty());
         QVERIFY(rig.handler->readGamesInfos().isEmpty());
         QCOMPARE(rig.handler->readMusicsDisplayData().size(), 58);
+    }
+
+    // The instrument the program plugs keeps what it was given between starts of one home
+    // folder: owner, name, musics and sounds written in one start are read back in the next.
+    void memoryKeptBetweenStarts_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("soundSlot");
+        QTest::newRow("Pro") << "pro" << 60;
+        QTest::newRow("L") << "l" << 200;
+    }
+    void memoryKeptBetweenStarts()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, soundSlot);
+        QFile musicFile(QStringLiteral(KY_SOURCE_DIR "/tests/formats/music/data/music_v3.kymusic"));
+        QVERIFY(musicFile.open(QIODevice::ReadOnly));
+        QVector<KySoundPtr> musicSounds;
+        const KyMusicPtr music = KyMusic::fromBinary(musicFile.readAll(), musicSounds);
+        QVERIFY(music);
+        const KySoundPtr sound = KySound::fromBinary(fixtures.load("sound_layout0"));
+        QVERIFY(sound);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString memory = home.filePath(KySimulatedInstrument::memoryFileName(model));
+        const auto which = model == "pro" ? KySimInstrument::Model_Pro : KySimInstrument::Model_L;
+        // Each start ends by taking the instrument away, as the program's end does.
+        struct Presented
+        {
+            ~Presented() { KySimulatedInstrument::uninstall(); }
+        };
+        {
+            Presented presented;
+            SimRig rig(which);
+            QVERIFY(KySimulatedInstrument::install(model, home.path()));
+            QVERIFY(rig.detect());
+            QCOMPARE(rig.handler->init(), 0);
+            QVERIFY(rig.handler->getOwner().isEmpty());
+            QVERIFY(rig.handler->writeOwner("alice"));
+            QVERIFY(rig.handler->writeOwnerGUID(4321));
+            QVERIFY(rig.handler->writeName("Stage left"));
+            QVERIFY(rig.handler->writeMusic(music->toKyMusicBinary(), 12));
+            QVERIFY(rig.handler->writeMusicName(12, "Kept song"));
+            QVERIFY(rig.handler->writeSound(sound, soundSlot));
+            // The program may be stopped at any moment: the next question already finds it kept.
+            bool error = true;
+            QCOMPARE(rig.handler->readMusicName(12, error), QString("Kept song"));
+            KySimInstrument copy(which);
+            QVERIFY(copy.keepMemoryIn(memory));
+            QCOMPARE(copy.registerBytes(UsbMessages::INFORMATIONS_USER).left(5), QByteArray("alice"));
+            QVERIFY(!copy.music(12).isEmpty());
+        }
+        {
+            Presented presented;
+            SimRig rig(which);
+            QVERIFY(KySimulatedInstrument::install(model, home.path()));
+            QVERIFY(rig.detect());
+            QCOMPARE(rig.handler->init(), 0);
+            QCOMPARE(rig.handler->getOwner(), QString("alice"));
+            QCOMPARE(rig.handler->getOwnerGUID(), 4321);
+            QCOMPARE(rig.handler->getName(), QString("Stage left"));
+            bool error = true;
+            QCOMPARE(rig.handler->readMusicName(12, error), QString("Kept song"));
+            QVERIFY(!error);
+            const KyMusicPtr back = rig.handler->readMusic(12, error);
+            QVERIFY(back && !error);
+            QByteArray renamed = music->toKyMusicBinary();
+            renamed.replace(164, 32, QByteArray("Kept song").leftJustified(32, '\0'));
+            QCOMPARE(back->toKyMusicBinary(), renamed);
+            const KySoundPtr soundBack = rig.handler->readSound(soundSlot);
+            QVERIFY(soundBack);
+            QCOMPARE(soundBack->getName(), sound->getName());
+            QVERIFY(rig.errors.isEmpty());
+        }
+        // Another model's memory, or a damaged one, is refused and the instrument starts empty.
+        KySimInstrument other(which == KySimInstrument::Model_Pro ? KySimInstrument::Model_S
+                                                                  : KySimInstrument::Model_Pro);
+        QVERIFY(!other.keepMemoryIn(memory));
+        QVERIFY(other.registerBytes(UsbMessages::INFORMATIONS_USER).count('\0') == 16);
+        QFile damaged(memory);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.resize(damaged.size() / 2));
+        damaged.close();
+        KySimInstrument fresh(which);
+        QVERIFY(!fresh.keepMemoryIn(memory));
+        QVERIFY(!fresh.hasSound(soundSlot));
+        QVERIFY(fresh.music(12).isEmpty());
     }
 
     // Musics, sounds and the soundbank need protocol 1: nothing is sent under protocol 0.

@@ -210,6 +210,7 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
 
     bool unplug = false;
     bool reboot = false;
+    bool store = false;
     QByteArray reply;
     {
         QMutexLocker locker(&stateLock_);
@@ -294,11 +295,20 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
                 reply = frame(request, UsbMessages::MSG_TYPE_DATA, payload);
             }
         }
+        if (request.set && request.category != UsbMessages::CATEGORY_CONNECTION)
+            memoryChanged_ = true;
+        // A write goes on in many pieces without a question in between: the memory is
+        // kept once the host asks something again, lets go of the instrument or reboots it.
+        const bool closing = request.set && request.category == UsbMessages::CATEGORY_CONNECTION &&
+                             request.id == 0 && !connected_;
+        store = length >= 4 && (!request.set || closing || reboot);
         if (logging_)
             log_.append(Exchange{message, reply, timeoutMs});
         if (!reply.isEmpty())
             pendingReplies_.append(reply);
     }
+    if (store)
+        storeMemoryIfChanged();
     if (unplug) {
         KySimBus::instance().unplug(shared_from_this());
         return LIBUSB_ERROR_NO_DEVICE;

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPair>
+#include <QString>
 #include <QVector>
 
 #include <atomic>
@@ -114,6 +115,20 @@ public:
     int numSoundSlots() const { return model_ == Model_Pro ? 116 : 511; }
     int numKeys() const { return model_ == Model_Pro ? 58 : 26; }
 
+    // The instrument's memory as a real one keeps it switched off: registers (owner, name,
+    // versions), music and sound slots, soundbank, keyboard mappings and dumpable areas.
+    // An image of another model, or one cut short, is refused and changes nothing.
+    QByteArray memoryImage() const;
+    bool restoreMemory(const QByteArray &image);
+    // Keeps the memory in a file between starts: reads it back now when it exists, then
+    // writes it again once the host has changed something, at the host's next question,
+    // when it closes the connection or before a reboot, and at storeMemory().
+    // False when an existing file cannot be read back (the memory stays as it was).
+    bool keepMemoryIn(const QString &path);
+    bool storeMemory();
+    bool storeMemoryIfChanged();
+    QString memoryFile() const;
+
     // Firmware images received completely (closed by their end message), by update id.
     QMap<int, QByteArray> installedFirmware() const;
 
@@ -207,4 +222,8 @@ private:
     std::atomic<int> reboots_{0};
     int latencyUs_ = 0;
     bool logging_ = true;
+    QString memoryFile_;
+    bool memoryChanged_ = false;
+    // Serialises file writes; never taken while stateLock_ is held.
+    QMutex storeLock_;
 };

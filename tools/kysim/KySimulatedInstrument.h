@@ -13,8 +13,13 @@ public:
 
     // Reads the variable; when it names a model, installs the simulated bus with one
     // instrument of that model plugged in and returns true. Repeated calls keep the
-    // instrument already presented.
+    // instrument already presented. The instrument keeps its memory (content, owner,
+    // name) in the application's data folder, one file per model, so that it is found
+    // again as it was left at the next start with the same home folder.
     static bool installFromEnvironment();
-    static bool install(const QString &model);
+    // With an empty memoryFolder the instrument forgets everything when it goes.
+    static bool install(const QString &model, const QString &memoryFolder = QString());
+    // Keeps the memory, then takes the instrument off the bus.
     static void uninstall();
+    static QString memoryFileName(const QString &model);
 };

@@ -31,6 +31,9 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       {"project_type": "kysound", "document": {"data": [...]}}
   world               set the getWorldData reply (any JSON)
   tutorials           set the tutorials reply (any JSON)
+
+With --demo it starts as scripts/run shows it to a new user: the account "demo" (password
+"demo-password") with a picture, and the drawn world of world_scenery.py in place of the bare one.
 """
 
 import argparse
@@ -295,6 +298,27 @@ def store_avatar(server, user, name, data):
     server.store.data.setdefault("avatars", {})[str(user["id"])] = {
         "name": name, "type": kind, "base64": base64.b64encode(data).decode("ascii")}
     user["avatar"] = "http://127.0.0.1:%d/%s%d/%s" % (server.server_address[1], AVATAR_PREFIX, user["id"], name)
+
+
+DEMO_ACCOUNT = {"name": "demo", "email": "demo@localhost", "password": "demo-password"}
+
+
+def demo_face():
+    """The demo account's picture: an orange disc on a pale background."""
+    return world_service.png_bytes(
+        96, 96, lambda x, y: (232, 78, 31) if (x - 48) ** 2 + (y - 48) ** 2 < 1600 else (209, 237, 235))
+
+
+def seed_demo(server):
+    """The demo account (kept in the store across starts) and the drawn world. The picture is
+    stored again at each start, so that its address carries this start's port."""
+    store = server.store
+    user = store.add_user(DEMO_ACCOUNT)
+    if user is None:
+        user = next(u for u in store.data["users"].values() if u["name"] == DEMO_ACCOUNT["name"])
+    store_avatar(server, user, "demo.png", demo_face())
+    store.save()
+    world_scenery.install(server)
 
 
 ROLE_TEXTS = {0: "all", 1: "all", 2: "earlyaccess", 3: "beta", 4: "temp", 5: "test", 6: "dev"}
@@ -851,10 +875,13 @@ def main():
     parser.add_argument("--port-file")
     parser.add_argument("--data-dir")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--demo", action="store_true", help="the demo account and the drawn world")
     args = parser.parse_args()
     if args.data_dir:
         os.makedirs(args.data_dir, mode=0o700, exist_ok=True)
     server = Server(("127.0.0.1", args.port), args)
+    if args.demo:
+        seed_demo(server)
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"

@@ -187,11 +187,15 @@ def make(video):
     return world, assets
 
 
+def install(server, video=None):
+    """Puts the drawn world in place of the server's world data and assets."""
+    port = server.server_address[1]
+    server.world, server.world_assets = make(video or "http://127.0.0.1:%d/embed/welcome" % port)
+
+
 def control(handler, what, payload):
     if what != "world_scenery":
         return False
-    port = handler.server.server_address[1]
-    video = payload.get("video") or "http://127.0.0.1:%d/embed/welcome" % port
-    handler.server.world, handler.server.world_assets = make(video)
+    install(handler.server, payload.get("video"))
     handler.send(200, {"ok": True})
     return True

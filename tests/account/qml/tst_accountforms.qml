@@ -95,6 +95,65 @@ TestCase {
         compare(out.wantToMeet, 1)
     }
 
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The choices' texts under a frame (its own title left out), as drawn.
+    function choiceTexts(item, frame, out) {
+        if (!item.visible)
+            return out
+        if (typeof item.text === "string" && typeof item.paintedWidth === "number" && item.text !== ""
+                && item.text !== frame.title)
+            out.push(item)
+        for (var i = 0; i < item.children.length; ++i)
+            choiceTexts(item.children[i], frame, out)
+        return out
+    }
+
+    // The form's second and third pages at the body width every window size gives them:
+    // each choice is drawn inside its frame, with room before the frame's right edge and
+    // above its bottom, in both languages.
+    function test_choicesInsideTheirFrames_data() {
+        var rows = []
+        var pages = [{ page: 1, frames: ["levelBox", "aspirationBox", "sellerBox"] },
+                     { page: 2, frames: ["specsFrame", "adsFrame"] }]
+        for (var l = 0; l < 2; ++l) {
+            for (var p = 0; p < pages.length; ++p) {
+                rows.push({ tag: ["en", "fr"][l] + ", page " + (pages[p].page + 1), locale: ["en", "fr"][l],
+                            page: pages[p].page, frames: pages[p].frames })
+            }
+        }
+        return rows
+    }
+
+    function test_choicesInsideTheirFrames(data) {
+        verify(Setup.useLanguage(data.locale))
+        var view = open(createForm, 6, data.page)
+        var room = 8
+        for (var f = 0; f < data.frames.length; ++f) {
+            var frame = findNamed(view, data.frames[f])
+            verify(frame, data.frames[f])
+            var texts = choiceTexts(frame, frame, [])
+            verify(texts.length >= 3, data.frames[f])
+            for (var i = 0; i < texts.length; ++i) {
+                var at = texts[i].mapToItem(frame, 0, 0)
+                verify(at.x >= room, texts[i].text)
+                verify(at.x + texts[i].paintedWidth <= frame.width - room,
+                       texts[i].text + " ends at " + (at.x + texts[i].paintedWidth) + " in " + frame.width)
+                verify(at.y + texts[i].paintedHeight <= frame.height - 4,
+                       texts[i].text + " below its frame")
+            }
+        }
+    }
+
     function test_validators() {
         var view = open(createForm, 6, 0)
         var body = view.body

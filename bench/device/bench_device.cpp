@@ -9,6 +9,7 @@
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "NotificationHandler.h"
+#include "PrettyQtMessageHandler.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "UsbMessages.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int LatencyUs = 250;
 const QString Serial = QStringLiteral("KT2S00000001");
-
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 QByteArray padded(const QByteArray &text, int size)
 {
@@ -222,7 +221,9 @@ BENCHMARK(BM_SoundbankInstallation)->Unit(benchmark::kMillisecond)->Iterations(2
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(dropMessages);
+    // The program's handler as a start without logs has it: every category on, nothing written.
+    prettyQtMessageHandler::install(true);
+    prettyQtMessageHandler::setFilterRules({{QStringLiteral("*.debug"), true}});
     benchmark::Initialize(&argc, argv);
     Rig theRig;
     if (!theRig.ready) {

@@ -2,18 +2,20 @@
 // ky_usb watch thread running: exchanges per second at 0 ms per exchange, and, at 0.25 ms per
 // exchange, the host's CPU share: the calling thread's CPU time beyond what the simulated
 // instrument spends in its bulk transfers (its waits included), over the wall time. Each
-// benchmark runs with "usb_transfer" logging off and on (its output dropped). BM_AtRest measures
+// benchmark runs with the program's message handler as a start without logs has it (nothing
+// written) and as one saving its log to a file. BM_AtRest measures
 // the whole process while an instrument is plugged and nothing is sent, beside the same process
 // with the watch stopped (the floor), with the simulated bus and with the real libusb.
-#include "KyLogging.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KyZidurSHandler.h"
+#include "PrettyQtMessageHandler.h"
 #include "USBDeviceChecker.h"
 #include "ky_usb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -34,14 +36,15 @@ protected:
     void settle(int) override {}
 };
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+QTemporaryDir *logFolder = nullptr;
 
 // One S instrument detected by the real checker; a handler built from what it reported.
 struct Rig
 {
     Rig(int latencyUs, bool logging)
     {
-        const_cast<QLoggingCategory &>(LOG_CAT_USB_TRANSFER()).setEnabled(QtDebugMsg, logging);
+        if (logging)
+            prettyQtMessageHandler::setOutputFile(logFolder->filePath(QStringLiteral("bench.log")));
         KySimBus::instance().install(true);
         instrument = std::make_shared<KySimInstrument>(KySimInstrument::Model_S, 1, 512, 512);
         instrument->setLogging(false);
@@ -60,7 +63,7 @@ struct Rig
         handler.reset();
         checker.deinit();
         KySimBus::instance().uninstall();
-        const_cast<QLoggingCategory &>(LOG_CAT_USB_TRANSFER()).setEnabled(QtDebugMsg, false);
+        prettyQtMessageHandler::closeOutputFile();
     }
 
     USBDeviceChecker checker;
@@ -252,7 +255,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qRegisterMetaType<ky_usb_device_id>("ky_usb_device_id");
-    qInstallMessageHandler(dropMessages);
+    QTemporaryDir folder;
+    logFolder = &folder;
+    prettyQtMessageHandler::install(true);
+    prettyQtMessageHandler::setFilterRules({{QStringLiteral("*.debug"), true}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -56,6 +56,9 @@ Item {
     transitions: [
         Transition {
             to: "visible"
+            // The first question of a start comes with the window's first frame: nothing is
+            // on screen yet to fade from.
+            enabled: handler.shownCount > 1
             SequentialAnimation {
                 PropertyAction {
                     property: "visible"

@@ -88,6 +88,8 @@ private slots:
     void consoleOutput_data();
     void consoleOutput();
     void noConsoleWritesNothing();
+    void streamsOnlyWhatIsWritten_data();
+    void streamsOnlyWhatIsWritten();
     void fileOutputHasTimeAndHeaderAndAppends();
     void fatalIsWrittenThenAborts();
     void retentionDeletesOnlyOldLogFiles();
@@ -189,6 +191,54 @@ void TestLogging::noConsoleWritesNothing()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, QString());
+}
+
+// Lines logged through a category are streamed only when the console or the log file
+// will show them, and those are written exactly like any other line.
+void TestLogging::streamsOnlyWhatIsWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("streamed");
+    QTest::addColumn<QStringList>("stdoutLines");
+    QTest::addColumn<QStringList>("stderrLines");
+    QTest::addColumn<QStringList>("fileLines");
+
+    const QString fn = QStringLiteral("logThrough");
+    QTest::newRow("no console, no file")
+        << QStringList{"cdebug|usb_transfer|w 64 01 02", "cinfo|usb|quiet", "cwarning|usb|bad"} << 0
+        << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("console leaves info out")
+        << QStringList{"--console", "cdebug|usb_transfer|w 64 01 02", "cinfo|usb|quiet", "cwarning|usb|bad"}
+        << 2 << QStringList{kHeader, line("DEBUG:", "usb_transfer", fn, "w 64 01 02", 13)}
+        << QStringList{line("WARNING:", "usb", fn, "bad", 13)} << QStringList{};
+    QTest::newRow("file, then closed")
+        << QStringList{"--file",           "@log",  "cdebug|usb|one",
+                       "cinfo|usb|two",    "close", "cdebug|usb|three",
+                       "cwarning|usb|four"}
+        << 2 << QStringList{} << QStringList{}
+        << QStringList{"<time>" + kHeader, "<time>" + line("DEBUG:", "usb", fn, "one"),
+                       "<time> " + column("usb", 10) + ' ' + column(fn, 50) + " two"};
+}
+
+void TestLogging::streamsOnlyWhatIsWritten()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, streamed);
+    QFETCH(QStringList, stdoutLines);
+    QFETCH(QStringList, stderrLines);
+    QFETCH(QStringList, fileLines);
+    QTemporaryDir home;
+    const QString log = home.filePath(QStringLiteral("log.txt"));
+    const QString count = home.filePath(QStringLiteral("streamed"));
+    args.replaceInStrings(QStringLiteral("@log"), log);
+    const Run run = runHelper(QStringList{"--streamed", count} + args, home.path());
+    QCOMPARE(run.exitCode, 0);
+    QFile counted(count);
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    QCOMPARE(counted.readAll().toInt(), streamed);
+    QCOMPARE(run.out, stdoutLines.isEmpty() ? QString() : stdoutLines.join('\n') + '\n');
+    QCOMPARE(run.err, stderrLines.isEmpty() ? QString() : stderrLines.join('\n') + '\n');
+    QCOMPARE(fileLinesWithoutTime(log), fileLines);
 }
 
 void TestLogging::fileOutputHasTimeAndHeaderAndAppends()

@@ -380,6 +380,10 @@ void TestServices::modalQueue_data()
     QTest::newRow("set up before the interface, shown again when it connects")
         << QStringList{"open A", "open B", "connect"} << QStringList{"show A", "show A"}
         << QStringList{"A", "B"} << QStringList{};
+    // The update check answered while the window was built: its dialog never gets a view.
+    QTest::newRow("closed before the interface connects, never shown by it")
+        << QStringList{"open A*", "open B", "close A*", "connect"}
+        << QStringList{"show A*", "close", "show B"} << QStringList{"B"} << QStringList{"A*"};
 }
 
 void TestServices::modalQueue()

@@ -342,6 +342,12 @@ void MainManager::init(bool devMode, bool useLocalServer)
                                 int(USBDeviceHandler::eeprom_map[1].size));
     context->setContextProperty(QStringLiteral("APPLICATION_BUILD_NUMBER"), kApplicationBuildNumber);
 
+    // The update check goes out before the window is built: its answer is then waiting when the
+    // event loop first runs, instead of behind the window's first frame, which holds this thread
+    // until it is drawn.
+    connect(m_updateDialog, &AbstractUpdateDialog::updateDone, this, &MainManager::handleUpdateDone);
+    checkUpdates(false);
+
     auto *component = new QQmlComponent(m_engine, m_windowUrl, this);
     if (component->isError()) {
         qCritical() << "Component error" << component->errors();
@@ -369,16 +375,18 @@ void MainManager::init(bool devMode, bool useLocalServer)
         busy->setBusy(true);
         busy->setOneBodyData(QStringLiteral("text"), tr("Loading local database..."));
         busy->setDeleteAfterClose(true);
-        busy->open();
+        // In front of the update check's question, asked before the window was built.
+        busy->popup();
         m_databaseBusyModal = busy;
     }
 
     m_window->showMaximized();
     NotificationHandler::getInstance()->setConnectedToGUI();
-    ModalsHandler::getInstance()->setConnectedToGUI();
-
-    connect(m_updateDialog, &AbstractUpdateDialog::updateDone, this, &MainManager::handleUpdateDone);
-    checkUpdates(false);
+    // Queued behind whatever came while the window was built: an update check already answered
+    // has closed its dialog by then, and the next question is the first one the window shows.
+    QMetaObject::invokeMethod(
+        ModalsHandler::getInstance(), [] { ModalsHandler::getInstance()->setConnectedToGUI(); },
+        Qt::QueuedConnection);
 }
 
 void MainManager::registerQmlTypes()

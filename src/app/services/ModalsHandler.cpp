@@ -170,6 +170,9 @@ void ModalsHandler::viewClosed()
     finishClosing(closed);
     // Never bring back a modal that was asked to close while another covered it.
     while (!m_opened.isEmpty() && m_closing.contains(m_opened.first())) {
+        if (m_shown == m_opened.first()) {
+            m_shown = nullptr;
+        }
         finishClosing(m_opened.first());
     }
     if (!m_opened.isEmpty()) {
@@ -180,6 +183,13 @@ void ModalsHandler::viewClosed()
 void ModalsHandler::setConnectedToGUI()
 {
     m_connectedToGUI = true;
+    // A question closed before any window could show it needs no view and no fade.
+    while (!m_opened.isEmpty() && m_closing.contains(m_opened.first())) {
+        if (m_shown == m_opened.first()) {
+            m_shown = nullptr;
+        }
+        finishClosing(m_opened.first());
+    }
     if (!m_opened.isEmpty()) {
         show(m_opened.first());
     }

@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QTime>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,12 @@ struct HandlerState
     QFile logFile;
     bool logOpen = false;
     QMutex mutex;
+    // What the category filter reads: it runs under Qt's own registry lock, so it never
+    // takes the mutex above.
+    std::atomic<bool> fileSink{false};
+    std::atomic<bool> consoleSink{false};
+    QString rules;
+    QLoggingCategory::CategoryFilter previousFilter = nullptr;
 };
 
 HandlerState &state()
@@ -71,6 +78,43 @@ QString locationOf(const QMessageLogContext &context)
         file.truncate(dot);
     }
     return file + QStringLiteral("(%1)").arg(context.line);
+}
+
+// Whether a message of this type reaches the console or the log file.
+bool written(const HandlerState &s, QtMsgType type)
+{
+    if (s.fileSink.load()) {
+        return true;
+    }
+    // Debug goes to standard output, the rest but info to standard error.
+    return type != QtInfoMsg && s.consoleSink.load();
+}
+
+// Runs after the filter rules: a type that nothing would write is switched off in its
+// category, so a line like a USB hex dump is neither streamed nor formatted at all.
+void categoryFilter(QLoggingCategory *category)
+{
+    HandlerState &s = state();
+    if (s.previousFilter) {
+        s.previousFilter(category);
+    }
+    for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+        if (!written(s, type)) {
+            category->setEnabled(type, false);
+        }
+    }
+}
+
+// Qt runs the filter again over every category when rules are set.
+void refilter()
+{
+    HandlerState &s = state();
+    QString rules;
+    {
+        QMutexLocker lock(&s.mutex);
+        rules = s.rules;
+    }
+    QLoggingCategory::setFilterRules(rules);
 }
 
 } // namespace
@@ -119,8 +163,14 @@ void install(bool noConsole)
             std::fwrite(header.constData(), 1, size_t(header.size()), stdout);
             std::fflush(stdout);
         }
+        s.consoleSink = !noConsole;
     }
     qInstallMessageHandler(messageOutput);
+    if (!s.previousFilter) {
+        s.previousFilter = QLoggingCategory::installFilter(categoryFilter);
+    }
+    // Once more now that Qt's own rules run first.
+    refilter();
 }
 
 void setFilterRules(const QVector<QPair<QString, bool>> &rules)
@@ -129,6 +179,11 @@ void setFilterRules(const QVector<QPair<QString, bool>> &rules)
     for (const auto &rule : rules) {
         text += rule.first + QStringLiteral(" = ") +
                 (rule.second ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('\n');
+    }
+    {
+        HandlerState &s = state();
+        QMutexLocker lock(&s.mutex);
+        s.rules = text;
     }
     QLoggingCategory::setFilterRules(text);
 }
@@ -154,7 +209,9 @@ bool setOutputFile(const QString &path)
             s.logOpen = true;
             writeToFile(s, headerLine(s));
         }
+        s.fileSink = s.logOpen;
     }
+    refilter();
     if (!opened) {
         qCritical() << "Couldn't open log file" << path;
     }
@@ -164,11 +221,16 @@ bool setOutputFile(const QString &path)
 void closeOutputFile()
 {
     HandlerState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (s.logOpen) {
+    {
+        QMutexLocker lock(&s.mutex);
+        if (!s.logOpen) {
+            return;
+        }
         s.logFile.close();
         s.logOpen = false;
+        s.fileSink = false;
     }
+    refilter();
 }
 
 void messageOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg)

@@ -10,7 +10,9 @@
 namespace prettyQtMessageHandler {
 
 // Installs the handler. With noConsole false, debug messages go to standard output and
-// warnings, critical and fatal messages to standard error, after a header line.
+// warnings, critical and fatal messages to standard error, after a header line. A message
+// type that neither the console nor the log file would show is switched off in every
+// category, so such lines cost nothing where they are logged.
 void install(bool noConsole);
 
 // One rule line per pair ("name = true"), handed to Qt's category filter.

@@ -7,6 +7,7 @@ import QtGraphicalEffects 1.15
 import "KyStyles"
 import "Util"
 import "Modals"
+import "Modals/WholeWords.js" as WholeWords
 import "Device"
 import "Sound"
 import "Music"
@@ -196,8 +197,9 @@ ApplicationWindow {
                 return
             }
             component.createObject(mainWindow, {
-                                       "cppBox": dialog, "icon": icon, "title": title, "text": text,
-                                       "informativeText": info, "detailedText": details,
+                                       "cppBox": dialog, "icon": icon, "title": title,
+                                       "text": WholeWords.keep(text),
+                                       "informativeText": WholeWords.keep(info), "detailedText": details,
                                        "standardButtons": buttons
                                    })
         }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "WholeWords.js" as WholeWords
 
 // The base view of every modal dialog: title, icon, body, busy indicator, progress,
 // footer, the two check boxes and the buttons. Views of other kinds replace the body
@@ -96,13 +97,12 @@ FocusScope {
 
     Component {
         id: defaultBody
-        ShellLabel {
+        FittedLabel {
             function setOutData() {}
-            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            text: WholeWords.keep(modal.bodyData.text !== undefined ? modal.bodyData.text : "")
             textFormat: Text.RichText
             fontPointSize: 15
-            wrapMode: Text.WordWrap
-            width: Math.min(implicitWidth, modal.bodyMaxWidth)
+            maxWidth: modal.bodyMaxWidth
             visible: text !== ""
             horizontalAlignment: modal.bodyData.textAlign === "left"
                                  ? Text.AlignLeft
@@ -114,20 +114,18 @@ FocusScope {
         id: defaultFooter
         Column {
             spacing: 5
-            ShellLabel {
+            FittedLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: modal.footerData.status !== undefined ? modal.footerData.status : ""
-                width: Math.min(implicitWidth, modal.bodyMaxWidth)
-                wrapMode: Text.WordWrap
+                text: WholeWords.keep(modal.footerData.status !== undefined ? modal.footerData.status : "")
+                maxWidth: modal.bodyMaxWidth
                 horizontalAlignment: Text.AlignHCenter
                 visible: text !== ""
             }
-            ShellLabel {
+            FittedLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: modal.footerData.error !== undefined ? modal.footerData.error : ""
+                text: WholeWords.keep(modal.footerData.error !== undefined ? modal.footerData.error : "")
                 color: "red"
-                width: Math.min(implicitWidth, modal.bodyMaxWidth)
-                wrapMode: Text.WordWrap
+                maxWidth: modal.bodyMaxWidth
                 horizontalAlignment: Text.AlignHCenter
                 visible: text !== ""
             }
@@ -157,13 +155,8 @@ FocusScope {
                 id: titleLabel
                 objectName: "modalTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
-                // A title that wraps gets a word joiner after each hyphen inside a word: the
-                // product words stay whole ("ze-vorods", never "ze-" then "vorods"). Markup is
-                // left as it is; a title on one line is shown as given.
-                text: titleMetrics.advanceWidth <= 500 ? modal.title
-                      : modal.title.replace(/(<[^>]*>)|(\w)-(?=\w)/g, function (match, tag, letter) {
-                          return tag ? tag : letter + "-\u2060"
-                      })
+                // A title on one line is shown as given; a wrapped one keeps its product words whole.
+                text: titleMetrics.advanceWidth <= 500 ? modal.title : WholeWords.keep(modal.title)
                 font.bold: true
                 fontPointSize: 15
                 wrapMode: Text.WordWrap

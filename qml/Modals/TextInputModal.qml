@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import "WholeWords.js" as WholeWords
 
 // A modal that asks for one line of text; outData holds it under "input".
 SimpleModal {
@@ -20,13 +21,12 @@ SimpleModal {
             }
         }
 
-        ShellLabel {
+        FittedLabel {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            text: WholeWords.keep(modal.bodyData.text !== undefined ? modal.bodyData.text : "")
             textFormat: Text.RichText
             fontPointSize: 15
-            wrapMode: Text.WordWrap
-            width: Math.min(implicitWidth, modal.bodyMaxWidth)
+            maxWidth: modal.bodyMaxWidth
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
         }

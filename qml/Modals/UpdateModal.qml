@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "WholeWords.js" as WholeWords
 
 // An update offer or an up-to-date answer: an optional question above the change log of the
 // releases. The clicked button is the whole answer, so outData stays empty.
@@ -18,13 +19,11 @@ SimpleModal {
             }
         }
 
-        ShellLabel {
+        FittedLabel {
             objectName: "updateText"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: modal.bodyData.text !== undefined ? modal.bodyData.text : ""
+            text: WholeWords.keep(modal.bodyData.text !== undefined ? modal.bodyData.text : "")
             fontPointSize: 15
-            wrapMode: Text.WordWrap
-            width: Math.min(implicitWidth, 500)
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
         }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import "../Modals"
+import "../Modals/WholeWords.js" as WholeWords
 
 // One notification: its text, progress bars, details and buttons over a colour that
 // tells its type. Texts are shown as plain text: they often carry names from outside.
@@ -116,7 +117,7 @@ Item {
 
             ShellLabel {
                 width: parent.width
-                text: box.cppObj ? box.cppObj.text : ""
+                text: WholeWords.keep(box.cppObj ? box.cppObj.text : "")
                 wrapMode: Text.WordWrap
                 color: box.theme.generalTextNegativeColor
             }
@@ -143,7 +144,7 @@ Item {
             }
             ShellLabel {
                 width: parent.width
-                text: box.cppObj ? box.cppObj.details : ""
+                text: WholeWords.keep(box.cppObj ? box.cppObj.details : "")
                 fontPointSize: 11
                 wrapMode: Text.WordWrap
                 color: box.theme.generalTextNegativeColor

@@ -191,8 +191,8 @@ void RegisterDeviceHandler::handleServiceAnswer(QString serialNumber, bool refus
         writeOnInstrument();
         return;
     }
-    qCWarning(LOG_CAT_DEVICE) << "The web service refused the association of" << m_serialNumber << ":"
-                              << message;
+    // The web worker logged the refusal with its reason; the user reads it below.
+    qCDebug(LOG_CAT_DEVICE) << "association refused" << m_serialNumber;
     showFailure(message.toHtmlEscaped());
 }
 

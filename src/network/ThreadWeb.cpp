@@ -54,7 +54,8 @@ ReplyLogTexts logTexts(int type)
         return {"scheduleDissociateDevice failed: unable to parse json result:",
                 "scheduleDissociateDevice failed :", ""};
     case RequestHandler::RequestType_SetKyZidurInfos:
-        return {"updateDeviceInfos failed: unable to parse json result:", "updateDeviceInfos failed :",
+        return {"updateDeviceInfos failed: unable to parse json result:",
+                "updateDeviceInfos refused by the service:",
                 "updateDeviceInfos failed: more than one primary data in json:"};
     case RequestHandler::RequestType_SetKyZidurMemoryMapping:
         return {"updateDeviceMemoryMapping failed: unable to parse json result:",
@@ -355,13 +356,23 @@ void ThreadWeb::handleAcknowledgement(int type, const QJsonDocument &reply, cons
         return;
     }
     if (!document.isNull() && document.isError()) {
-        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
-        emit operationFinished(type, false, document.errorStr());
+        reportRefusal(type, document);
         return;
     }
     emit operationFinished(type, true, successText);
     if (type == RequestHandler::RequestType_ScheduleDissociation)
         requestGetProfile();
+}
+
+void ThreadWeb::reportRefusal(int type, const JsonApiDocument &document, const QString &about)
+{
+    // The service answered and said no (a wrong password, an instrument of another account):
+    // the user is told its reason; the program itself did nothing wrong.
+    QString line = QString::fromLatin1(logTexts(type).errorDocument);
+    if (!about.isEmpty())
+        line += QLatin1Char(' ') + about + QLatin1Char(':');
+    qCWarning(LOG_CAT_NETWORK).noquote() << line << document.errorStr();
+    emit operationFinished(type, false, document.errorStr());
 }
 
 bool ThreadWeb::singleResource(int type, const QJsonDocument &reply, const JsonApiDocument &document,
@@ -374,8 +385,7 @@ bool ThreadWeb::singleResource(int type, const QJsonDocument &reply, const JsonA
         return false;
     }
     if (document.isError()) {
-        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
-        emit operationFinished(type, false, document.errorStr());
+        reportRefusal(type, document);
         return false;
     }
     const QList<JsonApiResourceObject> data = document.primaryData();
@@ -392,8 +402,7 @@ bool ThreadWeb::plainObject(int type, const QJsonDocument &reply, const JsonApiD
 {
     const ReplyLogTexts texts = logTexts(type);
     if (!document.isNull() && document.isError()) {
-        qCCritical(LOG_CAT_NETWORK) << texts.errorDocument << document.errorStr();
-        emit operationFinished(type, false, document.errorStr());
+        reportRefusal(type, document);
         return false;
     }
     if (!reply.isObject()) {
@@ -497,6 +506,10 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
                                   const QString &sentSerial)
 {
     const int type = RequestHandler::RequestType_SetKyZidurInfos;
+    if (!document.isNull() && document.isError()) {
+        reportRefusal(type, document, sentSerial);
+        return;
+    }
     JsonApiResourceObject resource;
     if (!singleResource(type, reply, document, &resource))
         return;

@@ -110,6 +110,8 @@ private:
     bool singleResource(int type, const QJsonDocument &reply, const JsonApiDocument &document,
                         JsonApiResourceObject *resource);
     bool plainObject(int type, const QJsonDocument &reply, const JsonApiDocument &document);
+    // An error document from the service: logged as its refusal, with `about` naming what it refused.
+    void reportRefusal(int type, const JsonApiDocument &document, const QString &about = QString());
     KyProfilePtr readProfile(int type, const JsonApiResourceObject &resource);
 
     void handleLogin(const QJsonDocument &reply, const JsonApiDocument &document);

@@ -278,6 +278,9 @@ void declineUpdateAtStart(LoginManager *login)
 {
     check(modalShown(QStringLiteral("A new update is available for di-zorurev")), "update offered at start");
     screenshot(QStringLiteral("16_update_offer"));
+    // The question fits on one line: it was broken after "di-" though narrower than its box.
+    QQuickItem *question = find(QStringLiteral("updateText"));
+    check(question && question->property("lineCount").toInt() == 1, "the update question on one line");
     const pid_t keychain = keychainDaemon();
     check(keychain > 0, "the session's keychain found");
     if (keychain > 0) {

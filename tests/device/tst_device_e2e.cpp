@@ -9,6 +9,7 @@
 // (KY_DEVICE_E2E_MAINTENANCE) erases an instrument of the account after two confirmations, dissociates it (a
 // wrong, then the right password), unplugs it and dissociates another of the account's instruments remotely.
 #include "../network/LocalService.h"
+#include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -332,6 +333,8 @@ private slots:
         QVERIFY(associateElsewhere("SIMS0003", "Bobby", "bob", "bob-pass", bobId));
         auto theirs = instrument("SIMS0003");
         const QByteArray ownerBefore = theirs->registerBytes(UsbMessages::INFORMATIONS_USERID);
+        const LogRecorder log;
+        const int reportsBefore = requestsTo("api/setKyZidur").size();
         KySimBus::instance().plug(theirs);
         QVERIFY(
             waitTitle("A new di-radud has been detected.\nDo you want to associate it with your account?"));
@@ -347,6 +350,27 @@ private slots:
         shot("association-refused");
         QVERIFY(clickText(m_window, "Ok"));
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        // A refusal is no fault of the program: each refused report of the instrument (at its
+        // detection, then the association's) is logged once, as a warning naming the
+        // instrument and the service's reason.
+        const QString reason = QStringLiteral("This instrument belongs to another account.");
+        const QStringList faults = log.matching(QtCriticalMsg, reason) +
+                                   log.matching(QtCriticalMsg, QStringLiteral("updateDeviceInfos"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        int reports = 0;
+        for (const QJsonObject &sent : requestsTo("api/setKyZidur").mid(reportsBefore)) {
+            for (const QJsonValue &part : sent.value("parts").toArray()) {
+                const QJsonObject field = part.toObject();
+                if (field.value("name").toString() == "serial_number" &&
+                    field.value("value").toString() == "SIMS0003")
+                    ++reports;
+            }
+        }
+        QVERIFY(reports >= 1);
+        const QStringList refusal = log.matching(QtWarningMsg, reason);
+        QVERIFY2(refusal.size() == reports, qPrintable(refusal.join(QLatin1Char('\n'))));
+        for (const QString &line : refusal)
+            QVERIFY2(line.contains(QStringLiteral("SIMS0003")), qPrintable(line));
 
         QCOMPARE(theirs->registerBytes(UsbMessages::INFORMATIONS_USERID), ownerBefore);
         KyDeviceObject *row = list()->getDevice("SIMS0003");

@@ -113,7 +113,8 @@ public:
                 if (!box || !box->isVisible() || m_answered.contains(box) || !box->button(button))
                     continue;
                 m_answered << box;
-                seen << box->windowTitle() + QLatin1Char('|') + box->text();
+                // As read: the word joiners that keep names whole on a line are not seen.
+                seen << box->windowTitle() + QLatin1Char('|') + QString(box->text()).remove(QChar(0x2060));
                 if (seenHook)
                     seenHook(box);
                 QTest::mouseClick(box->button(button), Qt::LeftButton);

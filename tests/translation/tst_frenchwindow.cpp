@@ -100,8 +100,10 @@ void collectTexts(QQuickItem *item, QStringList *texts)
     if (!item->isVisible() || item->opacity() <= 0.0)
         return;
     const QVariant text = item->property("text");
-    if (text.userType() == QMetaType::QString && !text.toString().trimmed().isEmpty())
-        *texts << text.toString();
+    // Read as a user reads it: without the word joiners that keep names whole on a line.
+    const QString read = text.toString().remove(QChar(0x2060));
+    if (text.userType() == QMetaType::QString && !read.trimmed().isEmpty())
+        *texts << read;
     for (QQuickItem *child : item->childItems())
         collectTexts(child, texts);
 }

@@ -103,9 +103,11 @@ class FakeProfileManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *currentProfile READ currentProfile NOTIFY currentProfileChanged)
+    Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
 public:
     explicit FakeProfileManager(QObject *parent = nullptr);
     QObject *currentProfile() const { return m_profile; }
+    QString supportEmail() const { return QStringLiteral("support@velto.example"); }
     FakeProfile *profile() const { return m_profile; }
 signals:
     void currentProfileChanged();

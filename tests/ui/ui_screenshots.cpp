@@ -1,15 +1,19 @@
 // Renders every page of the main window and every keyboard model into PNG files, over the
-// stand-in managers filled with a small sample library. Run by tools/screenshots.
+// stand-in managers filled with a small sample library. Run by tools/screenshots:
+// `ui_screenshots <folder> [fr_FR]`; in French the window is started as a French-speaking
+// user starts it (the program's and Qt's translations) and the files are named "fr_*.png".
 
+#include "TranslationHandler.h"
 #include "UiDoubles.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -29,10 +33,13 @@ static void fillSample(UiDoubles &d)
     d.soundManager->setNbSoundUpdates(3);
     d.worldManager->setNbUpdatedGames(120);
 
-    auto lists = [](FakeListModel *defaults, FakeListModel *custom, const QString &all) {
-        defaults->appendRow({{"displayString", all}, {"type", 2}});
-        defaults->appendRow({{"displayString", QStringLiteral("Official")}, {"type", 3}});
-        defaults->appendRow({{"displayString", QStringLiteral("Community")}, {"type", 5}});
+    // The library's own lists under the names the program gives them, in the interface language.
+    const auto tr = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
+    auto lists = [](FakeListModel *defaults, FakeListModel *custom, const QList<QPair<QString, int>> &own) {
+        for (const auto &list : own)
+            defaults->appendRow({{"displayString", list.first}, {"type", list.second}});
         defaults->appendRow({{"displayString", QStringLiteral("My ri-diror O")},
                              {"type", 4},
                              {"deviceType", 3},
@@ -40,8 +47,12 @@ static void fillSample(UiDoubles &d)
         custom->appendRow({{"displayString", QStringLiteral("Live set")}, {"type", 1}});
         custom->appendRow({{"displayString", QStringLiteral("Drums")}, {"type", 1}});
     };
-    lists(d.soundDefaultLists, d.soundLists, QStringLiteral("All ze-vorods"));
-    lists(d.musicDefaultLists, d.musicLists, QStringLiteral("All ky-musics"));
+    lists(d.soundDefaultLists, d.soundLists,
+          {{tr("SoundManager", "My ze-vorods"), 2},
+           {tr("SoundManager", "Official velto ze-vorods"), 3},
+           {tr("SoundManager", "Community's ze-vorods"), 5}});
+    lists(d.musicDefaultLists, d.musicLists,
+          {{tr("MusicManager", "My ky-musics"), 2}, {tr("MusicManager", "Community's ky-musics"), 5}});
 
     const QStringList sounds{"Grand piano", "Warm pad",   "Analog bass",    "Glass bells",
                              "Brush kit",   "Choir",      "String section", "Marimba",
@@ -65,13 +76,26 @@ static void fillSample(UiDoubles &d)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(outDir);
+    // Settings of its own: the language chosen here must not become the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en_US");
+    QDir().mkpath(folder);
+    // The start of every file name: a language other than English names it ("fr_1_device.png").
+    const QString prefix =
+        folder + QLatin1Char('/') +
+        (language.startsWith(QLatin1String("en")) ? QString() : language.left(2) + QLatin1Char('_'));
+    TranslationHandler translations(nullptr, language);
     registerUiTestTypes();
 
     QQmlEngine engine;
     UiDoubles doubles;
+    doubles.translations->setLocale(translations.locale());
     fillSample(doubles);
     auto *context = new QQmlContext(engine.rootContext(), &engine);
     doubles.publish(context);
@@ -94,7 +118,7 @@ int main(int argc, char **argv)
     for (const QString &name : buttons) {
         QMetaObject::invokeMethod(menu->property(name.toLatin1().constData()).value<QObject *>(), "clicked");
         wait(400);
-        window->grabWindow().save(QStringLiteral("%1/%2_%3.png").arg(outDir).arg(n++).arg(name.chopped(6)));
+        window->grabWindow().save(QStringLiteral("%1%2_%3.png").arg(prefix).arg(n++).arg(name.chopped(6)));
     }
 
     // The settings page's other sections, chosen in its left menu.
@@ -103,7 +127,7 @@ int main(int argc, char **argv)
     for (int section = 1; section <= 4; ++section) {
         settingsMenu->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
         wait(200);
-        window->grabWindow().save(QStringLiteral("%1/settings_section%2.png").arg(outDir).arg(section));
+        window->grabWindow().save(QStringLiteral("%1settings_section%2.png").arg(prefix).arg(section));
     }
 
     // An instrument's lists show its slots on the keyboards beside the list.
@@ -113,16 +137,19 @@ int main(int argc, char **argv)
         leftMenu->property("defaultView").value<QObject *>()->setProperty("currentIndex", 3);
         wait(400);
         window->grabWindow().save(
-            QStringLiteral("%1/%2_instrument_list.png").arg(outDir, QLatin1String(page)));
+            QStringLiteral("%1%2_instrument_list.png").arg(prefix, QLatin1String(page)));
     }
     // Developer mode adds the status bar.
     doubles.mainManager->setDevMode(true);
     doubles.mainManager->setNbDeviceConnected(1);
     QMetaObject::invokeMethod(menu->property("musicButton").value<QObject *>(), "clicked");
     wait(400);
-    window->grabWindow().save(QStringLiteral("%1/dev_mode.png").arg(outDir));
+    window->grabWindow().save(QStringLiteral("%1dev_mode.png").arg(prefix));
     doubles.mainManager->setDevMode(false);
     root.reset();
+    // The keyboards carry no words.
+    if (!language.startsWith(QLatin1String("en")))
+        return 0;
 
     // Every keyboard model in its slot view, and the loop and note keyboards.
     QQmlComponent keyboards(&engine);
@@ -175,10 +202,10 @@ int main(int argc, char **argv)
         kbRoot->setProperty("music", view.music);
         wait(400);
         kbWindow->grabWindow().save(
-            QStringLiteral("%1/keyboard_%2.png").arg(outDir, QLatin1String(view.name)));
+            QStringLiteral("%1keyboard_%2.png").arg(prefix, QLatin1String(view.name)));
     }
     kbRoot->setProperty("mode", 1);
     wait(400);
-    kbWindow->grabWindow().save(QStringLiteral("%1/keyboard_loops_and_notes.png").arg(outDir));
+    kbWindow->grabWindow().save(QStringLiteral("%1keyboard_loops_and_notes.png").arg(prefix));
     return 0;
 }

@@ -2,8 +2,8 @@ import QtQuick 2.15
 import QtTest 1.2
 import "qrc:/Modals"
 
-// The title of a modal view: as given on one line; wrapped, its hyphenated words held whole
-// by a word joiner, markup untouched.
+// The title and body of a modal view: a title as given on one line; wrapped texts hold their
+// hyphenated words whole by a word joiner, markup untouched; a body that fits is on one line.
 TestCase {
     id: testCase
     name: "ModalTitle"
@@ -24,6 +24,54 @@ TestCase {
             { tag: "wrapped markup", title: "<span style=\"font-style: italic;\">" + text + "</span>",
               shown: "<span style=\"font-style: italic;\">" + text.replace(/-/g, "-\u2060") + "</span>" }
         ]
+    }
+
+    FontMetrics { id: lineMetrics }
+
+    // The modal object as the views read it.
+    Component {
+        id: modalObject
+        QtObject {
+            property bool busy: false
+            property bool hasApplyToAllCheckBox: false
+            property string dontShowAgainText: ""
+            property bool hasDontShowAgainCheckBox: false
+            property var buttons: []
+            property int defaultButton: -1
+            property string title: ""
+            property var bodyData: ({})
+            property var footerData: ({})
+            property int iconType: 0
+            property bool enabled: true
+            property int maxProgressValue: -1
+            property int progress: 0
+        }
+    }
+
+    function test_body_data() {
+        var longText = "di-zorurev can't be installed. To install the new version of di-zorurev, "
+                + "please download it from the ky-community and run it."
+        return [
+            { tag: "fits", text: "Do you want to update your di-zorurev?", oneLine: true },
+            { tag: "wrapped", text: longText, oneLine: false },
+            { tag: "markup", text: "<p style=\"font-style: italic;\">" + longText + "</p>", oneLine: false }
+        ]
+    }
+
+    function test_body(data) {
+        var object = createTemporaryObject(modalObject, testCase, { bodyData: { text: data.text } })
+        var modal = createTemporaryObject(view, testCase, { cppObj: object })
+        verify(modal)
+        var label = modal.body
+        verify(label)
+        // Rich text has no line count: its height tells.
+        lineMetrics.font = label.font
+        tryVerify(function () { return label.contentHeight > 0 })
+        compare(label.contentHeight < 1.5 * lineMetrics.height, data.oneLine)
+        compare(label.text, data.text.replace(/(<[^>]*>)|-/g, function (match, tag) {
+            return tag ? tag : "-\u2060"
+        }))
+        verify(label.width <= modal.bodyMaxWidth)
     }
 
     function test_title(data) {

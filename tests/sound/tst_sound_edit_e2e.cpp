@@ -198,6 +198,30 @@ private slots:
         shot(m_window, "saved-in-my-ze-vorods");
     }
 
+    // The user's own ze-vorods, each just created and saved, their rows clicked in turn: the
+    // window's "Export ze-vorod to file..." entry is offered for each, also one with no sample yet.
+    void exportEntryForNewSounds()
+    {
+        QVERIFY(clickText(m_window, "createButton"));
+        QVERIFY(waitTitle("Create new ze-vorod"));
+        QVERIFY(typeInto(m_window, "newSoundName", "Plain Pad"));
+        QVERIFY(clickText(m_window, "Create"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY(clickText(info, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        auto *entry = m_window->property("exportSoundAction").value<QObject *>();
+        QVERIFY(entry);
+        for (const QString &name : {QStringLiteral("Plain Pad"), QStringLiteral("Street Kit")}) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((row = find(m_window, name)), WaitMs);
+            click(m_window, row);
+            QTRY_VERIFY2(entry->property("enabled").toBool(), qPrintable(name));
+        }
+        shot(m_window, "export-entry-offered");
+    }
+
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.
     void instrumentPresetChanged()
     {

@@ -180,6 +180,9 @@ private slots:
         m_sim->setMusic(FirstSlot, night->toKyMusicBinary());
         m_sim->setMusic(SecondSlot, makeMusic(QStringLiteral("Morning Loop"))->toKyMusicBinary());
         m_sim->setMusic(GameSlot, game->toKyMusicBinary());
+        // Plugging reads the ky-musics, then the ze-vorods, then the va-rezes, the instrument
+        // busy during each: the page is covered until the last ends.
+        QSignalSpy gamesRead(ThreadKyZidur::getInstance(), &ThreadKyZidur::importGamesDataFinished);
         KySimBus::instance().plug(m_sim);
 
         KyListObject *list = nullptr;
@@ -196,8 +199,10 @@ private slots:
         QCOMPARE(slotModel()->objectAt(FirstSlot)->displayString(), QStringLiteral("Night Drive"));
         QVERIFY(slotModel()->objectAt(GameSlot)->isKyGame());
 
+        QTRY_VERIFY_WITH_TIMEOUT(!gamesRead.isEmpty(), WaitMs);
         QVERIFY(clickText(m_window, list->displayString()));
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy() && !find(m_window, "busyCover"), WaitMs);
         QQuickItem *keyboard = musicKeyboard();
         QVERIFY(keyboard);
         QTRY_VERIFY(keyboard->isVisible());

@@ -103,8 +103,7 @@ private slots:
                              qEnvironmentVariable("KY_TEST_LOCALE", "en_US"));
         QVERIFY(m_service.isRunning());
         ProgramSession::useService(m_service.baseUrl());
-        // User id 1 marks official content: the first account of the service takes it.
-        QVERIFY(m_service.addUser("velto", Password, "velto@example.org") > 0);
+        // User id 1 is velto's own account (official content): people's accounts come after it.
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 1);
         // The official ze-vorod and va-reze checks of the login wait on the service a while.

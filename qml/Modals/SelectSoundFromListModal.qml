@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Util/KyText.js" as KyText
 
 // The choice of one ze-vorod among several rows: the list choice, each row labelled with
 // its name and version.
@@ -6,6 +7,6 @@ SelectFromListModal {
     itemLabel: function (item) {
         if (!item)
             return ""
-        return qsTr("%1 (v%2)").arg(item.displayString).arg(item.instrVersion)
+        return KyText.fill(qsTr("%1 (v%2)"), [item.displayString, item.instrVersion])
     }
 }

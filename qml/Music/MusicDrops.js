@@ -3,9 +3,9 @@
 
 // What a drop on the ky-music page carries: files, one key, rows, or a list.
 
-// The music list takes files only when every URL ends in ".kymusic".
+// Files are taken only when every URL ends in "kymusic" after at least one character.
 function musicFiles(drop) {
-    return LibraryDrops.filesMatching(drop, /\.kymusic$/)
+    return LibraryDrops.filesEndingIn(drop, "kymusic")
 }
 
 // The row objects a drag of rows or keys carries; a key's slot is asked of the manager, and

@@ -32,8 +32,22 @@ LibraryPage {
     maxTitleLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32
     importAction: mainWindow.importMusicAction
     importAllowed: currentList !== null && (currentListType === listType.All || currentListType === listType.Custom
-                                            || (currentListType === listType.Device && currentList.deviceConnected === true))
+                                            || (currentListType === listType.Device && deviceConnected))
     exportAction: mainWindow.exportMusicAction
+    // The window's export entry: at least one selected row is a whole ky-music of no va-reze.
+    exportAllowed: selectionHasExportable(null)
+    // An instrument's list is used while its instrument is connected and free; the Games list
+    // stays usable under its cover.
+    listEnabled: currentList !== null && (currentListType !== listType.Device || (deviceConnected && !deviceBusy))
+    infoText: {
+        if (currentListType === listType.Shared)
+            return qsTr("Here is the list of the ky-musics you donwloaded from the ky-community menu. They also appear in ")
+                    + quoted(qsTranslate("MusicManager", "My ky-musics")) + qsTr(", so you can safely remove them from this list when you want to.")
+        if (currentListType === listType.Games)
+            return qsTr("Here is the list of the ky-musics you won with the va-reze. You can't edit them from here, but you can load them in your di-radud. You can also duplicate them: they will be available and editable in ")
+                    + quoted(qsTranslate("MusicManager", "My ky-musics")) + qsTr(".")
+        return ""
+    }
 
     headerModel: ListModel {
         ListElement { name: QT_TRANSLATE_NOOP("MusicMenu", "n°"); minWidth: 50; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
@@ -48,20 +62,6 @@ LibraryPage {
             return
         openInfoWindow()
         musicManager.startEditMusic(row)
-    }
-
-    function selectSlot(slot, button, modifiers) {
-        if (!currentModel || typeof currentModel.mapRowFromSource !== "function")
-            return
-        var row = currentModel.mapRowFromSource(slot)
-        if (row < 0)
-            return
-        if (modifiers & Qt.ShiftModifier)
-            currentModel.selectContinuous(row)
-        else if (modifiers & Qt.ControlModifier)
-            currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
-        else if (button !== Qt.RightButton || !currentModel.isSelected(row))
-            currentModel.select(row)
     }
 
     keyboardZone: SlotKeyboards {
@@ -80,44 +80,20 @@ LibraryPage {
         }
     }
 
-    lineDelegate: ListMenuLineDelegate {
+    lineDelegate: MusicLineDelegate {
+        page: root
         listModel: model
         index: model.index
         currentList: root.currentList
         isSelected: root.selection.indexOf(model.index) !== -1
-        isKyGame: listItem !== null && listItem !== undefined && listItem.isKyGame === true
         headerRepeater: root.headerRepeater
-        nameFieldHeaderId: 1
-        beforeNameFieldsModel: [{ "headerId": 0, "displayRole": "indexInDevice", "offset": 1 }]
-        otherFieldsModel: [{ "headerId": 2, "displayRole": "size" }, { "headerId": 3, "displayRole": "associatedGameStr" }]
-        maxTitleLength: root.maxTitleLength
         onDraggedParent: root
-        contextMenuTitle: qsTr("ky-music")
-        iconItem: Component {
-            Icon {
-                anchors.fill: parent
-                anchors.margins: 6
-                imgSrc: root.itemImg
-                color: parent ? parent.iconColor : mainWindow.generalDarkColor
-            }
-        }
         onSelect: root.currentModel.select(model.index)
         onAddToSelection: root.currentModel.addToSelection(model.index)
         onRemoveFromSelection: root.currentModel.removeFromSelection(model.index)
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
-        onRowClicked: {
-            root.playlistsView.rowClicked(model.index)
-            // On an S the keyboard shows the page of the clicked row.
-            if (root.deviceType === 2 && root.keyboardItem)
-                root.keyboardItem.page = Math.floor(model.index / 23)
-        }
+        onRowClicked: root.followRow(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
-        onDuplicate: if (root.musicManager) root.musicManager.duplicateMusics(root.selection, root.currentList)
-        onAddToLibrary: if (root.musicManager) root.musicManager.addMusicsToLibrary(root.selection, root.currentList)
-        onAddToList: if (root.musicManager) root.musicManager.askAddMusicsToList(root.selection, root.currentList)
-        onRemoveFromList: if (root.musicManager) root.musicManager.removeMusicsFromList(root.selection, root.currentList)
-        onExportFile: root.exportSelection()
-        onRenameLine: if (root.musicManager) root.musicManager.editMusicTitle(model.index, root.currentList, newName)
         onOpenLineDetails: root.openMusic(listItem)
     }
 
@@ -127,7 +103,7 @@ LibraryPage {
     }
 
     // Importing ky-musics into the list shown: its menu, the window's action, and files dropped
-    // on the list (only when every one is a ".kymusic").
+    // on the list (only when every one ends in "kymusic").
     contextMenu: Menu {
         MenuItem {
             text: qsTr("Import ky-musics from files...")
@@ -143,17 +119,6 @@ LibraryPage {
         var files = MusicDrops.musicFiles(drop)
         if (files.length > 0 && musicManager && currentList)
             musicManager.importMusicsFromFiles(files, currentList, -1)
-    }
-    // The window's export entry: at least one selected row is a whole ky-music of no va-reze.
-    exportAllowed: {
-        var items = currentModel && currentModel.selectedItems !== undefined ? currentModel.selectedItems : []
-        for (var i = 0; i < items.length; ++i) {
-            var row = items[i]
-            if (row && row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
-                    && row.associatedGameId === 0)
-                return true
-        }
-        return false
     }
     onExportSelection: if (musicManager && currentList) musicManager.exportMusics(selection, currentList)
 

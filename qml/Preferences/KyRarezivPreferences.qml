@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import "../KyStyles"
 import "../Util"
 import "RoleGate.js" as Role
+import "../Util/KyText.js" as KyText
 
 // The application's settings; every control writes its setting at once through its manager.
 KyScrollView {
@@ -190,7 +191,7 @@ KyScrollView {
 
             KyLabel {
                 Layout.columnSpan: 2
-                text: qsTr("Current version: %1, build %2").arg(root.mainManager ? root.mainManager.versionStr : "").arg(root.buildNumber)
+                text: KyText.fill(qsTr("Current version: %1, build %2"), [root.mainManager ? root.mainManager.versionStr : "", root.buildNumber])
             }
             Item { width: 1; height: 1 }
             Button {

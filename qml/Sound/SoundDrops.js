@@ -5,7 +5,7 @@
 
 // Files are taken only when every URL ends in "kysound" after at least one character.
 function soundFiles(drop) {
-    return LibraryDrops.filesMatching(drop, /.kysound$/)
+    return LibraryDrops.filesEndingIn(drop, "kysound")
 }
 
 // The dragged key's slot, or -1 when the drop is no key.

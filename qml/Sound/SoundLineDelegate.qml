@@ -7,21 +7,8 @@ ListMenuLineDelegate {
 
     property var page: null
     readonly property var soundManager: page ? page.soundManager : null
-    readonly property var shownModel: page ? page.currentModel : null
 
-    // The rows a drag of this row carries: the selection when the row is in it, else the row.
-    function draggedRows() {
-        if (isSelected && shownModel && shownModel.selectedItems !== undefined) {
-            var rows = []
-            var items = shownModel.selectedItems
-            for (var i = 0; i < items.length; ++i)
-                if (items[i] && items[i].isValid === true)
-                    rows.push(items[i])
-            return rows
-        }
-        return listItem ? [listItem] : []
-    }
-    function selection() { return shownModel ? shownModel.selection : [] }
+    shownModel: page ? page.currentModel : null
 
     isOfficial: hasItem && listItem.userID === 1
     isRenamable: isEditable && isLocalFile

@@ -37,51 +37,22 @@ LibraryPage {
     onCreateClicked: if (soundManager && currentList) soundManager.addNewSoundToList(currentList)
     exportAction: mainWindow.exportSoundAction
 
-    readonly property var worldManager: typeof WorldManager !== "undefined" ? WorldManager : null
     readonly property bool isOfficialList: currentListType === listType.Official || currentListType === listType.Official2
-    readonly property bool deviceBusy: currentListType === listType.Device && currentList.deviceBusy === true
-    readonly property bool officialChecking: soundManager !== null && soundManager.isCheckingUpdates === true
-    readonly property bool officialDownloading: soundManager !== null && soundManager.isDownloadingUpdates === true
-    readonly property bool gamesChecking: worldManager !== null && worldManager.isCheckingUpdates === true
-    readonly property bool gamesDownloading: worldManager !== null && worldManager.isDownloadingUpdates === true
     readonly property var shownSourceModel: {
         if (currentListType === listType.Device)
             return deviceModel
         return soundManager && currentList ? soundManager.getModelFromListForQML(currentList) : null
     }
     readonly property bool hasUpdates: shownSourceModel !== null && shownSourceModel.nbUpdatesAvailable > 0
-    readonly property string quotedLibraryName: "\u201C" + qsTr("My ze-vorods") + "\u201D"
-    // The window's export entry: at least one selected row is the user's own, whole ze-vorod.
-    readonly property bool exportableSelection: {
-        var items = currentModel && currentModel.selectedItems !== undefined ? currentModel.selectedItems : []
-        for (var i = 0; i < items.length; ++i) {
-            var row = items[i]
-            if (row && row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
-                    && row.userID !== 1 && !(row.associatedGameId > 0))
-                return true
-        }
-        return false
-    }
 
-    busy: deviceBusy || (isOfficialList && (officialChecking || officialDownloading))
-          || (currentListType === listType.Games && (gamesChecking || gamesDownloading))
-    busyText: {
-        var wait = qsTr("Please wait...")
-        if (deviceBusy)
-            return wait + "\n" + qsTr("Do not unplug your di-radud!")
-        if (isOfficialList && officialChecking)
-            return qsTr("We are checking for new updates for the velto ze-vorods.") + "\n" + wait
-        if (isOfficialList && officialDownloading)
-            return qsTr("We are downloading new updates for the velto ze-vorods!") + "\n" + wait
-        if (currentListType === listType.Games && gamesChecking)
-            return qsTr("We are checking for new updates for the va-reze.") + "\n" + wait
-        if (currentListType === listType.Games && gamesDownloading)
-            return qsTr("We are downloading new updates for the va-reze!") + "\n" + wait
-        return wait
-    }
-    listEnabled: currentList !== null && !busy && (currentListType !== listType.Device || currentList.deviceConnected === true)
+    ownChecking: isOfficialList && soundManager !== null && soundManager.isCheckingUpdates === true
+    ownDownloading: isOfficialList && soundManager !== null && soundManager.isDownloadingUpdates === true
+    ownCheckingText: qsTr("We are checking for new updates for the velto ze-vorods.")
+    ownDownloadingText: qsTr("We are downloading new updates for the velto ze-vorods!")
+    listEnabled: currentList !== null && !busy && (currentListType !== listType.Device || deviceConnected)
     importAllowed: currentListType === listType.All || currentListType === listType.Custom || currentListType === listType.Device
-    exportAllowed: exportableSelection
+    // The window's export entry: at least one selected row is the user's own, whole ze-vorod.
+    exportAllowed: selectionHasExportable(function (row) { return row.userID !== 1 })
 
     headerModel: ListModel {
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "n°"); minWidth: 50; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
@@ -92,22 +63,6 @@ LibraryPage {
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Category"); minWidth: 90; fillWidth: false; sortRole: "category"; sortOrder: 0; onlyForList: 0 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Size"); minWidth: 80; fillWidth: false; sortRole: "size"; sortOrder: 0; onlyForList: 0 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "va-reze"); minWidth: 120; fillWidth: false; sortRole: "associatedGameId"; sortOrder: 0; onlyForList: 6 }
-    }
-
-    listHeader: ListHeader {
-        text: root.currentList && root.currentList.displayString !== undefined
-              ? root.currentList.displayString + " (" + (root.currentModel ? root.currentModel.rows : 0) + ")"
-              : qsTr("No list selected")
-        kyObjectName: root.objectLabel
-        menuColor: root.menuColor
-        currentList: root.currentList
-        additionalItems: Button {
-            objectName: "createButton"
-            visible: root.createButtonShown
-            text: qsTr("Create a %1").arg(root.objectLabel)
-            onClicked: root.createClicked()
-        }
-        onSearch: if (root.currentModel && typeof root.currentModel.setFilteringString === "function") root.currentModel.setFilteringString(str)
     }
 
     lineDelegate: SoundLineDelegate {
@@ -124,58 +79,44 @@ LibraryPage {
         onAddToSelection: root.currentModel.addToSelection(model.index)
         onRemoveFromSelection: root.currentModel.removeFromSelection(model.index)
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
-        onRowClicked: {
-            root.playlistsView.rowClicked(model.index)
-            // On an S the keyboards follow the clicked row to the page that holds its slot.
-            if (root.deviceType === 2 && root.keyboardItem)
-                root.keyboardItem.page = Math.floor(model.index / 49)
-        }
+        onRowClicked: root.followRow(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
         onOpenLineDetails: if (listItem) root.openRow(listItem)
         onUpdate: if (listItem) root.updateRow(listItem)
     }
 
-    listTopInfoItem: isOfficialList || currentListType === listType.Shared || currentListType === listType.Games
-                     || (currentListType === listType.Device && hasUpdates) ? infoText : null
-
-    Component {
-        id: infoText
-        Column {
+    infoText: {
+        if (isOfficialList)
+            return qsTr("Here is the list of the official velto ze-vorods. If you remove an official velto ze-vorod from your di-radud, and you want to put it back, you can find it here.")
+        if (currentListType === listType.Shared)
+            return qsTr("Here is the list of the ze-vorods you donwloaded from the ky-community menu. They also appear in ")
+                    + quoted(qsTr("My ze-vorods")) + qsTr(", so you can safely remove them from this list when you want to.")
+        if (currentListType === listType.Games)
+            return qsTr("Here is the list of the ze-vorods you won with the va-reze. You can't edit them from here, but you can load them in your di-radud. You can also duplicate them: they will be available and editable in ")
+                    + quoted(qsTr("My ze-vorods")) + qsTr(".")
+        return ""
+    }
+    // The legend of the update marks, on the official lists and on an instrument's list.
+    infoExtraShown: hasUpdates && (isOfficialList || currentListType === listType.Device)
+    infoExtra: Column {
+        spacing: 6
+        Row {
             spacing: 6
-            KyLabel {
-                width: parent.width
-                wrapMode: Text.WordWrap
-                visible: text !== ""
-                text: {
-                    if (root.isOfficialList)
-                        return qsTr("Here is the list of the official velto ze-vorods. If you remove an official velto ze-vorod from your di-radud, and you want to put it back, you can find it here.")
-                    if (root.currentListType === root.listType.Shared)
-                        return qsTr("Here is the list of the ze-vorods you donwloaded from the ky-community menu. They also appear in ")
-                                + root.quotedLibraryName + qsTr(", so you can safely remove them from this list when you want to.")
-                    if (root.currentListType === root.listType.Games)
-                        return qsTr("Here is the list of the ze-vorods you won with the va-reze. You can't edit them from here, but you can load them in your di-radud. You can also duplicate them: they will be available and editable in ")
-                                + root.quotedLibraryName + qsTr(".")
-                    return ""
-                }
-            }
-            Row {
-                spacing: 6
-                visible: root.isOfficialList && root.hasUpdates
-                KyLabel { text: qsTr("new"); color: "red"; font.bold: true }
-                KyLabel { text: qsTr("This new ze-vorod has been created by velto, drop it into your di-radud!") }
-            }
-            Row {
-                spacing: 6
-                visible: root.isOfficialList && root.hasUpdates
-                KyLabel { text: qsTr("updated"); color: "red"; font.bold: true }
-                KyLabel { text: qsTr("This ze-vorod has been improved, update it on your di-radud!") }
-            }
-            Row {
-                spacing: 6
-                visible: root.currentListType === root.listType.Device && root.hasUpdates
-                Rectangle { width: 8; height: 8; radius: 4; color: "red"; anchors.verticalCenter: parent.verticalCenter }
-                KyLabel { text: qsTr("This ze-vorod can be updated, double-click on it to replace it with the latest version!") }
-            }
+            visible: root.isOfficialList
+            KyLabel { text: qsTr("new"); color: "red"; font.bold: true }
+            KyLabel { text: qsTr("This new ze-vorod has been created by velto, drop it into your di-radud!") }
+        }
+        Row {
+            spacing: 6
+            visible: root.isOfficialList
+            KyLabel { text: qsTr("updated"); color: "red"; font.bold: true }
+            KyLabel { text: qsTr("This ze-vorod has been improved, update it on your di-radud!") }
+        }
+        Row {
+            spacing: 6
+            visible: root.currentListType === root.listType.Device
+            Rectangle { width: 8; height: 8; radius: 4; color: "red"; anchors.verticalCenter: parent.verticalCenter }
+            KyLabel { text: qsTr("This ze-vorod can be updated, double-click on it to replace it with the latest version!") }
         }
     }
 
@@ -221,20 +162,6 @@ LibraryPage {
         }
         soundManager.startEditSound(row)
         openInfoWindow()
-    }
-
-    function selectSlot(slot, button, modifiers) {
-        if (!currentModel || typeof currentModel.mapRowFromSource !== "function")
-            return
-        var row = currentModel.mapRowFromSource(slot)
-        if (row < 0)
-            return
-        if (modifiers & Qt.ShiftModifier)
-            currentModel.selectContinuous(row)
-        else if (modifiers & Qt.ControlModifier)
-            currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
-        else if (button !== Qt.RightButton || !currentModel.isSelected(row))
-            currentModel.select(row)
     }
 
     keyboardZone: SlotKeyboards {

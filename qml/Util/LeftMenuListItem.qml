@@ -199,6 +199,7 @@ FocusScope {
                     }
                     MouseArea {
                         id: ejectArea
+                        objectName: "ejectButton"
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: root.ejectDevice()

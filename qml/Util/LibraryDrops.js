@@ -13,11 +13,13 @@ function allUrls(drop) {
     return urls
 }
 
-// Every URL of the drop when each one matches pattern, otherwise none.
-function filesMatching(drop, pattern) {
+// Every URL of the drop when each one ends in suffix after at least one character ("a.kymusic"
+// and "akymusic" alike), otherwise none. The suffix is taken as written, case included.
+function filesEndingIn(drop, suffix) {
     var urls = allUrls(drop)
     for (var i = 0; i < urls.length; ++i) {
-        if (!pattern.test(String(urls[i])))
+        var url = String(urls[i])
+        if (url.length <= suffix.length || url.slice(-suffix.length) !== suffix)
             return []
     }
     return urls

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Keyboards"
+import "../Keyboards/SlotPaging.js" as Paging
 
 // A library page (ze-vorods or ky-musics) built on the list frame.
 ListMenu {
@@ -25,7 +26,104 @@ ListMenu {
     // A page's header shows its "Create a %1" button (with the object label) when it offers one.
     property bool createButtonShown: false
 
+    // What both pages read of the selected list's state: an instrument's list is usable while
+    // its instrument is connected, and covered while it is busy; the Games list is covered
+    // while the va-rezes are checked or downloaded.
+    readonly property var worldManager: typeof WorldManager !== "undefined" ? WorldManager : null
+    readonly property bool deviceBusy: currentListType === listType.Device && currentList.deviceBusy === true
+    readonly property bool deviceConnected: currentListType === listType.Device && currentList.deviceConnected === true
+    readonly property bool gamesChecking: currentListType === listType.Games && worldManager !== null
+                                          && worldManager.isCheckingUpdates === true
+    readonly property bool gamesDownloading: currentListType === listType.Games && worldManager !== null
+                                             && worldManager.isDownloadingUpdates === true
+    // A page's own update run over some of its lists, with the texts its cover shows.
+    property bool ownChecking: false
+    property bool ownDownloading: false
+    property string ownCheckingText
+    property string ownDownloadingText
+
+    // The text above the list and, when the page adds some, what follows it.
+    property string infoText
+    property Component infoExtra: null
+    property bool infoExtraShown: false
+
+    // A library list's name as the information texts quote it.
+    function quoted(name) {
+        return "\u201C" + name + "\u201D"
+    }
+
+    // Whether a selected row may be exported: a whole item of no va-reze, which the page may
+    // narrow further (extraRule(row) also true).
+    function selectionHasExportable(extraRule) {
+        var items = currentModel && currentModel.selectedItems !== undefined ? currentModel.selectedItems : []
+        for (var i = 0; i < items.length; ++i) {
+            var row = items[i]
+            if (row && row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
+                    && !(row.associatedGameId > 0) && (!extraRule || extraRule(row)))
+                return true
+        }
+        return false
+    }
+
+    // A click on a row: on an S the keyboard turns to the page that holds the row's slot.
+    function followRow(index) {
+        playlistsView.rowClicked(index)
+        if (deviceType === Paging.TypeS && keyboardItem)
+            keyboardItem.page = Math.floor(index / Paging.pageSize(Paging.TypeS, music))
+    }
+
+    // A click on an instrument's key selects the row of its slot, as a click on the row would.
+    function selectSlot(slot, button, modifiers) {
+        if (!currentModel || typeof currentModel.mapRowFromSource !== "function")
+            return
+        var row = currentModel.mapRowFromSource(slot)
+        if (row < 0)
+            return
+        if (modifiers & Qt.ShiftModifier)
+            currentModel.selectContinuous(row)
+        else if (modifiers & Qt.ControlModifier)
+            currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
+        else if (button !== Qt.RightButton || !currentModel.isSelected(row))
+            currentModel.select(row)
+    }
+
     signal createClicked()
+
+    busy: deviceBusy || gamesChecking || gamesDownloading || ownChecking || ownDownloading
+    busyText: {
+        var wait = qsTr("Please wait...")
+        if (deviceBusy)
+            return wait + "\n" + qsTr("Do not unplug your di-radud!")
+        if (ownChecking)
+            return ownCheckingText + "\n" + wait
+        if (ownDownloading)
+            return ownDownloadingText + "\n" + wait
+        if (gamesChecking)
+            return qsTr("We are checking for new updates for the va-reze.") + "\n" + wait
+        if (gamesDownloading)
+            return qsTr("We are downloading new updates for the va-reze!") + "\n" + wait
+        return wait
+    }
+    listTopInfoItem: infoText !== "" || infoExtraShown ? infoComponent : null
+
+    Component {
+        id: infoComponent
+        Column {
+            spacing: 6
+            KyLabel {
+                objectName: "listInfoText"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                text: root.infoText
+            }
+            Loader {
+                width: parent.width
+                active: root.infoExtraShown
+                sourceComponent: root.infoExtra
+            }
+        }
+    }
 
     Binding {
         target: root.exportAction
@@ -51,11 +149,21 @@ ListMenu {
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Name"); minWidth: 200; fillWidth: true; sortRole: "display"; sortOrder: 0; onlyForList: 0 }
     }
 
+    // The list's name and how many rows it shows.
     listHeader: ListHeader {
-        text: root.currentList && root.currentList.displayString !== undefined ? root.currentList.displayString : ""
+        objectName: "listHeader"
+        text: root.currentList && root.currentList.displayString !== undefined
+              ? root.currentList.displayString + " (" + (root.currentModel ? root.currentModel.rows : 0) + ")"
+              : qsTr("No list selected")
         kyObjectName: root.objectLabel
         menuColor: root.menuColor
         currentList: root.currentList
+        additionalItems: Button {
+            objectName: "createButton"
+            visible: root.createButtonShown
+            text: qsTr("Create a %1").arg(root.objectLabel)
+            onClicked: root.createClicked()
+        }
         onSearch: if (root.currentModel && typeof root.currentModel.setFilteringString === "function") root.currentModel.setFilteringString(str)
     }
 
@@ -89,7 +197,7 @@ ListMenu {
         onAddToSelection: root.currentModel.addToSelection(model.index)
         onRemoveFromSelection: root.currentModel.removeFromSelection(model.index)
         onSelectContinuous: root.currentModel.selectContinuous(model.index)
-        onRowClicked: root.playlistsView.rowClicked(model.index)
+        onRowClicked: root.followRow(model.index)
         onDeleteLine: root.deleteLines(root.currentModel.selection)
         onOpenLineDetails: if (listItem) root.openRow(listItem)
         onUpdate: if (listItem) root.updateRow(listItem)

@@ -326,6 +326,7 @@ FocusScope {
     }
     Item {
         id: busyOverlay
+        objectName: "busyCover"
         anchors.fill: parent
         opacity: root.busy ? 1 : 0
         visible: opacity > 0

@@ -26,6 +26,9 @@ Item {
     property string contextMenuTitle
     property Component iconItem
 
+    // The model the row is shown in: its selection is what a drag of a selected row carries.
+    property var shownModel: null
+
     readonly property var listItem: listModel ? listModel.data : null
     readonly property alias ghost: ghost
     readonly property alias contextMenu: contextMenu
@@ -82,6 +85,21 @@ Item {
     signal exportFile()
     signal openLineDetails()
     signal update()
+
+    // The rows a drag of this row carries: the valid rows of the selection when the row is in
+    // it, else the row.
+    function draggedRows() {
+        if (isSelected && shownModel && shownModel.selectedItems !== undefined) {
+            var rows = []
+            var items = shownModel.selectedItems
+            for (var i = 0; i < items.length; ++i)
+                if (items[i] && items[i].isValid === true)
+                    rows.push(items[i])
+            return rows
+        }
+        return listItem ? [listItem] : []
+    }
+    function selection() { return shownModel ? shownModel.selection : [] }
 
     function rename() {
         if (!isRenamable)

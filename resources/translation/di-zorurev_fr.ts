@@ -1448,6 +1448,33 @@ Voulez-vous vraiment forcer l&apos;écriture du firmware audio de %1&#xa0;?</tra
     </message>
 </context>
 <context>
+    <name>LibraryPage</name>
+    <message>
+        <source>Please wait...</source>
+        <translation>Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>Do not unplug your di-radud!</source>
+        <translation>Ne débranchez pas votre di-radud&#xa0;!</translation>
+    </message>
+    <message>
+        <source>We are checking for new updates for the va-reze.</source>
+        <translation>Nous recherchons les nouvelles mises à jour des va-rezes.</translation>
+    </message>
+    <message>
+        <source>We are downloading new updates for the va-reze!</source>
+        <translation>Nous téléchargeons les nouvelles mises à jour des va-rezes&#xa0;!</translation>
+    </message>
+    <message>
+        <source>No list selected</source>
+        <translation>Aucune liste sélectionnée</translation>
+    </message>
+    <message>
+        <source>Create a %1</source>
+        <translation>Créer un %1</translation>
+    </message>
+</context>
+<context>
     <name>ListEditMenu</name>
     <message>
         <source>Nothing selected</source>
@@ -2095,6 +2122,21 @@ Pour commencer, veuillez créer votre compte.</translation>
     </message>
 </context>
 <context>
+    <name>MusicLineDelegate</name>
+    <message>
+        <source>ky-music</source>
+        <translation>ky-music</translation>
+    </message>
+    <message>
+        <source>This is a va-reze</source>
+        <translation>C&apos;est un va-reze</translation>
+    </message>
+    <message>
+        <source>This is a ky-music</source>
+        <translation>C&apos;est un ky-music</translation>
+    </message>
+</context>
+<context>
     <name>MusicListItem</name>
     <message>
         <source>Disconnect</source>
@@ -2324,6 +2366,22 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>Import ky-musics from files...</source>
         <translation>Importer des ky-musics depuis des fichiers...</translation>
+    </message>
+    <message>
+        <source>Here is the list of the ky-musics you donwloaded from the ky-community menu. They also appear in </source>
+        <translation>Voici la liste des ky-musics que vous avez téléchargés depuis le menu ky-community. Ils apparaissent aussi dans </translation>
+    </message>
+    <message>
+        <source>, so you can safely remove them from this list when you want to.</source>
+        <translation>, vous pouvez donc les retirer de cette liste quand vous le souhaitez sans risque.</translation>
+    </message>
+    <message>
+        <source>Here is the list of the ky-musics you won with the va-reze. You can&apos;t edit them from here, but you can load them in your di-radud. You can also duplicate them: they will be available and editable in </source>
+        <translation>Voici la liste des ky-musics que vous avez gagnés avec les va-rezes. Vous ne pouvez pas les modifier ici, mais vous pouvez les charger dans votre di-radud. Vous pouvez aussi les dupliquer&#xa0;: ils seront disponibles et modifiables dans </translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
     </message>
 </context>
 <context>
@@ -4305,32 +4363,12 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <translation>Mes ze-vorods</translation>
     </message>
     <message>
-        <source>Please wait...</source>
-        <translation>Veuillez patienter...</translation>
-    </message>
-    <message>
-        <source>Do not unplug your di-radud!</source>
-        <translation>Ne débranchez pas votre di-radud&#xa0;!</translation>
-    </message>
-    <message>
         <source>We are checking for new updates for the velto ze-vorods.</source>
         <translation>Nous recherchons les nouvelles mises à jour des ze-vorods velto.</translation>
     </message>
     <message>
         <source>We are downloading new updates for the velto ze-vorods!</source>
         <translation>Nous téléchargeons les nouvelles mises à jour des ze-vorods velto&#xa0;!</translation>
-    </message>
-    <message>
-        <source>We are checking for new updates for the va-reze.</source>
-        <translation>Nous recherchons les nouvelles mises à jour des va-rezes.</translation>
-    </message>
-    <message>
-        <source>We are downloading new updates for the va-reze!</source>
-        <translation>Nous téléchargeons les nouvelles mises à jour des va-rezes&#xa0;!</translation>
-    </message>
-    <message>
-        <source>No list selected</source>
-        <translation>Aucune liste sélectionnée</translation>
     </message>
     <message>
         <source>Here is the list of the official velto ze-vorods. If you remove an official velto ze-vorod from your di-radud, and you want to put it back, you can find it here.</source>
@@ -4375,10 +4413,6 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>Import ze-vorods from files...</source>
         <translation>Importer des ze-vorods depuis des fichiers...</translation>
-    </message>
-    <message>
-        <source>Create a %1</source>
-        <translation>Créer un %1</translation>
     </message>
 </context>
 <context>

@@ -171,8 +171,8 @@ void ThreadLocal::doWork()
     if (version < databaseVersion()) {
         QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
         stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
-        const QString backup =
-            KyStoredFiles::dataFolder() + QStringLiteral("/velto_backup_v%1_%2.db").arg(version).arg(stamp);
+        const QString backup = KyStoredFiles::dataFolder() +
+                               QStringLiteral("/velto_backup_v%1_%2.db").arg(QString::number(version), stamp);
         if (!writeBackup(backup, version)) {
             failStartup(Fatal_Copy);
             return;

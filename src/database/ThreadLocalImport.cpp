@@ -123,7 +123,8 @@ void importBatch(Notification::Category category, const QString &title, ModalWin
     wait(notification, "setMaxProgressValue", resolved.size());
     for (int i = 0; i < resolved.size(); ++i) {
         post(notification, "setDetails",
-             QStringLiteral("%1/%2 (%3)").arg(i + 1).arg(resolved.size()).arg(name(resolved.at(i).first)));
+             QStringLiteral("%1/%2 (%3)")
+                 .arg(QString::number(i + 1), QString::number(resolved.size()), name(resolved.at(i).first)));
         store(resolved.at(i).first, resolved.at(i).second);
         post(notification, "setProgress", i + 1);
     }

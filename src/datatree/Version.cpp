@@ -88,10 +88,8 @@ QString Version::toString() const
     if (!isValid())
         return QCoreApplication::translate("QObject", "unkown");
     return QStringLiteral("%1.%2.%3%4")
-        .arg(major)
-        .arg(minor)
-        .arg(patch)
-        .arg(suffix.isEmpty() ? QString() : QLatin1Char('-') + suffix);
+        .arg(QString::number(major), QString::number(minor), QString::number(patch),
+             suffix.isEmpty() ? QString() : QLatin1Char('-') + suffix);
 }
 
 void Version::registerMetaType()

@@ -152,8 +152,7 @@ QString MemoryMapping::tooltip(double mouseX, double mouseY) const
             return tr("empty (%n block(s))", nullptr, chunk.size);
         if (chunk.id < m_device->numSounds())
             return tr("<b>%1</b> (slot %2, %n block(s))", nullptr, chunk.size)
-                .arg(chunk.name.toHtmlEscaped())
-                .arg(chunk.id + 1);
+                .arg(chunk.name.toHtmlEscaped(), QString::number(chunk.id + 1));
         return tr("system ze-vorod (%n block(s))", nullptr, chunk.size);
     }
     return QString();

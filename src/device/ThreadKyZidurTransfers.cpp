@@ -54,9 +54,10 @@ KyMusicPtr ThreadKyZidur::importMusicFromKyZidur(QString serialNumber, int numMu
     const KyMusicPtr music = handler->readMusic(numMusic, error);
     if (error) {
         qCCritical(LOG_CAT_USB) << "Error getting music" << numMusic;
-        DeviceNotification notification(
-            Notification::KyZidur,
-            tr("Can't read ky-music %1 on di-radud %2").arg(numMusic + 1).arg(handler->getDisplayName()), -1);
+        DeviceNotification notification(Notification::KyZidur,
+                                        tr("Can't read ky-music %1 on di-radud %2")
+                                            .arg(QString::number(numMusic + 1), handler->getDisplayName()),
+                                        -1);
         notification.setDetails(tr("Try to remove it from your di-radud"));
         notification.setType(Notification::Error);
         notification.setHasCloseButton(true);
@@ -211,7 +212,7 @@ KySoundPtr ThreadKyZidur::importSoundFromKyZidur(QString serialNumber, int numSo
     }
     DeviceNotification notification(
         Notification::KyZidur,
-        tr("Reading ze-vorod %1 from %2").arg(numSound + 1).arg(handler->getDisplayName()), -1);
+        tr("Reading ze-vorod %1 from %2").arg(QString::number(numSound + 1), handler->getDisplayName()), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -245,12 +246,11 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
             qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << slot;
             continue;
         }
-        DeviceNotification notification(Notification::KyZidur,
-                                        tr("Loading ze-vorod %1 on slot %2 of di-radud %3")
-                                            .arg(sound->getName())
-                                            .arg(slot + 1)
-                                            .arg(handler->getDisplayName()),
-                                        -1);
+        DeviceNotification notification(
+            Notification::KyZidur,
+            tr("Loading ze-vorod %1 on slot %2 of di-radud %3")
+                .arg(sound->getName(), QString::number(slot + 1), handler->getDisplayName()),
+            -1);
         notification.open();
         runReported(serialNumber, handler, notification, [&] { return handler->writeSound(sound, slot); });
         notification.deleteAfterDelay(5);
@@ -265,8 +265,7 @@ void ThreadKyZidur::changeSoundPresets(QString serialNumber, int slot, QByteArra
     if (!handler)
         return;
     const QString text = tr("Saving modifications on ze-vorod on slot %1 of di-radud %2")
-                             .arg(slot + 1)
-                             .arg(handler->getDisplayName());
+                             .arg(QString::number(slot + 1), handler->getDisplayName());
     // A block of another length would be written past the presets into the rest of the
     // sound's memory on the instrument.
     if (newPresets.size() != PresetBlockSize || !inRange(slot, handler->numSounds())) {
@@ -413,12 +412,11 @@ void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int 
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << sourceSlot << destSlot;
         return;
     }
-    DeviceNotification notification(Notification::KyZidur,
-                                    tr("Moving ze-vorod from slot %1 to slot %2 on di-radud %3")
-                                        .arg(sourceSlot + 1)
-                                        .arg(destSlot + 1)
-                                        .arg(handler->getDisplayName()),
-                                    -1);
+    DeviceNotification notification(
+        Notification::KyZidur,
+        tr("Moving ze-vorod from slot %1 to slot %2 on di-radud %3")
+            .arg(QString::number(sourceSlot + 1), QString::number(destSlot + 1), handler->getDisplayName()),
+        -1);
     notification.open();
     runReported(serialNumber, handler, notification,
                 [&] { return handler->moveSound(sourceSlot, destSlot); });
@@ -437,9 +435,10 @@ void ThreadKyZidur::removeSoundFromKyZidur(QString serialNumber, int slot)
         qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << slot;
         return;
     }
-    DeviceNotification notification(
-        Notification::KyZidur,
-        tr("Removing ze-vorod on slot %1 from di-radud %2").arg(slot + 1).arg(handler->getDisplayName()), -1);
+    DeviceNotification notification(Notification::KyZidur,
+                                    tr("Removing ze-vorod on slot %1 from di-radud %2")
+                                        .arg(QString::number(slot + 1), handler->getDisplayName()),
+                                    -1);
     notification.open();
     runReported(serialNumber, handler, notification, [&] { return handler->clearSound(slot, true); });
     notification.deleteAfterDelay(5);

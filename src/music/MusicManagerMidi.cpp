@@ -131,9 +131,8 @@ void MusicManager::exportAllMidiLoopsToFolder(KyMusicObject *music, const QStrin
             }
             exportLoop(record, trackIndex, loopIndex, path,
                        tr("Exporting loop %1.%2 of ky-music %3")
-                           .arg(trackIndex + 1)
-                           .arg(loopIndex + 1)
-                           .arg(record->getSongName()),
+                           .arg(QString::number(trackIndex + 1), QString::number(loopIndex + 1),
+                                record->getSongName()),
                        batch);
         }
     }

@@ -195,8 +195,7 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         if (m_redirectCount >= MaxRedirections) {
             qCCritical(LOG_CAT_NETWORK) << reply->errorString();
             fail(tr("Infinite redirection loop (%1: %2). If the problem remains, please contact support.")
-                     .arg(status)
-                     .arg(reason));
+                     .arg(QString::number(status), reason));
             return;
         }
         ++m_redirectCount;
@@ -237,8 +236,7 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         qCCritical(LOG_CAT_NETWORK) << reply->errorString();
         fail(tr("Problem with network (%1: %2). Verify your connection. If the problem remains, please "
                 "contact support.")
-                 .arg(status)
-                 .arg(reason));
+                 .arg(QString::number(status), reason));
         return;
     } else {
         emit replyReady(QJsonDocument());

@@ -542,8 +542,7 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
         emit failed(error,
                     tr("Problem with network (%1: %2). Verify your connection. If the problem remains, "
                        "please contact support.")
-                        .arg(status)
-                        .arg(reason));
+                        .arg(QString::number(status), reason));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

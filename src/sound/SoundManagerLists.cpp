@@ -420,11 +420,11 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
         analysing->close();
     }
     if (!alreadyIn.isEmpty()) {
-        const QString text =
-            alreadyIn.size() < 4
-                ? tr("The ze-vorod(s) %1 is(are) already in list %2", nullptr, alreadyIn.size())
-                      .arg(alreadyIn.join(QStringLiteral(", ")), targetName)
-                : tr("%1 ze-vorods are already in list %2").arg(alreadyIn.size()).arg(targetName);
+        const QString text = alreadyIn.size() < 4 ? tr("The ze-vorod(s) %1 is(are) already in list %2",
+                                                       nullptr, alreadyIn.size())
+                                                        .arg(alreadyIn.join(QStringLiteral(", ")), targetName)
+                                                  : tr("%1 ze-vorods are already in list %2")
+                                                        .arg(QString::number(alreadyIn.size()), targetName);
         if (Notification *note =
                 NotificationHandler::getInstance()->registerNewNotification(Notification::Sound, text, 5)) {
             note->setHasCloseButton(true);

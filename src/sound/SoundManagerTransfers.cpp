@@ -62,8 +62,7 @@ bool continueWithoutSound(const InstrumentIdentifier &identifier, const QString 
 {
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
     modal->setTitle(QObject::tr("No ze-vorod corresponding to %1 (v%2) was found in your library.")
-                        .arg(identifier.name)
-                        .arg(identifier.version));
+                        .arg(identifier.name, QString::number(identifier.version)));
     modal->setButtons({QObject::tr("Continue without this ze-vorod"), cancelText});
     modal->setDefaultButton(0);
     modal->setCloseOnButtonClicked(true);
@@ -85,8 +84,7 @@ QPointer<KySoundObject> chooseSound(const InstrumentIdentifier &identifier,
     ModalWindow *modal =
         ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_SelectSoundFromList);
     modal->setTitle(QObject::tr("Several corresponding ze-vorods have been found for %1 (v%2).")
-                        .arg(identifier.name)
-                        .arg(identifier.version));
+                        .arg(identifier.name, QString::number(identifier.version)));
     modal->setBodyData({{QStringLiteral("description"), description},
                         {QStringLiteral("emptyDescription"), QString()},
                         {QStringLiteral("model"), QVariant::fromValue(model)}});
@@ -335,7 +333,8 @@ void SoundManager::addSoundsIntegratedInMusic(QVector<KySoundPtr> integratedSoun
     QStringList labels;
     QVariantList checked;
     for (const KySoundPtr &sound : qAsConst(sounds)) {
-        QString label = tr("%1 (v%2)").arg(sound->getName().toHtmlEscaped()).arg(sound->getInstrVersion());
+        QString label =
+            tr("%1 (v%2)").arg(sound->getName().toHtmlEscaped(), QString::number(sound->getInstrVersion()));
         bool same = false;
         int older = -1;
         int newer = -1;
@@ -430,7 +429,8 @@ bool SoundManager::addMissingSoundsInKyZidur(QSet<InstrumentIdentifier> usedInst
     for (const InstrumentIdentifier &identifier : usedInstrumentsIdentifiers) {
         if (!present.contains(identifier)) {
             missing.append(identifier);
-            texts.append(tr("%1 (v%2)").arg(identifier.name.toHtmlEscaped()).arg(identifier.version));
+            texts.append(
+                tr("%1 (v%2)").arg(identifier.name.toHtmlEscaped(), QString::number(identifier.version)));
         }
     }
     if (missing.isEmpty()) {

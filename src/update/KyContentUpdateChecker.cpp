@@ -147,8 +147,8 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
             if (body.isEmpty()) {
                 details = tr("Problem with network (%1: %2). Verify your connection. If the problem remains, "
                              "please contact support.")
-                              .arg(status.toInt())
-                              .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+                              .arg(QString::number(status.toInt()),
+                                   reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
             } else {
                 QJsonParseError parseError;
                 const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);

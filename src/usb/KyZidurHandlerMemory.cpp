@@ -172,7 +172,7 @@ bool KyZidurHandler::updateInstrumentMapping(const QByteArray &left, const QByte
         const QByteArray &file = side == 0 ? left : right;
         const QString label = side == 0 ? tr("Left Keyboard") : tr("Right Keyboard");
         qCDebug(LOG_CAT_USB) << "Begin side" << side;
-        emit progressTextChanged(tr("%1 (%2/%3)").arg(label).arg(0).arg(n));
+        emit progressTextChanged(tr("%1 (%2/%3)").arg(label, QString::number(0), QString::number(n)));
         for (int key = 0; key < n; ++key) {
             for (int half : {0, 32}) {
                 QByteArray payload(8, '\0');
@@ -189,7 +189,8 @@ bool KyZidurHandler::updateInstrumentMapping(const QByteArray &left, const QByte
                     return false;
                 }
             }
-            emit progressTextChanged(tr("%1 (%2/%3)").arg(label).arg(key + 1).arg(n));
+            emit progressTextChanged(
+                tr("%1 (%2/%3)").arg(label, QString::number(key + 1), QString::number(n)));
             emit progressValueChanged(n * side + key + 1);
         }
     }

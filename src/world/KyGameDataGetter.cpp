@@ -78,9 +78,8 @@ void KyGameDataGetterFromUrl_Private::run()
         refuse(tr("va-reze not compatible"),
                tr("The va-reze you try to import is not compatible with this version of di-zorurev."),
                tr("%1 version: %2, supported version: %3")
-                   .arg(info.fileName())
-                   .arg(game->getFileVersion())
-                   .arg(SupportedGameFileVersion));
+                   .arg(info.fileName(), QString::number(game->getFileVersion()),
+                        QString::number(SupportedGameFileVersion)));
         return;
     }
     m_result = game;

@@ -1,3 +1,4 @@
+#include "KyAbstractModelObject_NoTemplate.h"
 #include "KyDeviceList.h"
 #include "KyListObject.h"
 #include "KyModelDisplayData.h"
@@ -73,6 +74,8 @@ private slots:
     void proxySorting();
     void proxySortingFollowsChanges();
     void proxySelection();
+    void proxySelectionToldAfterMapping_data();
+    void proxySelectionToldAfterMapping();
 };
 
 void TestModels::displayDataDefaults()
@@ -620,6 +623,46 @@ void TestModels::proxySelection()
     proxy.setFilteringString("s");
     proxy.setFilteringString("s");
     QCOMPARE(changed.count(), 2);
+}
+
+// The views read the selection in shown rows when they are told of a change: what they read
+// last must be what the proxy holds once a row is added (the source selects it before the proxy
+// maps it) or a selected row moves with the sort.
+void TestModels::proxySelectionToldAfterMapping_data()
+{
+    QTest::addColumn<bool>("addRow");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QString>("selectedName");
+    QTest::newRow("row added, sorted first") << true << QList<int>{0} << "a";
+    QTest::newRow("selected row renamed, sorted last") << false << QList<int>{2} << "z";
+}
+
+void TestModels::proxySelectionToldAfterMapping()
+{
+    QFETCH(bool, addRow);
+    QFETCH(QList<int>, shown);
+    QFETCH(QString, selectedName);
+    ListModel model;
+    fill(model, {row("b"), row("d"), row("f")});
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sortByRole("display");
+    proxy.select(0);
+    QList<int> told;
+    QStringList toldNames;
+    connect(&proxy, &KyProxyModel::selectionChanged, this, [&] {
+        told = proxy.selection();
+        toldNames.clear();
+        for (const QVariant &item : proxy.selectedItems())
+            toldNames << item.value<KyAbstractModelObject_NoTemplate *>()->displayString();
+    });
+    if (addRow)
+        fill(model, {row("a")});
+    else
+        model.setData(model.index(0), QVariant::fromValue(row("z")), Qt::EditRole);
+    QCOMPARE(proxy.selection(), shown);
+    QCOMPARE(told, shown);
+    QCOMPARE(toldNames, QStringList{selectedName});
 }
 
 QTEST_MAIN(TestModels)

@@ -25,6 +25,7 @@
 #include "ThreadKyZidur.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,6 +120,25 @@ class TestMusicFlow : public QObject
         return info;
     }
 
+    // A click on a page key until the keyboard shows that page: a busy cover coming up for the
+    // instrument meanwhile takes a click, which is then given again, as a user would.
+    bool turnPage(QQuickItem *keyboard, const QString &pageKey, int page)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < WaitMs) {
+            QQuickItem *pageButton = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] { return !find(m_window, "busyCover") && (pageButton = key(m_window, pageKey)); },
+                    WaitMs))
+                return false;
+            click(m_window, pageButton);
+            if (QTest::qWaitFor([&] { return keyboard->property("page").toInt() == page; }, 2000))
+                return true;
+        }
+        return false;
+    }
+
     static KyMusicPtr gameMusic()
     {
         const KyMusicPtr game = makeGameMusic();
@@ -180,6 +200,9 @@ private slots:
         m_sim->setMusic(FirstSlot, night->toKyMusicBinary());
         m_sim->setMusic(SecondSlot, makeMusic(QStringLiteral("Morning Loop"))->toKyMusicBinary());
         m_sim->setMusic(GameSlot, game->toKyMusicBinary());
+        // Plugging reads the ky-musics, then the ze-vorods, then the va-rezes, the instrument
+        // busy during each: the page is covered until the last ends.
+        QSignalSpy gamesRead(ThreadKyZidur::getInstance(), &ThreadKyZidur::importGamesDataFinished);
         KySimBus::instance().plug(m_sim);
 
         KyListObject *list = nullptr;
@@ -196,8 +219,10 @@ private slots:
         QCOMPARE(slotModel()->objectAt(FirstSlot)->displayString(), QStringLiteral("Night Drive"));
         QVERIFY(slotModel()->objectAt(GameSlot)->isKyGame());
 
+        QTRY_VERIFY_WITH_TIMEOUT(!gamesRead.isEmpty(), WaitMs);
         QVERIFY(clickText(m_window, list->displayString()));
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy() && !find(m_window, "busyCover"), WaitMs);
         QQuickItem *keyboard = musicKeyboard();
         QVERIFY(keyboard);
         QTRY_VERIFY(keyboard->isVisible());
@@ -223,8 +248,7 @@ private slots:
             int colour; // of the slot's key: red for a ky-music, purple for a va-reze
         } pages[] = {{"P2", 1, SecondSlot, 1}, {"P3", 2, GameSlot, 16}};
         for (const auto &step : pages) {
-            QVERIFY(clickOn(m_window, key(m_window, step.pageKey)));
-            QTRY_COMPARE(keyboard->property("page").toInt(), step.page);
+            QVERIFY2(turnPage(keyboard, step.pageKey, step.page), step.pageKey);
             QQuickItem *slotKey = nullptr;
             QTRY_VERIFY((slotKey = key(m_window, QString::number(step.slot + 1))) != nullptr);
             QCOMPARE(slotKey->property("color").toInt(), step.colour);
@@ -232,8 +256,7 @@ private slots:
             QCOMPARE(key(m_window, step.pageKey)->property("color").toInt(), 2); // green: current page
             shot(m_window, QStringLiteral("page-%1").arg(step.pageKey));
         }
-        QVERIFY(clickOn(m_window, key(m_window, "P1")));
-        QTRY_COMPARE(keyboard->property("page").toInt(), 0);
+        QVERIFY(turnPage(keyboard, "P1", 0));
     }
 
     // A ky-music opened, a loop picked and exported as MIDI through the file dialog, then the

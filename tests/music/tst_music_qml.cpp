@@ -15,7 +15,8 @@
 // "mainWindow" for its palette and fonts, "testMusic", a loaded ky-music row whose loops 1.1
 // and 2.2 hold notes, "testGame", a loaded va-reze, and the real music manager with a di-ridev I
 // listed ("testDeviceList") whose slots 0 and 3 hold musics and slot 30 a va-reze, and two
-// custom lists. Screenshots
+// custom lists ("testCustomList" the first); its default lists are "testLibraryList",
+// "testSharedList" and "testGamesList". Screenshots
 // go to "screenshotDir".
 class MusicQmlSetup : public QObject
 {
@@ -59,6 +60,14 @@ public slots:
         context->setContextProperty(QStringLiteral("GameMusicModel"), manager->getGameMusicModel());
         context->setContextProperty(QStringLiteral("testDeviceList"),
                                     manager->getDefaultListModel()->getListFromSerialNumber(serial));
+        // The default lists in their order: "My ky-musics", the Shared list, the Games list.
+        context->setContextProperty(QStringLiteral("testLibraryList"),
+                                    manager->getDefaultListModel()->objectAt(0));
+        context->setContextProperty(QStringLiteral("testSharedList"),
+                                    manager->getDefaultListModel()->objectAt(1));
+        context->setContextProperty(QStringLiteral("testGamesList"),
+                                    manager->getDefaultListModel()->objectAt(2));
+        context->setContextProperty(QStringLiteral("testCustomList"), manager->getListModel()->objectAt(0));
         context->setContextProperty(QStringLiteral("screenshotDir"),
                                     qEnvironmentVariable("KY_SCREENSHOT_DIR", QDir::currentPath()));
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/MainWindow.qml")));

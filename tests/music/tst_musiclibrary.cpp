@@ -4,8 +4,10 @@
 #include "../database/LibraryTestSupport.h"
 #include "../sound/ScriptedUi.h"
 #include "KyExportBatch.h"
+#include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLoopObject.h"
+#include "KyMidiExportName.h"
 #include "KyMidiTrack.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicModel.h"
@@ -28,6 +30,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -615,6 +618,76 @@ private slots:
         QTEST(overwritten, "written");
         const bool aborted = answers.first() == QMessageBox::Abort;
         QCOMPARE(QFile::exists(dir.filePath("Song_4-1.mid")), !aborted);
+    }
+
+    // Names that reach the file questions and file names: the overwrite question of an export
+    // (the ky-music's name and the folder's), the overwrite question of a loop's MIDI file (the
+    // file's name and the folder's), a loop's file name, and the box of a file of a later
+    // format. Each shows once and as given.
+    void namesInFileTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("placeholder") << "Intro %2 mix"
+                                     << "Outro";
+        QTest::newRow("digit after a percent") << "take%3"
+                                               << "take%1";
+        QTest::newRow("both %1") << "%1"
+                                 << "%1";
+        QTest::newRow("percent signs") << "50% off"
+                                       << "100%";
+        // A folder's name cannot hold "/": the markup goes into the item's name alone.
+        QTest::newRow("markup") << "<b>x</b>"
+                                << "&amp;";
+        QTest::newRow("empty name") << ""
+                                    << "Outro";
+    }
+    void namesInFileTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folderName);
+        // Rich text shows runs of spaces as one: an empty name leaves two.
+        const auto shown = [](const QString &html) {
+            QTextDocument document;
+            document.setHtml(html);
+            return document.toPlainText();
+        };
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(folderName));
+        const QString folder = dir.filePath(folderName);
+        const QString fileName = KyLibraryText::exportFileName(name, QStringLiteral(".kymusic"));
+        QVERIFY(writeBytes(folder + "/" + fileName, "old"));
+        const KyMusicPtr music = makeMusic(name);
+        const QString loopFile = KyMidiExportName::loopFileName(name, 0, 0, QString());
+        QVERIFY(writeBytes(folder + "/" + loopFile, "old"));
+        KyMusicObject row(music, nullptr);
+        MusicManager manager;
+        ScriptedUi ui;
+        // Its ze-vorods are not integrated; No to the export's question, Abort to the loop's.
+        ui.modalAnswers << ScriptedUi::click(1);
+        ui.boxAnswers << ScriptedUi::no()
+                      << ScriptedUi::BoxAnswer(QMessageBox::RejectRole, QMessageBox::Abort);
+        manager.exportMusicsToFolder({&row}, folder);
+        manager.exportAllMidiLoopsToFolder(&row, folder);
+        QCOMPARE(ui.boxes.size(), 2);
+        QCOMPARE(shown(ui.boxes.at(0).text), QString("There already is a ky-music named " + name + " in " +
+                                                     folder + ". Do you want to overwrite it?")
+                                                 .simplified());
+        QCOMPARE(shown(ui.boxes.at(1).text), "There already is a file named " + loopFile + " in " + folder +
+                                                 ". Do you want to overwrite it?");
+
+        // A file of a later format: the box names the file as it is called.
+        QByteArray later = makeMusic(QStringLiteral("Later"))->toKyMusicBinary();
+        later[0] = 5;
+        const QString laterFile = name + ".kymusic";
+        if (name.contains('/'))
+            return;
+        QVERIFY(writeBytes(dir.filePath(laterFile), later));
+        QVector<KySoundPtr> sounds;
+        QVERIFY(!KyMusicDataGetter::getKyMusicFromUrl(QUrl::fromLocalFile(dir.filePath(laterFile)), sounds));
+        QCOMPARE(ui.boxes.size(), 3);
+        QCOMPARE(ui.boxes.at(2).title, QStringLiteral("ky-music not compatible"));
+        QCOMPARE(shown(ui.boxes.at(2).info), laterFile + " version: 5, supported version: 4");
     }
 
     // One loop: indexes outside the arrays write nothing; a music without title is refused.

@@ -26,6 +26,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -590,6 +591,51 @@ private slots:
             QCOMPARE(after.size(), 69);
             QVERIFY(after.at(slotAnswers.first()) != before.at(slotAnswers.first()));
         }
+    }
+
+    // The overwrite questions of both libraries name the slot's item and the new one: each name
+    // shows once and as given, whatever placeholder, percent sign or markup it holds.
+    void overwriteNames_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("placeholder in the first") << "Intro %2 mix"
+                                                  << "Outro";
+        QTest::newRow("digit after a percent") << "take%3"
+                                               << "Night";
+        QTest::newRow("both %1") << "%1"
+                                 << "%1";
+        QTest::newRow("percent signs") << "50% off"
+                                       << "100%";
+        QTest::newRow("markup") << "<b>x</b>"
+                                << "&amp; <i>y</i>";
+        QTest::newRow("empty new name") << "Outro"
+                                        << "";
+    }
+    void overwriteNames()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, replacement);
+        const auto shown = [](const QString &html) {
+            QTextDocument document;
+            document.setHtml(html);
+            return document.toPlainText();
+        };
+        MusicManager manager;
+        SoundManager sounds;
+        manager.setSoundManager(&sounds);
+        emit local->localSoundsReady({}, {});
+        plug(manager, sounds, KyDevice::Type_KyZidurS, SerialS, {}, {musicSlotRow(SerialS, 5, current)},
+             {slotRow(SerialS, 7, current, 500, Me, 1)});
+        ScriptedUi ui;
+        answer(ui, {1, 1});
+        manager.addMusicsToDevice({musicPlaying(replacement, OnBoard)}, SerialS, 5);
+        sounds.addSoundsToDevice({makeSound(fixtures, replacement, 501, Me)}, SerialS, 7);
+        QCOMPARE(ui.boxes.size(), 2);
+        QCOMPARE(shown(ui.boxes.at(0).text),
+                 "Are you sure you want to overwrite the ky-music " + current + " with " + replacement + "?");
+        QCOMPARE(shown(ui.boxes.at(1).text),
+                 "Are you sure you want to overwrite the ze-vorod " + current + " with " + replacement + "?");
     }
 
     // Moves: onto a free slot nothing is asked; onto a taken one only Yes moves.

@@ -32,6 +32,7 @@ struct AskedBox
     QString title;
     QString text;
     int buttons = 0;
+    QString info;
 };
 
 class ScriptedUi : public QObject
@@ -72,8 +73,9 @@ public:
         });
         m_connections << connect(
             MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [this](MessageDialog *dialog, int, QString title, QString text, QString, QString, int buttons) {
-                boxes.append({title, text, buttons});
+            [this](MessageDialog *dialog, int, QString title, QString text, QString info, QString,
+                   int buttons) {
+                boxes.append({title, text, buttons, info});
                 QPointer<MessageDialog> guarded(dialog);
                 const BoxAnswer answer = boxAnswers.isEmpty()
                                              ? BoxAnswer(QMessageBox::NoRole, QMessageBox::No)

@@ -198,6 +198,40 @@ private slots:
         shot(m_window, "saved-in-my-ze-vorods");
     }
 
+    // The user's own ze-vorods, each just created and saved: the window's "Export ze-vorod to
+    // file..." entry is offered for the new row, selected as it comes in, also when it holds no
+    // sample yet; then again for each row clicked in turn, after another row.
+    void exportEntryForNewSounds()
+    {
+        auto *entry = m_window->property("exportSoundAction").value<QObject *>();
+        QVERIFY(entry);
+        QVERIFY(clickText(m_window, "createButton"));
+        QVERIFY(waitTitle("Create new ze-vorod"));
+        QVERIFY(typeInto(m_window, "newSoundName", "Plain Pad"));
+        QVERIFY(clickText(m_window, "Create"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY(clickText(info, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QVERIFY(ProgramSession::modalLayerSettled(false));
+        auto *shown = qobject_cast<KyProxyModel *>(
+            m_window->findChild<QQuickItem *>("soundPage")->property("currentModel").value<QObject *>());
+        QVERIFY(shown);
+        const auto selectedOnly = [shown](const QString &name) {
+            const QVariantList items = shown->selectedItems();
+            return items.size() == 1 && items.constFirst().value<KySoundObject *>()->displayString() == name;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(selectedOnly("Plain Pad"), WaitMs);
+        QTRY_VERIFY(entry->property("enabled").toBool());
+        shot(m_window, "export-entry-offered");
+        for (const QString &name : {QStringLiteral("Street Kit"), QStringLiteral("Plain Pad")}) {
+            QVERIFY2(clickText(m_window, name), qPrintable(name));
+            QTRY_VERIFY2(selectedOnly(name), qPrintable(name));
+            QTRY_VERIFY2(entry->property("enabled").toBool(), qPrintable(name));
+        }
+    }
+
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.
     void instrumentPresetChanged()
     {

@@ -116,7 +116,7 @@ inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSiz
 inline bool typeLogin(QQuickWindow *window, const QString &user, const QString &password,
                       int timeoutMs = 30000)
 {
-    return waitTitle(QStringLiteral("Login to di-zorurev"), timeoutMs) &&
+    return waitTitle(QCoreApplication::translate("LoginMenu", "Login to di-zorurev"), timeoutMs) &&
            WindowDriver::typeInto(window, QStringLiteral("loginField"), user) &&
            WindowDriver::typeInto(window, QStringLiteral("passwordField"), password);
 }
@@ -131,15 +131,17 @@ inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &use
         qWarning("logging in: %s", step);
         return false;
     };
-    if (!waitTitle(QStringLiteral("Welcome to di-zorurev!"), timeoutMs))
+    // The texts as the program shows them, in whatever language it was started.
+    if (!waitTitle(QCoreApplication::translate("MainManager", "Welcome to di-zorurev!"), timeoutMs))
         return failed("no welcome");
-    if (!WindowDriver::clickText(window, QStringLiteral("I already have an account")))
+    if (!WindowDriver::clickText(window,
+                                 QCoreApplication::translate("MainManager", "I already have an account")))
         return failed("no \"I already have an account\"");
     if (!typeLogin(window, user, password, timeoutMs))
         return failed("no login dialogue or fields");
     if (beforeOk)
         beforeOk();
-    if (!WindowDriver::clickText(window, QStringLiteral("Ok")))
+    if (!WindowDriver::clickText(window, QCoreApplication::translate("LoginMenu", "Ok")))
         return failed("no \"Ok\"");
     LoginManager *login = manager->loginManager();
     if (!QTest::qWaitFor([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); }, timeoutMs))

@@ -6,6 +6,7 @@ import "../../Util"
 import "../../KyStyles"
 import "../../Keyboards"
 import "SampleFormulas.js" as S
+import "../../Util/KyText.js" as KyText
 
 // Details of the selected sample and of its drum-map key.
 Column {
@@ -115,8 +116,8 @@ Column {
             if (!root.sampleModel)
                 return
             root.sampleModel.exportAsWav(root.noteModel ? root.noteModel.displayString
-                                                        : qsTr("Sample %1 (%2)").arg(root.index + 1)
-                                                          .arg(root.sampleModel.displayString))
+                                                        : KyText.fill(qsTr("Sample %1 (%2)"),
+                                                                      [root.index + 1, root.sampleModel.displayString]))
         }
     }
 

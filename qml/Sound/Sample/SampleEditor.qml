@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import "../../Util"
 import "../../KyStyles"
+import "../../Util/KyText.js" as KyText
 
 // The sample editor tab: the velocity layers of the sound and the samples of the selected one.
 Item {
@@ -66,7 +67,7 @@ Item {
                             checkable: true
                             exclusiveGroup: layerGroup
                             checked: index === root.selectedLayer
-                            text: qsTr("Layer %1 (%2)").arg(index + 1).arg(modelData.displayString)
+                            text: KyText.fill(qsTr("Layer %1 (%2)"), [index + 1, modelData.displayString])
                             style: KyButtonStyle {}
                             onClicked: root.selectedLayer = index
                         }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../../Util"
+import "../../Util/KyText.js" as KyText
 
 // One row of the sample list: play or stop, the name, rename, copy and delete.
 FocusScope {
@@ -12,8 +13,8 @@ FocusScope {
     property bool editable: true
     readonly property bool playing: sampleModel ? sampleModel.isPlaying : false
     readonly property string shownName: noteModel ? noteModel.displayString
-                                                  : qsTr("Sample %1 (%2)").arg(itemIndex + 1)
-                                                    .arg(sampleModel ? sampleModel.displayString : "")
+                                                  : KyText.fill(qsTr("Sample %1 (%2)"),
+                                                                [itemIndex + 1, sampleModel ? sampleModel.displayString : ""])
 
     signal clicked()
     signal copy()

@@ -713,8 +713,7 @@ void MainManager::showAboutModal()
     modal->setIconType(ModalWindow::Modal_KyRareziv);
     modal->setOneBodyData(QStringLiteral("text"),
                           tr("di-zorurev is made by velto for the di-radud instruments, version %1, build %2")
-                              .arg(m_versionStr.toHtmlEscaped())
-                              .arg(kApplicationBuildNumber));
+                              .arg(m_versionStr.toHtmlEscaped(), QString::number(kApplicationBuildNumber)));
     modal->setButtons({tr("OK")});
     modal->setDefaultButton(0);
     modal->setCloseOnButtonClicked(true);

@@ -28,6 +28,26 @@ KyProxyModel::KyProxyModel(QObject *parent)
     m_collator.setNumericMode(true);
     connect(this, &QAbstractItemModel::rowsInserted, this, &KyProxyModel::rowsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &KyProxyModel::rowsChanged);
+    // The selection lives in source rows and is told in shown rows, with the rows' objects. The
+    // source selects the rows it inserts before this proxy has mapped them, a re-sort moves
+    // selected rows, and new data may replace a selected row's object, all without a selection
+    // change: the views are told again once the mapping holds.
+    connect(this, &QAbstractItemModel::rowsInserted, this, &KyProxyModel::tellMovedSelection);
+    connect(this, &QAbstractItemModel::rowsMoved, this, &KyProxyModel::tellMovedSelection);
+    connect(this, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_sortingByRole) {
+            tellMovedSelection();
+        }
+    });
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                for (int row : selection()) {
+                    if (row >= topLeft.row() && row <= bottomRight.row()) {
+                        emit selectionChanged();
+                        return;
+                    }
+                }
+            });
     connect(this, &QAbstractItemModel::modelReset, this, &KyProxyModel::rowsChanged);
 }
 
@@ -88,6 +108,14 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
 KyAbstractListModel_NoTemplate *KyProxyModel::listModel() const
 {
     return qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel());
+}
+
+void KyProxyModel::tellMovedSelection()
+{
+    const KyAbstractListModel_NoTemplate *model = listModel();
+    if (model && !model->selection().isEmpty()) {
+        emit selectionChanged();
+    }
 }
 
 void KyProxyModel::setFilteringList(const KyListConstPtr &list)
@@ -208,7 +236,9 @@ void KyProxyModel::sortByRole(QString roleStr, Qt::SortOrder order)
     // An asked-for sort reads every value afresh, translated texts included.
     dropSortKeys();
     setSortRole(role);
+    m_sortingByRole = true;
     sort(0, order);
+    m_sortingByRole = false;
     emit selectionChanged();
 }
 

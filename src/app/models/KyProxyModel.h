@@ -72,6 +72,7 @@ private:
     };
 
     int rowCountForQml() const { return rowCount(); }
+    void tellMovedSelection();
     const SortKey &sortKeyOf(const QModelIndex &sourceIndex) const;
     // Keeps the keys in step with the source rows; runs before the proxy's own handling of
     // the same change, which may sort with them.
@@ -84,5 +85,7 @@ private:
     KyListConstPtr m_filteringList;
     QString m_filteringString;
     int m_anchorRow = -1;
+    // sortByRole tells the views once itself.
+    bool m_sortingByRole = false;
     QCollator m_collator;
 };

@@ -259,7 +259,8 @@ QSharedPointer<KyMidiTrack> KyLoop::toKyMidiTrack(int referenceLoopDuration, int
     auto midiEvents = QSharedPointer<KyArray<KyMidiBasicEvent>>::create(-1);
     const QString name = instrument->getNameForDevice();
     if (!name.isEmpty()) {
-        const QString text = QStringLiteral("%1-%2_%3").arg(trackIndex + 1).arg(loopIndex + 1).arg(name);
+        const QString text = QStringLiteral("%1-%2_%3")
+                                 .arg(QString::number(trackIndex + 1), QString::number(loopIndex + 1), name);
         auto title = QSharedPointer<KyMidiMetaEvent>::create(0);
         title->setTitle(text);
         midiEvents->append(title);

@@ -27,7 +27,8 @@ QString KyMidiExportName::loopFileName(const QString &songName, int trackIndex, 
     QString song = sanitize(songName);
     if (song.isEmpty())
         song = FallbackName;
-    QString name = QStringLiteral("%1_%2-%3").arg(song).arg(trackIndex + 1).arg(loopIndex + 1);
+    QString name =
+        QStringLiteral("%1_%2-%3").arg(song, QString::number(trackIndex + 1), QString::number(loopIndex + 1));
     const QString instrument = sanitize(loopName);
     if (!instrument.isEmpty())
         name += QLatin1Char('_') + instrument;

@@ -35,8 +35,9 @@ namespace {
 constexpr int WaitMs = 30000;
 const char *const Password = "secret-pass";
 const QByteArray Serial = "SIMPG0001";
-// How long the service holds its answer to each update check of the login.
-constexpr int CheckDelaySeconds = 12;
+// The gate at which the service holds its answers to the update checks of the login, until the
+// flow has seen the page while they run.
+const char *const ChecksGate = "login-checks";
 
 // A text as the program shows it, in the language it was started in.
 QString shownText(const char *context, const char *source)
@@ -107,8 +108,7 @@ private slots:
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 1);
         // The official ze-vorod and va-reze checks of the login wait on the service a while.
-        m_service.behave(
-            {{"path", "api/projects"}, {"times", 2}, {"action", "delay"}, {"seconds", CheckDelaySeconds}});
+        m_service.behave({{"path", "api/projects"}, {"times", 2}, {"action", "hold"}, {"gate", ChecksGate}});
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
         QVERIFY((m_window =
@@ -131,6 +131,7 @@ private slots:
             shownText("LibraryPage", "Please wait...");
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, checking), WaitMs);
         shot(QStringLiteral("games-checking"));
+        m_service.control(QStringLiteral("open_gate"), QJsonObject{{"gate", ChecksGate}});
         QTRY_VERIFY_WITH_TIMEOUT(!world->isCheckingUpdates() && !world->isDownloadingUpdates(), 2 * WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!find(m_window, checking), WaitMs);
         const QString info =

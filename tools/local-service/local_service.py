@@ -22,8 +22,10 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       actions: "status" (status, body, headers, reason), "redirect" (status,
                       location or none), "cut" (after bytes), "stall" (seconds, after bytes),
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
-                      "delay" (seconds, then the normal answer); with "range", only a request
-                      whose Range header is exactly that value takes it
+                      "delay" (seconds, then the normal answer), "hold" (the normal answer once
+                      the named "gate" is opened, or after "seconds", 120 by default); with
+                      "range", only a request whose Range header is exactly that value takes it
+  open_gate           lets the requests held at {"gate": name} go on, and any later one at once
   releases            set the versions reply of a project {"project": name, "releases": [...]}
   file                register a downloadable file {"id", "path", "name", "accept_ranges",
                       "disposition", "part_size"}; answers its size, SHA-256 and part hashes
@@ -477,6 +479,13 @@ class Handler(BaseHTTPRequestHandler):
         if action == "delay":
             self.stall(behaviour.get("seconds", 1))
             return False
+        if action == "hold":
+            gate = self.server.gate(behaviour.get("gate", path))
+            deadline = time.monotonic() + behaviour.get("seconds", 120)
+            while time.monotonic() < deadline and not self.server.stopping.is_set():
+                if gate.wait(0.05):
+                    break
+            return False
         if action == "stall" and behaviour.get("before_headers", True):
             self.stall(behaviour.get("seconds", 30))
             self.close_connection = True
@@ -502,8 +511,13 @@ class Handler(BaseHTTPRequestHandler):
             if what == "reset":
                 server.requests.clear()
                 server.behaviours.clear()
+                for gate in server.gates.values():
+                    gate.set()
+                server.gates.clear()
             elif what == "behave":
                 server.behaviours.append(payload)
+            elif what == "open_gate":
+                server.gate(payload["gate"]).set()
             elif what == "releases":
                 server.releases[payload["project"]] = payload["releases"]
             elif what == "file":
@@ -857,6 +871,7 @@ class Server(ThreadingHTTPServer):
         self.verbose = args.verbose
         self.requests = []
         self.behaviours = []
+        self.gates = {}
         self.releases = {}
         self.files = {}
         self.projects = {}
@@ -867,6 +882,11 @@ class Server(ThreadingHTTPServer):
         self.client_id = DEFAULT_CLIENT_ID
         self.client_secret = os.environ.get("KY_LOCAL_CLIENT_SECRET", DEFAULT_CLIENT_SECRET)
         self.store = Store(args.data_dir)
+
+    def gate(self, name):
+        """The event requests held at `name` wait on; opened once, it stays open."""
+        with self.lock:
+            return self.gates.setdefault(name, threading.Event())
 
 
 def main():

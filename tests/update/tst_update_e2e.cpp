@@ -349,7 +349,10 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     const QString serial =
         QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN)).remove(QChar('\0'));
     QVERIFY(!serial.isEmpty());
-    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, 60000));
+    // Not busy alone is not the end: the reading leaves the instrument idle between its steps, and
+    // an instrument pulled out in such a gap is let go only once the reading's remaining steps
+    // have failed, long after.
+    QVERIFY(ProgramSession::instrumentsAtRest({serial}));
     KySimBus::instance().unplug(m_instrument);
     QVERIFY(QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, 30000));
     const QStringList titles{"Morning loop", "Night drive"};

@@ -107,6 +107,7 @@ class TestWorldWelcomeFlow : public QObject
     {
         QStringList seen;
         QString failed;
+        bool busyRetried = false;
         bool done = false;
     };
     void answerLoad(QTimer *timer, Answers *answers, const QString &instrument, int slot)
@@ -117,8 +118,18 @@ class TestWorldWelcomeFlow : public QObject
                 answers->failed = step;
                 answers->done = true;
             };
-            if (ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList) &&
-                !answers->seen.contains("choice")) {
+            ModalWindow *choice = ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList);
+            // A background reading (after the soundbank check, say) can make the instrument busy
+            // after the press: the choice says so and stays; the user waits and picks it again.
+            if (choice && answers->seen.contains("choice") && instrument != "Cancel" &&
+                !answers->busyRetried &&
+                !choice->footerData().value(QStringLiteral("error")).toString().isEmpty()) {
+                answers->busyRetried = true;
+                if (!ProgramSession::instrumentsAtRest({instrument == "Eda" ? ProSerial : LSerial}, WaitMs))
+                    return fail(instrument + " still busy");
+                answers->seen.removeAll(QStringLiteral("choice"));
+            }
+            if (choice && !answers->seen.contains("choice")) {
                 // The view is built a moment after the modal opens.
                 if (!ProgramSession::deviceLine(m_window, QStringLiteral("Long one")))
                     return;

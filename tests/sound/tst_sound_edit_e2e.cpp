@@ -21,8 +21,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QListView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,25 +139,14 @@ private slots:
         QCOMPARE(QProcess::execute(
                      "sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.1", "noise"}),
                  0);
-        QFileSystemModel files;
-        files.setRootPath(folder);
-        QListView fileWindow;
-        fileWindow.setModel(&files);
-        fileWindow.setRootIndex(files.index(folder));
-        fileWindow.setDragEnabled(true);
-        fileWindow.setDragDropMode(QAbstractItemView::DragOnly);
-        fileWindow.setWindowTitle(QStringLiteral("samples"));
-        fileWindow.setGeometry(1410, 80, 180, 240);
-        fileWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fileWindow));
-        // The folder is read in the background.
-        QModelIndex clap;
-        QTRY_VERIFY_WITH_TIMEOUT((clap = files.index(wav)).isValid() && !fileWindow.visualRect(clap).isEmpty(),
-                                 WaitMs);
-        const QPoint from = fileWindow.viewport()->mapToGlobal(fileWindow.visualRect(clap).center());
+        WindowDriver::FileWindow fileWindow(folder, QStringLiteral("samples"));
+        QVERIFY(fileWindow.exposed());
+        const QPoint from = fileWindow.entry(wav, WaitMs);
+        QVERIFY(!from.isNull());
         QVERIFY(xdrag(from, info->mapToGlobal(centreOf(drum)), WaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(edition->data()->getMappingL()->at(10) &&
-                                     edition->data()->getMappingL()->at(10)->getName() == QStringLiteral("Clap"),
+                                     edition->data()->getMappingL()->at(10)->getName() ==
+                                         QStringLiteral("Clap"),
                                  WaitMs);
         fileWindow.close();
         shot(info, "sample-dropped");
@@ -265,7 +252,8 @@ private slots:
         for (int attempt = 0; attempt < 3 && !info; ++attempt) {
             QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);
             QVERIFY(doubleClick(m_window, row));
-            QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, 10000);
+            if (QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, 10000))
+                break;
         }
         QVERIFY(info);
         KySoundObject *edition = sounds()->editionSoundObject();

@@ -102,6 +102,13 @@ bool makeWav(const QString &path, int rate = 22050, int channels = 2)
                               QStringLiteral("sine"), QStringLiteral("440")}) == 0;
 }
 
+// The creation dialogue filled in for a new drum kit "Kit" and confirmed.
+ScriptedUi::ModalAnswer newKitAnswer()
+{
+    return ScriptedUi::click(
+        0, {{"name", "Kit"}, {"nameForDevice", "Kit"}, {"type", 1}, {"category", QString()}, {"octave", 2}});
+}
+
 QByteArray binaryJson(const QJsonDocument &document)
 {
     QT_WARNING_PUSH
@@ -324,11 +331,7 @@ private slots:
         const KyListPtr list = created.at(0).at(0).value<KyListPtr>();
         KyListObject listObject(list, nullptr);
 
-        ui.modalAnswers.enqueue(ScriptedUi::click(0, {{"name", "Kit"},
-                                                      {"nameForDevice", "Kit"},
-                                                      {"type", 1},
-                                                      {"category", QString()},
-                                                      {"octave", 2}}));
+        ui.modalAnswers.enqueue(newKitAnswer());
         QSignalSpy opened(&manager, &SoundManager::openInfoWindow);
         manager.addNewSoundToList(&listObject);
         QVERIFY(opened.wait(5000));
@@ -379,11 +382,7 @@ private slots:
         ScriptedUi ui;
         QPointer<ModalWindow> creation;
         ui.onModal = [&creation](ModalWindow *modal) { creation = modal; };
-        ui.modalAnswers.enqueue(ScriptedUi::click(0, {{"name", "Kit"},
-                                                      {"nameForDevice", "Kit"},
-                                                      {"type", 1},
-                                                      {"category", QString()},
-                                                      {"octave", 2}}));
+        ui.modalAnswers.enqueue(newKitAnswer());
         QSignalSpy opened(&manager, &SoundManager::openInfoWindow);
         manager.addNewSoundToList(nullptr);
         QTRY_VERIFY(creation && creation->getClickedButton() == 0);

@@ -21,8 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QListView>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -214,24 +212,10 @@ private slots:
         shot("instrument-page");
 
         // A file window beside the program's, as a file manager shows the folder.
-        QFileSystemModel files;
-        files.setRootPath(importDir());
-        QListView window;
-        window.setModel(&files);
-        window.setRootIndex(files.index(importDir()));
-        window.setDragEnabled(true);
-        window.setDragDropMode(QAbstractItemView::DragOnly);
-        window.setWindowTitle(QStringLiteral("import"));
-        window.setGeometry(1410, 80, 180, 240);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The folder is read in the background and sorted once complete.
-        const QModelIndex root = window.rootIndex();
-        QTRY_VERIFY_WITH_TIMEOUT(files.rowCount(root) == 2, WaitMs);
-        QTest::qWait(300);
-        const QModelIndex pad = files.index(importDir() + "/Sunset Pad.kysound");
-        QVERIFY(pad.isValid() && !window.visualRect(pad).isEmpty());
-        const QPoint from = window.viewport()->mapToGlobal(window.visualRect(pad).center());
+        WindowDriver::FileWindow window(importDir(), QStringLiteral("import"));
+        QVERIFY(window.exposed());
+        const QPoint from = window.entry(importDir() + "/Sunset Pad.kysound", WaitMs);
+        QVERIFY(!from.isNull());
         const QPoint to = m_window->mapToGlobal(centreOf(key));
 
         BoxAnswerer answer(QMessageBox::Yes, [this](QMessageBox *box) {

@@ -3,6 +3,9 @@
 // The real program in the test's own process, as the window tests start it: the main manager
 // against the local test service (or none, offline), its window shown and active, and a user
 // who logs in through the welcome and login dialogues. Builds on WindowDriver.
+#include "DeviceListModel.h"
+#include "DeviceManager.h"
+#include "KyDeviceObject.h"
 #include "KyListObject.h"
 #include "KyServerConfig.h"
 #include "KySimBus.h"
@@ -17,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
@@ -46,9 +50,10 @@ inline bool modalLayerSettled(bool shown, int timeoutMs = 10000)
     QQuickWindow *window = MainManager::getInstance()->window();
     return QTest::qWaitFor(
         [&] {
-            QQuickItem *layer = WindowDriver::findFirst(window ? window->contentItem() : nullptr, [](QQuickItem *i) {
-                return QByteArray(i->metaObject()->className()).startsWith("ModalsHandler");
-            });
+            QQuickItem *layer =
+                WindowDriver::findFirst(window ? window->contentItem() : nullptr, [](QQuickItem *i) {
+                    return QByteArray(i->metaObject()->className()).startsWith("ModalsHandler");
+                });
             if (!shown)
                 return !layer;
             return layer && layer->isEnabled() && layer->opacity() >= 1.0;
@@ -77,6 +82,91 @@ inline bool waitForModal(const std::function<bool(const QString &)> &title, int 
 inline bool waitForModal(const QString &title, int timeoutMs = 30000)
 {
     return waitForModal([&title](const QString &shown) { return shown == title; }, timeoutMs);
+}
+
+// The open dialogue of that type, once it shows and is not closing; nullptr otherwise.
+inline ModalWindow *openModal(ModalWindow::ModalType type)
+{
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    const QList<ModalWindow *> opened = modals->openedModals();
+    if (opened.isEmpty() || modals->isClosing(opened.first()) || opened.first()->type() != type)
+        return nullptr;
+    return opened.first();
+}
+
+// The line of the instrument choice that names `name` ("Busy one (busy)" for "Busy one"); the
+// list is built a moment after its dialogue opens, nullptr until then.
+inline QQuickItem *deviceLine(QQuickWindow *window, const QString &name)
+{
+    const QList<QQuickItem *> found = WindowDriver::findAll(window, [&](QQuickItem *candidate) {
+        return candidate->property("text").toString().startsWith(name) &&
+               QByteArray(candidate->metaObject()->className()).startsWith("ShellLabel");
+    });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The row of the slot question for `slot` (counted from 0, shown from 1); nullptr until it is
+// listed.
+inline QQuickItem *slotRow(QQuickWindow *window, int slot)
+{
+    const QString start = QStringLiteral("%1  ").arg(slot + 1);
+    const QList<QQuickItem *> rows = WindowDriver::findAll(window, [&](QQuickItem *candidate) {
+        return candidate->property("text").toString().startsWith(start);
+    });
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+// The instrument of that serial number is plugged, connected and not busy.
+inline bool instrumentReady(const QString &serial)
+{
+    KyDeviceObject *device =
+        MainManager::getInstance()->deviceManager()->getDeviceListModel()->getDevice(serial);
+    return device && device->plugged() && device->connected() && !device->busy();
+}
+
+// Every instrument named ready for two seconds on end: the reading that follows a plug is over
+// (it leaves an instrument idle between its steps).
+inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
+{
+    QElapsedTimer idle;
+    idle.start();
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &serial : serials)
+                if (!instrumentReady(serial))
+                    idle.restart();
+            return idle.elapsed() > 2000;
+        },
+        timeoutMs);
+}
+
+// A question answered with the row `find` gives: the pointer onto it, a click, then "Ok", once
+// the dialogue takes input; `beforeOk` runs before "Ok" (a screenshot, say). False when the row
+// is not listed or a click found nothing to take it.
+inline bool answerWithRow(QQuickWindow *window, const std::function<QQuickItem *()> &find,
+                          const std::function<void()> &beforeOk)
+{
+    QQuickItem *row = WindowDriver::waitSettled(find);
+    if (!row || !modalLayerSettled(true) || !WindowDriver::hoverClick(window, row))
+        return false;
+    if (beforeOk)
+        beforeOk();
+    return WindowDriver::hoverClickText(window, QStringLiteral("Ok"));
+}
+
+// The instrument choice answered with the line naming `name`.
+inline bool chooseInstrument(QQuickWindow *window, const QString &name,
+                             const std::function<void()> &beforeOk = {})
+{
+    return answerWithRow(
+        window, [&] { return deviceLine(window, name); }, beforeOk);
+}
+
+// The slot question answered with `slot` (counted from 0).
+inline bool chooseSlot(QQuickWindow *window, int slot, const std::function<void()> &beforeOk = {})
+{
+    return answerWithRow(
+        window, [&] { return slotRow(window, slot); }, beforeOk);
 }
 
 // Where the program's network clients go, read when they start: before start().

@@ -10,8 +10,11 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -308,7 +311,8 @@ inline QQuickWindow *otherWindowWith(QQuickWindow *main, const QString &key)
 // Opens a combo box with a click and clicks `entry` in the menu it pops up, as a user picks a
 // choice; false when no menu showed or it has no such entry. The menu is a widget menu or a
 // window of its own, as the platform gives it.
-inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString &entry, int timeoutMs = 10000)
+inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString &entry,
+                          int timeoutMs = 10000)
 {
     if (!hoverClick(window, combo))
         return false;
@@ -357,6 +361,59 @@ inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
         return false;
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
+
+// A file manager's window beside the program's: the files of a folder in a list they are dragged
+// out of, as a user drops a file onto the program (with xdrag).
+class FileWindow
+{
+public:
+    FileWindow(const QString &folder, const QString &title, const QRect &geometry = QRect(1410, 80, 180, 240))
+    {
+        QObject::connect(
+            &m_files, &QFileSystemModel::directoryLoaded, &m_view,
+            [this, folder](const QString &path) { m_loaded = m_loaded || QDir(path) == QDir(folder); });
+        m_files.setRootPath(folder);
+        m_view.setModel(&m_files);
+        m_view.setRootIndex(m_files.index(folder));
+        m_view.setDragEnabled(true);
+        m_view.setDragDropMode(QAbstractItemView::DragOnly);
+        m_view.setWindowTitle(title);
+        m_view.setGeometry(geometry);
+        m_view.show();
+    }
+
+    bool exposed() { return QTest::qWaitForWindowExposed(&m_view); }
+
+    // Where on the screen the entry of `path` shows once the folder is read (in the background)
+    // and the entry has stayed in place for a moment (the list is sorted after it is filled); a
+    // null point when it did not within `timeoutMs`.
+    QPoint entry(const QString &path, int timeoutMs = 30000)
+    {
+        QRect last;
+        QElapsedTimer still;
+        still.start();
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                const QModelIndex index = m_files.index(path);
+                const QRect rect = index.isValid() ? m_view.visualRect(index) : QRect();
+                if (!m_loaded || rect.isEmpty() || rect != last) {
+                    last = rect;
+                    still.restart();
+                    return false;
+                }
+                return still.elapsed() >= 200;
+            },
+            timeoutMs);
+        return placed ? m_view.viewport()->mapToGlobal(last.center()) : QPoint();
+    }
+
+    void close() { m_view.close(); }
+
+private:
+    QFileSystemModel m_files;
+    QListView m_view;
+    bool m_loaded = false;
+};
 
 // The screenshots of a flow, numbered in the order taken: "<prefix>-NN-<name>.png" in the folder
 // KY_SCREENSHOT_DIR names; nothing is saved without it. False only when a file could not be written.

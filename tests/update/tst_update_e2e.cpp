@@ -21,16 +21,16 @@
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "MusicManager.h"
-#include "SoundManager.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
+#include "SoundManager.h"
 #include "UsbMessages.h"
 #include "VersionChecker.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -58,12 +58,14 @@ private:
     bool click(const QString &text);
     bool waitForModal(const QString &title, int timeoutMs = 60000);
     void screenshot(const QString &name);
+    QByteArray publish(QJsonObject release, const QString &fileName, const QString &type, int size,
+                       quint32 seed, int partSize = 0, QJsonObject *answer = nullptr);
 
     std::unique_ptr<LibraryTestSupport> m_library;
     std::unique_ptr<LocalService> m_service;
     std::shared_ptr<KySimInstrument> m_instrument;
     QTemporaryDir m_files;
-    QString m_shots;
+    WindowDriver::Screenshots m_shots{QStringLiteral("update")};
 };
 
 void TestUpdateEndToEnd::initTestCase()
@@ -75,8 +77,6 @@ void TestUpdateEndToEnd::initTestCase()
     QVERIFY(m_service->isRunning());
     qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
     KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
-    m_shots = QStringLiteral(KY_BINARY_DIR "/screenshots/update");
-    QDir().mkpath(m_shots);
 }
 
 bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
@@ -113,8 +113,8 @@ bool TestUpdateEndToEnd::click(const QString &text)
     QQuickWindow *window = MainManager::getInstance()->window();
     const auto isButton = [&](QQuickItem *i) { return WindowDriver::isDialogButton(i, text); };
     // Clicked once the modal layer has faded in and takes input.
-    QQuickItem *button =
-        WindowDriver::waitSettled([&]() { return WindowDriver::findFirst(window->contentItem(), isButton); }, 30000);
+    QQuickItem *button = WindowDriver::waitSettled(
+        [&]() { return WindowDriver::findFirst(window->contentItem(), isButton); }, 30000);
     if (!button)
         return false;
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
@@ -129,38 +129,45 @@ bool TestUpdateEndToEnd::waitForModal(const QString &title, int timeoutMs)
 
 void TestUpdateEndToEnd::screenshot(const QString &name)
 {
-    QTest::qWait(450);
-    QQuickWindow *window = MainManager::getInstance()->window();
-    const QImage image = window->grabWindow();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(m_shots.take(MainManager::getInstance()->window(), name));
+}
+
+// Publishes `release` (its project, version, changelog...) with one file of `type`: `size` bytes,
+// random but the same on every run for a `seed`, sent in parts of `partSize` when given. Returns
+// the file's bytes, empty when it could not be written; `answer` takes the service's answer.
+QByteArray TestUpdateEndToEnd::publish(QJsonObject release, const QString &fileName, const QString &type,
+                                       int size, quint32 seed, int partSize, QJsonObject *answer)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    const QString path = m_files.filePath(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return {};
+    QJsonObject entry{{"path", path}, {"type", type}};
+    if (partSize > 0)
+        entry.insert("part_size", partSize);
+    release.insert("files", QJsonArray{entry});
+    const QJsonObject published = m_service->control(QStringLiteral("release"), release).toObject();
+    if (answer)
+        *answer = published;
+    return bytes;
 }
 
 void TestUpdateEndToEnd::applicationUpdateAtStart()
 {
     // A newer release with a warning, its installer in three parts.
-    QByteArray installer(300000, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : installer)
-        byte = char(generator.bounded(256));
-    const QString path = m_files.filePath(QStringLiteral("installer.deb"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(installer), qint64(installer.size()));
-    file.close();
-    const QJsonObject release =
-        m_service
-            ->control(
-                QStringLiteral("release"),
-                QJsonObject{
-                    {"project", "di-zorurev"},
+    QJsonObject release;
+    const QByteArray installer = publish(
+        QJsonObject{{"project", "di-zorurev"},
                     {"version", "2.9.0"},
                     {"changelog", "Faster transfers to the di-radud.\nNew ze-vorod editor."},
                     {"warning", QJsonObject{{"title", "Read this first"},
-                                            {"text", "Your library is converted on the first start."}}},
-                    {"files", QJsonArray{QJsonObject{
-                                  {"path", path}, {"type", "SoftwareUpdater"}, {"part_size", 100000}}}}})
-            .toObject();
+                                            {"text", "Your library is converted on the first start."}}}},
+        QStringLiteral("installer.deb"), QStringLiteral("SoftwareUpdater"), 300000, 7, 100000, &release);
+    QVERIFY(!installer.isEmpty());
     const int fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
     // The second part arrives slowly, so the progress can be seen, and its connection is then
     // dropped (the downloader resumes it); the third arrives corrupted once. Each misbehaviour is
@@ -192,11 +199,11 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     dialog->setQuitFunction([&quits]() { ++quits; });
 
     QVERIFY(waitForModal(QStringLiteral("A new update is available for di-zorurev")));
-    screenshot(QStringLiteral("1-offer"));
+    screenshot(QStringLiteral("offer"));
     QVERIFY(click(QStringLiteral("Yes")));
 
     QVERIFY(waitForModal(QStringLiteral("Warning!")));
-    screenshot(QStringLiteral("2-warning"));
+    screenshot(QStringLiteral("warning"));
     QVERIFY(click(QStringLiteral("Continue update")));
 
     // The progress while the second part is held back by the service.
@@ -207,10 +214,10 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
                    opened.first()->progress() > 0;
         },
         20000));
-    screenshot(QStringLiteral("3-download"));
+    screenshot(QStringLiteral("download"));
 
     QVERIFY(waitForModal(QStringLiteral("An error occured during update")));
-    screenshot(QStringLiteral("4-failed"));
+    screenshot(QStringLiteral("failed"));
     QCOMPARE(ModalsHandler::getInstance()->openedModals().first()->bodyData().value("text").toString(),
              QString("Update failed: file corrupted!"));
 
@@ -248,24 +255,13 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     instrument->setFirmwareAfterFlash(2, 3, 2);
 
     // Its firmware release: one application image in parts.
-    QByteArray image(50000, Qt::Uninitialized);
-    QRandomGenerator generator(11);
-    for (char &byte : image)
-        byte = char(generator.bounded(256));
-    const QString path = m_files.filePath(QStringLiteral("firmware.bin"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(image), qint64(image.size()));
-    file.close();
     const QString project =
         KyZidurFirmwareUpdate::projectName(KyZidurFirmwareUpdate::firmwareProject(KyDevice::Type_KyZidurS));
-    m_service->control(
-        QStringLiteral("release"),
+    const QByteArray image = publish(
         QJsonObject{
-            {"project", project},
-            {"version", "2.3.2"},
-            {"changelog", "Steadier pads.\nQuicker start."},
-            {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "Firmware"}, {"part_size", 20000}}}}});
+            {"project", project}, {"version", "2.3.2"}, {"changelog", "Steadier pads.\nQuicker start."}},
+        QStringLiteral("firmware.bin"), QStringLiteral("Firmware"), 50000, 11, 20000);
+    QVERIFY(!image.isEmpty());
     KySimBus::instance().plug(instrument);
 
     // Log in as a user of an existing account would.
@@ -274,7 +270,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     QVERIFY(waitForModal(QStringLiteral("Login to di-zorurev")));
     QVERIFY(typeInto(QStringLiteral("loginField"), QStringLiteral("dora")));
     QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("first pass")));
-    screenshot(QStringLiteral("5-login"));
+    screenshot(QStringLiteral("login"));
     QVERIFY(click(QStringLiteral("Ok")));
     QVERIFY(QTest::qWaitFor([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
 
@@ -311,7 +307,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
             return yes != nullptr;
         },
         10000));
-    screenshot(QStringLiteral("6-firmware-notification"));
+    screenshot(QStringLiteral("firmware-notification"));
     // The va-reze check of the login can put its own modal over the window for a moment: a click
     // it took is given again while the notification still shows, as a user would.
     QPointer<QQuickItem> yesButton = yes;
@@ -322,55 +318,42 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
         offered = waitForModal(offer, 20000);
     }
     QVERIFY(offered);
-    screenshot(QStringLiteral("6-firmware-offer"));
+    screenshot(QStringLiteral("firmware-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
 
     // Downloaded, verified, handed to the device worker: the instrument receives the image and
     // restarts with the new version.
     QVERIFY(QTest::qWaitFor([&]() { return !instrument->installedFirmware().isEmpty(); }, 30000));
-    screenshot(QStringLiteral("7-firmware-installing"));
+    screenshot(QStringLiteral("firmware-installing"));
     QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
     QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, 30000));
     // Seen again with 2.3.2, it is checked once more and found up to date: no offer stays up.
     QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
-    screenshot(QStringLiteral("8-after-restart"));
+    screenshot(QStringLiteral("after-restart"));
 }
 
 void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
 {
     // A newer soundbank for the di-ridev I (the instrument reports 12).
-    QByteArray image(40000, Qt::Uninitialized);
-    QRandomGenerator generator(13);
-    for (char &byte : image)
-        byte = char(generator.bounded(256));
-    const QString path = m_files.filePath(QStringLiteral("soundbank.bin"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(image), qint64(image.size()));
-    file.close();
-    m_service->control(
-        QStringLiteral("release"),
+    const QByteArray image = publish(
         QJsonObject{{"project", VersionChecker::projectToString(VersionChecker::Project_KyZidurSSoundbank)},
                     {"version", "13.0.0"},
-                    {"changelog", "Brighter pianos."},
-                    {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "Soundbank"}}}}});
+                    {"changelog", "Brighter pianos."}},
+        QStringLiteral("soundbank.bin"), QStringLiteral("Soundbank"), 40000, 13);
+    QVERIFY(!image.isEmpty());
 
     // The instrument, holding two ky-musics, is plugged in again: seen anew, its firmware up to
     // date, it is offered the soundbank.
     MainManager *manager = MainManager::getInstance();
     // Unplugged once the reading that followed its restart is over, as a user waits for it.
-    QVERIFY(QTest::qWaitFor(
-        [&]() {
-            KyDeviceObject *device = manager->deviceManager()->getDeviceListModel()->getDevice(
-                QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN))
-                    .remove(QChar('\0')));
-            return device && device->connected() && !device->busy();
-        },
-        60000));
-    KySimBus::instance().unplug(m_instrument);
     const QString serial =
         QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN)).remove(QChar('\0'));
     QVERIFY(!serial.isEmpty());
+    // Not busy alone is not the end: the reading leaves the instrument idle between its steps, and
+    // an instrument pulled out in such a gap is let go only once the reading's remaining steps
+    // have failed, long after.
+    QVERIFY(ProgramSession::instrumentsAtRest({serial}));
+    KySimBus::instance().unplug(m_instrument);
     QVERIFY(QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, 30000));
     const QStringList titles{"Morning loop", "Night drive"};
     for (int i = 0; i < titles.size(); ++i) {
@@ -387,7 +370,7 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
                    opened.first()->title().contains("soundbank");
         },
         30000));
-    screenshot(QStringLiteral("9-soundbank-offer"));
+    screenshot(QStringLiteral("soundbank-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
     QVERIFY(QTest::qWaitFor([&]() { return m_instrument->soundbank() == image; }, 60000));
 
@@ -406,7 +389,7 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     QVERIFY(sounds);
     QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, 30000));
     QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, 30000));
-    screenshot(QStringLiteral("10-after-soundbank"));
+    screenshot(QStringLiteral("after-soundbank"));
 }
 
 void TestUpdateEndToEnd::cleanupTestCase()

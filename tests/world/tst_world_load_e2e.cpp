@@ -13,21 +13,16 @@
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "GameFixture.h"
-#include "KyDeviceObject.h"
 #include "KyGameDataGetter.h"
 #include "KyGameMetadata.h"
 #include "KyMusic.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicMetadata.h"
-#include "KyServerConfig.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "LocalService.h"
-#include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
-#include "ModalsHandler.h"
-#include "ThreadKyZidur.h"
 #include "UsbMessages.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
@@ -98,6 +93,9 @@ class TestWorldLoadFlow : public QObject
     WorldManager *world() const { return m_manager->worldManager(); }
     DeviceListModel *devices() const { return m_manager->deviceManager()->getDeviceListModel(); }
 
+    // Every instrument idle for two seconds on end: the reading after a plug is over.
+    bool settle() { return ProgramSession::instrumentsAtRest({FreeSerial, BusySerial, EdaSerial}, WaitMs); }
+
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
     // The pointer moves onto the item before the click.
@@ -120,55 +118,12 @@ class TestWorldLoadFlow : public QObject
         return WindowDriver::typeInto(m_window, field, text) != nullptr;
     }
 
-    bool waitTitle(const QString &title) { return ProgramSession::waitTitle(title, WaitMs); }
-
     std::shared_ptr<KySimInstrument> plug(KySimInstrument::Model model, const QString &serial,
                                           const QByteArray &name)
     {
         auto sim = simInstrument(model, serial.toLatin1(), m_aliceId, "alice", name);
         KySimBus::instance().plug(sim);
         return sim;
-    }
-
-    bool ready(const QString &serial) const
-    {
-        KyDeviceObject *device = devices()->getDevice(serial);
-        return device && device->plugged() && device->connected() && !device->busy();
-    }
-
-    // Every instrument idle for two seconds on end: the reading after a plug is over.
-    bool settle()
-    {
-        QElapsedTimer idle;
-        idle.start();
-        return QTest::qWaitFor(
-            [&] {
-                for (const QString &serial : {FreeSerial, BusySerial, EdaSerial})
-                    if (!ready(serial))
-                        idle.restart();
-                return idle.elapsed() > 2000;
-            },
-            WaitMs);
-    }
-
-    // The open modal of that type, once it is shown and not closing.
-    ModalWindow *openModal(ModalWindow::ModalType type) const
-    {
-        ModalsHandler *modals = ModalsHandler::getInstance();
-        const QList<ModalWindow *> opened = modals->openedModals();
-        if (opened.isEmpty() || modals->isClosing(opened.first()) || opened.first()->type() != type)
-            return nullptr;
-        return opened.first();
-    }
-
-    // The line of the instrument list that names `name`.
-    QQuickItem *deviceLine(const QString &name) const
-    {
-        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
-            return candidate->property("text").toString().startsWith(name) &&
-                   QByteArray(candidate->metaObject()->className()).startsWith("ShellLabel");
-        });
-        return found.isEmpty() ? nullptr : found.first();
     }
 
     // Answers the instrument choice (the busy one first, then the free one) and the slot
@@ -183,47 +138,29 @@ class TestWorldLoadFlow : public QObject
     {
         timer->setInterval(300);
         connect(timer, &QTimer::timeout, this, [=]() {
-            if (ModalWindow *modal = openModal(ModalWindow::Modal_SelectDeviceFromList)) {
+            if (ModalWindow *modal = ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList)) {
                 const QString error = modal->footerData().value(QStringLiteral("error")).toString();
                 if (!answers->seen.contains(QStringLiteral("choice"))) {
                     // The view is built a moment after the modal opens.
-                    QQuickItem *line = deviceLine(QStringLiteral("Busy one"));
+                    QQuickItem *line = ProgramSession::deviceLine(m_window, QStringLiteral("Busy one"));
                     if (!line)
                         return;
                     answers->seen << QStringLiteral("choice");
-                    ProgramSession::modalLayerSettled(true); // it takes clicks once faded in
                     QCOMPARE(line->property("text").toString(), QStringLiteral("Busy one (busy)"));
-                    clickItem(line);
-                    shot(prefix + "-instrument-choice");
-                    clickButton(QStringLiteral("Ok"));
+                    QVERIFY(ProgramSession::chooseInstrument(m_window, QStringLiteral("Busy one"),
+                                                             [&] { shot(prefix + "-instrument-choice"); }));
                 } else if (!error.isEmpty() && !answers->seen.contains(QStringLiteral("busy"))) {
                     answers->seen << QStringLiteral("busy");
                     answers->busyError = error;
                     shot(prefix + "-instrument-busy");
-                    clickItem(deviceLine(QStringLiteral("Free one")));
-                    clickButton(QStringLiteral("Ok"));
+                    QVERIFY(ProgramSession::chooseInstrument(m_window, QStringLiteral("Free one")));
                 }
                 return;
             }
-            if (openModal(ModalWindow::Modal_SelectKeyboardSlot) &&
+            if (ProgramSession::openModal(ModalWindow::Modal_SelectKeyboardSlot) &&
                 !answers->seen.contains(QStringLiteral("slot"))) {
                 answers->seen << QStringLiteral("slot");
-                QQuickItem *row = nullptr;
-                const bool listed = QTest::qWaitFor(
-                    [&] {
-                        const QList<QQuickItem *> rows = findAll([&](QQuickItem *candidate) {
-                            return candidate->property("text").toString().startsWith(
-                                QStringLiteral("%1  ").arg(slot + 1));
-                        });
-                        row = rows.isEmpty() ? nullptr : rows.first();
-                        return row != nullptr;
-                    },
-                    5000);
-                QVERIFY(listed && row);
-                QVERIFY(ProgramSession::modalLayerSettled(true));
-                clickItem(row);
-                shot(prefix + "-slot");
-                clickButton(QStringLiteral("Ok"));
+                QVERIFY(ProgramSession::chooseSlot(m_window, slot, [&] { shot(prefix + "-slot"); }));
                 answers->done = true;
             }
         });
@@ -237,7 +174,7 @@ class TestWorldLoadFlow : public QObject
         for (int i = 0; i < hiddenSounds; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(m_free->hasSound(147 + i), WaitMs);
         QVERIFY(!m_free->hasSound(147 + hiddenSounds));
-        QTRY_VERIFY_WITH_TIMEOUT(ready(FreeSerial), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(FreeSerial), WaitMs);
         const KyMusicPtr reread = KyMusicDataGetter::getKyMusicFromDevice(slot, FreeSerial);
         QVERIFY(reread);
         const auto game = reread->getMetadata() ? reread->getMetadata()->getGameMetadata() : nullptr;
@@ -258,7 +195,7 @@ private slots:
         QVERIFY(m_fixtures.generate());
         m_service = std::make_unique<LocalService>();
         QVERIFY(m_service->isRunning());
-        qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+        ProgramSession::useService(m_service->baseUrl());
         m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 0);
         // Alice won two stars on the expert variant before: it is loaded at the second step.
@@ -294,29 +231,13 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        m_manager->init(false, true);
-        KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
-        m_window = m_manager->window();
+        m_window = ProgramSession::start(m_manager, m_service->baseUrl(), QSize(1600, 1000));
         QVERIFY(m_window);
-        m_window->resize(1600, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // The soundbank check belongs to the sound library; here it ends at once.
-        connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::checkSoundbankUpdate,
-                ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
     }
 
     void loginAndPlug()
     {
-        QVERIFY(waitTitle("Welcome to di-zorurev!"));
-        QVERIFY(clickButton("I already have an account"));
-        QVERIFY(waitTitle("Login to di-zorurev"));
-        QVERIFY(typeInto("loginField", "alice"));
-        QVERIFY(typeInto("passwordField", Password));
-        QVERIFY(clickButton("Ok"));
-        LoginManager *login = m_manager->loginManager();
-        QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs));
         // The checker installs both variants.
         QTRY_COMPARE_WITH_TIMEOUT(world()->storedGames().size(), 2, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
@@ -328,7 +249,7 @@ private slots:
         m_busy = plug(KySimInstrument::Model_S, BusySerial, "Busy one");
         m_eda = plug(KySimInstrument::Model_Pro, EdaSerial, "Eda");
         for (const QString &serial : {FreeSerial, BusySerial, EdaSerial})
-            QTRY_VERIFY_WITH_TIMEOUT(ready(serial), WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(serial), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
     }
 
@@ -496,14 +417,7 @@ private slots:
         shot("playlist-loaded");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_manager) {
-            m_manager->close();
-            QTest::qWait(500);
-        }
-        KySimBus::instance().uninstall();
-    }
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager); }
 };
 
 int main(int argc, char *argv[])
@@ -515,14 +429,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    ProgramSession::useHome(home.path());
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
+    ProgramSession::nameApplication();
     TestWorldLoadFlow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,9 +7,6 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
-#include "DeviceListModel.h"
-#include "DeviceManager.h"
-#include "KyDeviceObject.h"
 #include "KyGameMetadata.h"
 #include "KyMusic.h"
 #include "KyMusicDataGetter.h"
@@ -19,12 +16,10 @@
 #include "LocalService.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
-#include "ModalsHandler.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -74,7 +69,6 @@ class TestWorldWelcomeFlow : public QObject
     std::shared_ptr<KySimInstrument> m_pro;
 
     WorldManager *world() const { return m_manager->worldManager(); }
-    DeviceListModel *devices() const { return m_manager->deviceManager()->getDeviceListModel(); }
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
@@ -89,31 +83,6 @@ class TestWorldWelcomeFlow : public QObject
     }
 
     bool clickButton(const QString &text) { return WindowDriver::hoverClickText(m_window, text); }
-
-    bool ready(const QString &serial) const
-    {
-        KyDeviceObject *device = devices()->getDevice(serial);
-        return device && device->plugged() && device->connected() && !device->busy();
-    }
-
-    // The open modal of that type, once it is shown and not closing.
-    ModalWindow *openModal(ModalWindow::ModalType type) const
-    {
-        ModalsHandler *modals = ModalsHandler::getInstance();
-        const QList<ModalWindow *> opened = modals->openedModals();
-        if (opened.isEmpty() || modals->isClosing(opened.first()) || opened.first()->type() != type)
-            return nullptr;
-        return opened.first();
-    }
-
-    QQuickItem *deviceLine(const QString &name) const
-    {
-        const QList<QQuickItem *> found = findAll([&](QQuickItem *candidate) {
-            return candidate->property("text").toString().startsWith(name) &&
-                   QByteArray(candidate->metaObject()->className()).startsWith("ShellLabel");
-        });
-        return found.isEmpty() ? nullptr : found.first();
-    }
 
     QList<QQuickItem *> tiles() const
     {
@@ -132,83 +101,71 @@ class TestWorldWelcomeFlow : public QObject
 
     // The user answers the instrument choice with `instrument` (or "Cancel"), then the slot
     // question with `slot` when it comes: each dialog runs its own event loop, so the answers
-    // come from a timer.
+    // come from a timer. Each answer is marked before it is given: the timer fires again while
+    // a click waits.
     struct Answers
     {
         QStringList seen;
+        QString failed;
+        bool busyRetried = false;
         bool done = false;
     };
     void answerLoad(QTimer *timer, Answers *answers, const QString &instrument, int slot)
     {
         timer->setInterval(300);
         connect(timer, &QTimer::timeout, this, [=]() {
-            if (openModal(ModalWindow::Modal_SelectDeviceFromList) && !answers->seen.contains("choice")) {
-                QQuickItem *line =
-                    deviceLine(instrument == "Cancel" ? QStringLiteral("Long one") : instrument);
-                if (!line)
-                    return; // the view is built a moment after the modal opens
+            const auto fail = [answers](const QString &step) {
+                answers->failed = step;
+                answers->done = true;
+            };
+            ModalWindow *choice = ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList);
+            // A background reading (after the soundbank check, say) can make the instrument busy
+            // after the press: the choice says so and stays; the user waits and picks it again.
+            if (choice && answers->seen.contains("choice") && instrument != "Cancel" &&
+                !answers->busyRetried &&
+                !choice->footerData().value(QStringLiteral("error")).toString().isEmpty()) {
+                answers->busyRetried = true;
+                if (!ProgramSession::instrumentsAtRest({instrument == "Eda" ? ProSerial : LSerial}, WaitMs))
+                    return fail(instrument + " still busy");
+                answers->seen.removeAll(QStringLiteral("choice"));
+            }
+            if (choice && !answers->seen.contains("choice")) {
+                // The view is built a moment after the modal opens.
+                if (!ProgramSession::deviceLine(m_window, QStringLiteral("Long one")))
+                    return;
                 answers->seen << QStringLiteral("choice");
-                QTest::qWait(600);
                 if (instrument == "Cancel") {
-                    clickButton(QStringLiteral("Cancel"));
+                    if (!ProgramSession::modalLayerSettled(true) || !clickButton(QStringLiteral("Cancel")))
+                        return fail(QStringLiteral("Cancel"));
                     answers->done = true;
                     return;
                 }
-                WindowDriver::hoverClick(m_window, line);
-                shot("choice-" + instrument.section(' ', 0, 0).toLower());
-                clickButton(QStringLiteral("Ok"));
+                if (!ProgramSession::chooseInstrument(m_window, instrument, [&] {
+                        shot("choice-" + instrument.section(' ', 0, 0).toLower());
+                    }))
+                    return fail(instrument);
                 if (slot < 0)
                     answers->done = true;
                 return;
             }
-            if (openModal(ModalWindow::Modal_SelectKeyboardSlot) && !answers->seen.contains("slot")) {
-                QQuickItem *row = nullptr;
-                if (!QTest::qWaitFor(
-                        [&] {
-                            const QList<QQuickItem *> rows = findAll([&](QQuickItem *candidate) {
-                                return candidate->property("text").toString().startsWith(
-                                    QStringLiteral("%1  ").arg(slot + 1));
-                            });
-                            row = rows.isEmpty() ? nullptr : rows.first();
-                            return row != nullptr;
-                        },
-                        5000))
-                    return;
+            if (ProgramSession::openModal(ModalWindow::Modal_SelectKeyboardSlot) &&
+                !answers->seen.contains("slot")) {
                 answers->seen << QStringLiteral("slot");
-                QTest::qWait(600);
-                WindowDriver::hoverClick(m_window, row);
-                shot("slot");
-                clickButton(QStringLiteral("Ok"));
+                if (!ProgramSession::chooseSlot(m_window, slot, [&] { shot("slot"); }))
+                    return fail(QStringLiteral("slot %1").arg(slot));
                 answers->done = true;
             }
         });
         timer->start();
     }
 
-    // Both instruments idle for two seconds on end: the reading after a plug is over.
-    bool settle()
-    {
-        QElapsedTimer idle;
-        idle.start();
-        return QTest::qWaitFor(
-            [&] {
-                for (const QString &serial : {LSerial, ProSerial})
-                    if (!ready(serial))
-                        idle.restart();
-                return idle.elapsed() > 2000;
-            },
-            WaitMs);
-    }
-
     bool pressWelcomeLoad()
     {
-        if (!settle())
+        if (!ProgramSession::instrumentsAtRest({LSerial, ProSerial}, WaitMs))
             return false;
-        QQuickItem *button = waitFor("welcomeLoadButton");
-        if (!button)
-            return false;
-        QTest::qWait(400);
-        return WindowDriver::hoverClick(m_window, button);
+        return WindowDriver::hoverClick(m_window, WindowDriver::waitSettled([&] {
+                                            return WindowDriver::find(m_window, "welcomeLoadButton");
+                                        }));
     }
 
 private slots:
@@ -254,7 +211,7 @@ private slots:
         KySimBus::instance().plug(m_l);
         KySimBus::instance().plug(m_pro);
         for (const QString &serial : {LSerial, ProSerial})
-            QTRY_VERIFY_WITH_TIMEOUT(ready(serial), WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(serial), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         shot("welcome");
     }
@@ -268,6 +225,7 @@ private slots:
             answerLoad(&timer, &answers, QStringLiteral("Eda"), -1);
             QVERIFY(pressWelcomeLoad());
             QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QVERIFY2(answers.failed.isEmpty(), qPrintable("no answer: " + answers.failed));
             QVERIFY(ProgramSession::waitForModal(QStringLiteral("This device is not compatible")));
             shot("not-compatible");
             QVERIFY(clickButton("Ok"));
@@ -279,7 +237,9 @@ private slots:
             answerLoad(&timer, &answers, QStringLiteral("Cancel"), -1);
             QVERIFY(pressWelcomeLoad());
             QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QVERIFY2(answers.failed.isEmpty(), qPrintable("no answer: " + answers.failed));
             QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+            // Nothing follows a cancelled choice.
             QTest::qWait(500);
             QVERIFY(titles().isEmpty());
         }
@@ -289,9 +249,10 @@ private slots:
             answerLoad(&timer, &answers, QStringLiteral("Long one"), 3);
             QVERIFY(pressWelcomeLoad());
             QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
+            QVERIFY2(answers.failed.isEmpty(), qPrintable("no answer: " + answers.failed));
             QCOMPARE(answers.seen, (QStringList{"choice", "slot"}));
             QTRY_VERIFY_WITH_TIMEOUT(!m_l->music(3).isEmpty(), WaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(ready(LSerial), WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(LSerial), WaitMs);
             const KyMusicPtr reread = KyMusicDataGetter::getKyMusicFromDevice(3, LSerial);
             QVERIFY(reread);
             const auto game = reread->getMetadata() ? reread->getMetadata()->getGameMetadata() : nullptr;

@@ -345,14 +345,12 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     // The instrument, holding two ky-musics, is plugged in again: seen anew, its firmware up to
     // date, it is offered the soundbank.
     MainManager *manager = MainManager::getInstance();
-    // Unplugged once the reading that followed its restart is over, as a user waits for it.
     const QString serial =
         QString::fromLatin1(m_instrument->registerBytes(UsbMessages::INFORMATIONS_SN)).remove(QChar('\0'));
     QVERIFY(!serial.isEmpty());
-    // Not busy alone is not the end: the reading leaves the instrument idle between its steps, and
-    // an instrument pulled out in such a gap is let go only once the reading's remaining steps
-    // have failed, long after.
-    QVERIFY(ProgramSession::instrumentsAtRest({serial}));
+    // Unplugged at the first moment it is not busy, as a user who sees it idle would: the reading
+    // after its restart may still have steps to go, which stop at once and let it go.
+    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, 60000));
     KySimBus::instance().unplug(m_instrument);
     QVERIFY(QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, 30000));
     const QStringList titles{"Morning loop", "Night drive"};

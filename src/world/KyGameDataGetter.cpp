@@ -24,8 +24,8 @@ KyGamePtr KyGameDataGetter::getKyGameFromUrl(const QUrl &url)
     // A box belongs to the GUI thread: raised from the reader, it could be destroyed there
     // while the user answers it.
     if (!reader->warningTitle().isEmpty()) {
-        MessageDialog::warning(reader->warningTitle(), reader->warningText(), reader->warningInformativeText(),
-                               QString());
+        MessageDialog::warning(reader->warningTitle(), reader->warningText(),
+                               reader->warningInformativeText(), QString());
     }
     delete reader;
     return game;

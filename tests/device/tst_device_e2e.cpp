@@ -426,11 +426,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_owned->hasSound(0), WaitMs);
         QCOMPARE(answerer.seen.size(), 2);
         // The instrument's name reaches the box escaped inside a paragraph, never as markup of its own.
-        QCOMPARE(answerer.seen.at(0),
-                 QString("Confirm reset di-radud|<p>Are you sure that you want to erase the internal memory of "
-                         "Mine?</p>"));
-        QVERIFY(QString(answerer.seen.at(1)).remove(QStringLiteral("<p>")).startsWith(
-            "Confirm again erasing internal memory|This will corrupt your soundbank."));
+        QCOMPARE(
+            answerer.seen.at(0),
+            QString("Confirm reset di-radud|<p>Are you sure that you want to erase the internal memory of "
+                    "Mine?</p>"));
+        QVERIFY(QString(answerer.seen.at(1))
+                    .remove(QStringLiteral("<p>"))
+                    .startsWith("Confirm again erasing internal memory|This will corrupt your soundbank."));
         // The instrument restarts and is seen again, its name and owner kept.
         QTRY_VERIFY_WITH_TIMEOUT(m_owned->reboots() > rebootsBefore, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(

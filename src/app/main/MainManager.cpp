@@ -10,37 +10,37 @@
 #include "TranslationHandler.h"
 
 #include "AbstractUpdateDialog.h"
+#include "CollisionMap.h"
 #include "CommunityManager.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDevice.h"
+#include "KyDeviceObject.h"
 #include "KyList.h"
 #include "KyListObject.h"
+#include "KyMusicObject.h"
 #include "KyProfile.h"
 #include "KyProfileObject.h"
 #include "KyRarezivUpdateDialog.h"
+#include "KyServerConfig.h"
+#include "KySoundEditingTypes.h"
+#include "KySoundEnvironment.h"
+#include "KySoundProxyModel.h"
 #include "KyUpdateContext.h"
 #include "KyZidurFirmwareUpdate.h"
-#include "KyServerConfig.h"
+#include "ListModel.h"
 #include "LoginManager.h"
-#include "KyDeviceObject.h"
 #include "MemoryMapping.h"
-#include "KyMusicObject.h"
 #include "MusicManager.h"
 #include "PlaylistProxyModel.h"
 #include "ProfileManager.h"
-#include "KySoundEditingTypes.h"
 #include "SoundManager.h"
-#include "KySoundEnvironment.h"
-#include "KySoundProxyModel.h"
-#include "ListModel.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 #include "USBDeviceHandler.h"
 #include "UpdateHandler.h"
 #include "VersionChecker.h"
-#include "CollisionMap.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
@@ -169,17 +169,18 @@ MainManager::MainManager(QObject *parent)
     m_worldManager->setLoadServices(m_deviceManager, m_soundManager, m_musicManager);
     // Before removing ze-vorods from an instrument, the sound library asks which of its
     // ky-musics and va-rezes play them.
-    m_soundManager->setDeviceMusicsReader([music = QPointer<MusicManager>(m_musicManager)](const QString &serialNumber) {
-        QVector<SoundManager::DeviceMusicUse> uses;
-        if (!music)
+    m_soundManager->setDeviceMusicsReader(
+        [music = QPointer<MusicManager>(m_musicManager)](const QString &serialNumber) {
+            QVector<SoundManager::DeviceMusicUse> uses;
+            if (!music)
+                return uses;
+            const QList<QPointer<KyMusicObject>> rows = music->getMusicsInDevice(serialNumber);
+            for (const QPointer<KyMusicObject> &row : rows) {
+                if (row)
+                    uses.append({row->title(), row->usedInstrumentsIdentifiers()});
+            }
             return uses;
-        const QList<QPointer<KyMusicObject>> rows = music->getMusicsInDevice(serialNumber);
-        for (const QPointer<KyMusicObject> &row : rows) {
-            if (row)
-                uses.append({row->title(), row->usedInstrumentsIdentifiers()});
-        }
-        return uses;
-    });
+        });
     // Importing and sending ky-musics: the ze-vorods they carry or need, and va-reze files
     // handed to the games world.
     m_musicManager->setSoundManager(m_soundManager);

@@ -131,6 +131,8 @@ private slots:
 
 private:
     QStringList visibleTexts(QQuickItem *from = nullptr) const;
+    // The window's layer of modal views.
+    QQuickItem *modalLayer() const;
     QStringList untranslated(const QStringList &texts) const;
     void showPage(const QString &button, int section);
     void screenshot(const QString &name);
@@ -141,6 +143,15 @@ private:
     std::unique_ptr<QObject> m_window;
     QList<SourceText> m_french;
 };
+
+QQuickItem *TestFrenchWindow::modalLayer() const
+{
+    QQuickItem *layer = nullptr;
+    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
+            layer = item;
+    return layer;
+}
 
 void TestFrenchWindow::initTestCase()
 {
@@ -342,10 +353,7 @@ void TestFrenchWindow::modalsShowNoEnglish()
     modal->setHasApplyToAllCheckBox(applyToAll);
     modal->setDeleteAfterClose(true);
     modal->open();
-    QQuickItem *layer = nullptr;
-    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
-        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
-            layer = item;
+    QQuickItem *layer = modalLayer();
     QVERIFY(layer);
     QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
     QTRY_COMPARE(layer->opacity(), 1.0);
@@ -379,10 +387,7 @@ void TestFrenchWindow::accountFormAtSmallestSize()
     modal->setOneBodyData(QStringLiteral("currentPage"), page);
     modal->setDeleteAfterClose(true);
     modal->open();
-    QQuickItem *layer = nullptr;
-    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
-        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
-            layer = item;
+    QQuickItem *layer = modalLayer();
     QVERIFY(layer);
     QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
     QTRY_COMPARE(layer->opacity(), 1.0);

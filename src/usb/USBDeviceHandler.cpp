@@ -348,12 +348,12 @@ bool USBDeviceHandler::handleTransferError(USBTransferError error)
     if (error == USB_TRANSFER_NO_ERROR)
         return false;
     if (error == USB_TRANSFER_KY_USB_ERROR && ky_usb_is_device_gone(lastKyUsbResult_)) {
-        // Unplugged in the middle of a job: the rest of the job is dropped without a
-        // notification for each of its remaining requests.
-        if (!gone_)
-            qCDebug(LOG_CAT_USB) << "Device left during a transfer" << serialNumber_;
+        // Unplugged in the middle of a job: the request that met the departure is reported,
+        // the job's remaining requests are not even sent.
+        if (gone_)
+            return true;
+        qCDebug(LOG_CAT_USB) << "Device left during a transfer" << serialNumber_;
         gone_ = true;
-        return true;
     }
     if (error == USB_TRANSFER_DEVICE_TURNED_OFF) {
         emit deviceTurnedOffDetected();

@@ -97,8 +97,8 @@ public:
     Version getVersion() const { return firmwareVersion_; }
     bool getConnected() const { return connected_; }
     bool getTurnedOff() const { return turnedOff_; }
-    // The device left the bus during a transfer: nothing more is sent to it, and failures
-    // after that are not errors to report (its departure is).
+    // The device left the bus during a transfer: that failure was reported, nothing more is
+    // sent to it, and the requests refused afterwards are not reported again.
     bool isGone() const { return gone_; }
     int getState() const { return state_; }
     int lastKyUsbResult() const { return lastKyUsbResult_; }

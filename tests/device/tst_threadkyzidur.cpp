@@ -383,8 +383,8 @@ private slots:
     }
 
     // Unplugged while its lists are read, at the first, a middle or the last of the three reads:
-    // the job stops there, no list is reported and no transfer error is notified; the departure
-    // itself is then reported at once.
+    // the job stops there, no list is reported and the failed request is notified once; the
+    // departure itself is then reported at once.
     void unpluggedWhileReading_data()
     {
         QTest::addColumn<int>("afterRequests");
@@ -415,7 +415,7 @@ private slots:
         QVERIFY(balancedBrackets());
         QCOMPARE(busyFree(), reported + QStringList{"unplugged:" + serial});
         QCOMPARE(s->requestCount(), before + afterRequests + 1);
-        QVERIFY2(workerNotes().size() == noteTexts().size(), qPrintable(noteTexts().join('|')));
+        QVERIFY2(noteTexts().size() - workerNotes().size() == 1, qPrintable(noteTexts().join('|')));
     }
 
     // Arrivals the worker refuses, and the old protocol it only warns about.

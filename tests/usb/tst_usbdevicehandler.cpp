@@ -414,8 +414,11 @@ private slots:
         QCOMPARE(rig.errors.size(), 1);
         QVERIFY(rig.errors[0].startsWith("USB communication error (E0004)."));
         QTRY_COMPARE(rig.departures, QList<int>{id});
+        // Gone, the handler sends nothing more and reports its refusals no more.
+        const int requests = rig.instrument->requestCount();
         QVERIFY(rig.handler->readInfo(UsbMessages::INFORMATIONS_SN, 16).isNull());
-        QVERIFY(rig.errors.last().startsWith("USB communication error (E0100)."));
+        QCOMPARE(rig.errors.size(), 1);
+        QCOMPARE(rig.instrument->requestCount(), requests);
     }
 
     void writesAndDisconnect()

@@ -21,6 +21,7 @@
 #include "WorldManager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -173,13 +174,23 @@ private slots:
 
         QQuickItem *entry = ProgramSession::leftListItem(m_window, list);
         QVERIFY(entry);
-        // The button shows once the instrument is free again.
+        // The button shows once the instrument is free again. The checks that start when an
+        // instrument connects put a question over the window for a moment: a click it took is
+        // given again, as a user would.
         QQuickItem *eject = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; })),
-            WaitMs);
-        QVERIFY(hoverClick(m_window, eject));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceConnected(), WaitMs);
+        QElapsedTimer clock;
+        clock.start();
+        while (list->deviceConnected() && clock.elapsed() < WaitMs) {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; });
+                    return eject && eject->isVisible() && eject->isEnabled();
+                },
+                WaitMs));
+            QVERIFY(hoverClick(m_window, eject));
+            (void)QTest::qWaitFor([&] { return !list->deviceConnected(); }, 2000);
+        }
+        QVERIFY(!list->deviceConnected());
         QTRY_VERIFY(!page()->property("listEnabled").toBool());
         // The rows stay in sight, but a click selects none of them.
         auto *shown = qobject_cast<KyProxyModel *>(page()->property("currentModel").value<QObject *>());

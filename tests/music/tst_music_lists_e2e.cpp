@@ -160,21 +160,26 @@ class TestMusicListsFlow : public QObject
     {
         if (!item)
             return false;
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(item));
         QQuickWindow *popup = nullptr;
         QQuickItem *found = nullptr;
-        const bool shownMenu = QTest::qWaitFor(
-            [&] {
-                for (QWindow *w : QGuiApplication::topLevelWindows()) {
-                    auto *quick = qobject_cast<QQuickWindow *>(w);
-                    if (quick && quick != m_window && quick->isVisible() && (found = find(quick, entry))) {
-                        popup = quick;
-                        return found->isEnabled();
-                    }
+        const auto menuShown = [&] {
+            for (QWindow *w : QGuiApplication::topLevelWindows()) {
+                auto *quick = qobject_cast<QQuickWindow *>(w);
+                if (quick && quick != m_window && quick->isVisible() && (found = find(quick, entry))) {
+                    popup = quick;
+                    return found->isEnabled();
                 }
-                return false;
-            },
-            10000);
+            }
+            return false;
+        };
+        // A check that starts when an instrument connects puts a question over the window for a
+        // moment: a right click it took is given again, as a user would.
+        bool shownMenu = false;
+        for (int attempt = 0; attempt < 3 && !shownMenu; ++attempt) {
+            if (!popup || !popup->isVisible())
+                QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(item));
+            shownMenu = QTest::qWaitFor(menuShown, 5000);
+        }
         if (!shownMenu)
             return false;
         QTest::qWait(200);

@@ -43,7 +43,6 @@ FileDownloader::~FileDownloader()
         m_waitLoop->quit();
     releaseReply(true);
     if (m_partFile) {
-        m_sink.sync();
         const QString name = m_partFile->fileName();
         m_partFile->close();
         if (name.endsWith(QLatin1String(".part")))
@@ -218,7 +217,6 @@ void FileDownloader::releasePartFile()
 {
     if (!m_partFile)
         return;
-    m_sink.attach(nullptr, QByteArray());
     m_partFile->flush();
     m_partFile->close();
     m_partFile->deleteLater();
@@ -228,11 +226,12 @@ void FileDownloader::releasePartFile()
 
 void FileDownloader::truncateTo(qint64 size)
 {
-    m_sink.sync();
+    m_partFile->flush();
     m_partFile->resize(size);
     m_partFile->seek(size);
     m_data.truncate(int(size));
-    m_sink.attach(m_partFile, m_data);
+    m_hasher.reset();
+    m_hasher.addData(m_data);
 }
 
 void FileDownloader::finishedHead()
@@ -413,16 +412,15 @@ void FileDownloader::readAvailableBytes()
         m_startOffset = 0;
         m_received = 0;
     }
-    if (m_sink.failed()) {
-        releaseReply(true);
-        releasePartFile();
-        fail(DownloadError_Network);
-        return;
-    }
-    // One byte more than the rest of the announced size is enough to know the body runs past it.
-    // (read() sets the whole size aside first: never more than what is there.)
-    const QByteArray block = m_reply->read(qMin(m_reply->bytesAvailable(), m_total - m_received + 1));
-    if (m_received + block.size() > m_total) {
+    // One byte more than the rest of the announced size is enough to know the body runs past it;
+    // the block goes straight onto the end of the data, never more than what is there.
+    const qint64 wanted = qMin(m_reply->bytesAvailable(), m_total - m_received + 1);
+    const int at = m_data.size();
+    m_data.resize(at + int(qMax<qint64>(0, wanted)));
+    const qint64 read = wanted > 0 ? m_reply->read(m_data.data() + at, wanted) : 0;
+    m_data.resize(at + int(qMax<qint64>(0, read)));
+    const qint64 blockSize = m_data.size() - at;
+    if (m_received + blockSize > m_total) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "The body runs past the announced size of" << m_total << "bytes";
         releaseReply(true);
         const QString partPath = m_partFile->fileName();
@@ -431,9 +429,19 @@ void FileDownloader::readAvailableBytes()
         fail(DownloadError_Network);
         return;
     }
-    m_lastChunk = block.size();
-    m_sink.append(block);
-    m_data.append(block);
+    // Written and hashed here, as it arrives: a part is small enough that handing blocks to other
+    // threads costs more in waiting than the work itself.
+    const char *block = m_data.constData() + at;
+    if (m_partFile->write(block, blockSize) != blockSize) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
+        releaseReply(true);
+        releasePartFile();
+        fail(DownloadError_Network);
+        return;
+    }
+    m_hasher.addData(block, blockSize);
+    m_lastChunk = blockSize;
     m_received += m_lastChunk;
     if (m_lastChunk > 0)
         m_retries = 0;
@@ -477,7 +485,7 @@ void FileDownloader::finished()
         fail(DownloadError_Network);
         return;
     }
-    const bool flushed = m_sink.sync() && m_partFile->flush();
+    const bool flushed = m_partFile->flush();
     const qint64 written = m_partFile->size();
     m_partFile->close();
 
@@ -487,8 +495,7 @@ void FileDownloader::finished()
     // The finished file must be in place and whole, or the download has not succeeded.
     const bool stored = flushed && written == m_data.size() && m_partFile->rename(finalPath);
     const QByteArray content = m_data;
-    const QString digest = m_sink.hexResult();
-    m_sink.attach(nullptr, QByteArray());
+    const QString digest = m_hasher.hexResult();
     m_partFile->deleteLater();
     m_partFile = nullptr;
     m_data = QByteArray();
@@ -626,10 +633,8 @@ void FileDownloader::pause()
     }
     m_inactivityTimer.stop();
     releaseReply(true);
-    if (m_partFile) {
-        m_sink.sync();
+    if (m_partFile)
         m_partFile->flush();
-    }
     m_startOffset = m_received;
     m_state = DownloadState_Paused;
 }

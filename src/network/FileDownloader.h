@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KyDownloadSink.h"
+#include "KySha256.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -115,10 +115,11 @@ private:
     qint64 m_startOffset = 0;
     qint64 m_lastChunk = 0;
     QFile *m_partFile = nullptr;
-    // The part file's content, kept in step with it; the sink writes and hashes each block on
-    // its own thread as it arrives, so the finished data needs neither a second read nor pass.
+    // The part file's content, kept in step with it: each block is read straight into it, then
+    // written and hashed where it arrives, so the finished data needs neither a second read nor a
+    // second pass, nor a wait on another thread.
     QByteArray m_data;
-    KyDownloadSink m_sink;
+    KySha256 m_hasher;
     QTimer m_inactivityTimer;
 
     int m_maxRetries = 5;

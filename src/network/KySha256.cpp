@@ -28,7 +28,12 @@ void KySha256::reset()
 
 void KySha256::addData(const QByteArray &data)
 {
-    EVP_DigestUpdate(d->context, data.constData(), size_t(data.size()));
+    addData(data.constData(), data.size());
+}
+
+void KySha256::addData(const char *data, qint64 size)
+{
+    EVP_DigestUpdate(d->context, data, size_t(size));
 }
 
 QString KySha256::hexResult() const
@@ -64,6 +69,11 @@ void KySha256::reset()
 void KySha256::addData(const QByteArray &data)
 {
     d->hash.addData(data);
+}
+
+void KySha256::addData(const char *data, qint64 size)
+{
+    d->hash.addData(data, int(size));
 }
 
 QString KySha256::hexResult() const

@@ -18,6 +18,7 @@ public:
 
     void reset();
     void addData(const QByteArray &data);
+    void addData(const char *data, qint64 size);
     QString hexResult() const;
 
     static QString hex(const QByteArray &data);

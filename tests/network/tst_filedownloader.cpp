@@ -9,7 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <csignal>
 #include <malloc.h>
+#include <sys/resource.h>
 #if defined(__SANITIZE_ADDRESS__)
 #define KY_ASAN 1
 #elif defined(__has_feature)
@@ -480,6 +482,30 @@ private slots:
         QByteArray received;
         QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1, &received), 1);
         QVERIFY(received.isEmpty());
+    }
+
+    // A part file that stops taking bytes (a full disk) ends the download at once as a network
+    // failure, with nothing handed over; with room again, the same download succeeds.
+    void unwritablePartFileFails()
+    {
+        const QByteArray data = randomData(600000);
+        const int id = serve(data, "full-disk.bin");
+        FileDownloader downloader(&m_manager, 5000);
+        downloader.setRetryPolicy(0, 10);
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = 100000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        QByteArray received;
+        const int result = run(downloader, partUrl(id), sha256(data), -1, -1, &received);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(result, 1);
+        QVERIFY(received.isEmpty());
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
     }
 
     void secondStartIsRefused()

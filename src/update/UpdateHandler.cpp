@@ -234,15 +234,16 @@ void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result,
         return;
     }
     m_downloaded += fileData.size();
-    // Each part goes straight into its file and is not kept on its own.
-    file.data.append(fileData);
-    // The file's hash takes the part while the next part is already on its way; the last part
-    // goes in before the file is checked.
+    // The next part is asked for first, on the connection this one has just freed: the file
+    // takes this part and its hash while that request is on its way. The last part goes in
+    // before the file is checked. Each part goes straight into its file and is not kept on its own.
     if (!file.parts.isEmpty() && m_currentPart + 1 < file.parts.size()) {
         nextPart();
+        file.data.append(fileData);
         m_fileHash.addData(fileData);
         return;
     }
+    file.data.append(fileData);
     if (!file.parts.isEmpty())
         m_fileHash.addData(fileData);
     nextPart();

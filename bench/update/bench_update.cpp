@@ -4,8 +4,13 @@
 //   curl_same: one curl command making the same requests (a HEAD and a GET with the same range
 //              for every part) on one connection;
 //   curl_whole: curl fetching the whole file in one GET.
-// Reported: the medians of each, ours / curl_same and ours / curl_whole, and the peak memory the
-// run adds, as a multiple of the file's size. KY_BENCH_LOG=1 keeps the program's log lines (with
+// Reported: the medians of each, ours / curl_same and ours / curl_whole, the connections each
+// used for the parts (curl's own count, and the client ports the service saw for ours), and the
+// peak memory the run adds, as a multiple of the file's size. Beside them, fresh_mem_ms: the time
+// this process takes to write the file's size into newly allocated memory, which the run cannot
+// avoid since it hands the whole file on in memory, and curl (writing to /dev/null) never pays; on
+// a machine where first touching a page is dear, that alone can exceed curl's whole time.
+// KY_BENCH_LOG=1 keeps the program's log lines (with
 // QT_MESSAGE_PATTERN="%{time process} %{category} %{message}", a timeline of every part).
 #include "../support/BenchMedian.h"
 #include "KyServerConfig.h"
@@ -21,10 +26,12 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -74,6 +81,17 @@ struct Fixture
     QString fileUrl() const
     {
         return service.url(QStringLiteral("api/file/filepart/%1").arg(fileId)).toString();
+    }
+
+    // The connections the part requests since the last reset came on, told apart by their ports.
+    int partConnections()
+    {
+        QSet<int> ports;
+        for (const QJsonValue &request : service.requests()) {
+            if (request.toObject().value("path").toString().startsWith(QLatin1String("api/file/filepart/")))
+                ports.insert(request.toObject().value("client_port").toInt());
+        }
+        return ports.size();
     }
 };
 
@@ -144,6 +162,17 @@ QStringList sameRequests(const QString &url)
     return arguments;
 }
 
+// Seconds taken to fill the file's size of newly allocated memory, as the run must.
+double timeFreshMemory()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray memory(kFileSize, Qt::Uninitialized);
+    memset(memory.data(), 1, size_t(memory.size()));
+    benchmark::DoNotOptimize(memory.data());
+    return timer.nsecsElapsed() / 1e9;
+}
+
 // Seconds one whole update run takes, or a negative number when it failed.
 double timeUpdateRun()
 {
@@ -175,18 +204,22 @@ double timeUpdateRun()
 void BM_UpdateRun(benchmark::State &state)
 {
     Fixture *f = fixture();
-    std::vector<double> ours, same, whole, memory;
+    std::vector<double> ours, same, whole, memory, fresh;
     int connections = 0;
+    int oursConnections = 0;
     for (auto _ : state) {
         f->publish();
         const double wholeSeconds = timeCurl(
             {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"), f->fileUrl()});
         const double sameSeconds = timeCurl(sameRequests(f->fileUrl()), &connections);
+        fresh.push_back(timeFreshMemory());
         f->publish();
+        f->service.reset();
         const long before = procStatusKb("VmRSS:");
         const bool peakRestarted = restartPeak();
         const double oursSeconds = timeUpdateRun();
         const long peak = procStatusKb("VmHWM:");
+        oursConnections = f->partConnections();
         if (wholeSeconds < 0 || sameSeconds < 0) {
             state.SkipWithError("curl failed");
             return;
@@ -206,9 +239,11 @@ void BM_UpdateRun(benchmark::State &state)
     state.counters["ours_ms"] = oursMedian * 1000;
     state.counters["curl_same_ms"] = benchMedian(same) * 1000;
     state.counters["curl_whole_ms"] = benchMedian(whole) * 1000;
+    state.counters["fresh_mem_ms"] = benchMedian(fresh) * 1000;
     state.counters["x_curl_same"] = oursMedian / benchMedian(same);
     state.counters["x_curl_whole"] = oursMedian / benchMedian(whole);
     state.counters["curl_connections"] = connections;
+    state.counters["ours_connections"] = oursConnections;
     state.counters["peak_mem_x_file"] = benchMedian(memory);
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
 }

@@ -393,7 +393,8 @@ class Handler(BaseHTTPRequestHandler):
     def record(self, path, query, body):
         entry = {"method": self.command, "path": path, "query": query,
                  "headers": [[k, v] for k, v in self.headers.items()],
-                 "body_size": len(body), "port": self.server.server_address[1]}
+                 "body_size": len(body), "port": self.server.server_address[1],
+                 "client_port": self.client_address[1]}
         ctype = self.headers.get("Content-Type", "")
         if ctype.startswith("multipart/form-data"):
             entry["content_type"] = ctype

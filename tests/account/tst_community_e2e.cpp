@@ -3,6 +3,8 @@
 // the library, and a link to the forum. Driven by clicks on the window, screenshots of each step.
 #include "../formats/sound/SoundFixtures.h"
 #include "../support/ProgramSession.h"
+#include "../support/UrlRecorder.h"
+#include "../support/WebEngineTest.h"
 #include "CommunityManager.h"
 #include "KyServerConfig.h"
 #include "KySound.h"
@@ -14,8 +16,6 @@
 #include "ModalsHandler.h"
 #include "SoundManager.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,18 +25,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QtWebEngine>
 
 #include <memory>
-
-class UrlLog : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList urls;
-public slots:
-    void open(const QUrl &url) { urls << url.toString(); }
-};
 
 class TestCommunityEndToEnd : public QObject
 {
@@ -64,7 +54,7 @@ private:
     std::unique_ptr<LocalService> m_service;
     SoundFixtures m_fixtures;
     QTemporaryDir m_downloads;
-    UrlLog m_opened;
+    UrlRecorder m_opened;
     QObject *m_probe = nullptr;
     QString m_shots;
 };
@@ -78,8 +68,8 @@ void TestCommunityEndToEnd::initTestCase()
     qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
     KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
     QVERIFY(m_fixtures.generate());
-    for (const char *scheme : {"http", "https", "mailto", "file"})
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
+    m_opened.handle(
+        {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("file")});
     m_shots = QStringLiteral(KY_BINARY_DIR "/screenshots/community");
     QDir().mkpath(m_shots);
 }
@@ -309,19 +299,15 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
 
     // The links: the forum opens in the system's browser.
     QVERIFY(clickItem(leftEntry(QStringLiteral("Links"))));
-    m_opened.urls.clear();
+    m_opened.clear();
     QVERIFY(click(QStringLiteral("Visit the forum")));
-    QCOMPARE(m_opened.urls, QStringList{CommunityManager::makerSiteUrl() + QStringLiteral("en/forum/")});
+    QCOMPARE(m_opened.take(), QStringList{CommunityManager::makerSiteUrl() + QStringLiteral("en/forum/")});
     screenshot(QStringLiteral("6-links"));
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngine::initialize();
-    QApplication app(argc, argv);
-    TestCommunityEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestCommunityEndToEnd>(argc, argv);
 }
 
 #include "tst_community_e2e.moc"

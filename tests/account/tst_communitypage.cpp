@@ -1,14 +1,14 @@
 // The community page inside the real main window with the real web engine, against the local
 // test service's stand-in site and player: the tutorials and their player, the site's login
 // form, the downloads, and the links and documents pages in both languages.
+#include "../support/UrlRecorder.h"
+#include "../support/WebEngineTest.h"
 #include "CommunityManager.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "ThreadWeb.h"
 #include "UiDoubles.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
-#include <QtWebEngine>
 
 #include <memory>
 
@@ -86,16 +85,6 @@ public:
                    .arg(QFileInfo(path).fileName())
                    .arg(deleteAfterwards ? "true" : "false", fromCommunity ? "true" : "false"));
     }
-};
-
-// Stands in for the system's browser and file opener.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList urls;
-public slots:
-    void open(const QUrl &url) { urls << url.toString(); }
 };
 
 namespace {
@@ -230,8 +219,8 @@ private slots:
         KyServerConfig::setModes(false, true);
         KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
         KyServerConfig::setLocaleName(QStringLiteral("en_US"));
-        for (const char *scheme : {"http", "https", "mailto", "file"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_opened, "open");
+        m_opened.handle({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                         QStringLiteral("file")});
 
         registerUiTestTypes();
         m_engine = std::make_unique<QQmlEngine>();
@@ -571,9 +560,9 @@ private slots:
             for (QQuickItem *button : rows) {
                 if (!button->isVisible() || !button->isEnabled())
                     continue;
-                m_opened.urls.clear();
+                m_opened.clear();
                 clickButton(button);
-                clicked << m_opened.urls;
+                clicked << m_opened.take();
             }
         }
         QCOMPARE(clicked, opened);
@@ -613,11 +602,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngine::initialize();
-    QApplication app(argc, argv);
-    TestCommunityPage test;
-    return QTest::qExec(&test, argc, argv);
+    return runWebEngineTest<TestCommunityPage>(argc, argv);
 }
 
 #include "tst_communitypage.moc"

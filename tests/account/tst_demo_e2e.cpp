@@ -6,6 +6,7 @@
 // known again when plugged anew from its memory file. Each step is saved as a PNG in the
 // folder given by KY_SCREENSHOT_DIR.
 #include "../support/ProgramSession.h"
+#include "../support/UrlRecorder.h"
 #include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
@@ -19,8 +20,6 @@
 #include "MainManager.h"
 #include "ThreadKyZidur.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -31,21 +30,9 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 constexpr int WaitMs = 60000;
 const QString SimSerial = QStringLiteral("SIMPRO000001");
-
-// The addresses the program hands to the system's browser, kept instead of opened.
-class UrlLog : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 } // namespace
 
 class TestDemoFlow : public QObject
@@ -56,7 +43,8 @@ class TestDemoFlow : public QObject
     MainManager *m_manager = nullptr;
     QQuickWindow *m_window = nullptr;
     WindowDriver::Screenshots m_shots{QStringLiteral("demo")};
-    UrlLog m_browser;
+    // The addresses the program hands to the system's browser, kept instead of opened.
+    UrlRecorder m_browser;
     std::shared_ptr<KySimInstrument> m_sim;
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
@@ -93,8 +81,7 @@ class TestDemoFlow : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
+        m_browser.handle({QStringLiteral("http"), QStringLiteral("https")});
         m_service = std::make_unique<LocalService>(QStringList{QStringLiteral("--demo")});
         QVERIFY(m_service->isRunning());
         qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
@@ -282,15 +269,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The tutorials' web engine cannot start its sandbox as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QTemporaryDir home;
-    ProgramSession::useHome(home.path());
-    QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    TestDemoFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramSession::runFlow<TestDemoFlow>(argc, argv, ProgramSession::WebEngineAsRoot);
 }
 
 #include "tst_demo_e2e.moc"

@@ -12,6 +12,7 @@
 #include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
+#include "../support/UrlRecorder.h"
 #include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
@@ -23,7 +24,6 @@
 #include "ThreadKyZidur.h"
 #include "UsbMessages.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -32,7 +32,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -70,15 +69,6 @@ std::shared_ptr<KySimInstrument> instrument(const QByteArray &serial, int ownerI
     sim->setSound(0, occupiedSlot());
     return sim;
 }
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 } // namespace
 
@@ -208,7 +198,7 @@ private slots:
         ProgramSession::useService(m_service.baseUrl());
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 0);
-        QDesktopServices::setUrlHandler("https", &m_browser, "open");
+        m_browser.handle({QStringLiteral("https")});
         KySimBus::instance().install(true);
         // An instrument of the account, associated earlier on another computer, not plugged here.
         QVERIFY(associateElsewhere("SIMR0009", "Studio"));
@@ -256,7 +246,7 @@ private slots:
         shot("association-group-offer");
         QVERIFY(clickText(m_window, "Join the Group"));
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
-        QCOMPARE(m_browser.urls, QList<QUrl>{QUrl(DeviceManager::communityGroupUrl())});
+        QCOMPARE(m_browser.urls(), QList<QUrl>{QUrl(DeviceManager::communityGroupUrl())});
 
         KyDeviceObject *row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = list()->getDevice("SIMS0001")) && row->name() == "Kiki", WaitMs);
@@ -531,13 +521,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // A clean machine of its own: settings, library and logs go to a temporary home.
-    QTemporaryDir home;
-    ProgramSession::useHome(home.path());
-    QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    TestDeviceFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramSession::runFlow<TestDeviceFlow>(argc, argv);
 }
 
 #include "tst_device_e2e.moc"

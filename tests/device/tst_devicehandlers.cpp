@@ -1,5 +1,6 @@
 // The association and dissociation dialogues, driven through their modals against worker
 // doubles, and the password check while the database worker itself waits on this thread.
+#include "../support/UrlRecorder.h"
 #include "DeviceDoubles.h"
 #include "RegisterDeviceHandler.h"
 #include "UnregisterDeviceHandler.h"
@@ -7,20 +8,9 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QThread>
-#include <QUrl>
 #include <QtTest>
 
 namespace {
-
-// Records the addresses given to the system's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 QString title()
 {
@@ -47,7 +37,7 @@ class TestDeviceHandlers : public QObject
     DeviceWorkers workers() { return DeviceWorkers{&device, &web, &database}; }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("https", &browser, "open"); }
+    void initTestCase() { browser.handle({QStringLiteral("https")}); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
 
     void init()
@@ -55,7 +45,7 @@ private slots:
         device.calls.clear();
         web.calls.clear();
         database.calls.clear();
-        browser.urls.clear();
+        browser.clear();
         database.answer = true;
     }
     void cleanup() { QTRY_VERIFY(currentModal() == nullptr); }
@@ -125,7 +115,7 @@ private slots:
             QVERIFY2(texts.contains(shownText), qPrintable(texts.join('|')));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toBool(), registered);
-        QCOMPARE(browser.urls.size(), browserOpened ? 1 : 0);
+        QCOMPARE(browser.urls().size(), browserOpened ? 1 : 0);
         const bool wrote = steps.contains("ok") || steps.contains("fail");
         QCOMPARE(device.calls, wrote ? QStringList{"registerKyZidur(SN1,Kiki)"} : QStringList{});
         QCOMPARE(database.calls, registered ? QStringList{"associateKyZidur(SN1,Kiki)"} : QStringList{});

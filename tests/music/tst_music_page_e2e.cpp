@@ -20,11 +20,9 @@
 #include "MusicManager.h"
 #include "WorldManager.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -233,15 +231,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The program's settings (its language among them) and library in a home of the run's own.
-    QTemporaryDir home;
-    ProgramSession::useHome(home.path());
-    QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    // Qt's own dialogs, whatever the desktop offers.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
-    TestMusicPageFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramSession::runFlow<TestMusicPageFlow>(argc, argv, ProgramSession::QtDialogs);
 }
 
 #include "tst_music_page_e2e.moc"

@@ -18,6 +18,7 @@
 #include "ThreadKyZidur.h"
 #include "WindowDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -25,12 +26,15 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace ProgramSession {
 
@@ -315,6 +319,37 @@ inline void nameApplication()
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+}
+
+// What a flow's process needs besides its own home, set before the application object.
+enum FlowSetup {
+    PlainFlow = 0,
+    // The web engine starts (tutorials, the welcome video): its sandbox cannot run as root.
+    WebEngineAsRoot = 1,
+    // The USB exchanges and database lines of several instruments would bury the flow's own
+    // messages.
+    QuietExchanges = 2,
+    // Qt's own dialogs, whatever the desktop offers: the flow works in their fields.
+    QtDialogs = 4,
+};
+
+// A window flow's main(): the program's settings, library and caches in a clean home of the
+// run's own, the names the program gives itself, then the flow's test cases.
+template<class Flow>
+int runFlow(int argc, char *argv[], int setup = PlainFlow)
+{
+    if ((setup & WebEngineAsRoot) && geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if ((setup & QuietExchanges) && qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
+    if (setup & QtDialogs)
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir home;
+    useHome(home.path());
+    QApplication app(argc, argv);
+    nameApplication();
+    Flow test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace ProgramSession

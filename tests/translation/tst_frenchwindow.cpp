@@ -133,6 +133,10 @@ private:
     QStringList visibleTexts(QQuickItem *from = nullptr) const;
     // The window's layer of modal views.
     QQuickItem *modalLayer() const;
+    // Opens the modal and returns the layer once it shows it, faded in; nullptr otherwise.
+    QQuickItem *openModal(ModalWindow *modal) const;
+    // Closes the modal; true once no modal is open and the layer is hidden.
+    bool closeModal(ModalWindow *modal, QQuickItem *layer) const;
     QStringList untranslated(const QStringList &texts) const;
     void showPage(const QString &button, int section);
     void screenshot(const QString &name);
@@ -151,6 +155,26 @@ QQuickItem *TestFrenchWindow::modalLayer() const
         if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
             layer = item;
     return layer;
+}
+
+QQuickItem *TestFrenchWindow::openModal(ModalWindow *modal) const
+{
+    modal->open();
+    QQuickItem *layer = modalLayer();
+    const auto shown = [layer] {
+        return layer->property("currentModal").value<QQuickItem *>() && qFuzzyCompare(layer->opacity(), 1.0);
+    };
+    if (!layer || !QTest::qWaitFor(shown, 10000))
+        return nullptr;
+    return layer;
+}
+
+bool TestFrenchWindow::closeModal(ModalWindow *modal, QQuickItem *layer) const
+{
+    modal->close();
+    return QTest::qWaitFor(
+        [layer] { return ModalsHandler::getInstance()->openedModals().isEmpty() && !layer->isVisible(); },
+        10000);
 }
 
 void TestFrenchWindow::initTestCase()
@@ -352,20 +376,15 @@ void TestFrenchWindow::modalsShowNoEnglish()
     modal->setDefaultButton(-1);
     modal->setHasApplyToAllCheckBox(applyToAll);
     modal->setDeleteAfterClose(true);
-    modal->open();
-    QQuickItem *layer = modalLayer();
+    QQuickItem *layer = openModal(modal);
     QVERIFY(layer);
-    QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
-    QTRY_COMPARE(layer->opacity(), 1.0);
 
     const QStringList texts = visibleTexts(layer);
     const QStringList english = untranslated(texts);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     QVERIFY2(texts.contains(modal->title()), qPrintable(texts.join(QLatin1Char('|'))));
     screenshot(QStringLiteral("modal_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
-    modal->close();
-    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
-    QTRY_VERIFY(!layer->isVisible());
+    QVERIFY(closeModal(modal, layer));
 }
 
 void TestFrenchWindow::accountFormAtSmallestSize_data()
@@ -386,17 +405,12 @@ void TestFrenchWindow::accountFormAtSmallestSize()
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Register);
     modal->setOneBodyData(QStringLiteral("currentPage"), page);
     modal->setDeleteAfterClose(true);
-    modal->open();
-    QQuickItem *layer = modalLayer();
+    QQuickItem *layer = openModal(modal);
     QVERIFY(layer);
-    QTRY_VERIFY(layer->property("currentModal").value<QQuickItem *>());
-    QTRY_COMPARE(layer->opacity(), 1.0);
     const QStringList english = untranslated(visibleTexts(layer));
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     screenshot(QStringLiteral("account_form_page%1").arg(page + 1));
-    modal->close();
-    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
-    QTRY_VERIFY(!layer->isVisible());
+    QVERIFY(closeModal(modal, layer));
     window->resize(usual);
     QTRY_COMPARE(window->size(), usual);
 }

@@ -27,7 +27,6 @@
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -36,8 +35,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -422,18 +419,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The welcome video's web engine cannot start its sandbox as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The exchanges with three instruments would bury the flow's own messages.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
-    QTemporaryDir home;
-    ProgramSession::useHome(home.path());
-    QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    TestWorldLoadFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramSession::runFlow<TestWorldLoadFlow>(
+        argc, argv, ProgramSession::WebEngineAsRoot | ProgramSession::QuietExchanges);
 }
 
 #include "tst_world_load_e2e.moc"

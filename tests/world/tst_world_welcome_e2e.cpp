@@ -19,7 +19,6 @@
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -28,8 +27,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -343,16 +340,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "usb_transfer.debug=false;database.debug=false");
-    QTemporaryDir home;
-    ProgramSession::useHome(home.path());
-    QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    TestWorldWelcomeFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramSession::runFlow<TestWorldWelcomeFlow>(
+        argc, argv, ProgramSession::WebEngineAsRoot | ProgramSession::QuietExchanges);
 }
 
 #include "tst_world_welcome_e2e.moc"

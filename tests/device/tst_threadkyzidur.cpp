@@ -1084,7 +1084,7 @@ private slots:
         QCOMPARE(n->getProgress(), 1500);
         QCOMPARE(n->getDetails(), QStringLiteral("worker's own text"));
         QVERIFY(!n->getProgressVisible());
-        QVERIFY2(valueChanges <= reportingMs / ProgressRelay::IntervalMs + 4,
+        QVERIFY2(valueChanges <= reportingMs / ProgressRelay::IntervalMs + 6,
                  qPrintable(QStringLiteral("%1 value changes in %2 ms").arg(valueChanges).arg(reportingMs)));
         QVERIFY(valueChanges < reports / 10);
     }

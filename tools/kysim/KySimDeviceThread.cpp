@@ -19,14 +19,19 @@ KySimDeviceThread::~KySimDeviceThread()
 int KySimDeviceThread::runErased(void *job, int (*call)(void *))
 {
     std::lock_guard<std::mutex> caller(callers_);
-    std::unique_lock<std::mutex> guard(mutex_);
-    call_ = call;
-    finished_ = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        call_ = call;
+        finished_ = false;
+    }
+    // A device thread still watching takes the job without the lock; one that sleeps is woken.
+    // The lock taken in between orders the job before its look or its sleep before the wake.
     job_.store(job);
-    guard.unlock();
-    // Wakes the device's thread only when it sleeps; one still watching takes the job itself.
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+    }
     wake_.notify_one();
-    guard.lock();
+    std::unique_lock<std::mutex> guard(mutex_);
     done_.wait(guard, [this] { return finished_; });
     return result_;
 }
@@ -37,18 +42,20 @@ void KySimDeviceThread::loop()
         const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(WatchUs);
         while (!job_.load() && std::chrono::steady_clock::now() < watchEnd) {
         }
-        std::unique_lock<std::mutex> guard(mutex_);
-        wake_.wait(guard, [this] { return stopping_ || job_.load(); });
         void *job = job_.exchange(nullptr);
-        if (!job)
-            return;
-        int (*call)(void *) = call_;
-        guard.unlock();
-        const int result = call(job);
-        guard.lock();
-        result_ = result;
-        finished_ = true;
-        guard.unlock();
+        if (!job) {
+            std::unique_lock<std::mutex> guard(mutex_);
+            wake_.wait(guard, [this] { return stopping_ || job_.load(); });
+            job = job_.exchange(nullptr);
+            if (!job)
+                return;
+        }
+        const int result = call_(job);
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            result_ = result;
+            finished_ = true;
+        }
         done_.notify_one();
     }
 }

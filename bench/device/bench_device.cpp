@@ -3,9 +3,11 @@
 // instrument read with every slot occupied (the share of the wall time the host adds
 // to the instrument's own time), a full reset of the ze-vorods, and a soundbank
 // installation (how many progress updates reach the interface). The host's share is CPU time:
-// the device thread's and the main thread's (which serves the worker's notifications), beyond
-// what the simulated instrument spends in its bulk transfers, over the wall time.
+// the device thread's and the main thread's (which serves the worker's notifications), over the
+// wall time. The simulated instrument answers on a thread of its own while the device thread
+// sleeps in each transfer, as it would in the kernel, so nothing is subtracted.
 #include "../../tests/formats/sound/SoundFixtures.h"
+#include "../support/BusWaitFloor.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "NotificationHandler.h"
@@ -135,7 +137,10 @@ Rig *rig = nullptr;
 struct Totals
 {
     qint64 wallNs = 0;
-    long long hostCpuNs = 0;
+    long long deviceThreadNs = 0;
+    long long mainThreadNs = 0;
+    // The simulated instrument's own thread: reported, never counted as the host's.
+    long long instrumentNs = 0;
     int exchanges = 0;
 };
 
@@ -148,17 +153,29 @@ void measure(Totals &totals, F f)
     timer.start();
     const ThreadTimes times = onDeviceThread(rig->worker, f);
     totals.wallNs += timer.nsecsElapsed();
-    totals.hostCpuNs += times.deviceNs + times.mainNs - (KySimBus::instance().deviceCpuNs() - deviceBefore);
+    totals.deviceThreadNs += times.deviceNs;
+    totals.mainThreadNs += times.mainNs;
+    totals.instrumentNs += KySimBus::instance().deviceCpuNs() - deviceBefore;
     totals.exchanges += rig->instrument->requestCount() - before;
 }
 
 void reportHostShare(benchmark::State &state, const Totals &totals)
 {
     state.counters["exchanges"] = totals.exchanges;
-    state.counters["host_cpu_%"] =
-        totals.wallNs > 0 ? 100.0 * double(totals.hostCpuNs) / double(totals.wallNs) : 0;
-    state.counters["host_us/exchange"] =
-        totals.exchanges > 0 ? double(totals.hostCpuNs) / 1000.0 / totals.exchanges : 0;
+    if (totals.wallNs <= 0 || totals.exchanges <= 0)
+        return;
+    const double hostNs = double(totals.deviceThreadNs + totals.mainThreadNs);
+    const double perExchange = 1000.0 * totals.exchanges;
+    const double waitUs = busWaitUsPerExchange(LatencyUs, qMin(totals.exchanges, 2000));
+    state.counters["host_cpu_%"] = 100.0 * hostNs / double(totals.wallNs);
+    state.counters["host_us/exchange"] = hostNs / perExchange;
+    state.counters["wait_us/exchange"] = waitUs;
+    state.counters["beyond_wait_cpu_%"] =
+        100.0 * (hostNs - waitUs * 1000.0 * totals.exchanges) / double(totals.wallNs);
+    state.counters["device_thread_us/exchange"] = double(totals.deviceThreadNs) / perExchange;
+    state.counters["main_thread_us/exchange"] = double(totals.mainThreadNs) / perExchange;
+    state.counters["wall_us/exchange"] = double(totals.wallNs) / perExchange;
+    state.counters["instrument_us/exchange"] = double(totals.instrumentNs) / perExchange;
 }
 
 void BM_WholeInstrumentRead(benchmark::State &state)
@@ -225,6 +242,14 @@ int main(int argc, char **argv)
     prettyQtMessageHandler::install(true);
     prettyQtMessageHandler::setFilterRules({{QStringLiteral("*.debug"), true}});
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext(
+        "host_cpu_%", "CPU time of the device thread and the main thread over the wall time; the simulated "
+                      "instrument (its 0.25 ms wait included, instrument_us/exchange) runs on its own thread "
+                      "while the device thread sleeps in each transfer, so nothing is subtracted");
+    benchmark::AddCustomContext("beyond_wait_cpu_%",
+                                "host_cpu_% less wait_us/exchange: the CPU time a thread spends "
+                                "sleeping in the two transfers of an exchange and being woken, "
+                                "measured in the same run with no host work around them");
     Rig theRig;
     if (!theRig.ready) {
         std::fprintf(stderr, "The simulated instrument was not ready within 30 s\n");

@@ -1,11 +1,14 @@
 // Host-side cost of the instrument protocol against the simulated instrument, with the
 // ky_usb watch thread running: exchanges per second at 0 ms per exchange, and, at 0.25 ms per
-// exchange, the host's CPU share: the calling thread's CPU time beyond what the simulated
-// instrument spends in its bulk transfers (its waits included), over the wall time. Each
+// exchange, the host's CPU share: the calling thread's CPU time over the wall time. With a
+// latency the simulated instrument answers on a thread of its own while the calling thread
+// sleeps in the transfer, as it would in the kernel, so nothing of the instrument's side is in
+// that CPU time and nothing is subtracted from it. Each
 // benchmark runs with the program's message handler as a start without logs has it (nothing
 // written) and as one saving its log to a file. BM_AtRest measures
 // the whole process while an instrument is plugged and nothing is sent, beside the same process
 // with the watch stopped (the floor), with the simulated bus and with the real libusb.
+#include "../support/BusWaitFloor.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KyZidurSHandler.h"
@@ -100,6 +103,7 @@ void runExchanges(benchmark::State &state, Work work)
     qint64 exchanges = 0;
     qint64 nanos = 0;
     long long hostCpuNs = 0;
+    long long deviceCpuNs = 0;
     for (auto _ : state) {
         const int before = rig.instrument->requestCount();
         const long long deviceBefore = KySimBus::instance().deviceCpuNs();
@@ -111,15 +115,24 @@ void runExchanges(benchmark::State &state, Work work)
             return;
         }
         nanos += timer.nsecsElapsed();
-        hostCpuNs +=
-            (KySimBus::threadCpuNs() - cpuBefore) - (KySimBus::instance().deviceCpuNs() - deviceBefore);
+        hostCpuNs += KySimBus::threadCpuNs() - cpuBefore;
+        deviceCpuNs += KySimBus::instance().deviceCpuNs() - deviceBefore;
         exchanges += rig.instrument->requestCount() - before;
     }
     state.counters["exchanges"] = double(exchanges) / double(state.iterations());
     state.counters["exchanges/s"] = benchmark::Counter(double(exchanges), benchmark::Counter::kIsRate);
-    state.counters["host_us/exchange"] = exchanges > 0 ? double(hostCpuNs) / 1000.0 / double(exchanges) : 0;
-    if (latencyUs > 0)
-        state.counters["host_cpu_%"] = nanos > 0 ? 100.0 * double(hostCpuNs) / double(nanos) : 0;
+    // At 0 ms the instrument answers on the calling thread: only the rate means something there.
+    if (latencyUs > 0 && exchanges > 0 && nanos > 0) {
+        const double hostUs = double(hostCpuNs) / 1000.0 / double(exchanges);
+        const double waitUs = busWaitUsPerExchange(latencyUs, int(qMin<qint64>(exchanges, 2000)));
+        const double wallUs = double(nanos) / 1000.0 / double(exchanges);
+        state.counters["host_us/exchange"] = hostUs;
+        state.counters["host_cpu_%"] = 100.0 * hostUs / wallUs;
+        state.counters["wait_us/exchange"] = waitUs;
+        state.counters["beyond_wait_cpu_%"] = 100.0 * (hostUs - waitUs) / wallUs;
+        state.counters["wall_us/exchange"] = wallUs;
+        state.counters["instrument_us/exchange"] = double(deviceCpuNs) / 1000.0 / double(exchanges);
+    }
 }
 
 void BM_Init(benchmark::State &state)
@@ -260,6 +273,15 @@ int main(int argc, char **argv)
     prettyQtMessageHandler::install(true);
     prettyQtMessageHandler::setFilterRules({{QStringLiteral("*.debug"), true}});
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext(
+        "host_cpu_%",
+        "CPU time of the thread running the protocol over the wall time; with a latency the "
+        "simulated instrument (its 0.25 ms wait included, instrument_us/exchange) runs on its own "
+        "thread while that thread sleeps in the transfer, so nothing is subtracted");
+    benchmark::AddCustomContext("beyond_wait_cpu_%",
+                                "host_cpu_% less wait_us/exchange: the CPU time a thread spends "
+                                "sleeping in the two transfers of an exchange and being woken, "
+                                "measured in the same run with no host work around them");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

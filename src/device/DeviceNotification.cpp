@@ -2,6 +2,7 @@
 
 #include "KyLogging.h"
 #include "NotificationHandler.h"
+#include "ProgressRelay.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -29,6 +30,7 @@ void DeviceNotification::call(const char *slot, QGenericArgument arg)
 {
     if (!m_notification)
         return;
+    ProgressRelay::flushFor(m_notification.data());
     QMetaObject::invokeMethod(m_notification.data(), slot, callType(m_notification.data()), arg);
 }
 
@@ -36,6 +38,7 @@ void DeviceNotification::post(const char *slot, QGenericArgument arg)
 {
     if (!m_notification)
         return;
+    ProgressRelay::flushFor(m_notification.data());
     QMetaObject::invokeMethod(m_notification.data(), slot, Qt::AutoConnection, arg);
 }
 

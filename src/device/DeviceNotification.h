@@ -8,7 +8,8 @@
 // The device worker's handle on one notification of the GUI thread. Calls are made by
 // name: direct on the GUI thread, blocking queued from any other thread, except the
 // three setters that only post (details, progress and its visibility), so that the
-// device thread never waits for them.
+// device thread never waits for them. What a progress relay holds for the notification is
+// handed over first, so that each call lands after it.
 class DeviceNotification
 {
 public:

@@ -185,8 +185,16 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
             << ", ID=" << id << "),r(Set=" << rSet << ", Cat=" << rCategory << ", ID=" << rId << ")";
         return USB_TRANSFER_WRONG_ANSWER;
     }
+    // The code is read from what arrived, before the reply is cut to the expected size.
+    qint32 errorCode = UsbMessages::UNKNOW_ERROR;
+    if (rType == UsbMessages::MSG_TYPE_ERROR && received >= 8) {
+        std::memcpy(&errorCode, bytes + 4, 4);
+        errorCode = qFromLittleEndian(errorCode);
+    }
     const int expected = reply.size();
-    reply = buffer.left(qMin(expected, received));
+    // The reply keeps the receive buffer itself: nothing is copied per exchange.
+    buffer.truncate(qMin(expected, received));
+    reply = buffer;
     if (rType == UsbMessages::MSG_TYPE_DATA) {
         if (received < expected) {
             qCCritical(LOG_CAT_USB_TRANSFER) << "Transfert (read) short read error :" << received << expected;
@@ -195,14 +203,7 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
         return USB_TRANSFER_NO_ERROR;
     }
     if (rType == UsbMessages::MSG_TYPE_ERROR) {
-        // The code is read from what arrived, not from the reply cut to the expected size.
-        if (received >= 8) {
-            qint32 code = 0;
-            std::memcpy(&code, bytes + 4, 4);
-            lastDeviceError_ = qFromLittleEndian(code);
-        } else {
-            lastDeviceError_ = UsbMessages::UNKNOW_ERROR;
-        }
+        lastDeviceError_ = errorCode;
         qCCritical(LOG_CAT_USB_TRANSFER) << "Device returned error message:" << lastDeviceError_;
         return USB_TRANSFER_ERROR_MESSAGE;
     }
@@ -295,10 +296,11 @@ QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, co
     }
     if (handleTransferError(outcome))
         return QByteArray();
-    QByteArray result = reply.mid(4);
-    if (result.isNull())
-        result = QByteArray("");
-    return result;
+    if (reply.size() <= 4)
+        return QByteArray("");
+    // In place: the reply is no longer shared once the transfer has returned.
+    reply.remove(0, 4);
+    return reply;
 }
 
 QString USBDeviceHandler::transferErrorText(USBTransferError error) const

@@ -3,11 +3,13 @@
 // the worker's calls on this test's main thread. Every wait has a time-out.
 #include "../formats/sound/SoundFixtures.h"
 #include "../usb/SimRig.h"
+#include "DeviceNotification.h"
 #include "KyArray.h"
 #include "KyLayer.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "NotificationHandler.h"
+#include "ProgressRelay.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "UsbMessages.h"
@@ -15,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -1033,6 +1036,57 @@ private slots:
                 update = n.data();
         QVERIFY(update);
         QCOMPARE(update->type(), Notification::Info);
+    }
+
+    // A handler reporting from the device thread reaches the notification at most once a frame,
+    // ending on its last state (a lower maximum cutting the value, as the notification does),
+    // and a call the worker makes on the notification lands after what the relay held.
+    void progressRelayedOncePerFrame()
+    {
+        auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
+        QVERIFY(plugAndLogin({s}));
+        int valueChanges = 0;
+        const QMetaObject::Connection counting =
+            connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                    [&valueChanges](Notification *n) {
+                        connect(n, &Notification::progressChanged, [&valueChanges] { ++valueChanges; });
+                    });
+        const int reports = 2000;
+        qint64 reportingMs = 0;
+        QVERIFY(run([&] {
+            USBDeviceHandler *handler = worker->getDeviceHandlerFromSerialNumber("SIMS00000001");
+            if (!handler)
+                return;
+            DeviceNotification notification(Notification::KyZidur, "relay", -1);
+            notification.open();
+            ProgressRelay relay(handler, notification.get());
+            QElapsedTimer timer;
+            timer.start();
+            emit handler->progressVisiblityChanged(true);
+            emit handler->progressMaxValueChanged(reports);
+            for (int i = 1; i <= reports; ++i) {
+                emit handler->progressValueChanged(i);
+                emit handler->progressTextChanged(QStringLiteral("(%1/%2)").arg(i).arg(reports));
+                QThread::usleep(20);
+            }
+            emit handler->progressMaxValueChanged(1500);
+            reportingMs = timer.elapsed();
+            notification.setDetails("worker's own text");
+            emit handler->progressVisiblityChanged(false);
+            relay.release();
+        }));
+        disconnect(counting);
+        Notification *n = lastNote();
+        QVERIFY(n);
+        QCOMPARE(n->getText(), QStringLiteral("relay"));
+        QVERIFY(reportingMs > 0);
+        QCOMPARE(n->getMaxProgressValue(), 1500);
+        QCOMPARE(n->getProgress(), 1500);
+        QCOMPARE(n->getDetails(), QStringLiteral("worker's own text"));
+        QVERIFY(!n->getProgressVisible());
+        QVERIFY2(valueChanges <= reportingMs / ProgressRelay::IntervalMs + 6,
+                 qPrintable(QStringLiteral("%1 value changes in %2 ms").arg(valueChanges).arg(reportingMs)));
+        QVERIFY(valueChanges < reports / 10);
     }
 };
 

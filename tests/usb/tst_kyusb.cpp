@@ -73,6 +73,7 @@ public:
         {
             std::unique_lock<std::mutex> guard(mutex_);
             lastEndpoint = endpoint;
+            answeredOn = std::this_thread::get_id();
             inTransfer = true;
             wake_.notify_all();
             wake_.wait(guard, [this] { return open || gone_; });
@@ -94,7 +95,11 @@ public:
         return wake_.wait_for(guard, std::chrono::seconds(5), [this] { return inTransfer; });
     }
 
+    int answerDelayUs() const override { return delayUs; }
+
     std::atomic<int> lastEndpoint{-1};
+    int delayUs = 0;
+    std::thread::id answeredOn;
     bool open = true;
     bool inTransfer = false;
 };
@@ -352,15 +357,50 @@ private slots:
         QCOMPARE(second.get(), 0);
     }
 
+    // A device that takes time to answer does it on its own thread, the caller asleep meanwhile,
+    // and hands back what the caller's thread would have had.
+    void slowDeviceAnswersOnItsOwnThread()
+    {
+        Recorder r;
+        ky_usb_register_event(&Recorder::callback, USB_EVENT_ARRIVED, device_infos(Vendor), &r);
+        ky_usb_register_config(device_infos(Vendor), true, instrumentConfig);
+        QVERIFY(ky_usb_init(1000));
+        auto device = makeDevice();
+        device->delayUs = 2000;
+        KySimBus::instance().plug(device);
+        QTRY_COMPARE(r.count(), 1);
+        const int id = r.snapshot()[0].id;
+        uint8_t out[3] = {1, 2, 3};
+        uint8_t in[8] = {};
+        int sent = 0;
+        int received = 0;
+        QCOMPARE(ky_usb_sendAndReceive(id, out, 3, &sent, in, 8, &received, instrumentConfig), 0);
+        QCOMPARE(sent, 3);
+        QCOMPARE(received, 3);
+        QCOMPARE(std::memcmp(in, out, 3), 0);
+        QVERIFY(device->answeredOn != std::thread::id());
+        QVERIFY(device->answeredOn != std::this_thread::get_id());
+        KySimBus::instance().failNext(KySimBus::Call_BulkOut, LIBUSB_ERROR_PIPE);
+        QCOMPARE(sendByte(id), int(LIBUSB_ERROR_PIPE));
+    }
+
     // A transfer stuck on a device that leaves must neither hold the watch thread nor
     // be left waiting: the departure is reported and the transfer fails with "no device".
+    void unplugDuringTransfer_data()
+    {
+        QTest::addColumn<int>("delayUs");
+        QTest::newRow("instant device") << 0;
+        QTest::newRow("device answering on its own thread") << 2000;
+    }
     void unplugDuringTransfer()
     {
+        QFETCH(int, delayUs);
         Recorder r;
         ky_usb_register_event(&Recorder::callback, USB_EVENT_BOTH, device_infos(Vendor), &r);
         ky_usb_register_config(device_infos(Vendor), true, instrumentConfig);
         QVERIFY(ky_usb_init(1000));
         auto device = makeDevice();
+        device->delayUs = delayUs;
         KySimBus::instance().plug(device);
         QTRY_COMPARE(r.count(), 1);
         const int id = r.snapshot()[0].id;

@@ -452,13 +452,17 @@ int KySimBus::bulkTransfer(libusb_device_handle *handle, unsigned char endpoint,
         if (!bus.present(h->node))
             rc = LIBUSB_ERROR_NO_DEVICE;
         else {
-            // The instrument's own time, kept apart so that it is not counted as the host's.
-            const long long start = threadCpuNs();
-            if (in)
-                rc = h->node->device->bulkIn(endpoint, data, length, &done, timeout);
-            else
-                rc = h->node->device->bulkOut(endpoint, data, length, &done, timeout);
-            bus.deviceCpuNs_ += threadCpuNs() - start;
+            KySimUsbDevice &device = *h->node->device;
+            auto answer = [&] {
+                const long long start = threadCpuNs();
+                const int result = in ? device.bulkIn(endpoint, data, length, &done, timeout)
+                                      : device.bulkOut(endpoint, data, length, &done, timeout);
+                bus.deviceCpuNs_ += threadCpuNs() - start;
+                return result;
+            };
+            // A device that takes time answers on its own thread while this one sleeps, as a
+            // host sleeps in the kernel during a real transfer; an instant one answers here.
+            rc = device.answerDelayUs() > 0 ? device.deviceThread().run(answer) : answer();
         }
     }
     if (transferred)

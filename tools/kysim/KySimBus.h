@@ -53,8 +53,8 @@ public:
     int callCount(Call call) const;
     int openHandles() const;
     int liveContexts() const;
-    // CPU time the simulated devices spent in bulk transfers, on whatever thread called them:
-    // the instrument's side of each exchange, which a benchmark of the host leaves out.
+    // CPU time the simulated devices spent answering bulk transfers: on their own threads for
+    // devices that take time to answer, on the calling thread for instant ones.
     long long deviceCpuNs() const { return deviceCpuNs_.load(); }
     // The calling thread's CPU time in nanoseconds.
     static long long threadCpuNs();

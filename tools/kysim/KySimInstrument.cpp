@@ -198,10 +198,11 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
         if (gone_)
             return LIBUSB_ERROR_NO_DEVICE;
     }
-    if (latencyUs_ > 0) {
-        // A sleep overshoots by tens of microseconds; the instrument's time must not
-        // be charged to the host, so the wait spins to the deadline.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(latencyUs_);
+    const int latencyUs = latencyUs_.load();
+    if (latencyUs > 0) {
+        // A sleep overshoots by tens of microseconds, so the wait spins to the deadline. It runs
+        // on the instrument's own thread (answerDelayUs), never on the host's.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(latencyUs);
         while (std::chrono::steady_clock::now() < deadline) {
         }
     }

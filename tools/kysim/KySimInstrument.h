@@ -90,6 +90,7 @@ public:
     void armFault(Fault fault, int afterRequests = 0, int code = 0);
     // Time each exchange takes on the instrument's side.
     void setLatencyUs(int us) { latencyUs_ = us; }
+    int answerDelayUs() const override { return latencyUs_.load(); }
     void setLogging(bool enabled) { logging_ = enabled; }
 
     // Content, for tests and benchmarks to prepare and inspect.
@@ -220,7 +221,7 @@ private:
     QList<QByteArray> pendingReplies_;
     std::atomic<int> requests_{0};
     std::atomic<int> reboots_{0};
-    int latencyUs_ = 0;
+    std::atomic<int> latencyUs_{0};
     bool logging_ = true;
     QString memoryFile_;
     bool memoryChanged_ = false;

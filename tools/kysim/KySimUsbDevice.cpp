@@ -51,3 +51,11 @@ void KySimUsbDevice::unplugged()
     }
     wake_.notify_all();
 }
+
+KySimDeviceThread &KySimUsbDevice::deviceThread()
+{
+    std::lock_guard<std::mutex> guard(threadLock_);
+    if (!thread_)
+        thread_ = std::make_unique<KySimDeviceThread>();
+    return *thread_;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KySimDeviceThread.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -55,6 +57,10 @@ public:
     virtual void plugged();
     // The device left the bus: wake whatever waits in a transfer.
     virtual void unplugged();
+    // Time the device takes to answer a request. A device that takes some answers on its own
+    // thread (deviceThread()), while the host's thread waits.
+    virtual int answerDelayUs() const { return 0; }
+    KySimDeviceThread &deviceThread();
 
 protected:
     std::mutex mutex_;
@@ -63,4 +69,6 @@ protected:
 
 private:
     std::vector<std::vector<uint8_t>> loopback_;
+    std::mutex threadLock_;
+    std::unique_ptr<KySimDeviceThread> thread_;
 };

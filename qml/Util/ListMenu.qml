@@ -147,10 +147,15 @@ FocusScope {
                 Layout.fillHeight: true
                 spacing: 0
 
+                // The keys of a list that cannot be used are faint and take no click or drop,
+                // as its rows are greyed.
                 Loader {
                     id: keyboardLoader
+                    objectName: "keyboardZone"
                     Layout.fillHeight: true
                     Layout.preferredWidth: item && item.visible ? item.implicitWidth : 0
+                    enabled: root.listEnabled
+                    opacity: root.listEnabled ? 1 : 0.5
                     sourceComponent: root.keyboardZone
                 }
                 Rectangle {
@@ -200,6 +205,7 @@ FocusScope {
                                     width: visible ? (model.fillWidth ? Math.max(model.minWidth, fillShare) : model.minWidth) : 0
                                     height: headerRow.height
                                     name: qsTranslate("ListMenu", model.name)
+                                    usable: root.listEnabled
                                     sortArrowVisible: model.sortRole === root.sortRole
                                     currentSortOrder: root.sortOrder
                                     onClicked: root.headerClicked(index)
@@ -224,6 +230,8 @@ FocusScope {
                         ListView {
                             id: listView
                             property int lastClickedRow: -1
+                            // Read by the rows, which are greyed while the list cannot be used.
+                            readonly property bool usable: root.listEnabled
 
                             signal renameLine(int lineIndex)
                             signal showContextMenu(int lineIndex)

@@ -39,7 +39,8 @@ TestCase {
 
     // Each list with the state of its instrument or of the va-reze updates: the header counts the
     // rows shown, the Shared and Games lists explain themselves, an instrument's list is usable
-    // only while its instrument is connected and free, and the cover says why it is there.
+    // only while its instrument is connected and free, and looks so: greyed rows and column
+    // headers, faint keys that take nothing. The cover says why it is there.
     function test_listRules_data() {
         return [
             { tag: "no list", list: "none", header: "No list selected", info: "", enabled: false, busy: false },
@@ -78,6 +79,23 @@ TestCase {
         var info = findChild(page, "listInfoText")
         compare(info !== null ? info.text : "", data.info)
         compare(page.listEnabled, data.enabled)
+        if (data.list === "device") {
+            var view = page.playlistsView
+            tryVerify(function () { return view.count === 69 })
+            // Slot 1 holds a whole ky-music: only the list's state greys it.
+            var row = view.itemAtIndex(0)
+            verify(row)
+            compare(String(row.foreground),
+                    String(data.enabled ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor))
+            var keys = findChild(page, "keyboardZone")
+            verify(keys)
+            compare(keys.enabled, data.enabled)
+            compare(keys.opacity, data.enabled ? 1 : 0.5)
+        }
+        var nameHeader = page.headerRepeater.itemAt(1)
+        verify(nameHeader)
+        compare(String(nameHeader.textColor),
+                String(data.enabled ? mainWindow.generalTextColor : mainWindow.generalInactiveColor))
         compare(page.busy, data.busy)
         if (data.busy)
             compare(page.busyText, data.busyText)
@@ -85,6 +103,29 @@ TestCase {
             wait(400)
             shot(page, "music-rules-" + data.tag.replace(/[^A-Za-z]+/g, "-") + ".png")
         }
+    }
+
+    // A dialogue disables the whole window behind it: a usable list is not greyed for that.
+    Component {
+        id: coveredPageComponent
+        Item {
+            property alias page: coveredPage
+            width: 1000
+            height: 700
+            enabled: false
+            MusicMenu { id: coveredPage; anchors.fill: parent }
+        }
+    }
+    function test_windowDisabledGreysNothing() {
+        var holder = createTemporaryObject(coveredPageComponent, testCase)
+        verify(holder)
+        var page = holder.page
+        page.currentList = testDeviceList
+        var view = page.playlistsView
+        tryVerify(function () { return view.count === 69 })
+        compare(String(view.itemAtIndex(0).foreground), String(mainWindow.generalDarkColor))
+        compare(String(page.headerRepeater.itemAt(1).textColor), String(mainWindow.generalTextColor))
+        compare(findChild(page, "keyboardZone").opacity, 1)
     }
 
     // A va-reze row and a ky-music row of an instrument: icon, tooltip, menu title, title length.

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import "../KyStyles"
+import "../Modals/WholeWords.js" as WholeWords
 
 // The frame of a library page: header, keyboard zone, sortable columns, the list, the info
 // window and the busy overlay. The page supplies the pieces and connects the signals.
@@ -348,12 +349,14 @@ FocusScope {
             border.width: 1
             border.color: mainWindow.generalDarkColor
             KyLabel {
+                objectName: "busyText"
                 anchors.fill: parent
                 anchors.margins: 10
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.WordWrap
-                text: root.busyText
+                // The box is narrow: a word such as "va-rezes" is never broken at its hyphen.
+                text: WholeWords.keep(root.busyText)
             }
         }
     }

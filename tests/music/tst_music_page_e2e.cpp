@@ -88,7 +88,7 @@ class TestMusicPageFlow : public QObject
     {
         QQuickItem *item = findLast(
             m_window, [objectName](QQuickItem *i) { return i->objectName() == QLatin1String(objectName); });
-        return item ? item->property("text").toString() : QString();
+        return item ? readText(item) : QString();
     }
 
     QString headerOf(KyListObject *list, int rows) const

@@ -27,7 +27,8 @@ ListMenuLineDelegate {
                 anchors.fill: parent
                 anchors.margins: 6
                 imgSrc: mainWindow.soundImg
-                color: root.isSelected || root.isCopy ? "white" : root.isOfficial ? mainWindow.soundColor : mainWindow.profileColor
+                color: root.isSelected || root.isCopy ? "white" : !root.listUsable ? mainWindow.generalInactiveColor
+                                                      : root.isOfficial ? mainWindow.soundColor : mainWindow.profileColor
             }
             KyTooltip {
                 anchors.fill: parent

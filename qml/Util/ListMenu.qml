@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import "../KyStyles"
+import "../Modals/WholeWords.js" as WholeWords
 
 // The frame of a library page: header, keyboard zone, sortable columns, the list, the info
 // window and the busy overlay. The page supplies the pieces and connects the signals.
@@ -147,10 +148,15 @@ FocusScope {
                 Layout.fillHeight: true
                 spacing: 0
 
+                // The keys of a list that cannot be used are faint and take no click or drop,
+                // as its rows are greyed.
                 Loader {
                     id: keyboardLoader
+                    objectName: "keyboardZone"
                     Layout.fillHeight: true
                     Layout.preferredWidth: item && item.visible ? item.implicitWidth : 0
+                    enabled: root.listEnabled
+                    opacity: root.listEnabled ? 1 : 0.5
                     sourceComponent: root.keyboardZone
                 }
                 Rectangle {
@@ -200,6 +206,7 @@ FocusScope {
                                     width: visible ? (model.fillWidth ? Math.max(model.minWidth, fillShare) : model.minWidth) : 0
                                     height: headerRow.height
                                     name: qsTranslate("ListMenu", model.name)
+                                    usable: root.listEnabled
                                     sortArrowVisible: model.sortRole === root.sortRole
                                     currentSortOrder: root.sortOrder
                                     onClicked: root.headerClicked(index)
@@ -224,6 +231,8 @@ FocusScope {
                         ListView {
                             id: listView
                             property int lastClickedRow: -1
+                            // Read by the rows, which are greyed while the list cannot be used.
+                            readonly property bool usable: root.listEnabled
 
                             signal renameLine(int lineIndex)
                             signal showContextMenu(int lineIndex)
@@ -340,12 +349,14 @@ FocusScope {
             border.width: 1
             border.color: mainWindow.generalDarkColor
             KyLabel {
+                objectName: "busyText"
                 anchors.fill: parent
                 anchors.margins: 10
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.WordWrap
-                text: root.busyText
+                // The box is narrow: a word such as "va-rezes" is never broken at its hyphen.
+                text: WholeWords.keep(root.busyText)
             }
         }
     }

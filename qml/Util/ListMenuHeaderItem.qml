@@ -8,6 +8,11 @@ Item {
     property int currentSortOrder: Qt.AscendingOrder
     signal clicked()
 
+    // Greyed, as the rows are, while the list cannot be used (not while a dialogue disables the
+    // whole window).
+    property bool usable: true
+    readonly property color textColor: usable ? mainWindow.generalTextColor : mainWindow.generalInactiveColor
+
     implicitHeight: 20
     implicitWidth: Math.ceil(titleMetrics.advanceWidth) + 1 + 10 + (sortArrowVisible ? 10 : 0) + 11
 
@@ -29,7 +34,7 @@ Item {
             width: Math.max(0, Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, root.width - 21 - (root.sortArrowVisible ? 10 : 0)))
             elide: Text.ElideRight
             text: root.name
-            color: mainWindow.generalTextColor
+            color: root.textColor
             fontPointSize: 11
         }
         Item {
@@ -43,7 +48,7 @@ Item {
                 width: 7
                 height: 4
                 imgSrc: "/img/arrow-down.png"
-                color: mainWindow.generalTextColor
+                color: root.textColor
                 rotation: root.currentSortOrder === Qt.DescendingOrder ? 180 : 0
             }
         }

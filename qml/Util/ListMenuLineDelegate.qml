@@ -68,7 +68,11 @@ Item {
             return isOnDevice ? qsTr("empty") : qsTr("%1 (empty)").arg(name)
         return name
     }
-    readonly property color foreground: (isCopy || isSelected) ? "white" : isReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor
+    // A row of a list that cannot be used (an instrument's list while it is disconnected) is
+    // drawn as an unreadable one; a dialogue that disables the whole window greys nothing.
+    readonly property bool listUsable: !ListView.view || ListView.view.usable !== false
+    readonly property bool isShownReadable: isReadable && (listUsable || isCopy)
+    readonly property color foreground: (isCopy || isSelected) ? "white" : isShownReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor
 
     signal select()
     signal addToSelection()
@@ -126,7 +130,7 @@ Item {
         anchors.topMargin: 3
         anchors.bottomMargin: 2
         color: root.isCopy ? mainWindow.generalHoverColor
-                           : root.isSelected ? (root.isReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor) : "transparent"
+                           : root.isSelected ? (root.isShownReadable ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor) : "transparent"
         border.width: root.isCopy ? 2 : 0
         border.color: mainWindow.generalDarkColor
     }

@@ -1,14 +1,16 @@
 // The ky-music page's lists as a user meets them, in the language the program was started in
 // (KY_TEST_LOCALE, "en_US" unless given): the Games list covered while the va-rezes are checked
 // after login, then with the text that tells what it holds; an instrument's list once its
-// instrument is disconnected from its eject button. The real program (main manager,
-// window, the three workers on their threads) runs against the local test service, a simulated
-// di-ridev I on the simulated bus and a fresh library in a private home. Screenshots land in
-// KY_SCREENSHOT_DIR.
+// instrument is disconnected from its eject button; files dragged from a file window onto the
+// list with real pointer events, one named without a dot before "kymusic". The real program
+// (main manager, window, the three workers on their threads) runs against the local test
+// service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
+// Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "DeviceManager.h"
 #include "KyListObject.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
@@ -18,6 +20,8 @@
 #include "MainManager.h"
 #include "MusicLibraryFixture.h"
 #include "MusicManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "WorldManager.h"
 
 #include <QElapsedTimer>
@@ -54,6 +58,7 @@ class TestMusicPageFlow : public QObject
     MainManager *m_manager = nullptr;
     QQuickWindow *m_window = nullptr;
     int m_aliceId = 0;
+    QTemporaryDir m_dir;
     Screenshots m_shots{QStringLiteral("musicpage-") + qEnvironmentVariable("KY_TEST_LOCALE", "en_US")};
     std::shared_ptr<KySimInstrument> m_sim;
 
@@ -70,7 +75,20 @@ class TestMusicPageFlow : public QObject
         return nullptr;
     }
 
+    QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
+
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
+
+    // Drags the entry of `path` from the file window onto the middle of the page's list, once
+    // the folder is read and the list takes drops; false when either did not come.
+    bool dropOnList(WindowDriver::FileWindow &files, const QString &path)
+    {
+        const QPoint from = files.entry(path, WaitMs);
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        if (from.isNull() || !view || !QTest::qWaitFor([view] { return view->isEnabled(); }, WaitMs))
+            return false;
+        return xdrag(from, m_window->mapToGlobal(centreOf(view)), WaitMs);
+    }
 
     // A click on the list's entry of the left column; the page shows it.
     void showList(KyListObject *list)
@@ -86,7 +104,14 @@ class TestMusicPageFlow : public QObject
     {
         QQuickItem *item = findLast(
             m_window, [objectName](QQuickItem *i) { return i->objectName() == QLatin1String(objectName); });
-        return item ? item->property("text").toString() : QString();
+        return item ? readText(item) : QString();
+    }
+
+    // The page's busy cover is in sight, fading in or out included.
+    bool coverShown() const
+    {
+        QQuickItem *cover = findFirst(page(), [](QQuickItem *i) { return i->objectName() == "busyCover"; });
+        return cover && cover->isVisible();
     }
 
     QString headerOf(KyListObject *list, int rows) const
@@ -97,6 +122,8 @@ class TestMusicPageFlow : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(importDir()));
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         // The language is read once, when the program starts.
         QSettings().setValue(QStringLiteral("lang/lastLocale"),
@@ -148,6 +175,46 @@ private slots:
         shot(QStringLiteral("games-list"));
     }
 
+    // Two files dragged from a file window onto "My ky-musics". The list takes a name with no dot
+    // before "kymusic" and hands it to the import, which reads only ".kymusic" files and says so;
+    // then a ".kymusic" file is imported.
+    void filesDroppedOnList()
+    {
+        const QString withoutDot = importDir() + QStringLiteral("/Sunrisekymusic");
+        const QString withDot = importDir() + QStringLiteral("/Dawn.kymusic");
+        QVERIFY(writeBytes(withoutDot, makeMusic(QStringLiteral("Sunrise"))->toKyMusicBinary()));
+        QVERIFY(writeBytes(withDot, makeMusic(QStringLiteral("Dawn"))->toKyMusicBinary()));
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        QTRY_COMPARE(pageText("listHeader"), headerOf(library, 0));
+        // The notifications of this step, heard only while it runs.
+        QStringList notes;
+        QObject listening;
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered,
+                &listening, [&notes](Notification *note) {
+                    if (note)
+                        notes << note->getText();
+                });
+        WindowDriver::FileWindow files(importDir(), QStringLiteral("import"));
+        QVERIFY(files.exposed());
+
+        QVERIFY(dropOnList(files, withoutDot));
+        const QString refused = shownText("MusicManager", "These files are not ky-music files.");
+        QTRY_VERIFY_WITH_TIMEOUT(notes.contains(refused), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, refused), WaitMs);
+        shot(QStringLiteral("dropped-without-dot"));
+        QCOMPARE(pageText("listHeader"), headerOf(library, 0));
+
+        QVERIFY(dropOnList(files, withDot));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Dawn")), WaitMs);
+        files.close();
+        QTRY_COMPARE(pageText("listHeader"), headerOf(library, 1));
+        QCOMPARE(notes.count(refused), 1);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        shot(QStringLiteral("dropped-with-dot"));
+    }
+
     // An instrument's list, then its instrument disconnected from the eject button of its entry:
     // the list can no longer be used, and a click on a row selects nothing.
     void disconnectedInstrumentList()
@@ -173,12 +240,14 @@ private slots:
         QQuickItem *entry = ProgramSession::leftListItem(m_window, list);
         QVERIFY(entry);
         // The button shows once the instrument is free again. The checks that start when an
-        // instrument connects put a question over the window for a moment: a click it took is
-        // given again, as a user would.
+        // instrument connects put a question over the window for a moment: a click it took (the
+        // program never asked for the disconnection) is given again, as a user would. A click
+        // that was taken is given once: a second one would connect the instrument again.
         QQuickItem *eject = nullptr;
+        QSignalSpy asked(m_manager->deviceManager(), &DeviceManager::setDeviceConnectedAsked);
         QElapsedTimer clock;
         clock.start();
-        while (list->deviceConnected() && clock.elapsed() < WaitMs) {
+        while (asked.isEmpty() && clock.elapsed() < WaitMs) {
             QVERIFY(QTest::qWaitFor(
                 [&] {
                     eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; });
@@ -186,21 +255,25 @@ private slots:
                 },
                 WaitMs));
             QVERIFY(hoverClick(m_window, eject));
-            (void)QTest::qWaitFor([&] { return !list->deviceConnected(); }, 2000);
+            (void)QTest::qWaitFor([&] { return !asked.isEmpty(); }, 1000);
         }
-        QVERIFY(!list->deviceConnected());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(1).toBool(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceConnected(), WaitMs);
         QTRY_VERIFY(!page()->property("listEnabled").toBool());
+        // A cover put up while the instrument was released fades out first: the rows are seen and
+        // clicked once it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!coverShown(), WaitMs);
         // The rows stay in sight, but a click selects none of them.
         auto *shown = qobject_cast<KyProxyModel *>(page()->property("currentModel").value<QObject *>());
         QVERIFY(shown);
-        QQuickItem *row = findLast(m_window, [](QQuickItem *i) {
-            return i->property("text").toString() == QStringLiteral("Night Drive");
-        });
-        if (row) {
-            click(m_window, row);
-            QTest::qWait(200);
-            QVERIFY(shown->selection().isEmpty());
-        }
+        QQuickItem *row = find(m_window, QStringLiteral("Night Drive"));
+        QVERIFY(row);
+        QVERIFY(shown->selection().isEmpty());
+        // The row's handlers run within the click.
+        click(m_window, row);
+        QCoreApplication::processEvents();
+        QVERIFY(shown->selection().isEmpty());
         shot(QStringLiteral("instrument-disconnected"));
         // Connected again from the same button.
         QVERIFY(hoverClick(m_window, eject));

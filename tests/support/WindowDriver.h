@@ -56,12 +56,17 @@ inline QQuickItem *findLast(QQuickWindow *window, const std::function<bool(QQuic
     return found.isEmpty() ? nullptr : found.last();
 }
 
+// An item's text as a user reads it: the word joiners that keep product words whole on a line
+// (after the hyphen of "va-reze") are not seen.
+inline QString readText(QQuickItem *item)
+{
+    return item->property("text").toString().remove(QChar(0x2060));
+}
+
 // The last shown item whose text or objectName is `key`.
 inline QQuickItem *find(QQuickWindow *window, const QString &key)
 {
-    return findLast(window, [&](QQuickItem *i) {
-        return i->objectName() == key || i->property("text").toString() == key;
-    });
+    return findLast(window, [&](QQuickItem *i) { return i->objectName() == key || readText(i) == key; });
 }
 
 inline QPoint centreOf(QQuickItem *item)
@@ -202,7 +207,7 @@ inline QQuickItem *findOf(QQuickWindow *window, const QString &key, const char *
     return findLast(window, [&](QQuickItem *i) {
         if (className && !QByteArray(i->metaObject()->className()).startsWith(className))
             return false;
-        return key.isEmpty() || i->objectName() == key || i->property("text").toString() == key;
+        return key.isEmpty() || i->objectName() == key || readText(i) == key;
     });
 }
 

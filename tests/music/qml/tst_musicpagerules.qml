@@ -39,7 +39,9 @@ TestCase {
 
     // Each list with the state of its instrument or of the va-reze updates: the header counts the
     // rows shown, the Shared and Games lists explain themselves, an instrument's list is usable
-    // only while its instrument is connected and free, and the cover says why it is there.
+    // only while its instrument is connected and free, and looks so: greyed rows and column
+    // headers, faint keys that take nothing. The cover says why it is there, its product words
+    // kept whole on a line.
     function test_listRules_data() {
         return [
             { tag: "no list", list: "none", header: "No list selected", info: "", enabled: false, busy: false },
@@ -48,10 +50,12 @@ TestCase {
             { tag: "Games", list: "games", header: "va-reze's ky-musics (0)", info: gamesText, enabled: true, busy: false },
             { tag: "Games, va-rezes checked", list: "games", checking: true, header: "va-reze's ky-musics (0)",
               info: gamesText, enabled: true, busy: true,
-              busyText: "We are checking for new updates for the va-reze.\nPlease wait..." },
+              busyText: "We are checking for new updates for the va-reze.\nPlease wait...",
+              coverText: "We are checking for new updates for the va-\u2060reze.\nPlease wait..." },
             { tag: "Games, va-rezes downloaded", list: "games", downloading: true, header: "va-reze's ky-musics (0)",
               info: gamesText, enabled: true, busy: true,
-              busyText: "We are downloading new updates for the va-reze!\nPlease wait..." },
+              busyText: "We are downloading new updates for the va-reze!\nPlease wait...",
+              coverText: "We are downloading new updates for the va-\u2060reze!\nPlease wait..." },
             { tag: "custom list", list: "custom", header: "Favourites (0)", info: "", enabled: true, busy: false },
             { tag: "custom list, va-rezes checked", list: "custom", checking: true, header: "Favourites (0)", info: "",
               enabled: true, busy: false },
@@ -60,7 +64,8 @@ TestCase {
             { tag: "Device disconnected", list: "device", connected: false, header: "My di-ridev I (69)", info: "",
               enabled: false, busy: false },
             { tag: "Device busy", list: "device", deviceBusy: true, header: "My di-ridev I (69)", info: "",
-              enabled: false, busy: true, busyText: "Please wait...\nDo not unplug your di-radud!" },
+              enabled: false, busy: true, busyText: "Please wait...\nDo not unplug your di-radud!",
+              coverText: "Please wait...\nDo not unplug your di-\u2060radud!" },
         ]
     }
     function test_listRules(data) {
@@ -78,13 +83,55 @@ TestCase {
         var info = findChild(page, "listInfoText")
         compare(info !== null ? info.text : "", data.info)
         compare(page.listEnabled, data.enabled)
+        if (data.list === "device") {
+            var view = page.playlistsView
+            tryVerify(function () { return view.count === 69 })
+            // Slot 1 holds a whole ky-music: only the list's state greys it.
+            var row = view.itemAtIndex(0)
+            verify(row)
+            compare(String(row.foreground),
+                    String(data.enabled ? mainWindow.generalDarkColor : mainWindow.generalInactiveColor))
+            var keys = findChild(page, "keyboardZone")
+            verify(keys)
+            compare(keys.enabled, data.enabled)
+            compare(keys.opacity, data.enabled ? 1 : 0.5)
+        }
+        var nameHeader = page.headerRepeater.itemAt(1)
+        verify(nameHeader)
+        compare(String(nameHeader.textColor),
+                String(data.enabled ? mainWindow.generalTextColor : mainWindow.generalInactiveColor))
         compare(page.busy, data.busy)
-        if (data.busy)
+        if (data.busy) {
             compare(page.busyText, data.busyText)
+            compare(findChild(page, "busyText").text, data.coverText)
+        }
         if (data.busy || data.info !== "" || !data.enabled) {
             wait(400)
             shot(page, "music-rules-" + data.tag.replace(/[^A-Za-z]+/g, "-") + ".png")
         }
+    }
+
+    // A dialogue disables the whole window behind it: a usable list is not greyed for that.
+    Component {
+        id: coveredPageComponent
+        Item {
+            property alias page: coveredPage
+            width: 1000
+            height: 700
+            enabled: false
+            MusicMenu { id: coveredPage; anchors.fill: parent }
+        }
+    }
+    function test_windowDisabledGreysNothing() {
+        var holder = createTemporaryObject(coveredPageComponent, testCase)
+        verify(holder)
+        var page = holder.page
+        page.currentList = testDeviceList
+        var view = page.playlistsView
+        tryVerify(function () { return view.count === 69 })
+        compare(String(view.itemAtIndex(0).foreground), String(mainWindow.generalDarkColor))
+        compare(String(page.headerRepeater.itemAt(1).textColor), String(mainWindow.generalTextColor))
+        compare(findChild(page, "keyboardZone").opacity, 1)
     }
 
     // A va-reze row and a ky-music row of an instrument: icon, tooltip, menu title, title length.

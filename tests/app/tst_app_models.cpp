@@ -75,6 +75,7 @@ private slots:
     void proxyFilter();
     void proxySorting();
     void proxySortingFollowsChanges();
+    void proxyRefilterInOnePass();
     void proxySelection();
     void proxySelectionToldAfterMapping_data();
     void proxySelectionToldAfterMapping();
@@ -631,6 +632,41 @@ void TestModels::proxySortingFollowsChanges()
     QCOMPARE(names(proxy), (QStringList{"a", "e", "g", "h"}));
     proxy.sortByRole("display", Qt::DescendingOrder);
     QCOMPARE(names(proxy), (QStringList{"h", "g", "e", "a"}));
+    // A reload keeps a row's key only while the row's text is the same.
+    model.resetModelFromDisplayData({row("e"), row("b"), row("z"), row("h"), row("c")});
+    QCOMPARE(names(proxy), (QStringList{"z", "h", "e", "c", "b"}));
+    model.resetModelFromDisplayData({row("e"), row("b")});
+    proxy.sortByRole("display");
+    QCOMPARE(names(proxy), (QStringList{"b", "e"}));
+}
+
+// A search hides rows all through the list: the rows left and their order are those of a
+// filter row by row, and the views are told of the new count once.
+void TestModels::proxyRefilterInOnePass()
+{
+    ListModel model;
+    QList<KyModelDisplayData> rows;
+    for (int i = 39; i >= 0; --i) {
+        rows << row(QStringLiteral("Sound %1").arg(i));
+    }
+    fill(model, rows);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sortByRole("display");
+    model.select(2);
+    QSignalSpy count(&proxy, &KyProxyModel::rowsChanged);
+    QSignalSpy selection(&proxy, &KyProxyModel::selectionChanged);
+    proxy.setFilteringString("7");
+    QCOMPARE(names(proxy), (QStringList{"Sound 7", "Sound 17", "Sound 27", "Sound 37"}));
+    QCOMPARE(proxy.property("rows").toInt(), 4);
+    QCOMPARE(count.count(), 1);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(proxy.selection(), QList<int>{3});
+    proxy.setFilteringString(QString());
+    QCOMPARE(proxy.rowCount(), 40);
+    QCOMPARE(names(proxy).mid(0, 3), (QStringList{"Sound 0", "Sound 1", "Sound 2"}));
+    QCOMPARE(count.count(), 2);
 }
 
 void TestModels::proxySelection()

@@ -274,8 +274,9 @@ private:
     bool readGameItem(const char *table, int id, QSqlRecord *record, QString *path, QByteArray *bytes);
     // Display data of every row of a va-reze music or sound table; addFields, when given,
     // adds the kind's own fields of a row.
-    QList<KyModelDisplayData>
-    gameItemsDisplayData(const char *table, void (*addFields)(const QSqlRecord &, QMap<QString, QVariant> *));
+    QList<KyModelDisplayData> gameItemsDisplayData(const char *table,
+                                                   void (*addFields)(const QSqlRecord &,
+                                                                     KyModelDisplayData::OtherData *));
     // Runs a select of items of either kind, read forward only; false, logged with the
     // statement, when it fails.
     bool selectItems(QSqlQuery &query, const QString &statement, const KySqlSelection &selection);
@@ -285,7 +286,7 @@ private:
     QList<KyModelDisplayData>
     itemsDisplayData(const ListTables &tables, const QString &statement, const KySqlSelection &selection,
                      int sizeColumn, int communityColumn, int listsColumn,
-                     void (*addFields)(const QSqlQuery &, QMap<QString, QVariant> *));
+                     void (*addFields)(const QSqlQuery &, KyModelDisplayData::OtherData *));
     // Runs a select of stored items whose column pathColumn holds the file path; once every
     // row is read and the statement finished, hands each row with its file's bytes to use
     // (rows whose file cannot be read are left out, logged).

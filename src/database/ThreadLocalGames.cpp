@@ -302,9 +302,9 @@ bool ThreadLocal::readGameItem(const char *table, int id, QSqlRecord *record, QS
     return KyStoredFiles::read(*path, bytes);
 }
 
-QList<KyModelDisplayData> ThreadLocal::gameItemsDisplayData(const char *table,
-                                                            void (*addFields)(const QSqlRecord &,
-                                                                              QMap<QString, QVariant> *))
+QList<KyModelDisplayData>
+ThreadLocal::gameItemsDisplayData(const char *table,
+                                  void (*addFields)(const QSqlRecord &, KyModelDisplayData::OtherData *))
 {
     QList<KyModelDisplayData> result;
     QSqlTableModel model(nullptr, m_db);
@@ -318,10 +318,11 @@ QList<KyModelDisplayData> ThreadLocal::gameItemsDisplayData(const char *table,
         model.fetchMore();
     for (int row = 0; row < model.rowCount(); ++row) {
         const QSqlRecord record = model.record(row);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), record.value(QStringLiteral("Size")).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), false);
-        other.insert(QStringLiteral("associatedGameId"), record.value(QStringLiteral("GameId")).toInt());
+        KyModelDisplayData::OtherData other;
+        other.set(KyModelDisplayData::OtherData::Size, record.value(QStringLiteral("Size")).toInt());
+        other.set(KyModelDisplayData::OtherData::IsFromCommunity, false);
+        other.set(KyModelDisplayData::OtherData::AssociatedGameId,
+                  record.value(QStringLiteral("GameId")).toInt());
         if (addFields)
             addFields(record, &other);
         result.append(KyModelDisplayData(false, false, true, record.value(QStringLiteral("Name")).toString(),

@@ -21,9 +21,11 @@ bool ThreadLocal::selectItems(QSqlQuery &query, const QString &statement, const 
     return false;
 }
 
-QList<KyModelDisplayData> ThreadLocal::itemsDisplayData(
-    const ListTables &tables, const QString &statement, const KySqlSelection &selection, int sizeColumn,
-    int communityColumn, int listsColumn, void (*addFields)(const QSqlQuery &, QMap<QString, QVariant> *))
+QList<KyModelDisplayData> ThreadLocal::itemsDisplayData(const ListTables &tables, const QString &statement,
+                                                        const KySqlSelection &selection, int sizeColumn,
+                                                        int communityColumn, int listsColumn,
+                                                        void (*addFields)(const QSqlQuery &,
+                                                                          KyModelDisplayData::OtherData *))
 {
     qCDebug(LOG_CAT_DB) << selection.where << selection.join;
     QList<KyModelDisplayData> result;
@@ -35,10 +37,10 @@ QList<KyModelDisplayData> ThreadLocal::itemsDisplayData(
     while (query.next()) {
         const QStringList lists =
             namesOfListIds(tables, query.value(listsColumn).toString(), &listNames, &listNamesRead);
-        QMap<QString, QVariant> other;
-        other.insert(QStringLiteral("size"), query.value(sizeColumn).toInt());
-        other.insert(QStringLiteral("isFromCommunity"), query.value(communityColumn).toBool());
-        other.insert(QStringLiteral("associatedGameId"), 0);
+        KyModelDisplayData::OtherData other;
+        other.set(KyModelDisplayData::OtherData::Size, query.value(sizeColumn).toInt());
+        other.set(KyModelDisplayData::OtherData::IsFromCommunity, query.value(communityColumn).toBool());
+        other.set(KyModelDisplayData::OtherData::AssociatedGameId, 0);
         if (addFields)
             addFields(query, &other);
         result.append(KyModelDisplayData(false, false, true, query.value(1).toString(),

@@ -111,10 +111,18 @@ QStringList ThreadLocal::namesOfListIds(const ListTables &tables, const QString 
         *names = readListNames(tables);
         *namesRead = true;
     }
-    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = names->value(id.toLongLong());
-        if (!name.isEmpty())
-            lists.append(name);
+    // Read in place: a library read splits one of these for every row.
+    int start = 0;
+    while (start < ids.size()) {
+        int end = ids.indexOf(QLatin1Char(','), start);
+        if (end < 0)
+            end = ids.size();
+        if (end > start) {
+            const QString name = names->value(QStringRef(&ids, start, end - start).toLongLong());
+            if (!name.isEmpty())
+                lists.append(name);
+        }
+        start = end + 1;
     }
     return lists;
 }

@@ -8,6 +8,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+using Other = KyModelDisplayData::OtherData;
+} // namespace
+
 QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KySqlSelection &selection)
 {
     // The lists come back as ids: a list name may hold any character, an id cannot
@@ -21,16 +25,16 @@ QList<KyModelDisplayData> ThreadLocal::getSoundsDisplayDataFromDBWhere(const KyS
             "LEFT JOIN KySoundsLists l ON l.ID = stl.List_ID %1WHERE %2 GROUP BY s.ID")
             .arg(selection.joinText(), selection.where);
     return itemsDisplayData(soundTables(), statement, selection, 12, 10, 13,
-                            [](const QSqlQuery &query, QMap<QString, QVariant> *other) {
-                                other->insert(QStringLiteral("instrType"), query.value(2).toInt());
-                                other->insert(QStringLiteral("category"), query.value(3).toString());
-                                other->insert(QStringLiteral("userID"), query.value(4).toInt());
-                                other->insert(QStringLiteral("id"), query.value(5).toInt());
-                                other->insert(QStringLiteral("instrVersion"), query.value(11).toInt());
-                                other->insert(QStringLiteral("defaultSlotL"), query.value(6).toInt());
-                                other->insert(QStringLiteral("defaultSlotS"), query.value(7).toInt());
-                                other->insert(QStringLiteral("isInLFactorySndbk"), query.value(8).toBool());
-                                other->insert(QStringLiteral("isInSFactorySndbk"), query.value(9).toBool());
+                            [](const QSqlQuery &query, Other *other) {
+                                other->set(Other::InstrType, query.value(2).toInt());
+                                other->setCategory(query.value(3).toString());
+                                other->set(Other::UserID, query.value(4).toInt());
+                                other->set(Other::Id, query.value(5).toInt());
+                                other->set(Other::InstrVersion, query.value(11).toInt());
+                                other->set(Other::DefaultSlotL, query.value(6).toInt());
+                                other->set(Other::DefaultSlotS, query.value(7).toInt());
+                                other->set(Other::IsInLFactorySndbk, query.value(8).toBool());
+                                other->set(Other::IsInSFactorySndbk, query.value(9).toBool());
                             });
 }
 
@@ -46,16 +50,16 @@ QStringList ThreadLocal::getSoundLists(int soundId)
 
 QList<KyModelDisplayData> ThreadLocal::getGameSoundsDisplayDataFromDB()
 {
-    return gameItemsDisplayData("KyGameSounds", [](const QSqlRecord &record, QMap<QString, QVariant> *other) {
-        other->insert(QStringLiteral("instrType"), record.value(QStringLiteral("InstrType")).toInt());
-        other->insert(QStringLiteral("category"), record.value(QStringLiteral("Category")).toString());
-        other->insert(QStringLiteral("userID"), record.value(QStringLiteral("InstrUserId")).toInt());
-        other->insert(QStringLiteral("id"), record.value(QStringLiteral("InstrId")).toInt());
-        other->insert(QStringLiteral("instrVersion"), record.value(QStringLiteral("Version")).toInt());
-        other->insert(QStringLiteral("defaultSlotL"), 0);
-        other->insert(QStringLiteral("defaultSlotS"), 0);
-        other->insert(QStringLiteral("isInLFactorySndbk"), false);
-        other->insert(QStringLiteral("isInSFactorySndbk"), false);
+    return gameItemsDisplayData("KyGameSounds", [](const QSqlRecord &record, Other *other) {
+        other->set(Other::InstrType, record.value(QStringLiteral("InstrType")).toInt());
+        other->setCategory(record.value(QStringLiteral("Category")).toString());
+        other->set(Other::UserID, record.value(QStringLiteral("InstrUserId")).toInt());
+        other->set(Other::Id, record.value(QStringLiteral("InstrId")).toInt());
+        other->set(Other::InstrVersion, record.value(QStringLiteral("Version")).toInt());
+        other->set(Other::DefaultSlotL, 0);
+        other->set(Other::DefaultSlotS, 0);
+        other->set(Other::IsInLFactorySndbk, false);
+        other->set(Other::IsInSFactorySndbk, false);
     });
 }
 

@@ -10,40 +10,37 @@
 
 namespace {
 
-const QString KeySize = QStringLiteral("size");
-const QString KeyFromCommunity = QStringLiteral("isFromCommunity");
-const QString KeyGameId = QStringLiteral("associatedGameId");
-const QString KeyIsKyGame = QStringLiteral("isKyGame");
-const QString KeyIsKyArrg = QStringLiteral("isKyArrg");
+using Other = KyModelDisplayData::OtherData;
+
+// The sets of identifiers are read rarely and stay in the display data's map form.
 const QString KeyInstruments = QStringLiteral("instruments");
 const QString KeySystemSounds = QStringLiteral("systemSounds");
 
 // The fields whose change signals the display data drives, in their emission order.
-const QString ComparedKeys[] = {KeySize, KeyFromCommunity, KeyGameId, KeyIsKyGame, KeyIsKyArrg};
+const Other::Field ComparedFields[] = {Other::Size, Other::IsFromCommunity, Other::AssociatedGameId,
+                                       Other::IsKyGame, Other::IsKyArrg};
 
 constexpr int SupportedFormatVersion = 4;
 
-QMap<QString, QVariant> otherDataOf(const KyMusicPtr &music)
+Other otherDataOf(const KyMusicPtr &music)
 {
-    QMap<QString, QVariant> map;
+    Other other;
     if (!music) {
-        map.insert(KeySize, -1);
-        map.insert(KeyFromCommunity, -1);
-        map.insert(KeyGameId, -1);
-        map.insert(KeyIsKyGame, -1);
-        map.insert(KeyIsKyArrg, -1);
-        map.insert(KeyInstruments, QVariant());
-        map.insert(KeySystemSounds, QVariant());
-        return map;
+        for (const Other::Field field : ComparedFields) {
+            other.set(field, -1);
+        }
+        other.insert(KeyInstruments, QVariant());
+        other.insert(KeySystemSounds, QVariant());
+        return other;
     }
-    map.insert(KeySize, music->size());
-    map.insert(KeyFromCommunity, music->getIsFromCommunity() ? 1 : 0);
-    map.insert(KeyGameId, music->getAssociatedGameId());
-    map.insert(KeyIsKyGame, music->getIsKyGame() ? 1 : 0);
-    map.insert(KeyIsKyArrg, music->getIsKyArrg() ? 1 : 0);
-    map.insert(KeyInstruments, QVariant::fromValue(music->getUsedInstrumentsIdentifiers()));
-    map.insert(KeySystemSounds, QVariant::fromValue(music->getUsedSystemSoundsIdentifiers()));
-    return map;
+    other.set(Other::Size, music->size());
+    other.set(Other::IsFromCommunity, music->getIsFromCommunity() ? 1 : 0);
+    other.set(Other::AssociatedGameId, music->getAssociatedGameId());
+    other.set(Other::IsKyGame, music->getIsKyGame() ? 1 : 0);
+    other.set(Other::IsKyArrg, music->getIsKyArrg() ? 1 : 0);
+    other.insert(KeyInstruments, QVariant::fromValue(music->getUsedInstrumentsIdentifiers()));
+    other.insert(KeySystemSounds, QVariant::fromValue(music->getUsedSystemSoundsIdentifiers()));
+    return other;
 }
 
 } // namespace
@@ -83,18 +80,14 @@ QVariant KyMusicObject::other(const QString &key) const
     return displayData().otherData().value(key);
 }
 
-bool KyMusicObject::otherBool(const QString &key) const
+bool KyMusicObject::otherBool(Other::Field field) const
 {
-    const QVariant value = other(key);
-    return value.isValid() && value.toInt() != 0;
+    return displayData().otherData().value(field, 0) != 0;
 }
 
 int KyMusicObject::size() const
 {
-    const QVariant value = other(KeySize);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return value.isValid() && ok ? number : -1;
+    return displayData().otherData().value(Other::Size, -1);
 }
 
 QString KyMusicObject::sizeStr() const
@@ -105,12 +98,12 @@ QString KyMusicObject::sizeStr() const
 
 bool KyMusicObject::isFromCommunity() const
 {
-    return otherBool(KeyFromCommunity);
+    return otherBool(Other::IsFromCommunity);
 }
 
 int KyMusicObject::associatedGameId() const
 {
-    return other(KeyGameId).toInt();
+    return displayData().otherData().value(Other::AssociatedGameId, 0);
 }
 
 QString KyMusicObject::associatedGameStr() const
@@ -121,12 +114,12 @@ QString KyMusicObject::associatedGameStr() const
 
 bool KyMusicObject::isKyGame() const
 {
-    return otherBool(KeyIsKyGame);
+    return otherBool(Other::IsKyGame);
 }
 
 bool KyMusicObject::isKyArrg() const
 {
-    return otherBool(KeyIsKyArrg);
+    return otherBool(Other::IsKyArrg);
 }
 
 QSet<InstrumentIdentifier> KyMusicObject::usedInstrumentsIdentifiers() const
@@ -254,11 +247,11 @@ KyTrackObject *KyMusicObject::trackAt(int index) const
 void KyMusicObject::updateDisplayData()
 {
     const KyMusicPtr music = data();
-    const QMap<QString, QVariant> newOther = otherDataOf(music);
-    const QMap<QString, QVariant> oldOther = displayData().otherData();
+    const Other newOther = otherDataOf(music);
+    const Other &oldOther = displayData().otherData();
     bool differs[5] = {};
     for (int i = 0; i < 5; ++i) {
-        differs[i] = oldOther.value(ComparedKeys[i]) != newOther.value(ComparedKeys[i]);
+        differs[i] = !oldOther.sameField(newOther, ComparedFields[i]);
     }
     KyModelDisplayData next;
     if (!music) {

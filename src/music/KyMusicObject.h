@@ -116,7 +116,7 @@ public slots:
 private:
     QVariant other(const QString &key) const;
     // A boolean field: missing reads false, a stored -1 reads true.
-    bool otherBool(const QString &key) const;
+    bool otherBool(KyModelDisplayData::OtherData::Field field) const;
     int textMaxSize(const QString &key) const;
     void buildTracks(const KyMusicPtr &music);
 

@@ -12,9 +12,7 @@ bool KyMusicProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
     if (!KyProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
         return false;
     }
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto *object =
-        qobject_cast<KyMusicObject *>(index.data(KyMusicModel::ObjectRole).value<QObject *>());
+    const auto *object = qobject_cast<const KyMusicObject *>(sourceObject(sourceRow, sourceParent));
     if (!object) {
         return false;
     }

@@ -10,52 +10,56 @@
 #include "KyValue.h"
 #include "Util.h"
 
+#include <iterator>
+
 namespace {
 
-const char *const KeyInstrType = "instrType";
-const char *const KeyCategory = "category";
-const char *const KeyUserID = "userID";
-const char *const KeyId = "id";
-const char *const KeyDefaultSlotL = "defaultSlotL";
-const char *const KeyDefaultSlotS = "defaultSlotS";
-const char *const KeyInLFactory = "isInLFactorySndbk";
-const char *const KeyInSFactory = "isInSFactorySndbk";
-const char *const KeyFromCommunity = "isFromCommunity";
-const char *const KeyGameId = "associatedGameId";
-const char *const KeyInstrVersion = "instrVersion";
-const char *const KeySize = "size";
+using Other = KyModelDisplayData::OtherData;
 
-// The twelve keys in the order their change signals are emitted.
-const char *const OrderedKeys[] = {KeyInstrType,     KeyCategory,     KeyUserID,       KeyId,
-                                   KeyDefaultSlotL,  KeyDefaultSlotS, KeyInLFactory,   KeyInSFactory,
-                                   KeyFromCommunity, KeyGameId,       KeyInstrVersion, KeySize};
+// The category is the one value that is not a whole number.
+constexpr int CategorySlot = -1;
+
+// The twelve values in the order their change signals are emitted.
+const int OrderedValues[] = {Other::InstrType,
+                             CategorySlot,
+                             Other::UserID,
+                             Other::Id,
+                             Other::DefaultSlotL,
+                             Other::DefaultSlotS,
+                             Other::IsInLFactorySndbk,
+                             Other::IsInSFactorySndbk,
+                             Other::IsFromCommunity,
+                             Other::AssociatedGameId,
+                             Other::InstrVersion,
+                             Other::Size};
 
 enum Bound { BoundDefault, BoundMax, BoundMin };
 
-QMap<QString, QVariant> otherDataOf(const KySoundPtr &sound)
+Other otherDataOf(const KySoundPtr &sound)
 {
-    QMap<QString, QVariant> map;
-    auto put = [&map](const char *key, const QVariant &value) { map.insert(QLatin1String(key), value); };
+    Other other;
     if (!sound) {
-        for (const char *key : OrderedKeys) {
-            put(key, -1);
+        for (const int value : OrderedValues) {
+            if (value != CategorySlot) {
+                other.set(Other::Field(value), -1);
+            }
         }
-        put(KeyCategory, QString());
-        return map;
+        other.setCategory(QString());
+        return other;
     }
-    put(KeyInstrType, int(sound->getInstrType()));
-    put(KeyCategory, sound->getCategory());
-    put(KeyUserID, sound->getUserID());
-    put(KeyId, sound->getID());
-    put(KeyDefaultSlotL, sound->getDefaultSlotL());
-    put(KeyDefaultSlotS, sound->getDefaultSlotS());
-    put(KeyInLFactory, sound->getIsInLFactorySndbk() ? 1 : 0);
-    put(KeyInSFactory, sound->getIsInSFactorySndbk() ? 1 : 0);
-    put(KeyFromCommunity, sound->getIsFromCommunity() ? 1 : 0);
-    put(KeyGameId, sound->getAssociatedGameId());
-    put(KeyInstrVersion, sound->getInstrVersion());
-    put(KeySize, sound->size());
-    return map;
+    other.set(Other::InstrType, int(sound->getInstrType()));
+    other.setCategory(sound->getCategory());
+    other.set(Other::UserID, sound->getUserID());
+    other.set(Other::Id, sound->getID());
+    other.set(Other::DefaultSlotL, sound->getDefaultSlotL());
+    other.set(Other::DefaultSlotS, sound->getDefaultSlotS());
+    other.set(Other::IsInLFactorySndbk, sound->getIsInLFactorySndbk() ? 1 : 0);
+    other.set(Other::IsInSFactorySndbk, sound->getIsInSFactorySndbk() ? 1 : 0);
+    other.set(Other::IsFromCommunity, sound->getIsFromCommunity() ? 1 : 0);
+    other.set(Other::AssociatedGameId, sound->getAssociatedGameId());
+    other.set(Other::InstrVersion, sound->getInstrVersion());
+    other.set(Other::Size, sound->size());
+    return other;
 }
 
 QSharedPointer<KyArrayNoTemplate> presetArrayOf(const KySoundPtr &sound)
@@ -98,28 +102,14 @@ KySoundObject::KySoundObject(const KyModelDisplayData &displayData, QObject *par
     : KyAbstractModelObject<KySound>(displayData, parent)
 {}
 
-QVariant KySoundObject::other(const char *key) const
+int KySoundObject::otherInt(Other::Field field, int fallback) const
 {
-    // Rows are read for every slot of every list: the keys are made into strings once.
-    static QHash<const char *, QString> keys;
-    auto it = keys.constFind(key);
-    if (it == keys.constEnd()) {
-        it = keys.insert(key, QString::fromLatin1(key));
-    }
-    return displayData().otherData().value(*it);
-}
-
-int KySoundObject::otherInt(const char *key, int fallback) const
-{
-    const QVariant value = other(key);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return value.isValid() && ok ? number : fallback;
+    return displayData().otherData().value(field, fallback);
 }
 
 int KySoundObject::instrType() const
 {
-    return otherInt(KeyInstrType, -1);
+    return otherInt(Other::InstrType, -1);
 }
 
 QString KySoundObject::instrTypeStr() const
@@ -140,7 +130,7 @@ QString KySoundObject::instrTypeStr() const
 
 QString KySoundObject::category() const
 {
-    return other(KeyCategory).toString();
+    return displayData().otherData().category();
 }
 
 QString KySoundObject::categoryDisplayName(const QString &category)
@@ -189,35 +179,35 @@ QString KySoundObject::categoryDisplayName(const QString &category)
 }
 int KySoundObject::userID() const
 {
-    return otherInt(KeyUserID, -1);
+    return otherInt(Other::UserID, -1);
 }
 int KySoundObject::id() const
 {
-    return otherInt(KeyId, -1);
+    return otherInt(Other::Id, -1);
 }
 int KySoundObject::defaultSlotL() const
 {
-    return otherInt(KeyDefaultSlotL, -1);
+    return otherInt(Other::DefaultSlotL, -1);
 }
 int KySoundObject::defaultSlotS() const
 {
-    return otherInt(KeyDefaultSlotS, -1);
+    return otherInt(Other::DefaultSlotS, -1);
 }
 bool KySoundObject::isInLFactorySndbk() const
 {
-    return otherInt(KeyInLFactory, 0) != 0;
+    return otherInt(Other::IsInLFactorySndbk, 0) != 0;
 }
 bool KySoundObject::isInSFactorySndbk() const
 {
-    return otherInt(KeyInSFactory, 0) != 0;
+    return otherInt(Other::IsInSFactorySndbk, 0) != 0;
 }
 bool KySoundObject::isFromCommunity() const
 {
-    return otherInt(KeyFromCommunity, 0) != 0;
+    return otherInt(Other::IsFromCommunity, 0) != 0;
 }
 int KySoundObject::associatedGameId() const
 {
-    return otherInt(KeyGameId, 0);
+    return otherInt(Other::AssociatedGameId, 0);
 }
 
 QString KySoundObject::associatedGameStr() const
@@ -228,11 +218,11 @@ QString KySoundObject::associatedGameStr() const
 
 int KySoundObject::instrVersion() const
 {
-    return otherInt(KeyInstrVersion, -1);
+    return otherInt(Other::InstrVersion, -1);
 }
 int KySoundObject::size() const
 {
-    return otherInt(KeySize, -1);
+    return otherInt(Other::Size, -1);
 }
 
 QString KySoundObject::sizeStr() const
@@ -448,12 +438,13 @@ void KySoundObject::setData(const KySoundPtr &sound)
 void KySoundObject::updateDisplayData()
 {
     const KySoundPtr sound = data();
-    const QMap<QString, QVariant> newOther = otherDataOf(sound);
-    const QMap<QString, QVariant> oldOther = displayData().otherData();
-    QList<bool> changed;
-    for (const char *key : OrderedKeys) {
-        const QString k = QLatin1String(key);
-        changed.append(newOther.value(k) != oldOther.value(k));
+    const Other newOther = otherDataOf(sound);
+    const Other &oldOther = displayData().otherData();
+    bool changed[std::size(OrderedValues)] = {};
+    for (size_t i = 0; i < std::size(OrderedValues); ++i) {
+        const int value = OrderedValues[i];
+        changed[i] = value == CategorySlot ? !newOther.sameCategory(oldOther)
+                                           : !newOther.sameField(oldOther, Other::Field(value));
     }
     KyModelDisplayData next;
     next.setIsNull(!sound);
@@ -468,7 +459,7 @@ void KySoundObject::updateDisplayData()
     setDisplayData(next);
 
     int i = 0;
-    for (const bool differs : qAsConst(changed)) {
+    for (const bool differs : changed) {
         if (differs) {
             emitKeyChanged(i);
         }
@@ -571,7 +562,7 @@ void KySoundObject::setCategory(QString value)
         sound->setCategory(value);
     }
     KyModelDisplayData next = displayData();
-    next.otherData().insert(QLatin1String(KeyCategory), value);
+    next.otherData().setCategory(value);
     setDisplayData(next);
     emit categoryChanged();
 }
@@ -585,7 +576,7 @@ void KySoundObject::setInstrVersion(int value)
         sound->setInstrVersion(value);
     }
     KyModelDisplayData next = displayData();
-    next.otherData().insert(QLatin1String(KeyInstrVersion), value);
+    next.otherData().set(Other::InstrVersion, value);
     setDisplayData(next);
     emit instrVersionChanged();
 }

@@ -162,10 +162,10 @@ public slots:
     void setLists(QStringList lists);
 
 private:
-    QVariant other(const char *key) const;
-    // The change signal of the otherData key at that index of the key order.
+    // The change signal of the display value at that index of the emission order.
     void emitKeyChanged(int keyIndex);
-    int otherInt(const char *key, int fallback) const;
+    // A whole-number display value, or fallback when the row was given none.
+    int otherInt(KyModelDisplayData::OtherData::Field field, int fallback) const;
     int numericBound(const char *key, int which) const;
     void buildChildren(const KySoundPtr &sound);
     // Hands existing children new elements when the counts match; otherwise rebuilds.

@@ -22,9 +22,7 @@ bool KySoundProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
     if (!KyProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
         return false;
     }
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto *object =
-        qobject_cast<KySoundObject *>(index.data(KySoundModel::ObjectRole).value<QObject *>());
+    const auto *object = qobject_cast<const KySoundObject *>(sourceObject(sourceRow, sourceParent));
     if (!object) {
         return false;
     }

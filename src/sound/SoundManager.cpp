@@ -320,13 +320,13 @@ void SoundManager::handleDBChanged(QList<KyModelDisplayData> soundList, QVector<
     emit modelsHaveBeenReset();
     QMap<int, Version> officialVersions;
     for (const KyModelDisplayData &data : qAsConst(soundList)) {
-        const QMap<QString, QVariant> other = data.otherData();
-        if (other.value(QStringLiteral("userID")).toInt() != 1) {
+        using Other = KyModelDisplayData::OtherData;
+        const Other &other = data.otherData();
+        if (other.value(Other::UserID, 0) != 1) {
             continue;
         }
-        officialVersions.insert(
-            other.value(QStringLiteral("id")).toInt(),
-            Version(other.value(QStringLiteral("instrVersion")).toInt(), 0, 0, QString()));
+        officialVersions.insert(other.value(Other::Id, 0),
+                                Version(other.value(Other::InstrVersion, 0), 0, 0, QString()));
     }
     m_updateHandler->checkUpdates(officialVersions);
 }

@@ -312,10 +312,10 @@ KyModelDisplayData KyZidurHandler::readMusicDisplayData(int slot)
         }
         isArrg = !metadata->getArrgMetadata().isNull();
     }
-    QMap<QString, QVariant> other;
-    other.insert(QStringLiteral("size"), size);
-    other.insert(QStringLiteral("isKyGame"), isGame);
-    other.insert(QStringLiteral("isKyArrg"), isArrg);
+    KyModelDisplayData::OtherData other;
+    other.set(KyModelDisplayData::OtherData::Size, size);
+    other.set(KyModelDisplayData::OtherData::IsKyGame, isGame);
+    other.set(KyModelDisplayData::OtherData::IsKyArrg, isArrg);
     other.insert(QStringLiteral("instruments"), QVariant::fromValue(instruments));
     other.insert(QStringLiteral("systemSounds"), QVariant::fromValue(systemSounds));
     return KyModelDisplayData(false, false, true, name, slot, getSerialNumber(), other);

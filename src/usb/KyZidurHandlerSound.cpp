@@ -322,13 +322,14 @@ KyModelDisplayData KyZidurHandler::readSoundDisplayData(int slot)
     const int version = readSoundInstrVersion(slot, &failed);
     if (failed)
         return error;
-    QMap<QString, QVariant> other;
-    other.insert(QStringLiteral("size"), size);
-    other.insert(QStringLiteral("instrType"), type);
-    other.insert(QStringLiteral("category"), category);
-    other.insert(QStringLiteral("userID"), userId);
-    other.insert(QStringLiteral("id"), id);
-    other.insert(QStringLiteral("instrVersion"), version);
+    using Other = KyModelDisplayData::OtherData;
+    Other other;
+    other.set(Other::Size, size);
+    other.set(Other::InstrType, type);
+    other.setCategory(category);
+    other.set(Other::UserID, userId);
+    other.set(Other::Id, id);
+    other.set(Other::InstrVersion, version);
     return KyModelDisplayData(false, false, true, name, slot, getSerialNumber(), other);
 }
 

@@ -58,6 +58,8 @@ private slots:
     void rowFlags_data();
     void rowFlags();
     void displayDataChangesAndDebugForm();
+    void otherDataForms_data();
+    void otherDataForms();
     void rowStateSignals();
     void modelInsertRemoveSelection();
     void moveRows_data();
@@ -73,6 +75,7 @@ private slots:
     void proxyFilter();
     void proxySorting();
     void proxySortingFollowsChanges();
+    void proxyRefilterInOnePass();
     void proxySelection();
     void proxySelectionToldAfterMapping_data();
     void proxySelectionToldAfterMapping();
@@ -150,6 +153,63 @@ void TestModels::displayDataChangesAndDebugForm()
                                   "displayString:\"a\", databaseId:1, lists:(\"x\"), indexInDevice:-1, "
                                   "deviceSerialNumber:\"\", otherData:QMap()) "));
     QCOMPARE(changed.count(), 0);
+}
+
+// Workers set the known values by field, tests and older callers by name: both forms must
+// read the same, and a value of the wrong type must read as missing, as it did in a map.
+void TestModels::otherDataForms_data()
+{
+    using Other = KyModelDisplayData::OtherData;
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("typed");
+    QTest::newRow("number") << "size" << QVariant(5000) << QVariant(5000) << int(Other::Size) << 5000;
+    QTest::newRow("flag") << "isFromCommunity" << QVariant(true) << QVariant(1) << int(Other::IsFromCommunity)
+                          << 1;
+    QTest::newRow("number as text") << "userID" << QVariant("1") << QVariant(1) << int(Other::UserID) << 1;
+    QTest::newRow("not a number") << "id" << QVariant("abc") << QVariant("abc") << int(Other::Id) << -7;
+    QTest::newRow("no value") << "instrVersion" << QVariant() << QVariant() << int(Other::InstrVersion) << -7;
+    QTest::newRow("category") << "category" << QVariant("bass") << QVariant("bass") << -1 << 0;
+    QTest::newRow("other name") << "instruments" << QVariant(3) << QVariant(3) << -1 << 0;
+}
+
+void TestModels::otherDataForms()
+{
+    using Other = KyModelDisplayData::OtherData;
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, read);
+    QFETCH(int, field);
+    QFETCH(int, typed);
+    Other other{{"size", 1}};
+    other.insert(key, value);
+    QCOMPARE(other.contains(key), true);
+    QCOMPARE(other.value(key), read);
+    QCOMPARE(other.toMap().value(key), read);
+    if (field >= 0) {
+        QCOMPARE(other.value(Other::Field(field), -7), typed);
+    }
+    if (key == "category") {
+        QCOMPARE(other.category(), QStringLiteral("bass"));
+    }
+    // Built from its map form, the data is the same.
+    QVERIFY(Other(other.toMap()) == other);
+    QCOMPARE(other.remove(key), 1);
+    QVERIFY(!other.contains(key));
+    QVERIFY(!other.value(key).isValid());
+    if (field >= 0) {
+        QCOMPARE(other.value(Other::Field(field), -7), -7);
+    }
+    // A field set by a worker reads as its name, and the same data by name compares equal.
+    Other byField;
+    byField.set(Other::UserID, 1);
+    byField.setCategory("strings");
+    QVERIFY(byField == Other({{"userID", 1}, {"category", "strings"}}));
+    QVERIFY(byField != Other({{"userID", 2}, {"category", "strings"}}));
+    QCOMPARE(byField.value("userID").toInt(), 1);
+    QVERIFY(!byField.contains("id"));
 }
 
 void TestModels::rowStateSignals()
@@ -572,6 +632,41 @@ void TestModels::proxySortingFollowsChanges()
     QCOMPARE(names(proxy), (QStringList{"a", "e", "g", "h"}));
     proxy.sortByRole("display", Qt::DescendingOrder);
     QCOMPARE(names(proxy), (QStringList{"h", "g", "e", "a"}));
+    // A reload keeps a row's key only while the row's text is the same.
+    model.resetModelFromDisplayData({row("e"), row("b"), row("z"), row("h"), row("c")});
+    QCOMPARE(names(proxy), (QStringList{"z", "h", "e", "c", "b"}));
+    model.resetModelFromDisplayData({row("e"), row("b")});
+    proxy.sortByRole("display");
+    QCOMPARE(names(proxy), (QStringList{"b", "e"}));
+}
+
+// A search hides rows all through the list: the rows left and their order are those of a
+// filter row by row, and the views are told of the new count once.
+void TestModels::proxyRefilterInOnePass()
+{
+    ListModel model;
+    QList<KyModelDisplayData> rows;
+    for (int i = 39; i >= 0; --i) {
+        rows << row(QStringLiteral("Sound %1").arg(i));
+    }
+    fill(model, rows);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sortByRole("display");
+    model.select(2);
+    QSignalSpy count(&proxy, &KyProxyModel::rowsChanged);
+    QSignalSpy selection(&proxy, &KyProxyModel::selectionChanged);
+    proxy.setFilteringString("7");
+    QCOMPARE(names(proxy), (QStringList{"Sound 7", "Sound 17", "Sound 27", "Sound 37"}));
+    QCOMPARE(proxy.property("rows").toInt(), 4);
+    QCOMPARE(count.count(), 1);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(proxy.selection(), QList<int>{3});
+    proxy.setFilteringString(QString());
+    QCOMPARE(proxy.rowCount(), 40);
+    QCOMPARE(names(proxy).mid(0, 3), (QStringList{"Sound 0", "Sound 1", "Sound 2"}));
+    QCOMPARE(count.count(), 2);
 }
 
 void TestModels::proxySelection()

@@ -226,6 +226,7 @@ public:
     }
 
     O *objectAt(int row) const { return row >= 0 && row < m_objects.size() ? m_objects.at(row) : nullptr; }
+    KyAbstractModelObject_NoTemplate *rowObject(int row) const override { return objectAt(row); }
 
     // Every row's object, guarded: a caller that waits may find some gone.
     QList<QPointer<O>> getObjects() const
@@ -247,15 +248,15 @@ public:
         for (const KyModelDisplayData &data : displayData) {
             objects.append(new O(data, this));
         }
-        resetObjects(objects);
+        resetObjects(objects, true);
     }
 
 protected:
     virtual QVariant dataForOtherRoles(O *, int) const { return QVariant(); }
 
     // Replaces every row at once; the old row objects are deleted once the views have
-    // let go of them, so a reset never leaks.
-    void resetObjects(const QList<O *> &objects)
+    // let go of them, so a reset never leaks. allNew: none of the objects is a current row.
+    void resetObjects(const QList<O *> &objects, bool allNew = false)
     {
         beginResetModel();
         const QList<O *> old = m_objects;
@@ -265,6 +266,10 @@ protected:
         }
         endResetModel();
         if (old.isEmpty()) {
+            return;
+        }
+        if (allNew) {
+            qDeleteAll(old);
             return;
         }
         // A set: looking each old row up in the new list made a refill quadratic.

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QVariant>
 
+class KyAbstractModelObject_NoTemplate;
+
 // The part of every list model that QML sees and that does not depend on the record
 // type: row count, the (multiple) selection kept as row numbers, and update counts.
 class KyAbstractListModel_NoTemplate : public QAbstractListModel
@@ -17,6 +19,9 @@ public:
     explicit KyAbstractListModel_NoTemplate(QObject *parent = nullptr);
 
     QList<int> selection() const { return m_selection; }
+    // The row's object, or null: filters and sorts read every row, and the object role's
+    // variant and cast cost more than the comparison itself.
+    virtual KyAbstractModelObject_NoTemplate *rowObject(int row) const = 0;
     Q_INVOKABLE bool isSelected(int row) const { return m_selection.contains(row); }
 
 signals:

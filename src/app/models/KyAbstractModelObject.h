@@ -19,10 +19,8 @@ public:
     {}
     // A lazy row: only what a worker sent is known.
     KyAbstractModelObject(const KyModelDisplayData &displayData, QObject *parent)
-        : KyAbstractModelObject_NoTemplate(parent)
-    {
-        setDisplayData(displayData);
-    }
+        : KyAbstractModelObject_NoTemplate(displayData, parent)
+    {}
     ~KyAbstractModelObject() override
     {
         m_updateData.reset();

@@ -4,6 +4,12 @@ KyAbstractModelObject_NoTemplate::KyAbstractModelObject_NoTemplate(QObject *pare
     : QObject(parent)
 {}
 
+KyAbstractModelObject_NoTemplate::KyAbstractModelObject_NoTemplate(const KyModelDisplayData &displayData,
+                                                                   QObject *parent)
+    : QObject(parent)
+    , m_displayData(displayData)
+{}
+
 void KyAbstractModelObject_NoTemplate::setDisplayData(const KyModelDisplayData &displayData)
 {
     if (m_displayData == displayData) {

@@ -64,6 +64,8 @@ public slots:
     virtual void updateDisplayData() = 0;
 
 protected:
+    // A row made of what a worker sent: nothing watches it yet.
+    KyAbstractModelObject_NoTemplate(const KyModelDisplayData &displayData, QObject *parent);
     void setDisplayData(const KyModelDisplayData &displayData);
 
 private:

@@ -35,7 +35,7 @@ KyProxyModel::KyProxyModel(QObject *parent)
     connect(this, &QAbstractItemModel::rowsInserted, this, &KyProxyModel::tellMovedSelection);
     connect(this, &QAbstractItemModel::rowsMoved, this, &KyProxyModel::tellMovedSelection);
     connect(this, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!m_sortingByRole) {
+        if (!m_tellingLayoutItself) {
             tellMovedSelection();
         }
     });
@@ -58,7 +58,8 @@ void KyProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
     }
     m_sourceConnections.clear();
     dropSortKeys();
-    if (auto *model = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel)) {
+    m_listModel = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel);
+    if (auto *model = m_listModel.data()) {
         m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
                                        &KyProxyModel::selectionChanged);
     }
@@ -76,7 +77,7 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
                                    [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                                        const int last = qMin(bottomRight.row(), int(m_sortKeys.size()) - 1);
                                        for (int row = qMax(0, topLeft.row()); row <= last; ++row) {
-                                           m_sortKeys[size_t(row)] = SortKey();
+                                           m_sortKeys[size_t(row)].checked = false;
                                        }
                                    });
     m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -99,15 +100,28 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
                                        m_sortKeys.erase(m_sortKeys.begin() + first,
                                                         m_sortKeys.begin() + last + 1);
                                    });
-    m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { dropSortKeys(); });
-    m_sourceConnections << connect(model, &QAbstractItemModel::rowsMoved, this, [this] { dropSortKeys(); });
+    // A reloaded library mostly holds the same names in the same places: their keys are kept
+    // and checked against the new texts.
+    m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this,
+                                   [this] { uncheckSortKeys(); });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsMoved, this,
+                                   [this] { uncheckSortKeys(); });
     m_sourceConnections << connect(model, &QAbstractItemModel::layoutChanged, this,
-                                   [this] { dropSortKeys(); });
+                                   [this] { uncheckSortKeys(); });
 }
 
 KyAbstractListModel_NoTemplate *KyProxyModel::listModel() const
 {
-    return qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel());
+    return m_listModel;
+}
+
+const KyAbstractModelObject_NoTemplate *KyProxyModel::sourceObject(int sourceRow,
+                                                                   const QModelIndex &sourceParent) const
+{
+    if (m_listModel) {
+        return sourceParent.isValid() ? nullptr : m_listModel->rowObject(sourceRow);
+    }
+    return objectOf(sourceModel()->index(sourceRow, 0, sourceParent));
 }
 
 void KyProxyModel::tellMovedSelection()
@@ -118,11 +132,29 @@ void KyProxyModel::tellMovedSelection()
     }
 }
 
+void KyProxyModel::uncheckSortKeys() const
+{
+    for (SortKey &key : m_sortKeys) {
+        key.checked = false;
+    }
+}
+
+void KyProxyModel::refilter()
+{
+    // Qt's own refilter hides and shows each run of rows on its own and rebuilds its whole row
+    // map after each run: a search that leaves matches scattered through a large library made
+    // it quadratic. Dropping the map filters and sorts every row once, told as a layout change.
+    m_tellingLayoutItself = true;
+    invalidate();
+    m_tellingLayoutItself = false;
+    emit rowsChanged();
+}
+
 void KyProxyModel::setFilteringList(const KyListConstPtr &list)
 {
     qCDebug(LOG_CAT_LIBRARY) << (list ? list->getName() : QString());
     m_filteringList = list;
-    invalidateFilter();
+    refilter();
     emit selectionChanged();
 }
 
@@ -131,7 +163,7 @@ void KyProxyModel::setFilteringString(QString filteringString)
     qCDebug(LOG_CAT_LIBRARY) << filteringString;
     if (m_filteringString != filteringString) {
         m_filteringString = filteringString;
-        invalidateFilter();
+        refilter();
     }
     emit selectionChanged();
 }
@@ -141,8 +173,7 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
     if (!QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
         return false;
     }
-    const KyAbstractModelObject_NoTemplate *object =
-        objectOf(sourceModel()->index(sourceRow, 0, sourceParent));
+    const KyAbstractModelObject_NoTemplate *object = sourceObject(sourceRow, sourceParent);
     if (!object) {
         return false;
     }
@@ -165,14 +196,22 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
         }
     }
     return m_filteringString.isEmpty() ||
-           object->displayString().contains(m_filteringString, Qt::CaseInsensitive);
+           object->displayData().displayString().contains(m_filteringString, Qt::CaseInsensitive);
 }
 
 const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIndex) const
 {
     SortKey &key = m_sortKeys[size_t(sourceIndex.row())];
-    if (key.kind != SortKey::Unset) {
+    if (key.kind != SortKey::Unset && key.checked) {
         return key;
+    }
+    key.checked = true;
+    // The name column, read without a variant.
+    if (m_listModel && sortRole() == Qt::DisplayRole && !sourceIndex.parent().isValid()) {
+        if (const KyAbstractModelObject_NoTemplate *object = m_listModel->rowObject(sourceIndex.row())) {
+            setTextKey(key, object->displayData().displayString());
+            return key;
+        }
     }
     const QVariant value = sourceIndex.data(sortRole());
     switch (value.userType()) {
@@ -188,8 +227,7 @@ const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIn
         break;
     default:
         if (value.canConvert<QString>()) {
-            key.kind = SortKey::Text;
-            key.text = m_collator.sortKey(value.toString());
+            setTextKey(key, value.toString());
         } else {
             key.kind = SortKey::Other;
         }
@@ -197,12 +235,26 @@ const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIn
     return key;
 }
 
+void KyProxyModel::setTextKey(SortKey &key, const QString &text) const
+{
+    if (key.kind == SortKey::Text && key.source == text) {
+        return;
+    }
+    key.kind = SortKey::Text;
+    key.source = text;
+    key.text = m_collator.sortKey(text);
+}
+
 bool KyProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const int rows = sourceModel()->rowCount();
-    if (m_sortKeysRole != sortRole() || int(m_sortKeys.size()) != rows) {
+    if (m_sortKeysRole != sortRole()) {
         m_sortKeys.assign(size_t(rows), SortKey());
         m_sortKeysRole = sortRole();
+    } else if (int(m_sortKeys.size()) != rows) {
+        // Rows changed without telling which: every kept key is checked again.
+        m_sortKeys.resize(size_t(rows));
+        uncheckSortKeys();
     }
     if (!left.parent().isValid() && !right.parent().isValid() && left.row() < rows && right.row() < rows) {
         const SortKey &a = sortKeyOf(left);
@@ -234,11 +286,11 @@ void KyProxyModel::sortByRole(QString roleStr, Qt::SortOrder order)
         }
     }
     // An asked-for sort reads every value afresh, translated texts included.
-    dropSortKeys();
+    uncheckSortKeys();
     setSortRole(role);
-    m_sortingByRole = true;
+    m_tellingLayoutItself = true;
     sort(0, order);
-    m_sortingByRole = false;
+    m_tellingLayoutItself = false;
     emit selectionChanged();
 }
 

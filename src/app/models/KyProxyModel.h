@@ -3,6 +3,7 @@
 #include "KyList.h"
 
 #include <QCollator>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QVariantList>
 #include <QVector>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class KyAbstractListModel_NoTemplate;
+class KyAbstractModelObject_NoTemplate;
 
 // What the list views show of a list model: the rows of one list, matching the search
 // text, sorted by any role with numbers in their natural order; the clicks of the views
@@ -58,6 +60,9 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
     KyAbstractListModel_NoTemplate *listModel() const;
+    // The object of a row of the source model, or null.
+    const KyAbstractModelObject_NoTemplate *sourceObject(int sourceRow,
+                                                         const QModelIndex &sourceParent) const;
 
 private:
     // A source row's value of the sort role, made comparable once: numbers as numbers, texts
@@ -67,25 +72,36 @@ private:
     {
         enum Kind : quint8 { Unset, Number, Text, Other };
         Kind kind = Unset;
+        // Whether the value was read since the rows last moved or a sort was asked for.
+        bool checked = false;
         double number = 0;
+        // The text the collation key was made of: a key is made again only when it changed.
+        QString source;
         std::optional<QCollatorSortKey> text;
     };
 
     int rowCountForQml() const { return rowCount(); }
     void tellMovedSelection();
     const SortKey &sortKeyOf(const QModelIndex &sourceIndex) const;
+    void setTextKey(SortKey &key, const QString &text) const;
     // Keeps the keys in step with the source rows; runs before the proxy's own handling of
     // the same change, which may sort with them.
     void followSourceRows(QAbstractItemModel *sourceModel);
     void dropSortKeys() const { m_sortKeys.clear(); }
+    // Every value is read again at its next use; collation keys of unchanged texts are kept.
+    void uncheckSortKeys() const;
+    // Filters every row again in one pass.
+    void refilter();
 
     mutable std::vector<SortKey> m_sortKeys;
     mutable int m_sortKeysRole = -1;
     QVector<QMetaObject::Connection> m_sourceConnections;
+    // The source model when it is a list model, so rows are read without variants.
+    QPointer<KyAbstractListModel_NoTemplate> m_listModel;
     KyListConstPtr m_filteringList;
     QString m_filteringString;
     int m_anchorRow = -1;
-    // sortByRole tells the views once itself.
-    bool m_sortingByRole = false;
+    // sortByRole and refilter tell the views once themselves.
+    bool m_tellingLayoutItself = false;
     QCollator m_collator;
 };

@@ -1,15 +1,10 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt,
-# so a test or benchmark area is picked up as soon as it exists. A folder named support comes
-# last: what the areas share is linked into their targets from there.
+# so a test or benchmark area is picked up as soon as it exists.
 function(ky_add_existing_subdirectories)
     file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
     list(SORT children)
-    if("support" IN_LIST children)
-        list(REMOVE_ITEM children support)
-        list(APPEND children support)
-    endif()
     foreach(child IN LISTS children)
         if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
            AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")

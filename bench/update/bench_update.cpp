@@ -7,9 +7,10 @@
 // Reported: the medians of each, ours / curl_same and ours / curl_whole, the connections each
 // used for the parts (curl's own count, and the client ports the service saw for ours), and the
 // peak memory the run adds, as a multiple of the file's size. Beside them, fresh_mem_ms: the time
-// this process takes to write the file's size into newly allocated memory, which the run cannot
-// avoid since it hands the whole file on in memory, and curl (writing to /dev/null) never pays; on
-// a machine where first touching a page is dear, that alone can exceed curl's whole time.
+// this process takes to write the file's size into newly allocated memory on one thread, which
+// curl (writing to /dev/null) never pays; on a machine where first touching a page is dear, that
+// alone can exceed curl's whole time. The run hands the whole file on in memory, and brings its
+// pages in on a thread of its own while the parts arrive.
 // KY_BENCH_LOG=1 keeps the program's log lines (with
 // QT_MESSAGE_PATTERN="%{time process} %{category} %{message}", a timeline of every part).
 #include "../support/BenchMedian.h"

@@ -9,6 +9,10 @@
 
 namespace {
 constexpr int kInactivityTimeoutMs = 5000;
+// The largest announced size a file's buffer is set aside for at once. Setting aside takes only
+// address space, and its pages are brought in just ahead of what has arrived, so a size the
+// server overstates costs no memory; beyond this the file grows as its parts come.
+constexpr int kMostReserved = 1024 * 1024 * 1024;
 
 bool plainOrPatch(const QString &suffix)
 {
@@ -55,6 +59,11 @@ UpdateHandler::UpdateHandler(VersionChecker::Project project, const QString &pro
     connect(m_downloader, &FileDownloader::downloadFinished, this, &UpdateHandler::handleDownloadFinished);
     connect(this, &UpdateHandler::startDownload, m_downloader, &FileDownloader::startDownload);
     connect(this, &UpdateHandler::abortDownload, m_downloader, &FileDownloader::abort);
+}
+
+UpdateHandler::~UpdateHandler()
+{
+    m_prefault.stop();
 }
 
 bool UpdateHandler::patchChange(const Version &local, const Version &next)
@@ -155,16 +164,15 @@ void UpdateHandler::nextPart()
 {
     ++m_currentPart;
     VersionChecker::UpdateFile &file = m_files[m_currentFile];
-    if (m_currentPart == 0) {
-        // The file is rebuilt from what arrives, never from what the server announced.
-        file.data = QByteArray();
-        m_fileHash.reset();
-    }
+    if (m_currentPart == 0)
+        beginFile(file);
     if (file.parts.isEmpty()) {
         if (m_currentPart > 0) {
             m_currentPart = -1;
             if (!receivedAsAnnounced(file))
                 return;
+            file.data = m_fileData;
+            m_fileData = QByteArray();
             qCDebug(LOG_CAT_UPDATE) << "File" << file.id << "is downloaded";
             nextFile();
             return;
@@ -175,6 +183,7 @@ void UpdateHandler::nextPart()
     if (m_currentPart >= file.parts.size()) {
         m_currentPart = -1;
         qCDebug(LOG_CAT_UPDATE) << "All parts downloaded for file" << file.id;
+        m_prefault.stop();
         if (!receivedAsAnnounced(file))
             return;
         // A file the server gives no hash for cannot be trusted any more than a corrupted one.
@@ -183,6 +192,8 @@ void UpdateHandler::nextPart()
             fail(FileDownloader::DownloadError_HashMismatch);
             return;
         }
+        file.data = m_fileData;
+        m_fileData = QByteArray();
         qCDebug(LOG_CAT_UPDATE) << "File" << file.id << "is downloaded";
         nextFile();
         return;
@@ -192,11 +203,33 @@ void UpdateHandler::nextPart()
     request(part.hash, part.minRange, part.maxRange);
 }
 
+void UpdateHandler::beginFile(VersionChecker::UpdateFile &file)
+{
+    // The file is rebuilt from what arrives, never from what the server announced.
+    releaseFileData();
+    file.data = QByteArray();
+    m_fileHash.reset();
+    // A file in parts is copied into one buffer part after part. Set aside for the announced size,
+    // that buffer never moves, so a thread of its own can bring its pages in while the network
+    // delivers, instead of the copies paying for each fresh page; the size check on every part
+    // keeps it within what was set aside. A file in one piece is taken as it comes, uncopied.
+    if (file.parts.size() > 1 && file.size > 0 && file.size <= kMostReserved) {
+        m_fileData.reserve(file.size);
+        m_prefault.start(m_fileData.data(), qint64(file.size) + 1);
+    }
+}
+
+void UpdateHandler::releaseFileData()
+{
+    m_prefault.stop();
+    m_fileData = QByteArray();
+}
+
 bool UpdateHandler::receivedAsAnnounced(const VersionChecker::UpdateFile &file)
 {
-    if (file.data.size() == file.size)
+    if (m_fileData.size() == file.size)
         return true;
-    qCCritical(LOG_CAT_UPDATE) << "File" << file.id << "holds" << file.data.size()
+    qCCritical(LOG_CAT_UPDATE) << "File" << file.id << "holds" << m_fileData.size()
                                << "bytes where the server announced" << file.size;
     fail(FileDownloader::DownloadError_HashMismatch);
     return false;
@@ -227,7 +260,7 @@ void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result,
     }
     VersionChecker::UpdateFile &file = m_files[m_currentFile];
     // More than announced is refused at once: the file's memory never outgrows its description.
-    if (qint64(file.data.size()) + fileData.size() > qint64(file.size)) {
+    if (qint64(m_fileData.size()) + fileData.size() > qint64(file.size)) {
         qCCritical(LOG_CAT_UPDATE) << "File" << file.id << "runs past the" << file.size
                                    << "bytes the server announced";
         fail(FileDownloader::DownloadError_HashMismatch);
@@ -239,18 +272,31 @@ void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result,
     // before the file is checked. Each part goes straight into its file and is not kept on its own.
     if (!file.parts.isEmpty() && m_currentPart + 1 < file.parts.size()) {
         nextPart();
-        file.data.append(fileData);
+        appendToFile(fileData);
         m_fileHash.addData(fileData);
         return;
     }
-    file.data.append(fileData);
+    appendToFile(fileData);
     if (!file.parts.isEmpty())
         m_fileHash.addData(fileData);
     nextPart();
 }
 
+void UpdateHandler::appendToFile(const QByteArray &part)
+{
+    // The part's bytes and the zero the array keeps after them.
+    m_prefault.aboutToWrite(qint64(m_fileData.size()) + part.size() + 1);
+    const char *before = m_fileData.constData();
+    m_fileData.append(part);
+    // The page thread works on this buffer: it must never move under it.
+    Q_ASSERT(!m_prefault.isRunning() || m_fileData.constData() == before);
+    Q_UNUSED(before)
+}
+
 void UpdateHandler::fail(FileDownloader::DownloadError result)
 {
+    // What arrived of a failed file is of no use: a retry starts it again.
+    releaseFileData();
     QString text;
     switch (result) {
     case FileDownloader::DownloadError_Network:

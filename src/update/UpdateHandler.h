@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDownloader.h"
+#include "KyPrefaultThread.h"
 #include "KySha256.h"
 #include "Version.h"
 #include "VersionChecker.h"
@@ -25,6 +26,7 @@ class UpdateHandler : public QObject
 public:
     UpdateHandler(VersionChecker::Project project, const QString &projectName, AbstractUpdateDialog *dialog,
                   QObject *parent);
+    ~UpdateHandler() override;
 
     VersionChecker::Project project() const { return m_project; }
     QString projectName() const { return m_projectName; }
@@ -73,6 +75,9 @@ private slots:
 private:
     void nextFile();
     void nextPart();
+    void beginFile(VersionChecker::UpdateFile &file);
+    void releaseFileData();
+    void appendToFile(const QByteArray &part);
     void request(const QString &hash, int minRange, int maxRange);
     // False, with the run failed, when the file did not come with the size the server gave.
     bool receivedAsAnnounced(const VersionChecker::UpdateFile &file);
@@ -90,6 +95,12 @@ private:
     QList<VersionChecker::UpdateFile> m_files;
     // SHA-256 of the current file so far, fed as its parts arrive.
     KySha256 m_fileHash;
+    // The current file as it arrives. It becomes the file's data only once whole and checked, so
+    // nothing else shares it meanwhile and it never moves while its pages are brought in.
+    QByteArray m_fileData;
+    // Brings in the pages of m_fileData while the network delivers; stopped before m_fileData is
+    // freed or replaced.
+    KyPrefaultThread m_prefault;
     int m_currentFile = -1;
     int m_currentPart = -1;
     qlonglong m_totalSize = 0;

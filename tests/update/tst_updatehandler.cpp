@@ -34,6 +34,8 @@ private slots:
     void announcedSizes();
     void cancel();
     void retryAfterFailureInSecondFile();
+    void endedWhilePagesComeIn_data();
+    void endedWhilePagesComeIn();
     void stallIsOvercome();
     void progressCountsTheWholeRun();
     void downloadsLeaveNothingBehind_data();
@@ -399,6 +401,97 @@ void TestUpdateHandler::retryAfterFailureInSecondFile()
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.at(0).data, m_contents.value(first));
     QCOMPARE(files.at(1).data, m_contents.value(second));
+}
+
+// Files large enough that their pages are still being brought in beside the network when the run
+// ends in the middle of one: cancelled while the thread waits for the writer, a part corrupted or
+// the run's owner gone while it is at work on a file just started. A second run rebuilds both
+// files whole.
+void TestUpdateHandler::endedWhilePagesComeIn_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("part");
+    QTest::newRow("cancelled at the ninth part of the first file") << "cancelled" << 0 << 8;
+    QTest::newRow("first part of the second file corrupted") << "corrupted" << 1 << 0;
+    QTest::newRow("handler deleted as the second file starts") << "deleted" << 1 << 0;
+}
+
+void TestUpdateHandler::endedWhilePagesComeIn()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, file);
+    QFETCH(int, part);
+    const int size = 24 * 1024 * 1024;
+    const int partSize = 512 * 1024;
+    QStringList paths;
+    for (const QString name : {"large1.bin", "large2.bin"})
+        paths << (m_contents.contains(m_dir.filePath(name)) ? m_dir.filePath(name) : writeFile(name, size));
+    const QJsonArray files = release("app", "2.9.0",
+                                     {fileSpec(paths.at(0), "Firmware", partSize),
+                                      fileSpec(paths.at(1), "SoftwareUpdater", partSize)})
+                                 .value("update_files")
+                                 .toArray();
+    const int from = part * partSize;
+    QJsonObject behaviour{
+        {"path", QStringLiteral("api/file/filepart/%1").arg(files.at(file).toObject().value("id").toInt())},
+        {"method", "GET"},
+        {"range", QStringLiteral("bytes=%1-%2").arg(from).arg(from + partSize - 1)}};
+    if (ending == "corrupted") {
+        behaviour.insert("action", "corrupt");
+        behaviour.insert("times", 10);
+    } else {
+        behaviour.insert("action", "hold");
+        behaviour.insert("gate", "part");
+    }
+    m_service->behave(behaviour);
+
+    auto handler =
+        std::make_unique<UpdateHandler>(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    handler->findChild<FileDownloader *>()->setRetryPolicy(1, 10);
+    QSignalSpy requests(handler.get(), &UpdateHandler::startDownload);
+    QSignalSpy failed(handler.get(), &UpdateHandler::updateFailed);
+    handler->checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
+                         Version(), QString(), true);
+    if (ending == "corrupted") {
+        QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 60000));
+        QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: file corrupted!"));
+    } else {
+        const QUrl heldUrl = UpdateHandler::filePartUrl(files.at(file).toObject().value("id").toInt());
+        const auto heldAsked = [&]() {
+            for (const QList<QVariant> &request : qAsConst(requests)) {
+                if (request.at(0).toUrl() == heldUrl && request.at(2).toInt() == from)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(heldAsked, 60000));
+        if (ending == "cancelled") {
+            handler->cancelDownload();
+            QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 10000));
+            QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: canceled by user!"));
+        } else {
+            handler.reset();
+        }
+        m_service->control(QStringLiteral("open_gate"), QJsonObject{{"gate", "part"}});
+    }
+    m_service->reset();
+
+    if (!handler)
+        handler = std::make_unique<UpdateHandler>(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy finished(handler.get(), &UpdateHandler::downloadFinished);
+    QSignalSpy failedAgain(handler.get(), &UpdateHandler::updateFailed);
+    if (ending == "deleted")
+        handler->checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All,
+                             VersionChecker::Project_None, Version(), QString(), true);
+    else
+        handler->retry();
+    QVERIFY(QTest::qWaitFor([&]() { return !finished.isEmpty() || !failedAgain.isEmpty(); }, 60000));
+    QCOMPARE(failedAgain.count(), 0);
+    const auto done = finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>();
+    QCOMPARE(done.size(), 2);
+    QVERIFY(done.at(0).data == m_contents.value(paths.at(0)));
+    QVERIFY(done.at(1).data == m_contents.value(paths.at(1)));
 }
 
 void TestUpdateHandler::stallIsOvercome()

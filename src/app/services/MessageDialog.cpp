@@ -28,11 +28,12 @@ QMessageBox::ButtonRole MessageDialog::exec()
     QEventLoop loop;
     connect(this, &MessageDialog::stateChanged, &loop, &QEventLoop::quit);
     MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
-    if (!announcer->announce(this, int(m_icon), m_title, m_text, m_informativeText, m_detailsText,
-                             int(m_buttons))) {
+    if (announcer->announce(this, int(m_icon), m_title, m_text, m_informativeText, m_detailsText,
+                            int(m_buttons)) == 0) {
         return QMessageBox::InvalidRole;
     }
     loop.exec();
+    // From here on no answer reaches this object; the ones already given are read below.
     announcer->finished(this);
     return QMessageBox::ButtonRole(m_resultRole);
 }
@@ -55,46 +56,6 @@ void MessageDialog::cancel()
 {
     m_resultRole = QMessageBox::InvalidRole;
     emit stateChanged();
-}
-
-void MessageDialog::accept(int button)
-{
-    answer(QMessageBox::AcceptRole, button);
-}
-
-void MessageDialog::reject(int button)
-{
-    answer(QMessageBox::RejectRole, button);
-}
-
-void MessageDialog::discard(int button)
-{
-    answer(QMessageBox::DestructiveRole, button);
-}
-
-void MessageDialog::help(int button)
-{
-    answer(QMessageBox::HelpRole, button);
-}
-
-void MessageDialog::yes(int button)
-{
-    answer(QMessageBox::YesRole, button);
-}
-
-void MessageDialog::no(int button)
-{
-    answer(QMessageBox::NoRole, button);
-}
-
-void MessageDialog::apply(int button)
-{
-    answer(QMessageBox::ApplyRole, button);
-}
-
-void MessageDialog::reset(int button)
-{
-    answer(QMessageBox::ResetRole, button);
 }
 
 namespace {

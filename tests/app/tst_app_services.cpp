@@ -676,7 +676,11 @@ void TestServices::secondAnswerAfterWorkerLeft_data()
     QTest::addColumn<int>("role");
     QTest::newRow("yes, then accept")
         << QByteArray("yes") << QByteArray("accept") << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
+    QTest::newRow("accept, then yes")
+        << QByteArray("accept") << QByteArray("yes") << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
     QTest::newRow("no, then reject") << QByteArray("no") << QByteArray("reject") << int(QMessageBox::No)
+                                     << int(QMessageBox::NoRole);
+    QTest::newRow("reject, then no") << QByteArray("reject") << QByteArray("no") << int(QMessageBox::No)
                                      << int(QMessageBox::NoRole);
 }
 

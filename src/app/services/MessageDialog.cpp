@@ -38,6 +38,32 @@ QMessageBox::ButtonRole MessageDialog::exec()
     return QMessageBox::ButtonRole(m_resultRole);
 }
 
+namespace {
+// The role a standard button has of its own, beyond accepting or rejecting the box.
+QMessageBox::ButtonRole ownRole(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+    case QMessageBox::YesToAll:
+        return QMessageBox::YesRole;
+    case QMessageBox::No:
+    case QMessageBox::NoToAll:
+        return QMessageBox::NoRole;
+    case QMessageBox::Discard:
+        return QMessageBox::DestructiveRole;
+    case QMessageBox::Help:
+        return QMessageBox::HelpRole;
+    case QMessageBox::Apply:
+        return QMessageBox::ApplyRole;
+    case QMessageBox::Reset:
+    case QMessageBox::RestoreDefaults:
+        return QMessageBox::ResetRole;
+    default:
+        return QMessageBox::InvalidRole;
+    }
+}
+} // namespace
+
 void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
 {
     // One click on the platform's box is reported twice: by the button's own role (Yes, No...)
@@ -46,6 +72,11 @@ void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
     const bool generic = role == QMessageBox::AcceptRole || role == QMessageBox::RejectRole;
     if (generic && button == m_clickedButton && m_resultRole != QMessageBox::InvalidRole) {
         return;
+    }
+    // A worker may take the generic answer and leave before the button's own one comes: the
+    // clicked button's own role stands in for it.
+    if (generic && ownRole(button) != QMessageBox::InvalidRole) {
+        role = ownRole(button);
     }
     m_resultRole = role;
     m_clickedButton = button;

@@ -90,6 +90,8 @@ ApplicationWindow {
 
     // What the pages and the menu bar read of the shell; absent in a bare test harness.
     readonly property var mainManager: typeof MainManager !== "undefined" ? MainManager : null
+    // Where the message boxes' answers go back.
+    readonly property var messageBoxes: typeof MessageDialogAnnouncer !== "undefined" ? MessageDialogAnnouncer : null
     readonly property bool devMode: mainManager ? mainManager.devMode : false
     readonly property bool isMac: mainManager ? mainManager.operatingSystem === "MAC" : Qt.platform.os === "osx"
     readonly property var loginManager: typeof LoginManager !== "undefined" ? LoginManager : null
@@ -190,14 +192,15 @@ ApplicationWindow {
     Connections {
         target: mainWindow.mainManager
         ignoreUnknownSignals: true
-        function onShowMessageDialog(dialog, icon, title, text, info, details, buttons) {
+        function onShowMessageDialog(boxId, icon, title, text, info, details, buttons) {
             var component = Qt.createComponent("qrc:/MessageDialogHandler.qml")
             if (component.status !== Component.Ready) {
                 console.log("Not ready :", component.errorString())
                 return
             }
             component.createObject(mainWindow, {
-                                       "cppBox": dialog, "icon": icon, "title": title,
+                                       "answers": mainWindow.messageBoxes, "boxId": boxId,
+                                       "icon": icon, "title": title,
                                        "text": WholeWords.keep(text),
                                        "informativeText": WholeWords.keep(info), "detailedText": details,
                                        "standardButtons": buttons

@@ -71,7 +71,10 @@ void TestLoginManager::initTestCase()
             Qt::QueuedConnection);
     // Message boxes are answered at once, as a user pressing Ok would.
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [](MessageDialog *dialog) { QTimer::singleShot(0, dialog, [dialog] { dialog->accept(0); }); });
+            [this](int boxId) {
+                QTimer::singleShot(0, this,
+                                   [boxId] { MessageDialogAnnouncer::getInstance()->accept(boxId, 0); });
+            });
 }
 
 void TestLoginManager::init()

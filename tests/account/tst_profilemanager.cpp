@@ -60,9 +60,10 @@ void TestProfileManager::initTestCase()
     connect(modals, &ModalsHandler::currentModalClosed, modals, &ModalsHandler::viewClosed,
             Qt::QueuedConnection);
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [this](MessageDialog *dialog, int, QString title, QString text) {
+            [this](int boxId, int, QString title, QString text) {
                 m_titles << title + QStringLiteral(": ") + text;
-                QTimer::singleShot(0, dialog, [dialog] { dialog->accept(0); });
+                QTimer::singleShot(0, this,
+                                   [boxId] { MessageDialogAnnouncer::getInstance()->accept(boxId, 0); });
             });
 }
 

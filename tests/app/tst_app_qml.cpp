@@ -1,5 +1,6 @@
 #include "KyListObject.h"
 #include "MessageDialog.h"
+#include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "Notification.h"
@@ -295,25 +296,40 @@ void TestQml::notificationBoxLifecycle()
 
 void TestQml::messageDialogAnswers()
 {
-    MessageDialog model(QMessageBox::Question, "Overwrite?", "x.mid exists", QString(), QString(),
-                        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No);
-    QQmlComponent component(m_engine, QUrl("qrc:/MessageDialogHandler.qml"));
-    QVariantMap properties{
-        {"cppBox", QVariant::fromValue<QObject *>(&model)},
-        {"icon", int(QMessageBox::Question)},
-        {"title", "Overwrite?"},
-        {"text", "x.mid exists"},
-        {"standardButtons", int(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No)}};
-    QPointer<QObject> box = component.createWithInitialProperties(properties, m_engine->rootContext());
-    QVERIFY2(box, qPrintable(component.errorString()));
-    // As when the main window creates it from QML: the box may remove itself.
-    QQmlEngine::setObjectOwnership(box, QQmlEngine::JavaScriptOwnership);
-    QTRY_VERIFY(box->property("visible").toBool());
-    QQmlExpression click(qmlContext(box), box, "click(StandardButton.YesToAll)");
-    click.evaluate();
-    QVERIFY(!click.hasError());
-    QCOMPARE(model.resultRole(), int(QMessageBox::YesRole));
-    QCOMPARE(model.getClickedButton(), int(QMessageBox::YesToAll));
+    // The box the window makes for a question: clicking its button answers the question.
+    MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
+    QPointer<QObject> box;
+    // Queued, as for a question from a worker: the box is made once the question waits.
+    const QMetaObject::Connection shown = connect(
+        announcer, &MessageDialogAnnouncer::showMessageDialog, this,
+        [&](int boxId, int icon, QString title, QString text, QString, QString, int buttons) {
+            QQmlComponent component(m_engine, QUrl("qrc:/MessageDialogHandler.qml"));
+            QVariantMap properties{{"answers", QVariant::fromValue<QObject *>(announcer)},
+                                   {"boxId", boxId},
+                                   {"icon", icon},
+                                   {"title", title},
+                                   {"text", text},
+                                   {"standardButtons", buttons}};
+            // A failed check below must not leave the question waiting for ever.
+            auto release = qScopeGuard([&]() {
+                if (QTest::currentTestFailed())
+                    announcer->reject(boxId, 0);
+            });
+            box = component.createWithInitialProperties(properties, m_engine->rootContext());
+            QVERIFY2(box, qPrintable(component.errorString()));
+            // As when the main window creates it from QML: the box may remove itself.
+            QQmlEngine::setObjectOwnership(box, QQmlEngine::JavaScriptOwnership);
+            QTRY_VERIFY(box->property("visible").toBool());
+            QQmlExpression click(qmlContext(box), box, "click(StandardButton.YesToAll)");
+            click.evaluate();
+            QVERIFY(!click.hasError());
+        },
+        Qt::QueuedConnection);
+    MessageDialog question(QMessageBox::Question, "Overwrite?", "x.mid exists", QString(), QString(),
+                           QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No);
+    QCOMPARE(question.exec(), QMessageBox::YesRole);
+    disconnect(shown);
+    QCOMPARE(question.getClickedButton(), int(QMessageBox::YesToAll));
     QTRY_VERIFY(box.isNull());
     // Whatever the platform's message box prints about itself is not ours to judge.
     s_warnings.clear();

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -130,6 +131,9 @@ private slots:
     void messageBoxFromWorker_data();
     void messageBoxFromWorker();
     void messageBoxOnGuiThread();
+    void secondAnswerAfterWorkerLeft_data();
+    void secondAnswerAfterWorkerLeft();
+    void lateAnswerIsIgnored();
     // Shutdown cancels for good: these run last.
     void shutdownEndsPendingQuestions();
 };
@@ -613,14 +617,13 @@ void TestServices::messageBoxFromWorker()
     // The main window's side: the announcement arrives on the GUI thread and is answered there.
     ScopedConnection box{connect(
         MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-        [&](MessageDialog *dialog, int icon, QString title, QString text, QString, QString, int buttons) {
-            // Announced on this thread, with nothing answered yet.
-            seen << QString::number(QThread::currentThread() == thread())
-                 << QString::number(dialog->resultRole()) << QString::number(dialog->getClickedButton());
+        [&](int boxId, int icon, QString title, QString text, QString, QString, int buttons) {
+            // Announced on this thread, numbered.
+            seen << QString::number(QThread::currentThread() == thread()) << QString::number(boxId > 0);
             seen << QString::number(icon) << title << text << QString::number(buttons, 16);
             for (const QString &slot : answer.split(QLatin1Char(','))) {
-                QMetaObject::invokeMethod(dialog, slot.toLatin1().constData(), Qt::DirectConnection,
-                                          Q_ARG(int, button));
+                QMetaObject::invokeMethod(MessageDialogAnnouncer::getInstance(), slot.toLatin1().constData(),
+                                          Qt::DirectConnection, Q_ARG(int, boxId), Q_ARG(int, button));
             }
         })};
     int clicked = 0;
@@ -635,26 +638,27 @@ void TestServices::messageBoxFromWorker()
     QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 5000);
     QCOMPARE(worker.result, role);
     QCOMPARE(clicked, button);
-    QCOMPARE(seen, (QStringList{"1", "-1", "0", "4", "Overwrite?", "file.mid exists", "1c000"}));
+    QCOMPARE(seen, (QStringList{"1", "1", "4", "Overwrite?", "file.mid exists", "1c000"}));
 }
 
 void TestServices::messageBoxOnGuiThread()
 {
     QList<int> icons;
     QList<int> buttons;
-    ScopedConnection box{connect(
-        MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-        [&](MessageDialog *dialog, int icon, QString, QString, QString, QString, int standardButtons) {
-            icons << icon;
-            buttons << standardButtons;
-            QTimer::singleShot(0, dialog, [dialog, standardButtons]() {
-                if (standardButtons & QMessageBox::Yes) {
-                    dialog->yes(QMessageBox::Yes);
-                } else {
-                    dialog->accept(QMessageBox::Ok);
-                }
-            });
-        })};
+    ScopedConnection box{
+        connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
+                [&](int boxId, int icon, QString, QString, QString, QString, int standardButtons) {
+                    icons << icon;
+                    buttons << standardButtons;
+                    MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
+                    QTimer::singleShot(0, announcer, [announcer, boxId, standardButtons]() {
+                        if (standardButtons & QMessageBox::Yes) {
+                            announcer->yes(boxId, QMessageBox::Yes);
+                        } else {
+                            announcer->accept(boxId, QMessageBox::Ok);
+                        }
+                    });
+                })};
     QCOMPARE(MessageDialog::question("t", "q", "", ""), int(QMessageBox::YesRole));
     QCOMPARE(MessageDialog::information("t", "i", "", ""), int(QMessageBox::AcceptRole));
     QCOMPARE(MessageDialog::warning("t", "w", "", ""), int(QMessageBox::AcceptRole));
@@ -662,6 +666,100 @@ void TestServices::messageBoxOnGuiThread()
     QCOMPARE(icons, (QList<int>{QMessageBox::Question, QMessageBox::Information, QMessageBox::Warning,
                                 QMessageBox::Critical}));
     QCOMPARE(buttons, (QList<int>{0x14000, 0x400, 0x400, 0x400}));
+}
+
+void TestServices::secondAnswerAfterWorkerLeft_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("role");
+    QTest::newRow("yes, then accept")
+        << QByteArray("yes") << QByteArray("accept") << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
+    QTest::newRow("accept, then yes")
+        << QByteArray("accept") << QByteArray("yes") << int(QMessageBox::Yes) << int(QMessageBox::YesRole);
+    QTest::newRow("no, then reject") << QByteArray("no") << QByteArray("reject") << int(QMessageBox::No)
+                                     << int(QMessageBox::NoRole);
+    QTest::newRow("reject, then no") << QByteArray("reject") << QByteArray("no") << int(QMessageBox::No)
+                                     << int(QMessageBox::NoRole);
+}
+
+void TestServices::secondAnswerAfterWorkerLeft()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, button);
+    QFETCH(int, role);
+
+    // One click gives two answers; the asking worker takes the first and is gone, its dialog
+    // with it, before the second comes. Many rounds, for the sanitizer to catch any touch of
+    // the gone dialog.
+    MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
+    for (int round = 0; round < 40; ++round) {
+        int clicked = 0;
+        WorkerThread worker([&clicked]() {
+            MessageDialog dialog(QMessageBox::Question, "Overwrite?", "file.mid exists", QString(), QString(),
+                                 QMessageBox::Yes | QMessageBox::No);
+            const int result = dialog.exec();
+            clicked = dialog.getClickedButton();
+            return result;
+        });
+        bool leftBetween = false;
+        ScopedConnection box{
+            connect(announcer, &MessageDialogAnnouncer::showMessageDialog, this, [&](int boxId) {
+                QMetaObject::invokeMethod(announcer, first.constData(), Qt::DirectConnection,
+                                          Q_ARG(int, boxId), Q_ARG(int, button));
+                leftBetween = worker.wait(5000);
+                QMetaObject::invokeMethod(announcer, second.constData(), Qt::DirectConnection,
+                                          Q_ARG(int, boxId), Q_ARG(int, button));
+            })};
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
+        QVERIFY(leftBetween);
+        QCOMPARE(worker.result, role);
+        QCOMPARE(clicked, button);
+        QVERIFY(!announcer->hasPending());
+    }
+}
+
+void TestServices::lateAnswerIsIgnored()
+{
+    // Answers for a box already answered and gone, or for no box at all, reach nothing: not
+    // the box asked for next either.
+    MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
+    QList<int> ids;
+    auto answeredInTime = std::make_shared<bool>(false);
+    ScopedConnection box{connect(
+        announcer, &MessageDialogAnnouncer::showMessageDialog, this,
+        [&ids, announcer, answeredInTime](int boxId) {
+            ids << boxId;
+            if (ids.size() == 1) {
+                announcer->no(boxId, QMessageBox::No);
+                return;
+            }
+            for (const int stale : {ids.first(), 0, -1}) {
+                announcer->yes(stale, QMessageBox::Yes);
+                announcer->accept(stale, QMessageBox::Ok);
+                announcer->reject(stale, QMessageBox::Cancel);
+            }
+            // Had a stale answer reached this box, its question would end before this one.
+            QTimer::singleShot(0, announcer, [announcer, boxId, answeredInTime]() {
+                *answeredInTime = true;
+                announcer->no(boxId, QMessageBox::No);
+            });
+        },
+        // The box on this thread is answered from inside its question's loop, as the window does.
+        Qt::QueuedConnection)};
+    WorkerThread worker([]() { return MessageDialog::question("t", "first", "", ""); });
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 5000);
+    QCOMPARE(worker.result, int(QMessageBox::NoRole));
+    QCOMPARE(MessageDialog::question("t", "next", "", ""), int(QMessageBox::NoRole));
+    QVERIFY(*answeredInTime);
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(ids.at(0) > 0);
+    QVERIFY(ids.at(1) > 0);
+    QVERIFY(ids.at(0) != ids.at(1));
 }
 
 void TestServices::shutdownEndsPendingQuestions()

@@ -89,9 +89,11 @@ void TestTranslations::changeTakesEffectNextStart()
     QSignalSpy changed(&handler, &TranslationHandler::localeChanged);
     QStringList shown;
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [&shown](MessageDialog *dialog, int icon, QString title, QString text) {
+            [&shown](int boxId, int icon, QString title, QString text) {
                 shown << QString::number(icon) << title << text;
-                QTimer::singleShot(0, dialog, [dialog]() { dialog->accept(QMessageBox::Ok); });
+                QTimer::singleShot(0, MessageDialogAnnouncer::getInstance(), [boxId]() {
+                    MessageDialogAnnouncer::getInstance()->accept(boxId, QMessageBox::Ok);
+                });
             });
     handler.setProperty("locale", "fr_FR");
     QCOMPARE(shown, (QStringList{QString::number(QMessageBox::Information), "Language changed",

@@ -34,9 +34,9 @@ LibraryTestSupport::LibraryTestSupport()
     KySqlCipherDriver::registerDriver();
     QCoreApplication::instance()->installEventFilter(this);
     connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [this](MessageDialog *dialog, int, QString title) {
+            [this](int boxId, int, QString title) {
                 m_messageTitles.append(title);
-                dialog->accept(0);
+                MessageDialogAnnouncer::getInstance()->accept(boxId, 0);
             });
 }
 

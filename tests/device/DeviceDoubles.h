@@ -133,17 +133,17 @@ public:
     MessageBoxScript()
     {
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-                [this](MessageDialog *dialog, int, QString title, QString text, QString, QString, int) {
+                [this](int boxId, int, QString title, QString text, QString, QString, int) {
                     titles << title;
                     texts << text;
                     const QString answer = answers.isEmpty() ? QStringLiteral("no") : answers.takeFirst();
-                    QTimer::singleShot(0, dialog, [this, dialog, answer] {
+                    QTimer::singleShot(0, this, [this, boxId, answer] {
                         if (beforeAnswer)
                             beforeAnswer();
                         if (answer == QLatin1String("yes"))
-                            dialog->yes(0);
+                            MessageDialogAnnouncer::getInstance()->yes(boxId, 0);
                         else
-                            dialog->no(1);
+                            MessageDialogAnnouncer::getInstance()->no(boxId, 1);
                     });
                 });
     }

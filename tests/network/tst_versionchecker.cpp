@@ -95,9 +95,10 @@ private slots:
         KyServerConfig::setLocaleName("en_US");
         // Message boxes are answered at once, as a user would click OK.
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-                [this](MessageDialog *dialog, int, QString, QString, QString info) {
+                [this](int boxId, int, QString, QString, QString info) {
                     m_messageBoxes << info;
-                    QTimer::singleShot(0, dialog, [dialog] { dialog->accept(0); });
+                    QTimer::singleShot(0, this,
+                                       [boxId] { MessageDialogAnnouncer::getInstance()->accept(boxId, 0); });
                 });
     }
 

@@ -73,27 +73,24 @@ public:
         });
         m_connections << connect(
             MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-            [this](MessageDialog *dialog, int, QString title, QString text, QString info, QString,
-                   int buttons) {
+            [this](int boxId, int, QString title, QString text, QString info, QString, int buttons) {
                 boxes.append({title, text, buttons, info});
-                QPointer<MessageDialog> guarded(dialog);
                 const BoxAnswer answer = boxAnswers.isEmpty()
                                              ? BoxAnswer(QMessageBox::NoRole, QMessageBox::No)
                                              : boxAnswers.dequeue();
-                QTimer::singleShot(0, this, [this, guarded, answer]() {
-                    if (!guarded)
-                        return;
+                QTimer::singleShot(0, this, [this, boxId, answer]() {
                     if (beforeBoxAnswer)
                         beforeBoxAnswer();
+                    MessageDialogAnnouncer *boxesAnswered = MessageDialogAnnouncer::getInstance();
                     switch (answer.first) {
                     case QMessageBox::YesRole:
-                        guarded->yes(answer.second);
+                        boxesAnswered->yes(boxId, answer.second);
                         break;
                     case QMessageBox::NoRole:
-                        guarded->no(answer.second);
+                        boxesAnswered->no(boxId, answer.second);
                         break;
                     default:
-                        guarded->reject(answer.second);
+                        boxesAnswered->reject(boxId, answer.second);
                     }
                 });
             },

@@ -229,6 +229,8 @@ void TestFrenchWindow::initTestCase()
     auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
     m_doubles->publish(context);
     context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
+    context->setContextProperty(QStringLiteral("MessageDialogAnnouncer"),
+                                MessageDialogAnnouncer::getInstance());
     QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
     m_window.reset(component.create(context));
     QVERIFY2(m_window, qPrintable(component.errorString()));
@@ -419,13 +421,12 @@ void TestFrenchWindow::qtDialogsSpeakFrench()
 {
     auto *window = qobject_cast<QQuickWindow *>(m_window.get());
     // A question of the program's: Qt's message box, its buttons in French; "Non" answers it.
-    const auto relay = connect(MessageDialogAnnouncer::getInstance(),
-                               &MessageDialogAnnouncer::showMessageDialog, m_doubles->mainManager,
-                               [this](MessageDialog *dialog, int icon, QString title, QString text,
-                                      QString info, QString details, int buttons) {
-                                   emit m_doubles->mainManager->showMessageDialog(dialog, icon, title, text,
-                                                                                  info, details, buttons);
-                               });
+    const auto relay = connect(
+        MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog,
+        m_doubles->mainManager,
+        [this](int boxId, int icon, QString title, QString text, QString info, QString details, int buttons) {
+            emit m_doubles->mainManager->showMessageDialog(boxId, icon, title, text, info, details, buttons);
+        });
     QStringList buttons;
     {
         WindowDriver::BoxAnswerer answerer(QMessageBox::No, [&buttons](QMessageBox *box) {

@@ -84,8 +84,8 @@ public:
 
 signals:
     // As the real main manager relays a message box to the window.
-    void showMessageDialog(QObject *dialog, int icon, QString title, QString text, QString info,
-                           QString details, int buttons);
+    void showMessageDialog(int boxId, int icon, QString title, QString text, QString info, QString details,
+                           int buttons);
 };
 
 class FakeProfile : public QObject

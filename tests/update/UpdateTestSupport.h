@@ -35,15 +35,15 @@ public:
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *notification) { notifications.append(notification); });
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-                [this](MessageDialog *dialog, int, QString title, QString text, QString info) {
+                [this](int boxId, int, QString title, QString text, QString info) {
                     boxes << title + QStringLiteral(" | ") + text + QStringLiteral(" | ") + info;
                     shownTexts << shownText(text);
                     const bool yes = answers.isEmpty() ? true : answers.takeFirst();
-                    QTimer::singleShot(0, dialog, [dialog, yes]() {
+                    QTimer::singleShot(0, this, [boxId, yes]() {
                         if (yes)
-                            dialog->yes(QMessageBox::Yes);
+                            MessageDialogAnnouncer::getInstance()->yes(boxId, QMessageBox::Yes);
                         else
-                            dialog->no(QMessageBox::No);
+                            MessageDialogAnnouncer::getInstance()->no(boxId, QMessageBox::No);
                     });
                 });
     }

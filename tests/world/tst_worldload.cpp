@@ -220,9 +220,7 @@ private slots:
         QString informativeSeen;
         QMetaObject::Connection seen =
             connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
-                    [&](MessageDialog *, int, QString, QString, QString info, QString, int) {
-                        informativeSeen = info;
-                    });
+                    [&](int, int, QString, QString, QString info, QString, int) { informativeSeen = info; });
         const KyGamePtr game =
             KyGameDataGetter::getKyGameFromUrl(local ? QUrl::fromLocalFile(file) : QUrl(file));
         disconnect(seen);

@@ -332,6 +332,8 @@ void MainManager::init(bool devMode, bool useLocalServer)
     context->setContextProperty(QStringLiteral("DeviceListModel"), devices);
     context->setContextProperty(QStringLiteral("NotificationHandler"), NotificationHandler::getInstance());
     context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
+    context->setContextProperty(QStringLiteral("MessageDialogAnnouncer"),
+                                MessageDialogAnnouncer::getInstance());
     context->setContextProperty(QStringLiteral("MUSIC_SONG_NAME_SIZE"), 32);
     context->setContextProperty(QStringLiteral("SOUND_NAME_SIZE"), 32);
     context->setContextProperty(QStringLiteral("SOUND_NAME_FOR_DEVICE_SIZE"), 12);
@@ -426,7 +428,6 @@ void MainManager::registerQmlTypes()
                                      QStringLiteral("KyProfile can't be instanciated"));
     qmlRegisterUncreatableType<KyProfileObject>(uri, 1, 0, "KyProfileObject",
                                                 QStringLiteral("KyProfileObject can't be instanciated"));
-    qmlRegisterType<MessageDialog>(uri, 1, 0, "CppMessageDialog");
     qmlRegisterUncreatableType<Notification>(uri, 1, 0, "Notification",
                                              QStringLiteral("Notification can't be instanciated"));
     qmlRegisterUncreatableType<ModalWindow>(uri, 1, 0, "ModalWindow",
@@ -443,7 +444,8 @@ void MainManager::registerQmlTypes()
 
     for (QObject *object : {static_cast<QObject *>(this), static_cast<QObject *>(m_translationHandler),
                             static_cast<QObject *>(NotificationHandler::getInstance()),
-                            static_cast<QObject *>(ModalsHandler::getInstance())}) {
+                            static_cast<QObject *>(ModalsHandler::getInstance()),
+                            static_cast<QObject *>(MessageDialogAnnouncer::getInstance())}) {
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     }
 }

@@ -13,7 +13,6 @@
 class CommunityManager;
 class DeviceManager;
 class LoginManager;
-class MessageDialog;
 class ModalWindow;
 class MusicManager;
 class ProfileManager;
@@ -131,8 +130,9 @@ public:
 
 signals:
     void closing();
-    void showMessageDialog(MessageDialog *dialog, int icon, QString title, QString text, QString info,
-                           QString details, int buttons);
+    // A message box to show; its answers go back to MessageDialogAnnouncer by boxId.
+    void showMessageDialog(int boxId, int icon, QString title, QString text, QString info, QString details,
+                           int buttons);
     void versionStrChanged();
     void devModeChanged();
     void onlineStateChanged();

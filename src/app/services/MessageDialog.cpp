@@ -28,14 +28,41 @@ QMessageBox::ButtonRole MessageDialog::exec()
     QEventLoop loop;
     connect(this, &MessageDialog::stateChanged, &loop, &QEventLoop::quit);
     MessageDialogAnnouncer *announcer = MessageDialogAnnouncer::getInstance();
-    if (!announcer->announce(this, int(m_icon), m_title, m_text, m_informativeText, m_detailsText,
-                             int(m_buttons))) {
+    if (announcer->announce(this, int(m_icon), m_title, m_text, m_informativeText, m_detailsText,
+                            int(m_buttons)) == 0) {
         return QMessageBox::InvalidRole;
     }
     loop.exec();
+    // From here on no answer reaches this object; the ones already given are read below.
     announcer->finished(this);
     return QMessageBox::ButtonRole(m_resultRole);
 }
+
+namespace {
+// The role a standard button has of its own, beyond accepting or rejecting the box.
+QMessageBox::ButtonRole ownRole(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+    case QMessageBox::YesToAll:
+        return QMessageBox::YesRole;
+    case QMessageBox::No:
+    case QMessageBox::NoToAll:
+        return QMessageBox::NoRole;
+    case QMessageBox::Discard:
+        return QMessageBox::DestructiveRole;
+    case QMessageBox::Help:
+        return QMessageBox::HelpRole;
+    case QMessageBox::Apply:
+        return QMessageBox::ApplyRole;
+    case QMessageBox::Reset:
+    case QMessageBox::RestoreDefaults:
+        return QMessageBox::ResetRole;
+    default:
+        return QMessageBox::InvalidRole;
+    }
+}
+} // namespace
 
 void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
 {
@@ -46,6 +73,11 @@ void MessageDialog::answer(QMessageBox::ButtonRole role, int button)
     if (generic && button == m_clickedButton && m_resultRole != QMessageBox::InvalidRole) {
         return;
     }
+    // A worker may take the generic answer and leave before the button's own one comes: the
+    // clicked button's own role stands in for it.
+    if (generic && ownRole(button) != QMessageBox::InvalidRole) {
+        role = ownRole(button);
+    }
     m_resultRole = role;
     m_clickedButton = button;
     emit stateChanged();
@@ -55,46 +87,6 @@ void MessageDialog::cancel()
 {
     m_resultRole = QMessageBox::InvalidRole;
     emit stateChanged();
-}
-
-void MessageDialog::accept(int button)
-{
-    answer(QMessageBox::AcceptRole, button);
-}
-
-void MessageDialog::reject(int button)
-{
-    answer(QMessageBox::RejectRole, button);
-}
-
-void MessageDialog::discard(int button)
-{
-    answer(QMessageBox::DestructiveRole, button);
-}
-
-void MessageDialog::help(int button)
-{
-    answer(QMessageBox::HelpRole, button);
-}
-
-void MessageDialog::yes(int button)
-{
-    answer(QMessageBox::YesRole, button);
-}
-
-void MessageDialog::no(int button)
-{
-    answer(QMessageBox::NoRole, button);
-}
-
-void MessageDialog::apply(int button)
-{
-    answer(QMessageBox::ApplyRole, button);
-}
-
-void MessageDialog::reset(int button)
-{
-    answer(QMessageBox::ResetRole, button);
 }
 
 namespace {

@@ -4,7 +4,8 @@
 #include <QObject>
 
 // The core side of one native message box. exec() announces the box to the main window
-// and waits, in a local event loop on the caller's thread, for the answer's role.
+// and waits, in a local event loop on the caller's thread, for the answer's role. Answers
+// reach it only through MessageDialogAnnouncer, which knows whether it still waits.
 class MessageDialog : public QObject
 {
     Q_OBJECT
@@ -43,16 +44,10 @@ signals:
 
 public slots:
     QMessageBox::ButtonRole exec();
-    void accept(int button);
-    void reject(int button);
-    void discard(int button);
-    void help(int button);
-    void yes(int button);
-    void no(int button);
-    void apply(int button);
-    void reset(int button);
 
 private:
+    friend class MessageDialogAnnouncer;
+    // Called by the announcer, under its lock, while exec() waits.
     void answer(QMessageBox::ButtonRole role, int button);
 
     int m_resultRole = QMessageBox::InvalidRole;

@@ -379,6 +379,16 @@ bool KyProxyModel::setTextKey(SortKey &key, const QString &text) const
 
 bool KyProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    // The comparison a sort makes tens of thousands of times: two ranked rows of a list model,
+    // whose row changes all come with their signals.
+    if (m_ranked && m_listModel && m_sortKeysRole == sortRole()) {
+        const size_t leftRow = size_t(left.row());
+        const size_t rightRow = size_t(right.row());
+        if (leftRow < m_ranks.size() && rightRow < m_ranks.size() && m_ranks[leftRow] >= 0 &&
+            m_ranks[rightRow] >= 0) {
+            return m_ranks[leftRow] < m_ranks[rightRow];
+        }
+    }
     const int rows = sourceModel()->rowCount();
     if (m_sortKeysRole != sortRole()) {
         m_sortKeys.assign(size_t(rows), SortKey());

@@ -20,7 +20,7 @@ bool KyMusicProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
     if (!list) {
         return true;
     }
-    switch (list->getType()) {
+    switch (filteringListType()) {
     case KyList::Shared:
         return object->isFromCommunity();
     case KyList::Games:

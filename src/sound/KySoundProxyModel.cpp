@@ -31,7 +31,7 @@ bool KySoundProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
         return true;
     }
     const bool official = object->userID() == 1;
-    switch (list->getType()) {
+    switch (filteringListType()) {
     case KyList::Official:
         return official && object->id() <= 116;
     case KyList::Official2:

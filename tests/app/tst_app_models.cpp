@@ -7,6 +7,7 @@
 #include "ListProxyModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -35,6 +36,24 @@ QStringList names(const QAbstractItemModel &model)
     for (int r = 0; r < model.rowCount(); ++r) {
         list << model.index(r, 0).data().toString();
     }
+    return list;
+}
+
+// The names of the model's rows in the order a sort by name gives: natural numbers, equal
+// names in their rows' order.
+QStringList sortedNames(const ListModel &model, Qt::SortOrder order)
+{
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                       : system);
+    collator.setNumericMode(true);
+    QStringList list;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        list << model.objectAt(r)->displayString();
+    }
+    std::stable_sort(list.begin(), list.end(), [&](const QString &a, const QString &b) {
+        return order == Qt::AscendingOrder ? collator.compare(a, b) < 0 : collator.compare(b, a) < 0;
+    });
     return list;
 }
 
@@ -76,6 +95,11 @@ private slots:
     void proxySorting();
     void proxySortingFollowsChanges();
     void proxyRefilterInOnePass();
+    void proxySearch_data();
+    void proxySearch();
+    void proxyListChangedAfterSet();
+    void proxySortFollowsChangesAtScale_data();
+    void proxySortFollowsChangesAtScale();
     void proxySelection();
     void proxySelectionToldAfterMapping_data();
     void proxySelectionToldAfterMapping();
@@ -667,6 +691,143 @@ void TestModels::proxyRefilterInOnePass()
     QCOMPARE(proxy.rowCount(), 40);
     QCOMPARE(names(proxy).mid(0, 3), (QStringList{"Sound 0", "Sound 1", "Sound 2"}));
     QCOMPARE(count.count(), 2);
+}
+
+// A search finds what Qt's case-insensitive search finds, whatever the characters.
+void TestModels::proxySearch_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("lower case") << "snare" << 1;
+    QTest::newRow("upper case") << "SNA" << 1;
+    QTest::newRow("digit") << "7" << 1;
+    QTest::newRow("at the end") << "UM 2" << 2;
+    QTest::newRow("before a non-ASCII letter") << "str" << 2;
+    QTest::newRow("longer than every name") << "a search longer than any name" << 0;
+    QTest::newRow("Kelvin sign in a name folds to k") << "k" << 2;
+    QTest::newRow("Kelvin sign searched") << QString(QChar(0x212A)) << 2;
+    QTest::newRow("accented capital") << QString::fromUtf8("\xc3\x89") << 2;
+    QTest::newRow("sharp s is no ss") << QString::fromUtf8("\xc3\x9f") << 1;
+}
+
+void TestModels::proxySearch()
+{
+    QFETCH(QString, search);
+    QFETCH(int, matches);
+    const QStringList all{"Snare 7",
+                          "Kick",
+                          "Drum 2",
+                          QString::fromUtf8("\xc3\x89lan"),
+                          QString::fromUtf8("\xc3\xa9lan"),
+                          QString(QChar(0x212A)) + "elvin",
+                          QString::fromUtf8("Stra\xc3\x9f"
+                                            "e"),
+                          "STRASSE",
+                          "drum 2",
+                          "Bass"};
+    ListModel model;
+    QList<KyModelDisplayData> rows;
+    QStringList expected;
+    for (const QString &name : all) {
+        rows << row(name);
+        if (name.contains(search, Qt::CaseInsensitive)) {
+            expected << name;
+        }
+    }
+    QCOMPARE(expected.size(), matches);
+    fill(model, rows);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilteringString(search);
+    QCOMPARE(names(proxy), expected);
+}
+
+// A list renamed or given another type after it was set filters by what it is now: in rows
+// filtered on their own (edited, added) and in a whole pass.
+void TestModels::proxyListChangedAfterSet()
+{
+    ListModel model;
+    fill(model, {row("Kit", {"Drums"}), row("Snare", {"Drums"}), row("Piano", {"Keys"})});
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const KyListPtr list = KyListPtr::create("Drums", KyList::Custom);
+    proxy.setFilteringList(list);
+    QCOMPARE(names(proxy), (QStringList{"Kit", "Snare"}));
+
+    QVERIFY(list->setName("Keys"));
+    model.setData(model.index(1), QVariant::fromValue(row("Snare", {"Drums"})), Qt::EditRole);
+    QCOMPARE(names(proxy), QStringList{"Kit"});
+    fill(model, {row("Organ", {"Keys"})});
+    QCOMPARE(names(proxy), (QStringList{"Kit", "Organ"}));
+    proxy.setFilteringString("an");
+    QCOMPARE(names(proxy), (QStringList{"Piano", "Organ"}));
+
+    QVERIFY(list->setType(KyList::Trash));
+    proxy.setFilteringString(QString());
+    QVERIFY(names(proxy).isEmpty());
+    QVERIFY(list->setType(KyList::All));
+    model.resetModelFromDisplayData({row("Bass"), row("Kit", {"Drums"})});
+    QCOMPARE(names(proxy), (QStringList{"Bass", "Kit"}));
+}
+
+// Enough rows that a sort ranks them once and compares ranks afterwards: every change of the
+// rows still leaves them where comparing the names puts them, both ways.
+void TestModels::proxySortFollowsChangesAtScale_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"rename", "add", "remove", "move", "reload renamed", "reload fewer"}) {
+        QTest::newRow(change) << change;
+    }
+}
+
+void TestModels::proxySortFollowsChangesAtScale()
+{
+    QFETCH(QString, change);
+    const auto named = [](int first, int count) {
+        QList<KyModelDisplayData> rows;
+        for (int i = first; i < first + count; ++i) {
+            // Repeated names, natural numbers and names differing in case only.
+            rows << row(QStringLiteral("%1 %2").arg(i % 7 ? "Sound" : "sound").arg(i * 37 % 50));
+        }
+        return rows;
+    };
+    ListModel model;
+    fill(model, named(0, 80));
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sortByRole("display");
+    QCOMPARE(names(proxy), sortedNames(model, Qt::AscendingOrder));
+    proxy.setFilteringString("x");
+    proxy.setFilteringString(QString());
+    QCOMPARE(names(proxy), sortedNames(model, Qt::AscendingOrder));
+
+    if (change == "rename") {
+        model.setData(model.index(5), QVariant::fromValue(row("Sound 999")), Qt::EditRole);
+        model.setData(model.index(60), QVariant::fromValue(row("A first")), Qt::EditRole);
+    } else if (change == "add") {
+        fill(model, {row("Sound 25"), row("Aardvark"), row("Sound 7")});
+    } else if (change == "remove") {
+        QVERIFY(model.removeRows(3, 4));
+    } else if (change == "move") {
+        QVERIFY(model.moveRows(QModelIndex(), 0, 2, QModelIndex(), 40));
+        model.setData(model.index(0), QVariant::fromValue(row("Zebra")), Qt::EditRole);
+    } else if (change == "reload renamed") {
+        QList<KyModelDisplayData> rows = named(0, 80);
+        rows[0] = row("Sound 999");
+        rows[41] = row("Sound 1");
+        rows[79] = row("A first");
+        model.resetModelFromDisplayData(rows);
+    } else {
+        model.resetModelFromDisplayData(named(10, 60));
+    }
+    QCOMPARE(names(proxy), sortedNames(model, Qt::AscendingOrder));
+    proxy.sortByRole("display", Qt::DescendingOrder);
+    QCOMPARE(names(proxy), sortedNames(model, Qt::DescendingOrder));
+    proxy.setFilteringString("1");
+    QStringList shown = sortedNames(model, Qt::DescendingOrder).filter("1");
+    QCOMPARE(names(proxy), shown);
 }
 
 void TestModels::proxySelection()

@@ -172,6 +172,8 @@ void TestSqlCipherDriver::boundValuesRoundTrip_data()
     QTest::newRow("quotes") << QVariant(QStringLiteral("it's \"quoted\"; DROP TABLE v; --"));
     QTest::newRow("placeholder-like") << QVariant(QStringLiteral("%1 :name ?"));
     QTest::newRow("non-latin1") << QVariant(QStringLiteral("Ωμέγα 音楽 🎹"));
+    QTest::newRow("latin-1 accents") << QVariant(QStringLiteral("café crème"));
+    QTest::newRow("ascii with a nul") << QVariant(QString::fromLatin1("a\0b", 3));
     QTest::newRow("empty string") << QVariant(QStringLiteral(""));
     QTest::newRow("null") << QVariant();
     QTest::newRow("int64") << QVariant(qlonglong(1) << 40);

@@ -351,6 +351,46 @@ private slots:
         QVERIFY(!slot0);
     }
 
+    // A number column sorts by value, equal values in their rows' order, and a row given
+    // another value moves, once the rows are many enough to be ranked.
+    void sortByNumberColumn()
+    {
+        KySoundModel library(nullptr, 0);
+        QList<KyModelDisplayData> rows;
+        for (int i = 0; i < 60; ++i) {
+            rows << storedRow(QStringLiteral("s%1").arg(i), i + 1, i * 37 % 25, Me);
+        }
+        library.resetModelFromDisplayData(rows);
+        KySoundProxyModel proxy;
+        proxy.setSourceModel(&library);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto check = [&](Qt::SortOrder order) {
+            QVector<QPair<int, int>> expected; // id, source row
+            for (int r = 0; r < library.rowCount(); ++r) {
+                expected << qMakePair(library.objectAt(r)->id(), r);
+            }
+            std::stable_sort(expected.begin(), expected.end(), [order](const auto &a, const auto &b) {
+                return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first;
+            });
+            for (int r = 0; r < expected.size(); ++r) {
+                if (proxy.mapRowToSource(r) != expected.at(r).second) {
+                    return false;
+                }
+            }
+            return proxy.rowCount() == expected.size();
+        };
+        proxy.sortByRole("id");
+        QVERIFY(check(Qt::AscendingOrder));
+        library.setData(library.index(3), QVariant::fromValue(storedRow("s3", 4, 99, Me)), Qt::EditRole);
+        library.setData(library.index(40), QVariant::fromValue(storedRow("s40", 41, -1, Me)), Qt::EditRole);
+        QVERIFY(check(Qt::AscendingOrder));
+        proxy.sortByRole("id", Qt::DescendingOrder);
+        QVERIFY(check(Qt::DescendingOrder));
+        rows[7] = storedRow("s7", 8, 50, Me);
+        library.resetModelFromDisplayData(rows);
+        QVERIFY(check(Qt::DescendingOrder));
+    }
+
     // Where the getter takes a record from.
     void getterSources_data()
     {

@@ -21,7 +21,10 @@
 // How a connection is opened, from the connect options.
 struct KySqlCipherOpenSettings
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_PRIVATECACHE;
+    // A connection is used by the thread that opened it only, as Qt requires of every
+    // QSqlDatabase and as QSQLITE opens its own: a lock of the connection around every call
+    // (three per column of every row read) was a tenth of a library read.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     int busyTimeout = 5000;
     bool createKey = false;
     bool regexp = false;

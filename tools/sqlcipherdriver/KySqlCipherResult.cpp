@@ -58,6 +58,15 @@ int bindOne(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
+bool isAscii(const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (uchar(text[i]) > 0x7f)
+            return false;
+    }
+    return true;
+}
+
 QVariant columnValue(sqlite3_stmt *stmt, int column, QSql::NumericalPrecisionPolicy policy)
 {
     switch (sqlite3_column_type(stmt, column)) {
@@ -81,6 +90,12 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, QSql::NumericalPrecisionPol
         // A typed null, so that callers still see which kind of column it came from.
         return QVariant(QVariant::String);
     default: {
+        // Most texts are ASCII: read as stored, they need no UTF-16 copy from SQLite (an
+        // allocation per text). Any other text is converted by SQLite, as QSQLITE reads it.
+        const auto *stored = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (stored && isAscii(stored, size))
+            return QVariant(QString::fromLatin1(stored, size));
         const void *text = sqlite3_column_text16(stmt, column);
         const int bytes = sqlite3_column_bytes16(stmt, column);
         return QVariant(QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))));

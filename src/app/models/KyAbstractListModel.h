@@ -38,6 +38,14 @@ public:
 
     int rows() const override { return m_objects.size(); }
 
+    // Filters and sorts ask for an index of each row they compare: the base class checks the
+    // row and column through three virtual calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = QModelIndex()) const override
+    {
+        return row >= 0 && row < m_objects.size() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                                      : QModelIndex();
+    }
+
     // Rows holding a valid record, for models that keep empty or broken slots as rows.
     int validRows() const
     {

@@ -4,6 +4,10 @@
 #include "KyAbstractModelObject_NoTemplate.h"
 #include "KyLogging.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 namespace {
 constexpr int kObjectRole = Qt::UserRole + 1;
 
@@ -13,6 +17,38 @@ QLocale collationLocale()
 {
     const QLocale system = QLocale::system();
     return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system;
+}
+
+// Qt's case-insensitive search folds each character through the Unicode tables. Names and
+// searches are mostly ASCII, where folding is one comparison: such a text is searched here.
+// Any other character leaves the search to Qt, as some fold to ASCII letters (the Kelvin sign
+// to "k"). asciiNeedle: the needle in lower case when it is all ASCII, else empty.
+bool containsIgnoringCase(const QString &text, const QString &needle, const QByteArray &asciiNeedle)
+{
+    if (asciiNeedle.isEmpty()) {
+        return text.contains(needle, Qt::CaseInsensitive);
+    }
+    const auto lower = [](ushort c) { return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c; };
+    const QChar *chars = text.constData();
+    const int size = text.size();
+    const int needleSize = asciiNeedle.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c > 0x7f) {
+            return text.contains(needle, Qt::CaseInsensitive);
+        }
+        if (i + needleSize > size || lower(c) != uchar(asciiNeedle.at(0))) {
+            continue;
+        }
+        int j = 1;
+        while (j < needleSize && lower(chars[i + j].unicode()) == uchar(asciiNeedle.at(j))) {
+            ++j;
+        }
+        if (j == needleSize) {
+            return true;
+        }
+    }
+    return false;
 }
 
 KyAbstractModelObject_NoTemplate *objectOf(const QModelIndex &index)
@@ -73,11 +109,16 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
     if (!model) {
         return;
     }
+    // Changed and inserted rows are filtered on their own, before a full pass would start.
+    m_sourceConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+                                   [this] { readFilteringList(); });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                   [this] { readFilteringList(); });
     m_sourceConnections << connect(model, &QAbstractItemModel::dataChanged, this,
                                    [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                                        const int last = qMin(bottomRight.row(), int(m_sortKeys.size()) - 1);
                                        for (int row = qMax(0, topLeft.row()); row <= last; ++row) {
-                                           m_sortKeys[size_t(row)].checked = false;
+                                           uncheckSortKey(size_t(row));
                                        }
                                    });
     m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -90,6 +131,7 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
                                        }
                                        m_sortKeys.insert(m_sortKeys.begin() + first, size_t(count),
                                                          SortKey());
+                                       dropRanks();
                                    });
     m_sourceConnections << connect(model, &QAbstractItemModel::rowsRemoved, this,
                                    [this](const QModelIndex &parent, int first, int last) {
@@ -99,6 +141,10 @@ void KyProxyModel::followSourceRows(QAbstractItemModel *model)
                                        }
                                        m_sortKeys.erase(m_sortKeys.begin() + first,
                                                         m_sortKeys.begin() + last + 1);
+                                       // The rows left keep their order.
+                                       if (m_ranked) {
+                                           m_ranks.erase(m_ranks.begin() + first, m_ranks.begin() + last + 1);
+                                       }
                                    });
     // A reloaded library mostly holds the same names in the same places: their keys are kept
     // and checked against the new texts.
@@ -134,9 +180,67 @@ void KyProxyModel::tellMovedSelection()
 
 void KyProxyModel::uncheckSortKeys() const
 {
-    for (SortKey &key : m_sortKeys) {
-        key.checked = false;
+    for (size_t row = 0; row < m_sortKeys.size(); ++row) {
+        uncheckSortKey(row);
     }
+}
+
+void KyProxyModel::uncheckSortKey(size_t row) const
+{
+    m_sortKeys[row].checked = false;
+    if (m_ranked && m_ranks[row] >= 0) {
+        m_ranks[row] = ~m_ranks[row];
+    }
+}
+
+void KyProxyModel::dropRanks() const
+{
+    m_ranked = false;
+    m_rankingRefused = false;
+    m_unrankedComparisons = 0;
+}
+
+bool KyProxyModel::rankRows(const QModelIndex &like) const
+{
+    const size_t rows = m_sortKeys.size();
+    SortKey::Kind kind = SortKey::Unset;
+    for (size_t row = 0; row < rows; ++row) {
+        const SortKey &key = sortKeyOf(sourceModel()->index(int(row), like.column()));
+        if (row == 0) {
+            kind = key.kind;
+        }
+        // Numbers beside texts compare through variants, and a NaN has no place.
+        if (key.kind != kind || (kind != SortKey::Number && kind != SortKey::Text) ||
+            (kind == SortKey::Number && std::isnan(key.number))) {
+            m_rankingRefused = true;
+            return false;
+        }
+    }
+    const auto less = [this, kind](int a, int b) {
+        const SortKey &left = m_sortKeys[size_t(a)];
+        const SortKey &right = m_sortKeys[size_t(b)];
+        return kind == SortKey::Number ? left.number < right.number : left.text->compare(*right.text) < 0;
+    };
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), less);
+    m_ranks.resize(rows);
+    int rank = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        if (i > 0 && less(order[i - 1], order[i])) {
+            ++rank;
+        }
+        m_ranks[size_t(order[i])] = rank;
+    }
+    m_ranked = true;
+    return true;
+}
+
+void KyProxyModel::readFilteringList() const
+{
+    m_passList.type = m_filteringList ? m_filteringList->getType() : KyList::None;
+    m_passList.name =
+        m_filteringList && m_passList.type == KyList::Custom ? m_filteringList->getName() : QString();
 }
 
 void KyProxyModel::refilter()
@@ -144,6 +248,7 @@ void KyProxyModel::refilter()
     // Qt's own refilter hides and shows each run of rows on its own and rebuilds its whole row
     // map after each run: a search that leaves matches scattered through a large library made
     // it quadratic. Dropping the map filters and sorts every row once, told as a layout change.
+    readFilteringList();
     m_tellingLayoutItself = true;
     invalidate();
     m_tellingLayoutItself = false;
@@ -163,6 +268,14 @@ void KyProxyModel::setFilteringString(QString filteringString)
     qCDebug(LOG_CAT_LIBRARY) << filteringString;
     if (m_filteringString != filteringString) {
         m_filteringString = filteringString;
+        m_asciiSearch.clear();
+        for (const QChar c : qAsConst(m_filteringString)) {
+            if (c.unicode() > 0x7f) {
+                m_asciiSearch.clear();
+                break;
+            }
+            m_asciiSearch += char(c.toLower().unicode());
+        }
         refilter();
     }
     emit selectionChanged();
@@ -170,6 +283,10 @@ void KyProxyModel::setFilteringString(QString filteringString)
 
 bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    // A whole pass (after a reset, a layout change or an invalidation) starts at the first row.
+    if (sourceRow == 0) {
+        readFilteringList();
+    }
     if (!QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
         return false;
     }
@@ -178,9 +295,9 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
         return false;
     }
     if (m_filteringList) {
-        switch (m_filteringList->getType()) {
+        switch (m_passList.type) {
         case KyList::Custom:
-            if (!object->displayData().lists().contains(m_filteringList->getName())) {
+            if (!object->displayData().lists().contains(m_passList.name)) {
                 return false;
             }
             break;
@@ -196,24 +313,34 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
         }
     }
     return m_filteringString.isEmpty() ||
-           object->displayData().displayString().contains(m_filteringString, Qt::CaseInsensitive);
+           containsIgnoringCase(object->displayData().displayString(), m_filteringString, m_asciiSearch);
 }
 
 const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIndex) const
 {
-    SortKey &key = m_sortKeys[size_t(sourceIndex.row())];
+    const size_t row = size_t(sourceIndex.row());
+    SortKey &key = m_sortKeys[row];
     if (key.kind != SortKey::Unset && key.checked) {
         return key;
     }
     key.checked = true;
-    // The name column, read without a variant.
-    if (m_listModel && sortRole() == Qt::DisplayRole && !sourceIndex.parent().isValid()) {
-        if (const KyAbstractModelObject_NoTemplate *object = m_listModel->rowObject(sourceIndex.row())) {
-            setTextKey(key, object->displayData().displayString());
-            return key;
-        }
+    const KyAbstractModelObject_NoTemplate *object =
+        m_listModel && sortRole() == Qt::DisplayRole && !sourceIndex.parent().isValid()
+            ? m_listModel->rowObject(sourceIndex.row())
+            : nullptr;
+    // The name column is read without a variant.
+    const bool changed = object ? setTextKey(key, object->displayData().displayString())
+                                : setValueKey(key, sourceIndex.data(sortRole()));
+    if (changed) {
+        dropRanks();
+    } else if (m_ranked && m_ranks[row] < 0) {
+        m_ranks[row] = ~m_ranks[row];
     }
-    const QVariant value = sourceIndex.data(sortRole());
+    return key;
+}
+
+bool KyProxyModel::setValueKey(SortKey &key, const QVariant &value) const
+{
     switch (value.userType()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -221,44 +348,74 @@ const KyProxyModel::SortKey &KyProxyModel::sortKeyOf(const QModelIndex &sourceIn
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // A NaN differs from itself: it counts as changed every time, and is never ranked.
+        const bool changed = key.kind != SortKey::Number || !(key.number == number);
         key.kind = SortKey::Number;
-        key.number = value.toDouble();
-        break;
+        key.number = number;
+        return changed;
+    }
     default:
         if (value.canConvert<QString>()) {
-            setTextKey(key, value.toString());
-        } else {
-            key.kind = SortKey::Other;
+            return setTextKey(key, value.toString());
         }
+        const bool changed = key.kind != SortKey::Other;
+        key.kind = SortKey::Other;
+        return changed;
     }
-    return key;
 }
 
-void KyProxyModel::setTextKey(SortKey &key, const QString &text) const
+bool KyProxyModel::setTextKey(SortKey &key, const QString &text) const
 {
     if (key.kind == SortKey::Text && key.source == text) {
-        return;
+        return false;
     }
     key.kind = SortKey::Text;
     key.source = text;
     key.text = m_collator.sortKey(text);
+    return true;
 }
 
 bool KyProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    // The comparison a sort makes tens of thousands of times: two ranked rows of a list model,
+    // whose row changes all come with their signals.
+    if (m_ranked && m_listModel && m_sortKeysRole == sortRole()) {
+        const size_t leftRow = size_t(left.row());
+        const size_t rightRow = size_t(right.row());
+        if (leftRow < m_ranks.size() && rightRow < m_ranks.size() && m_ranks[leftRow] >= 0 &&
+            m_ranks[rightRow] >= 0) {
+            return m_ranks[leftRow] < m_ranks[rightRow];
+        }
+    }
     const int rows = sourceModel()->rowCount();
     if (m_sortKeysRole != sortRole()) {
         m_sortKeys.assign(size_t(rows), SortKey());
         m_sortKeysRole = sortRole();
+        dropRanks();
     } else if (int(m_sortKeys.size()) != rows) {
         // Rows changed without telling which: every kept key is checked again.
+        dropRanks();
         m_sortKeys.resize(size_t(rows));
         uncheckSortKeys();
     }
-    if (!left.parent().isValid() && !right.parent().isValid() && left.row() < rows && right.row() < rows) {
+    // A list model's rows have no parent: asking costs a virtual call per comparison.
+    const bool topRows = m_listModel || (!left.parent().isValid() && !right.parent().isValid());
+    if (topRows && left.row() < rows && right.row() < rows) {
+        const size_t leftRow = size_t(left.row());
+        const size_t rightRow = size_t(right.row());
+        if (m_ranked && m_ranks[leftRow] >= 0 && m_ranks[rightRow] >= 0) {
+            return m_ranks[leftRow] < m_ranks[rightRow];
+        }
         const SortKey &a = sortKeyOf(left);
         const SortKey &b = sortKeyOf(right);
+        if (!m_ranked && !m_rankingRefused && ++m_unrankedComparisons > rows) {
+            rankRows(left);
+        }
+        if (m_ranked) {
+            return m_ranks[leftRow] < m_ranks[rightRow];
+        }
         if (a.kind == SortKey::Number && b.kind == SortKey::Number) {
             return a.number < b.number;
         }

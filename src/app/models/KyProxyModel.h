@@ -57,6 +57,8 @@ public slots:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // The filtering list's type as the current filter pass read it (None without a list).
+    KyList::Type filteringListType() const { return m_passList.type; }
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
     KyAbstractListModel_NoTemplate *listModel() const;
@@ -83,23 +85,58 @@ private:
     int rowCountForQml() const { return rowCount(); }
     void tellMovedSelection();
     const SortKey &sortKeyOf(const QModelIndex &sourceIndex) const;
-    void setTextKey(SortKey &key, const QString &text) const;
+    // Whether the key's value changed.
+    bool setTextKey(SortKey &key, const QString &text) const;
+    bool setValueKey(SortKey &key, const QVariant &value) const;
     // Keeps the keys in step with the source rows; runs before the proxy's own handling of
     // the same change, which may sort with them.
     void followSourceRows(QAbstractItemModel *sourceModel);
-    void dropSortKeys() const { m_sortKeys.clear(); }
+    void dropSortKeys() const
+    {
+        m_sortKeys.clear();
+        dropRanks();
+    }
     // Every value is read again at its next use; collation keys of unchanged texts are kept.
     void uncheckSortKeys() const;
+    void uncheckSortKey(size_t row) const;
+    void dropRanks() const;
+    // Ranks every source row by its key, the sorted column's row `like` telling the column;
+    // false when the keys are not all numbers or all texts.
+    bool rankRows(const QModelIndex &like) const;
     // Filters every row again in one pass.
     void refilter();
+    // Reads the filtering list's name and type for the rows filtered next.
+    void readFilteringList() const;
 
     mutable std::vector<SortKey> m_sortKeys;
     mutable int m_sortKeysRole = -1;
+    // Each source row's place in the order of the keys, equal keys sharing one, kept while no
+    // key changes. A sort then compares two whole numbers that sit side by side in memory; two
+    // collation keys at 50,000 rows were two reads each from anywhere in memory, and a filter's
+    // sort of the rows left grew faster than the rows. A row whose key waits to be read again
+    // holds its rank's complement (a negative number).
+    mutable std::vector<int> m_ranks;
+    mutable bool m_ranked = false;
+    mutable bool m_rankingRefused = false;
+    // Ranking costs a sort of every row: it is done once the comparisons since the keys last
+    // changed outnumber the rows, so a single inserted or edited row never pays for it.
+    mutable int m_unrankedComparisons = 0;
     QVector<QMetaObject::Connection> m_sourceConnections;
     // The source model when it is a list model, so rows are read without variants.
     QPointer<KyAbstractListModel_NoTemplate> m_listModel;
     KyListConstPtr m_filteringList;
+    // A list's name and type are looked up in its record's children: a pass over 50,000 rows
+    // read them once per row. They are read again at the start of every pass, so a list
+    // renamed or retyped since it was set still filters by what it is now.
+    struct PassList
+    {
+        KyList::Type type = KyList::None;
+        QString name;
+    };
+    mutable PassList m_passList;
     QString m_filteringString;
+    // The search text in lower case when it is all ASCII, else empty.
+    QByteArray m_asciiSearch;
     int m_anchorRow = -1;
     // sortByRole and refilter tell the views once themselves.
     bool m_tellingLayoutItself = false;

@@ -366,8 +366,8 @@ private slots:
     // score and description, no title field.
     void openGame()
     {
-        QVERIFY(clickOn(m_window, key(m_window, "P3")));
-        QTRY_COMPARE(musicKeyboard()->property("page").toInt(), 2);
+        // The rename just written keeps the instrument busy a moment: its cover may take the click.
+        QVERIFY(turnPage(musicKeyboard(), "P3", 2));
         QQuickWindow *info = openBy([this] { return key(m_window, QString::number(GameSlot + 1)); });
         QVERIFY(info);
         QTRY_VERIFY_WITH_TIMEOUT(find(info, "gameInfo"), WaitMs);

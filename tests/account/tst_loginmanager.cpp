@@ -47,6 +47,9 @@ private slots:
 private:
     void build(bool failingKeychain = false);
     bool settle(int ms = 60);
+    // The doubles answer on the next turn of the event loop and the retries run on a 20 ms
+    // timer, so every wait is for the state itself: a loaded machine can take seconds.
+    static constexpr int kLong = 20000;
     QString footer() const { return m_login->loginModal()->footerData().value("error").toString(); }
 
     QTemporaryDir m_home;
@@ -230,14 +233,20 @@ void TestLoginManager::scenarios()
     m_db->forcedAnswer = dbAnswer;
 
     m_login->logIn(user, password, autoLogin);
-    settle(200);
 
+    QTRY_COMPARE_WITH_TIMEOUT(m_log, calls, kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), online, kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), loggedIn, kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), error, kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_login->loginModal()->busy(), kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), autoLoginSetting,
+                              kLong);
+    // Nothing further is asked once the login has ended.
+    settle(100);
     QCOMPARE(m_log, calls);
     QCOMPARE(m_login->isLoggedInToNetwork(), online);
     QCOMPARE(m_login->loggedInUser(), loggedIn);
     QCOMPARE(m_login->loggedInUserPsw(), loggedIn.isEmpty() ? QString() : password);
-    QCOMPARE(footer(), error);
-    QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), autoLoginSetting);
     // A failed login leaves the login modal usable; a successful one closes it.
     const bool modalOpen = ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal());
     QCOMPARE(modalOpen, loggedIn.isEmpty());
@@ -258,7 +267,7 @@ void TestLoginManager::retriesStopAtLogout()
         m_web->loginAnswers << QStringLiteral("down");
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
-    QTRY_VERIFY(m_log.count(QStringLiteral("web.login alice")) >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.count(QStringLiteral("web.login alice")) >= 3, kLong);
     QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
     m_login->logOut();
     settle(100);
@@ -297,9 +306,10 @@ void TestLoginManager::autoLoginReadsKeychain()
         m_keychain->entries.insert(QStringLiteral("alice"), QStringLiteral("pw"));
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
     m_login->autoLogin();
-    settle(150);
-    QCOMPARE(footer(), error);
-    QCOMPARE(m_login->loggedInUser(), loggedIn);
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), error, kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), loggedIn, kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(!ModalsHandler::getInstance()->openedModals().contains(m_login->waitModal()),
+                             kLong);
     QCOMPARE(m_login->waitModal()->title(), QStringLiteral("Login as %1").arg(lastUser ? "alice" : ""));
     QVERIFY(!ModalsHandler::getInstance()->openedModals().contains(m_login->waitModal()));
     if (!error.isEmpty()) {
@@ -321,9 +331,9 @@ void TestLoginManager::keychainWaitKeepsCurrentAttempt()
         m_login->logIn(QStringLiteral("bob"), QStringLiteral("bobpw"), false);
     };
     m_login->autoLogin();
-    settle(150);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("bob"), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), kLong);
     QCOMPARE(m_log.count(QStringLiteral("web.login alice")), 0);
-    QCOMPARE(m_login->loggedInUser(), QStringLiteral("bob"));
 
     // A logout while the password is being stored: the finished login does not come back.
     m_log.clear();
@@ -331,10 +341,11 @@ void TestLoginManager::keychainWaitKeepsCurrentAttempt()
     m_web->profile = makeProfile(42, QStringLiteral("alice"));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
     m_keychain->duringWait = [this] { m_login->logOut(); };
-    settle(200);
-    QVERIFY(m_log.contains(QStringLiteral("keychain.write alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("keychain.write alice")), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()),
+                             kLong);
+    settle(100);
     QCOMPARE(m_login->loggedInUser(), QString());
-    QVERIFY(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()));
 }
 
 void TestLoginManager::loginModalButtons()
@@ -351,10 +362,11 @@ void TestLoginManager::loginModalButtons()
     QVERIFY(!modal->enabled());
     // The typed password does not stay in the dialog.
     QVERIFY(!modal->outData().contains("psw"));
-    settle(150);
-    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
-    QCOMPARE(m_keychain->entries.value("alice"), QStringLiteral("pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keychain->entries.value("alice"), QStringLiteral("pw"), kLong);
     QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), true);
+    // The dialog is asked for again only once it has gone, as a user would see it.
+    QTRY_VERIFY_WITH_TIMEOUT(!ModalsHandler::getInstance()->openedModals().contains(modal), kLong);
 
     m_login->askLogin();
     modal->setClickedButton(2);
@@ -362,7 +374,8 @@ void TestLoginManager::loginModalButtons()
     m_login->lostPswModal()->setClickedButton(1);
     QCOMPARE(ModalsHandler::getInstance()->openedModals().first(), modal);
     modal->setClickedButton(1);
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().first(), m_login->registerModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().first(), m_login->registerModal(),
+                              kLong);
 }
 
 void TestLoginManager::rolesAskForUpdatesAndLogs_data()
@@ -389,9 +402,12 @@ void TestLoginManager::rolesAskForUpdatesAndLogs()
     m_web->profile = makeProfile(42, QStringLiteral("alice"), KyProfile::Role(role));
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("db.login alice")), kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->updateChecks, checks, kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(QStringLiteral("logs/save")).toBool(), logsWritten, kLong);
     settle(100);
     QCOMPARE(m_shell->updateChecks, checks);
-    QCOMPARE(QSettings().value(QStringLiteral("logs/save")).toBool(), logsWritten);
 }
 
 void TestLoginManager::needToUpdateOpensCompletion()
@@ -400,9 +416,9 @@ void TestLoginManager::needToUpdateOpensCompletion()
     m_web->profileResult = QStringLiteral("Profile received successfully but need to update");
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
-    settle(100);
-    QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
-    QVERIFY(ModalsHandler::getInstance()->openedModals().contains(m_login->pleaseUpdateProfileModal()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ModalsHandler::getInstance()->openedModals().contains(m_login->pleaseUpdateProfileModal()), kLong);
 }
 
 void TestLoginManager::unauthorisedReplyEndsWebLogin()
@@ -410,8 +426,7 @@ void TestLoginManager::unauthorisedReplyEndsWebLogin()
     build();
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), false);
-    settle(100);
-    QVERIFY(m_login->isUserLoggedIn());
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isUserLoggedIn() && m_login->isLoggedInToNetwork(), kLong);
     m_log.clear();
     m_web->loginAnswers = QStringList{"down", "ok"};
     QSignalSpy outOfNetwork(m_login, &LoginManager::loggedOutFromNetwork);
@@ -419,9 +434,12 @@ void TestLoginManager::unauthorisedReplyEndsWebLogin()
     QVERIFY(!m_login->isLoggedInToNetwork());
     QCOMPARE(outOfNetwork.count(), 1);
     QCOMPARE(m_login->loggedInUser(), QStringLiteral("alice"));
-    settle(150);
     // The web login comes back by itself, without a second local login.
-    QCOMPARE(m_log, (QStringList{"web.login alice", "web.login alice", "web.getUserData"}));
+    const QStringList back{"web.login alice", "web.login alice", "web.getUserData"};
+    QTRY_COMPARE_WITH_TIMEOUT(m_log, back, kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), kLong);
+    settle(100);
+    QCOMPARE(m_log, back);
     QVERIFY(m_login->isUserLoggedIn());
 }
 
@@ -430,14 +448,15 @@ void TestLoginManager::newPasswordReplacesOldOne()
     build();
     m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("old")));
     m_login->logIn(QStringLiteral("alice"), QStringLiteral("old"), true);
-    settle(100);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), kLong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keychain->entries.value("alice"), QStringLiteral("old"), kLong);
     m_login->takeNewPassword(QStringLiteral("new"));
     QCOMPARE(m_login->loggedInUserPsw(), QStringLiteral("new"));
     QCOMPARE(m_keychain->entries.value("alice"), QStringLiteral("new"));
     // The retries after a lost web login use the new password.
     m_log.clear();
     m_login->setLoggedOutFromNetwork();
-    settle(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log.isEmpty(), kLong);
     QCOMPARE(m_log.first(), QStringLiteral("web.login alice"));
 }
 
@@ -578,14 +597,15 @@ void TestLoginManager::registration()
     QCOMPARE(m_web->registrations.last().avatarPath, QString());
     modal->open();
     emit m_web->operationFinished(2, true, QStringLiteral("Account created successfully"));
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().size(), 1, kLong);
     ModalWindow *thanks = ModalsHandler::getInstance()->openedModals().first();
     QCOMPARE(thanks->title(), QStringLiteral("Thank you,\nand welcome to the ky-community"));
     QPointer<ModalWindow> gone(thanks);
     thanks->setClickedButton(0);
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal(),
+                              kLong);
     QCOMPARE(m_login->loginModal()->bodyData().value("lastUser").toString(), QStringLiteral("alice"));
-    QTRY_VERIFY(gone.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kLong);
     QCOMPARE(modal->bodyData().value("currentPage").toInt(), 0);
 }
 
@@ -611,7 +631,8 @@ void TestLoginManager::lostPassword()
     QCOMPARE(modal->footerData().value("error").toString(), QStringLiteral("Problem with network"));
     modal->setClickedButton(0);
     emit m_web->operationFinished(3, true, QStringLiteral("New password requested successfully"));
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal(),
+                              kLong);
     QVERIFY(!modal->busy() && modal->enabled());
 }
 
@@ -622,7 +643,8 @@ void TestLoginManager::profileCompletion()
     m_login->updateProfileModal()->setOneBodyData("currentPage", 2);
     m_login->pleaseUpdateProfileModal()->setClickedButton(0);
     QCOMPARE(m_login->updateProfileModal()->bodyData().value("currentPage").toInt(), 0);
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->updateProfileModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().value(0),
+                              m_login->updateProfileModal(), kLong);
     ModalWindow *modal = m_login->updateProfileModal();
     QVariantMap out = page0();
     out.insert("currentPage", 3);
@@ -638,13 +660,15 @@ void TestLoginManager::profileCompletion()
     QVERIFY(!modal->busy() && modal->enabled());
     modal->setClickedButton(3);
     emit m_web->operationFinished(23, true, QStringLiteral("Profile changed successfully"));
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->thanksModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().value(0), m_login->thanksModal(),
+                              kLong);
     m_login->thanksModal()->setClickedButton(0);
-    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), kLong);
     // Cancel brings the login back.
     modal->open();
     modal->setClickedButton(0);
-    QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal());
+    QTRY_COMPARE_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().value(0), m_login->loginModal(),
+                              kLong);
 }
 
 QTEST_MAIN(TestLoginManager)

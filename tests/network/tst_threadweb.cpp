@@ -881,6 +881,9 @@ private slots:
         auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
         device->setSerialNumber("KS0000042");
         const Outcome outcome = runOne([&] { m_web->sendKyZidurInfosToNetwork(device); });
+        // A success asks for the profile after it reports; a failure asks nothing more.
+        if (success)
+            QTRY_COMPARE_WITH_TIMEOUT(receivedPaths().count("api/getProfile"), 1, 20000);
         QTest::qWait(100);
         QCOMPARE(outcome.type, 15);
         QCOMPARE(outcome.success, success);

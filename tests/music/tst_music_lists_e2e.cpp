@@ -182,7 +182,10 @@ class TestMusicListsFlow : public QObject
         }
         if (!shownMenu)
             return false;
-        QTest::qWait(200);
+        // The menu fades in: pictured and clicked once its entry is at rest.
+        found = WindowDriver::waitSettled([&] { return find(popup, entry); });
+        if (!found)
+            return false;
         saveImage(popup->grabWindow(), QStringLiteral("menu"));
         click(popup, found);
         return true;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <signal.h>
@@ -27,6 +28,7 @@ namespace {
 QQuickWindow *g_window = nullptr;
 QString g_out;
 int g_failures = 0;
+QStringList g_answeredBoxes;
 QtMessageHandler g_previousHandler = nullptr;
 QStringList g_noise;
 
@@ -141,6 +143,7 @@ void answerMessageBoxes()
         if (box && box->isVisible()) {
             box->grab().save(
                 QDir(g_out).filePath(QStringLiteral("messagebox_%1.png").arg(box->text().left(10))));
+            g_answeredBoxes << box->text();
             QTest::keyClick(box, Qt::Key_Return);
         }
     }
@@ -216,9 +219,15 @@ void firstStart(LoginManager *login)
     QObject::connect(&answer, &QTimer::timeout, &answerMessageBoxes);
     answer.start(300);
     clickText(QStringLiteral("apply"));
-    check(waitFor([&] { return find(QStringLiteral("France")) != nullptr || true; }), "profile applied");
-    QTest::qWait(1500);
-    check(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), "auto-login on");
+    // The service's answer shows in a message box, answered as it comes.
+    check(waitFor([] {
+              return std::any_of(g_answeredBoxes.cbegin(), g_answeredBoxes.cend(), [](const QString &text) {
+                  return text.contains(QStringLiteral("Profile changed successfully"));
+              });
+          }),
+          "profile applied");
+    check(waitFor([] { return QSettings().value(QStringLiteral("login/autoLogin")).toBool(); }),
+          "auto-login on");
 
     clickText(QStringLiteral("Change your password"));
     check(modalShown(QStringLiteral("Change password")), "password dialog");
@@ -246,8 +255,8 @@ void restart(LoginManager *login, bool online)
           online ? "online after auto-login" : "offline after auto-login");
     QObject *navigation = g_window->property("navigationMenu").value<QObject *>();
     navigation->setProperty("currentMenu", navigation->property("profileButton"));
-    QTest::qWait(500);
-    QQuickItem *content = find(QStringLiteral("profileContent"));
+    QQuickItem *content = nullptr;
+    waitFor([&] { return (content = find(QStringLiteral("profileContent"))) != nullptr; });
     check(content && content->isEnabled() == online, "profile page enabled only online");
     screenshot(online ? QStringLiteral("14_restart_online") : QStringLiteral("15_offline_profile"));
 }

@@ -253,12 +253,17 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     QTRY_COMPARE_WITH_TIMEOUT(playerView->property("title").toString(), QStringLiteral("Player usb"), 15000);
 
     // Full window on and off, asked by the player's page.
+    // The player's page answers a click once its script has run; it leaves full screen on the
+    // next click only once it is in it.
     QQuickItem *frame = named(QStringLiteral("playerFrame"));
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(runScript(playerView, QStringLiteral("document.readyState")).toString(),
+                              QStringLiteral("complete"), 20000);
     QVERIFY(clickItem(frame));
     QTRY_VERIFY_WITH_TIMEOUT(frame->width() > 560, 10000);
     QCOMPARE(qRound(frame->width() * 720 / frame->height()), 1280);
     screenshot(QStringLiteral("3-full-window"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        runScript(playerView, QStringLiteral("document.fullscreenElement !== null")).toBool(), 20000);
     QVERIFY(clickItem(frame));
     QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), 10000);
 

@@ -356,7 +356,11 @@ private slots:
     {
         auto *frame = named(QStringLiteral("playerFrame"));
         QCOMPARE(frame->size(), QSizeF(560, 315));
-        QTest::qWait(300);
+        // The player's page answers a click once its script has run; it leaves full screen on the
+        // next click only once it is in it.
+        QObject *playerPage = player()->property("webView").value<QObject *>();
+        QTRY_COMPARE_WITH_TIMEOUT(runScript(playerPage, QStringLiteral("document.readyState")).toString(),
+                                  QStringLiteral("complete"), 20000);
         const QPointF centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QObject *view = tutorialsView();
@@ -367,7 +371,8 @@ private slots:
         QCOMPARE(frame->height(), height);
         QCOMPARE(frame->width(), height * 1280 / 720);
 
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            runScript(playerPage, QStringLiteral("document.fullscreenElement !== null")).toBool(), 20000);
         const QPointF again = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, again.toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), 10000);
@@ -382,7 +387,7 @@ private slots:
         QObject *view = siteView();
         const int port = m_service->port();
         QVERIFY(loaded(view, site("127.0.0.1", port, "di-zorurev-login")));
-        QCOMPARE(formFields(view), (QStringList{"alice", kPassword}));
+        QTRY_COMPARE_WITH_TIMEOUT(formFields(view), (QStringList{"alice", kPassword}), 20000);
 
         // A new account refills the page shown.
         m_account->setLoggedInUser(QStringLiteral("bob"));

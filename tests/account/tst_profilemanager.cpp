@@ -89,7 +89,8 @@ void TestProfileManager::cleanup()
     m_db.reset();
     for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
         modal->close();
-    QTest::qWait(10);
+    // The closes end through queued calls: the next test starts with no dialogue left.
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 20000);
 }
 
 void TestProfileManager::emptyObject()
@@ -206,12 +207,14 @@ void TestProfileManager::applyChanges()
     KyProfileObject *profile = m_profiles->getCurrentProfile();
     m_profiles->applyChanges(firstname, "", "a@studio.online", profile->avatarUrl(), phone, year, "France",
                              "", "", "fb", "", "", "", "", "");
-    QTest::qWait(20);
-    QCOMPARE(m_web->sentProfiles.size(), sent ? 1 : 0);
     if (!sent) {
-        QCOMPARE(m_titles, QStringList{"Operation failed: Please complete all the required fields"});
+        // The refusal shows first: by then nothing may have gone out.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_titles, QStringList{"Operation failed: Please complete all the required fields"}, 20000);
+        QVERIFY(m_web->sentProfiles.isEmpty());
         return;
     }
+    QTRY_COMPARE_WITH_TIMEOUT(m_web->sentProfiles.size(), 1, 20000);
     const KyProfileConstPtr copy = m_web->sentProfiles.first();
     // The web thread gets its own copy with the edits.
     QVERIFY(copy.data() != profile->data().data());
@@ -223,9 +226,10 @@ void TestProfileManager::applyChanges()
 
     emit m_web->operationFinished(6, true, QStringLiteral("Profile changed successfully"));
     emit m_web->operationFailed(6, QStringLiteral("Problem with network"));
-    QTest::qWait(20);
-    QCOMPARE(m_titles, (QStringList{"Operation succeeded: Profile changed successfully",
-                                    "Operation failed: Problem with network"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_titles,
+                              (QStringList{"Operation succeeded: Profile changed successfully",
+                                           "Operation failed: Problem with network"}),
+                              20000);
 }
 
 void TestProfileManager::changeAvatar()

@@ -171,8 +171,8 @@ void TestQml::closedModalNeverComesBack()
     QTRY_COMPARE(QQmlProperty::read(currentView(), "title").toString(), QStringLiteral("Second"));
     second->close();
     QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
-    QTest::qWait(400);
-    QVERIFY(!currentView());
+    // The view goes once the layer has faded out.
+    QTRY_VERIFY_WITH_TIMEOUT(!currentView(), 20000);
     delete second;
 }
 

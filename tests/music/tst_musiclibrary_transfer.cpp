@@ -255,6 +255,11 @@ private slots:
             manager.addMusicsToList({variant}, targets.value(target), 4);
         // Deferred: nothing happens inside the drop handler.
         QVERIFY(linkAsked.isEmpty() && importAsked.isEmpty() && deviceAsked.isEmpty());
+        // What is asked comes on a later turn of the loop; a moment after it, nothing more.
+        const int imports = stored.isEmpty() ? 0 : 1;
+        const int sends = sent.isEmpty() ? 0 : 1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            linkAsked.size() >= links && importAsked.size() >= imports && deviceAsked.size() >= sends, 20000);
         QTest::qWait(100);
 
         QCOMPARE(linkAsked.size(), links);
@@ -347,6 +352,11 @@ private slots:
                              : target == "pro" ? pro
                                                : manager.getDefaultListModel()->objectAt(0);
         manager.importMusicsFromFiles(urls, list, location);
+        // The load, the note or the dialogue asked for come first; a moment after, nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(calls.size() >= (loaded ? 1 : 0) &&
+                                     notes.size() >= (notification.isEmpty() ? 0 : 1) &&
+                                     ui.modals.size() >= (modal.isEmpty() ? 0 : 1),
+                                 20000);
         QTest::qWait(50);
         QCOMPARE(calls.size(), loaded ? 1 : 0);
         if (loaded) {
@@ -662,6 +672,8 @@ private slots:
         QSignalSpy asked(&manager, &MusicManager::moveMusicInDeviceAsked);
         manager.moveMusicInDevice(5, dest, SerialS);
         QVERIFY(ui.boxes.isEmpty());
+        // The question and the move come on later turns of the loop; a moment after, nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.boxes.size() >= boxes.size() && asked.size() >= (moved ? 1 : 0), 20000);
         QTest::qWait(100);
         QCOMPARE(ui.boxes.size(), boxes.size());
         QCOMPARE(asked.size(), moved ? 1 : 0);

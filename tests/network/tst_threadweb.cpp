@@ -881,6 +881,9 @@ private slots:
         auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
         device->setSerialNumber("KS0000042");
         const Outcome outcome = runOne([&] { m_web->sendKyZidurInfosToNetwork(device); });
+        // A success asks for the profile after it reports; a failure asks nothing more.
+        if (success)
+            QTRY_COMPARE_WITH_TIMEOUT(receivedPaths().count("api/getProfile"), 1, 20000);
         QTest::qWait(100);
         QCOMPARE(outcome.type, 15);
         QCOMPARE(outcome.success, success);
@@ -900,8 +903,12 @@ private slots:
         device->setSerialNumber("KS0000042");
         device->setName("Stage");
         device->setOwnerId(m_userId);
+        QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
         const Outcome outcome = runOne([&] { m_web->sendKyZidurInfosToNetwork(device); });
         QVERIFY2(outcome.success, qPrintable(outcome.text));
+        // The profile asked after the update comes back before the mapping goes: the mapping's
+        // request is then the last one the service saw.
+        QTRY_VERIFY_WITH_TIMEOUT(!profiles.isEmpty(), 20000);
         const QJsonObject request = m_service.requests().first().toObject();
         QCOMPARE(LocalService::fieldNames(request),
                  QStringList({"serial_number", "name", "version", "user", "soundbank_version"}));

@@ -261,7 +261,7 @@ void TestSoundEditorFlow::sampleEditor()
     play = walk(row, [](QQuickItem *item) { return item->objectName() == QLatin1String("playIcon"); });
     QVERIFY(play);
     click(play);
-    QTRY_VERIFY_WITH_TIMEOUT(sample->audioOutput() != nullptr, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sample->audioOutput() != nullptr, 20000);
     shot(QStringLiteral("07-samples-playing"));
     sample->stop();
 

@@ -288,13 +288,14 @@ private slots:
         QQuickItem *pad = nullptr;
         QQuickItem *bass = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pad = pageRow("Sunset Pad")) && (bass = pageRow("Night Bass")), WaitMs);
-        click(m_window, pad);
-        QTest::qWait(300);
-        click(m_window, bass, Qt::ControlModifier);
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QObject *shownModel = page->property("currentModel").value<QObject *>();
         QVERIFY(shownModel);
-        QTRY_COMPARE(shownModel->property("selection").value<QList<int>>().size(), 2);
+        click(m_window, pad);
+        // The second row joins a selection the first already holds.
+        QTRY_COMPARE_WITH_TIMEOUT(shownModel->property("selection").value<QList<int>>().size(), 1, WaitMs);
+        click(m_window, bass, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(shownModel->property("selection").value<QList<int>>().size(), 2, WaitMs);
         shot("library-selection");
 
         FileDialogAnswerer answer(exportDir(), [this](QFileDialog *dialog) {

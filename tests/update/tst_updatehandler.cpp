@@ -51,6 +51,11 @@ private:
     QList<QJsonObject> requestsTo(const QString &prefix);
     // Runs a check of "app" from 2.8.0, confirms and waits for the end of the download.
     bool runToEnd(UpdateHandler &handler, int timeoutMs = 20000);
+    // The bytes of the run received so far, as the last progress report gave them.
+    static qlonglong receivedBytes(const QSignalSpy &progress)
+    {
+        return progress.isEmpty() ? 0 : progress.last().at(0).toLongLong();
+    }
 
     std::unique_ptr<LocalService> m_service;
     QTemporaryDir m_dir;
@@ -361,12 +366,12 @@ void TestUpdateHandler::cancel()
                                   {"seconds", 3},
                                   {"method", "GET"}});
     UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
-    QSignalSpy started(&handler, &UpdateHandler::startDownload);
+    QSignalSpy progress(&handler, &UpdateHandler::updateProgress);
     QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
     handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                         Version(), QString(), true);
-    QVERIFY(QTest::qWaitFor([&]() { return !started.isEmpty(); }, 10000));
-    QTest::qWait(200);
+    // Cancelled in the middle of the file: its first bytes came, the rest is held back.
+    QVERIFY(QTest::qWaitFor([&]() { return receivedBytes(progress) > 0; }, 20000));
     handler.cancelDownload();
     QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
     QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: canceled by user!"));
@@ -579,14 +584,14 @@ void TestUpdateHandler::downloadsLeaveNothingBehind()
     {
         UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
         handler.findChild<FileDownloader *>()->setRetryPolicy(1, 10);
-        QSignalSpy started(&handler, &UpdateHandler::startDownload);
+        QSignalSpy progress(&handler, &UpdateHandler::updateProgress);
         QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
         QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
         if (outcome == "cancelled") {
             handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All,
                                 VersionChecker::Project_None, Version(), QString(), true);
-            QVERIFY(QTest::qWaitFor([&]() { return !started.isEmpty(); }, 10000));
-            QTest::qWait(200);
+            // Cancelled once the first bytes are on disk, while the rest is held back.
+            QVERIFY(QTest::qWaitFor([&]() { return receivedBytes(progress) > 0; }, 20000));
             handler.cancelDownload();
             QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
         } else {

@@ -16,6 +16,8 @@
 #include "KySimBus.h"
 #include "LocalService.h"
 #include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "WorldManager.h"
@@ -35,6 +37,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -262,7 +265,17 @@ private slots:
     {
         if (m_manager) {
             m_manager->close();
-            QTest::qWait(500);
+            // The close goes on through queued calls; the simulated bus goes only once the
+            // workers are stopped, which the closing dialogue's last text tells.
+            QVERIFY(QTest::qWaitFor(
+                [] {
+                    const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+                    return std::any_of(opened.cbegin(), opened.cend(), [](ModalWindow *modal) {
+                        return modal->bodyData().value(QStringLiteral("text")).toString() ==
+                               QStringLiteral("Ending processes...");
+                    });
+                },
+                60000));
         }
         KySimBus::instance().uninstall();
     }

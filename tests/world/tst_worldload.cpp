@@ -334,12 +334,17 @@ private slots:
         QSignalSpy sent(&world, &WorldManager::loadGameOnDevice);
         world.loadGame(77);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(20);
 
-        QStringList seen;
-        for (const AskedModal &m : ui.modals)
-            seen << (m.type == ModalWindow::Modal_SelectKeyboardSlot ? QStringLiteral("slot") : m.title);
-        QCOMPARE(seen, titles);
+        // The questions follow one another through the loop, each after the answer before it.
+        const auto seen = [&ui] {
+            QStringList titlesSeen;
+            for (const AskedModal &m : ui.modals)
+                titlesSeen << (m.type == ModalWindow::Modal_SelectKeyboardSlot ? QStringLiteral("slot")
+                                                                               : m.title);
+            return titlesSeen;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(seen(), titles, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(footerSeen, footer, 20000);
         QCOMPARE(ui.unanswered, 0);
         if (titles.first() == "Select a di-radud")
             QCOMPARE(ui.modals.first().body.value("description").toString(),
@@ -347,7 +352,6 @@ private slots:
         if (titles.contains("This device is not compatible"))
             QCOMPARE(ui.modals.last().body.value("text").toString(),
                      QStringLiteral("Sorry, but the di-radud P is not compatible with the va-reze."));
-        QCOMPARE(footerSeen, footer);
         // The slot question names the game and the instrument's keyboard.
         if (titles.contains("slot")) {
             const AskedModal &slotModal = ui.modals.last();
@@ -357,7 +361,7 @@ private slots:
         }
         // Each load's instrument list goes with its dialog.
         QTRY_VERIFY(!world.findChild<KyDeviceProxyModel *>());
-        QCOMPARE(sent.size(), sentTo.isEmpty() ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), sentTo.isEmpty() ? 0 : 1, 20000);
         if (!sentTo.isEmpty()) {
             QCOMPARE(sent.first().at(0).toString(), sentTo);
             QCOMPARE(sent.first().at(4).toInt(), 3);

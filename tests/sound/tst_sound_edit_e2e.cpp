@@ -246,8 +246,8 @@ private slots:
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
         // The list's rows take the double click once shown and at rest. The instrument's firmware
-        // and soundbank checks, started by its connection, each put a modal over the page for a
-        // moment: a double click that one of them took is given again, as a user would.
+        // check, started by its connection, puts a modal over the page for a moment: a double
+        // click it took is given again, as a user would.
         QQuickWindow *info = nullptr;
         for (int attempt = 0; attempt < 3 && !info; ++attempt) {
             QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);

@@ -15,6 +15,7 @@
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "SoundManager.h"
 #include "ThreadKyZidur.h"
 #include "WindowDriver.h"
 
@@ -25,6 +26,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -128,8 +131,29 @@ inline bool instrumentReady(const QString &serial)
     return device && device->plugged() && device->connected() && !device->busy();
 }
 
-// Every instrument named ready for two seconds on end: the reading that follows a plug is over
-// (it leaves an instrument idle between its steps).
+// The instruments whose content (ky-musics, ze-vorods, va-rezes) the program read since they were
+// plugged: the last step of what a plug starts. Filled from start() on.
+inline QSet<QString> &contentRead()
+{
+    static QSet<QString> serials;
+    return serials;
+}
+
+inline void recordContentReadings()
+{
+    ThreadKyZidur *worker = ThreadKyZidur::getInstance();
+    // Delivered on this thread in the order the worker sends them: a reading is recorded before
+    // its instrument stops being busy.
+    QObject::connect(worker, &ThreadKyZidur::importGamesDataFinished, qApp,
+                     [](const QString &serial) { contentRead().insert(serial); });
+    QObject::connect(worker, &ThreadKyZidur::deviceUnplugged, qApp,
+                     [](const QString &serial) { contentRead().remove(serial); });
+}
+
+// Every instrument named has had its content read since it was plugged, then stayed ready for
+// two seconds on end (the reading leaves an instrument idle between its steps). Before its
+// reading an instrument is ready too, while the program checks its firmware with the service:
+// a press then would meet the reading.
 inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
 {
     QElapsedTimer idle;
@@ -137,7 +161,7 @@ inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
     return QTest::qWaitFor(
         [&] {
             for (const QString &serial : serials)
-                if (!instrumentReady(serial))
+                if (!contentRead().contains(serial) || !instrumentReady(serial))
                     idle.restart();
             return idle.elapsed() > 2000;
         },
@@ -145,17 +169,29 @@ inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
 }
 
 // A question answered with the row `find` gives: the pointer onto it, a click, then "Ok", once
-// the dialogue takes input; `beforeOk` runs before "Ok" (a screenshot, say). False when the row
-// is not listed or a click found nothing to take it.
+// the dialogue takes input; `beforeOk` runs before "Ok" (a screenshot, say). The row is looked for
+// again after every wait (a list rebuilt meanwhile has new rows), and "Ok" is given again while
+// the question has not taken it (a fade or a dialogue passing over took the click). False when
+// the row is not listed or "Ok" was never taken.
 inline bool answerWithRow(QQuickWindow *window, const std::function<QQuickItem *()> &find,
                           const std::function<void()> &beforeOk)
 {
-    QQuickItem *row = WindowDriver::waitSettled(find);
-    if (!row || !modalLayerSettled(true) || !WindowDriver::hoverClick(window, row))
+    const QPointer<ModalWindow> question = ModalsHandler::getInstance()->openedModals().value(0);
+    if (!question || !modalLayerSettled(true) ||
+        !WindowDriver::hoverClick(window, WindowDriver::waitSettled(find)))
         return false;
     if (beforeOk)
         beforeOk();
-    return WindowDriver::hoverClickText(window, QStringLiteral("Ok"));
+    QSignalSpy taken(question.data(), &ModalWindow::buttonClicked);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!question || !modalLayerSettled(true) ||
+            !WindowDriver::hoverClickText(window, QStringLiteral("Ok")))
+            return false;
+        // The view passes the click on to the question once back in the event loop.
+        if (QTest::qWaitFor([&] { return !taken.isEmpty() || !question; }, 2000))
+            return !taken.isEmpty();
+    }
+    return false;
 }
 
 // The instrument choice answered with the line naming `name`.
@@ -200,9 +236,14 @@ inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSiz
     window->requestActivate();
     if (!QTest::qWaitForWindowActive(window))
         return nullptr;
+    // The check against the service does not run: the worker goes on at once, as after a check
+    // that found nothing, and reads each instrument's content once. Run as well, the check would
+    // read it a second time whenever the service answered, unseen by a flow waiting for rest.
     ThreadKyZidur *worker = ThreadKyZidur::getInstance();
+    QObject::disconnect(worker, &ThreadKyZidur::checkSoundbankUpdate, manager->soundManager(), nullptr);
     QObject::connect(worker, &ThreadKyZidur::checkSoundbankUpdate, worker,
                      &ThreadKyZidur::handleSoundbankUpdateDone);
+    recordContentReadings();
     return window;
 }
 

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -98,56 +99,64 @@ class TestWorldWelcomeFlow : public QObject
 
     // The user answers the instrument choice with `instrument` (or "Cancel"), then the slot
     // question with `slot` when it comes: each dialog runs its own event loop, so the answers
-    // come from a timer. Each answer is marked before it is given: the timer fires again while
-    // a click waits.
+    // come from a timer. An answer waits in nested event loops, where the timer fires again:
+    // those ticks leave the dialogs to the answer under way. A tick that finds the choice open
+    // finds it waiting for an answer: the first, or another after a refusal (the instrument
+    // became busy after the pick), which the user gives once the instrument is at rest.
     struct Answers
     {
         QStringList seen;
         QString failed;
-        bool busyRetried = false;
+        bool answering = false;
         bool done = false;
     };
     void answerLoad(QTimer *timer, Answers *answers, const QString &instrument, int slot)
     {
         timer->setInterval(300);
         connect(timer, &QTimer::timeout, this, [=]() {
-            const auto fail = [answers](const QString &step) {
+            if (answers->answering || !answers->failed.isEmpty())
+                return;
+            answers->answering = true;
+            const auto answered = qScopeGuard([answers] { answers->answering = false; });
+            // The question is cancelled, so the load ends and the flow reports the step.
+            const auto fail = [this, answers](const QString &step) {
                 answers->failed = step;
                 answers->done = true;
+                clickButton(QStringLiteral("Cancel"));
             };
-            ModalWindow *choice = ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList);
-            // A background reading (after the soundbank check, say) can make the instrument busy
-            // after the press: the choice says so and stays; the user waits and picks it again.
-            if (choice && answers->seen.contains("choice") && instrument != "Cancel" &&
-                !answers->busyRetried &&
-                !choice->footerData().value(QStringLiteral("error")).toString().isEmpty()) {
-                answers->busyRetried = true;
-                if (!ProgramSession::instrumentsAtRest({instrument == "Eda" ? ProSerial : LSerial}, WaitMs))
-                    return fail(instrument + " still busy");
-                answers->seen.removeAll(QStringLiteral("choice"));
-            }
-            if (choice && !answers->seen.contains("choice")) {
+            const auto saw = [answers](const QString &question) {
+                if (!answers->seen.contains(question))
+                    answers->seen << question;
+            };
+            if (ProgramSession::openModal(ModalWindow::Modal_SelectDeviceFromList)) {
                 // The view is built a moment after the modal opens.
                 if (!ProgramSession::deviceLine(m_window, QStringLiteral("Long one")))
                     return;
-                answers->seen << QStringLiteral("choice");
                 if (instrument == "Cancel") {
+                    saw(QStringLiteral("choice"));
                     if (!ProgramSession::modalLayerSettled(true) || !clickButton(QStringLiteral("Cancel")))
-                        return fail(QStringLiteral("Cancel"));
+                        answers->failed = QStringLiteral("Cancel");
                     answers->done = true;
                     return;
                 }
+                const bool again = answers->seen.contains(QStringLiteral("choice"));
+                if (!ProgramSession::instrumentsAtRest({instrument == "Eda" ? ProSerial : LSerial}, WaitMs))
+                    return fail(instrument + " still busy");
                 if (!ProgramSession::chooseInstrument(m_window, instrument, [&] {
-                        shot("choice-" + instrument.section(' ', 0, 0).toLower());
+                        if (!again)
+                            shot("choice-" + instrument.section(' ', 0, 0).toLower());
                     }))
                     return fail(instrument);
+                saw(QStringLiteral("choice"));
                 if (slot < 0)
                     answers->done = true;
                 return;
             }
-            if (ProgramSession::openModal(ModalWindow::Modal_SelectKeyboardSlot) &&
-                !answers->seen.contains("slot")) {
-                answers->seen << QStringLiteral("slot");
+            if (ProgramSession::openModal(ModalWindow::Modal_SelectKeyboardSlot)) {
+                saw(QStringLiteral("slot"));
+                // Asked for no slot: the choice was skipped or another instrument taken.
+                if (slot < 0)
+                    return fail(QStringLiteral("a slot question"));
                 if (!ProgramSession::chooseSlot(m_window, slot, [&] { shot("slot"); }))
                     return fail(QStringLiteral("slot %1").arg(slot));
                 answers->done = true;
@@ -203,6 +212,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(world()->storedGames().size(), 3, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
 
+        // The two instruments' firmware checks answered late, as on a slow connection: each shows
+        // ready a while before the program reads its content, which a press would then meet.
+        m_service->behave(
+            QJsonObject{{"path", "api/json/versions"}, {"action", "delay"}, {"times", 2}, {"seconds", 4}});
         m_l = simInstrument(KySimInstrument::Model_L, LSerial.toLatin1(), m_aliceId, "alice", "Long one");
         m_pro = simInstrument(KySimInstrument::Model_Pro, ProSerial.toLatin1(), m_aliceId, "alice", "Eda");
         KySimBus::instance().plug(m_l);
@@ -223,6 +236,7 @@ private slots:
             QVERIFY(pressWelcomeLoad());
             QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
             QVERIFY2(answers.failed.isEmpty(), qPrintable("no answer: " + answers.failed));
+            QCOMPARE(answers.seen, QStringList{"choice"});
             QVERIFY(ProgramSession::waitForModal(QStringLiteral("This device is not compatible")));
             shot("not-compatible");
             QVERIFY(clickButton("Ok"));
@@ -235,6 +249,7 @@ private slots:
             QVERIFY(pressWelcomeLoad());
             QTRY_VERIFY_WITH_TIMEOUT(answers.done, WaitMs);
             QVERIFY2(answers.failed.isEmpty(), qPrintable("no answer: " + answers.failed));
+            QCOMPARE(answers.seen, QStringList{"choice"});
             QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
             // Nothing follows a cancelled choice.
             QTest::qWait(500);

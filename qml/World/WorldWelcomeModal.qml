@@ -29,6 +29,8 @@ Rectangle {
         var data = WorldManager.userDataManager
         opened = WorldLogic.welcomeOpened(data.nbStars(1601), data.nbStars(1699), WorldManager.welcomeVideoHasBeenSeen)
     }
+    // The page is built the first time it is shown, often after the login brought the progress.
+    Component.onCompleted: if (WorldManager.userDataManager.userDataPublished) applyWelcomeRule()
     Connections {
         target: WorldManager.userDataManager
         function onUserDataChanged() { root.applyWelcomeRule() }

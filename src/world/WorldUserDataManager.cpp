@@ -7,6 +7,8 @@ WorldUserDataManager::WorldUserDataManager(QObject *parent)
     , m_userData(KyWorldUserDataPtr::create())
 {
     qRegisterMetaType<KyWorldUserDataPtr>("KyWorldUserDataPtr");
+    // Connected first, so that every receiver of the announcement already reads it as made.
+    connect(this, &WorldUserDataManager::userDataChanged, this, [this] { m_published = true; });
 }
 
 KyWorldUserData::FinishedGamesMap WorldUserDataManager::finishedGames() const

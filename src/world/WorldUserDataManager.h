@@ -10,12 +10,16 @@ class WorldUserDataManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<int> unlockedGames READ unlockedGames NOTIFY userDataChanged)
+    // Whether a progress was announced yet: a view built later applies what it would have
+    // applied on the announcement, and nothing before it.
+    Q_PROPERTY(bool userDataPublished READ userDataPublished NOTIFY userDataChanged)
 
 public:
     explicit WorldUserDataManager(QObject *parent = nullptr);
 
     KyWorldUserData::FinishedGamesMap finishedGames() const;
     QList<int> unlockedGames() const;
+    bool userDataPublished() const { return m_published; }
 
     Q_INVOKABLE int nbStars(int gameId) const;
     Q_INVOKABLE bool isUnlocked(int gameId) const;
@@ -39,4 +43,5 @@ private:
     KyWorldUserDataPtr m_userData;
     bool m_webReceived = false;
     bool m_localReceived = false;
+    bool m_published = false;
 };

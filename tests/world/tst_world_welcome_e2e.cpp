@@ -199,10 +199,13 @@ private slots:
         QVERIFY(m_window);
     }
 
-    // The va-reze page opened before the login: what it shows comes with the login.
+    // The va-reze page first opened, and so built, after the login brought the progress: its
+    // welcome opens all the same.
     void firstLoginOntoThePage()
     {
         QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(world()->userDataManager()->nbStars(1000), 2, WaitMs);
+        QVERIFY(!m_window->findChild<QQuickItem *>("worldPage"));
         QVERIFY(ProgramSession::openPage(m_window, "worldButton"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->property("worldShown").toBool(), WaitMs);
         QQuickItem *welcome = waitFor("welcomeModal", WaitMs);

@@ -161,6 +161,22 @@ private slots:
         QCOMPARE(spies.save.count(), 0);
     }
 
+    // Published from the first announced change on, a logout's too; a merge that changes
+    // nothing announces nothing.
+    void published()
+    {
+        WorldUserDataManager m;
+        QVERIFY(!m.userDataPublished());
+        m.mergeLocalData(record({}));
+        QVERIFY(!m.userDataPublished());
+        m.mergeWebData(record({{5, {1, QTime()}}}));
+        QVERIFY(m.userDataPublished());
+
+        WorldUserDataManager n;
+        n.handleUserLoggedOutFromDB();
+        QVERIFY(n.userDataPublished());
+    }
+
     void logOuts()
     {
         WorldUserDataManager m;

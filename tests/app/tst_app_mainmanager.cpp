@@ -176,8 +176,14 @@ void TestMainManager::startupAndShutdown()
     QVERIFY(m_manager->window()->isVisible());
     QCOMPARE(m_manager->versionStr(), QStringLiteral("2.8.0"));
 
-    // The busy modal is up as soon as the window is, and the three workers run on their threads.
-    QCOMPARE(titles().value(0), QStringLiteral("Please wait while we get everything ready"));
+    // While the library is still opening, the busy modal is up as soon as the window is, in front
+    // of the update check's question; a fast build can have the library open before the window is
+    // built, and then the update check's question comes first. The three workers run on their
+    // threads either way.
+    const QString first = titles().value(0);
+    QVERIFY2(first == QLatin1String("Please wait while we get everything ready") ||
+                 first == QLatin1String("Checking software update..."),
+             qPrintable(first));
     const QList<QThread *> threads =
         m_manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(threads.size(), 3);

@@ -374,6 +374,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(soundSlots()->objectAt(HiddenSlot)->displayString(), DrumName, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceList()->deviceBusy() && !list->deviceBusy(), WaitMs);
         QVERIFY(m_sim->hasSound(HiddenSlot));
+        // The instrument is read again once the checks that follow its plug end; on a slow machine
+        // that can come late. The flows start once it is over: a slot question asked during it
+        // would be answered on rows the new reading has replaced.
+        QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, 2 * WaitMs));
     }
 
     // The bundle imported from the instrument list's menu: its ze-vorod ticked for the library,
@@ -420,7 +424,9 @@ private slots:
         });
         QVERIFY(menuEntry(leftListItem(list), QStringLiteral("Import ky-musics from files...")));
         QTRY_COMPARE_WITH_TIMEOUT(files.titles, QStringList{"Import ky-music"}, WaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(script.seen.join(" | ")), WaitMs);
+        // Four questions, one of which waits up to WaitMs for the library by itself: the whole
+        // exchange gets the time of its steps.
+        QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(script.seen.join(" | ")), 4 * WaitMs);
         QVERIFY2(script.clean(), qPrintable(script.seen.join(" | ")));
         QCOMPARE(labels, QStringList{ChoirName + " (v1)"});
         QCOMPARE(ticked, QVariantList{true});

@@ -218,6 +218,8 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 20000);
 
     // The tutorials: the first video waits in the player, a top video button starts its video.
+    // The page is built only now, after the catalogue came.
+    QVERIFY(!window()->findChild<QQuickItem *>(QStringLiteral("tutorialsMenu")));
     QObject *navigation = window()->property("navigationMenu").value<QObject *>();
     QVERIFY(clickItem(navigation->property("communityButton").value<QQuickItem *>()));
     QQuickItem *player = nullptr;

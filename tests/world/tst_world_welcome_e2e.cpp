@@ -196,6 +196,7 @@ private slots:
     {
         QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(world()->userDataManager()->nbStars(1000), 2, WaitMs);
+        QVERIFY(!m_window->findChild<QQuickItem *>("worldPage"));
         QVERIFY(ProgramSession::openPage(m_window, "worldButton"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->property("worldShown").toBool(), WaitMs);
         QQuickItem *welcome = waitFor("welcomeModal", WaitMs);

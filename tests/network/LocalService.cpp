@@ -1,5 +1,6 @@
 #include "LocalService.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -34,15 +35,17 @@ LocalService::LocalService(const QStringList &options)
                            options);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(5000))
+    // Python and the service's modules can take well over ten seconds to load on a busy machine
+    // (every test of the suite at once on two cores): the port line is waited for up to a minute.
+    const QDeadlineTimer deadline(60000);
+    if (!m_process.waitForStarted(int(deadline.remainingTime())))
         return;
-    while (m_process.waitForReadyRead(10000)) {
-        if (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT "))
-                m_port = line.mid(5).toInt();
-            break;
-        }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    if (m_process.canReadLine()) {
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line.startsWith("PORT "))
+            m_port = line.mid(5).toInt();
     }
 }
 

@@ -29,8 +29,13 @@ function(ky_add_test)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    # Qt's own watchdog stops a test function after five minutes; it follows the test's limit
+    # instead, ten seconds short of it, so that a slow machine meets one limit and a hang still
+    # leaves Qt's stack trace.
+    math(EXPR function_timeout_ms "(${T_TIMEOUT} - 10) * 1000")
     # Headless by default, with the same sanitizer settings whoever runs ctest.
     set(env
+        "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}"
         "QT_QPA_PLATFORM=offscreen"
         "QT_QUICK_BACKEND=software"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"

@@ -30,9 +30,11 @@
 #include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -293,12 +295,29 @@ inline bool openPage(QQuickWindow *window, const char *button)
     return menu && WindowDriver::clickOn(window, menu->property(button).value<QQuickItem *>());
 }
 
+// True once every worker thread of the program has ended (after a close), or the program is gone.
+inline bool workersEnded(MainManager *manager, int timeoutMs = 60000)
+{
+    const QPointer<MainManager> guarded(manager);
+    return QTest::qWaitFor(
+        [&guarded] {
+            if (!guarded)
+                return true;
+            const QList<QThread *> threads =
+                guarded->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
+            return std::none_of(threads.cbegin(), threads.cend(),
+                                [](const QThread *thread) { return thread->isRunning(); });
+        },
+        timeoutMs);
+}
+
 // Closes the program, lets its workers end, and deletes the main manager.
-inline void closeProgram(int settleMs = 1500)
+inline void closeProgram()
 {
     QPointer<MainManager> manager = MainManager::getInstance();
     manager->close();
-    QTest::qWait(settleMs);
+    if (!workersEnded(manager))
+        qWarning("closing: the workers did not end");
     delete manager.data();
 }
 
@@ -340,7 +359,8 @@ inline void endOnSimulatedBus(MainManager *manager, const std::shared_ptr<KySimI
         KySimBus::instance().unplug(sim);
     if (manager) {
         manager->close();
-        QTest::qWait(500);
+        if (!workersEnded(manager))
+            qWarning("closing: the workers did not end");
     }
     KySimBus::instance().uninstall();
 }

@@ -57,8 +57,9 @@ void MusicManager::addMusicsToDevice(const QVector<KyMusicConstPtr> &musics, con
             return;
         }
         const KyDevice::Type type = deviceList->deviceType();
-        QVariantList items = getMusicsInListForQML(deviceList);
         QList<KyMusicObject *> placeholders;
+        // Slot -> the placeholder showing this transfer's music there in the next questions.
+        QMap<int, KyMusicObject *> placeholderOfSlot;
         for (const KyMusicConstPtr &music : musics) {
             if (!music) {
                 qCCritical(LOG_CAT_MUSIC) << "Music is null";
@@ -69,6 +70,14 @@ void MusicManager::addMusicsToDevice(const QVector<KyMusicConstPtr> &musics, con
                 qCCritical(LOG_CAT_MUSIC)
                     << "Device list became null (device may have been unplugged):" << serialNumber;
                 break;
+            }
+            // The instrument's list can be read again while a question is open, which replaces
+            // its rows: each question and its answer go by the rows as they are then.
+            QVariantList items = getMusicsInListForQML(deviceList);
+            for (auto it = placeholderOfSlot.cbegin(); it != placeholderOfSlot.cend(); ++it) {
+                if (it.key() < items.size()) {
+                    items[it.key()] = QVariant::fromValue<QObject *>(it.value());
+                }
             }
             ModalWindow *modal =
                 ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_SelectKeyboardSlot);
@@ -89,6 +98,13 @@ void MusicManager::addMusicsToDevice(const QVector<KyMusicConstPtr> &musics, con
             if (button != 0) {
                 continue;
             }
+            const QPointer<KyMusicModel> current = m_deviceModels.value(serialNumber);
+            if (!current || !deviceList) {
+                qCCritical(LOG_CAT_MUSIC)
+                    << "Device list became null (device may have been unplugged):" << serialNumber;
+                break;
+            }
+            rows = current->getObjects();
             if (chosen < 0 || chosen >= rows.size()) {
                 qCWarning(LOG_CAT_MUSIC) << "Location out of bounds:" << chosen;
                 continue;
@@ -116,9 +132,7 @@ void MusicManager::addMusicsToDevice(const QVector<KyMusicConstPtr> &musics, con
             // The following slot questions show the slot as taken by this music.
             auto *placeholder = new KyMusicObject(music->cloneAs<KyMusic>(), nullptr);
             placeholders.append(placeholder);
-            if (chosen < items.size()) {
-                items[chosen] = QVariant::fromValue<QObject *>(placeholder);
-            }
+            placeholderOfSlot.insert(chosen, placeholder);
         }
         qDeleteAll(placeholders);
     } else {

@@ -603,6 +603,48 @@ private slots:
         }
     }
 
+    // The instrument's list read again while a slot question is open (its rows are replaced):
+    // the answer goes by the list as it is now, so a slot taken meanwhile is asked about and the
+    // next question shows the list read again, with the first choice as taken.
+    void listReadAgainDuringSlotQuestion()
+    {
+        MusicManager manager;
+        SoundManager sounds;
+        manager.setSoundManager(&sounds);
+        emit local->localSoundsReady({}, {});
+        plug(manager, sounds, KyDevice::Type_KyZidurS, SerialS);
+        ScriptedUi ui;
+        QStringList secondShows;
+        ui.onModal = [&](ModalWindow *modal) {
+            if (modal->type() != ModalWindow::Modal_SelectKeyboardSlot)
+                return;
+            if (ui.modals.size() == 1) {
+                plug(manager, sounds, KyDevice::Type_KyZidurS, SerialS, {4, 6});
+                return;
+            }
+            const QVariantList items = modal->bodyData().value("itemList").toList();
+            for (int slot : {4, 6}) {
+                auto *row = qobject_cast<KyMusicObject *>(items.value(slot).value<QObject *>());
+                secondShows << (row ? row->displayString() : QString());
+            }
+        };
+        ui.modalAnswers << ScriptedUi::click(0, {{"location", 4}}) << ScriptedUi::click(0, {{"location", 5}});
+        answer(ui, {0});
+        QSignalSpy saved(&manager, &MusicManager::musicsReadyForSavingOnKyZidur);
+        manager.addMusicsToDevice(
+            {musicPlaying(QStringLiteral("M1"), OnBoard), musicPlaying(QStringLiteral("M2"), OnBoard)},
+            SerialS, -1);
+        QCOMPARE(ui.unanswered, 0);
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes.first().title, QStringLiteral("Confirm overwrite"));
+        QVERIFY(ui.boxes.first().text.contains(QStringLiteral("Taken 4")));
+        QCOMPARE(saved.size(), 1);
+        const MusicPairs pairs = saved.first().at(1).value<MusicPairs>();
+        QCOMPARE(slotsOf(pairs), (QList<int>{4, 5}));
+        // The second question shows the list read again, with the first choice in its slot.
+        QCOMPARE(secondShows, (QStringList{"M1", "Taken 6"}));
+    }
+
     // The overwrite questions of both libraries name the slot's item and the new one: each name
     // shows once and as given, whatever placeholder, percent sign or markup it holds.
     void overwriteNames_data()

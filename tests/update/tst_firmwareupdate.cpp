@@ -171,6 +171,23 @@ void TestFirmwareUpdate::launchUpdate()
 
     // Whether a check started tells the device manager to send updateDone itself.
     QCOMPARE(KyZidurFirmwareUpdate::launchUpdate(m_owner.get(), &instrument, manual), !query.isEmpty());
+    // Looked at before any event is handled: the service's answer can be waiting already, and the
+    // check then ends at the first turn of the loop.
+    auto *dialog = m_owner->findChild<KyZidurUpdateDialog *>();
+    auto *handler = m_owner->findChild<UpdateHandler *>();
+    std::unique_ptr<QSignalSpy> done;
+    QPointer<KyZidurUpdateDialog> guard(dialog);
+    if (query.isEmpty()) {
+        // Nothing is built when no check starts.
+        QVERIFY(!dialog);
+        QVERIFY(!handler);
+    } else {
+        QVERIFY(dialog);
+        QVERIFY(handler);
+        QCOMPARE(dialog->isManualUpdateMode(), manual);
+        QCOMPARE(handler->projectName(), query.section('|', 0, 0));
+        done = std::make_unique<QSignalSpy>(dialog, &AbstractUpdateDialog::updateDone);
+    }
     QCoreApplication::processEvents();
     const QStringList expectedBoxes =
         box.isEmpty() ? QStringList{} : QStringList{box.replace("KT2S0001234", instrument.displayName())};
@@ -181,22 +198,11 @@ void TestFirmwareUpdate::launchUpdate()
                             .join(" | ");
     QCOMPARE(shownBoxes, expectedBoxes);
 
-    auto *dialog = m_owner->findChild<KyZidurUpdateDialog *>();
-    auto *handler = m_owner->findChild<UpdateHandler *>();
     if (query.isEmpty()) {
-        // Nothing is built when no check starts.
-        QVERIFY(!dialog);
-        QVERIFY(!handler);
         QTest::qWait(100);
         QVERIFY(checks().isEmpty());
         return;
     }
-    QVERIFY(dialog);
-    QVERIFY(handler);
-    QCOMPARE(dialog->isManualUpdateMode(), manual);
-    QCOMPARE(handler->projectName(), query.section('|', 0, 0));
-    QSignalSpy done(dialog, &AbstractUpdateDialog::updateDone);
-    QPointer<KyZidurUpdateDialog> guard(dialog);
     QVERIFY(QTest::qWaitFor([this]() { return !checks().isEmpty(); }, 5000));
     const QUrlQuery sent(checks().first().value("query").toString());
     QCOMPARE(sent.queryItemValue("project"), query.section('|', 0, 0));
@@ -212,8 +218,8 @@ void TestFirmwareUpdate::launchUpdate()
     if (!manual) {
         QVERIFY(QTest::qWaitFor([&]() { return !guard; }, 5000));
         if (!flashMe) {
-            QCOMPARE(done.count(), 1);
-            QCOMPARE(done.at(0).at(0).toString(), instrument.serialNumber());
+            QCOMPARE(done->count(), 1);
+            QCOMPARE(done->at(0).at(0).toString(), instrument.serialNumber());
         }
     }
 }

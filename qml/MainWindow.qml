@@ -395,6 +395,7 @@ ApplicationWindow {
 
     ModalsHandler {
         id: modalsHandler
+        objectName: "modalLayer"
         anchors.fill: parent
     }
 }

@@ -3,7 +3,6 @@ import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 import "KyStyles"
 import "Util"
 import "Modals"
@@ -212,7 +211,8 @@ ApplicationWindow {
         id: content
         anchors.fill: parent
         enabled: !modalsHandler.visible
-        visible: modalsHandler.opacity <= 0
+        // Under the blur once it has faded in.
+        visible: modalsHandler.opacity < 1
 
         ColumnLayout {
             anchors.fill: parent
@@ -383,13 +383,12 @@ ApplicationWindow {
         }
     }
 
-    // While a modal is shown the page behind it is only seen blurred.
-    GaussianBlur {
+    // While a modal is shown the page behind it is only seen blurred; the blur fades in over the
+    // sharp page with the modal layer.
+    PageBlur {
         anchors.fill: content
         source: content
-        radius: 16 * modalsHandler.opacity
-        samples: 32
-        deviation: 4
+        opacity: modalsHandler.opacity
         visible: modalsHandler.opacity > 0
     }
 

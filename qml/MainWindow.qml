@@ -306,65 +306,72 @@ ApplicationWindow {
                         PageLoader {
                             id: devicePage
                             shown: navigationMenu.currentMenu === navigationMenu.deviceButton
-                            sourceComponent: DeviceMenu {
-                                objectName: "devicePage"
-                                currentDevice: deviceLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Device/DeviceMenu.qml"
+                            pageProperties: ({
+                                "objectName": "devicePage",
+                                "currentDevice": Qt.binding(function () { return deviceLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: soundPage
                             shown: navigationMenu.currentMenu === navigationMenu.soundButton
-                            sourceComponent: SoundMenu {
-                                objectName: "soundPage"
-                                currentList: soundLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Sound/SoundMenu.qml"
+                            pageProperties: ({
+                                "objectName": "soundPage",
+                                "currentList": Qt.binding(function () { return soundLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: musicPage
                             shown: navigationMenu.currentMenu === navigationMenu.musicButton
-                            sourceComponent: MusicMenu {
-                                objectName: "musicPage"
-                                currentList: musicLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Music/MusicMenu.qml"
+                            pageProperties: ({
+                                "objectName": "musicPage",
+                                "currentList": Qt.binding(function () { return musicLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: settingsPage
                             shown: navigationMenu.currentMenu === navigationMenu.settingsButton
-                            sourceComponent: KyRarezivPreferences {
-                                objectName: "settingsPage"
-                                currentMenu: settingsLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Preferences/KyRarezivPreferences.qml"
+                            pageProperties: ({
+                                "objectName": "settingsPage",
+                                "currentMenu": Qt.binding(function () { return settingsLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: profilePage
                             shown: navigationMenu.currentMenu === navigationMenu.profileButton
-                            sourceComponent: UserPreferences {
-                                objectName: "profilePage"
-                                currentMenu: profileLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Preferences/UserPreferences.qml"
+                            pageProperties: ({
+                                "objectName": "profilePage",
+                                "currentMenu": Qt.binding(function () { return profileLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: communityPage
                             shown: navigationMenu.currentMenu === navigationMenu.communityButton
-                            sourceComponent: CommunityMenu {
-                                objectName: "communityPage"
-                                currentMenu: communityLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Community/CommunityMenu.qml"
+                            pageProperties: ({
+                                "objectName": "communityPage",
+                                "currentMenu": Qt.binding(function () { return communityLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: worldPage
                             shown: mainWindow.worldShown
-                            sourceComponent: WorldMenu {
-                                objectName: "worldPage"
-                                focus: true
-                                onBack: navigationMenu.currentMenu = navigationMenu.musicButton
-                            }
+                            page: "World/WorldMenu.qml"
+                            pageProperties: ({ "objectName": "worldPage", "focus": true })
+                        }
+                        Connections {
+                            target: worldPage.item
+                            function onBack() { navigationMenu.currentMenu = navigationMenu.musicButton }
                         }
                     }
 

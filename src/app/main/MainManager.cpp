@@ -221,6 +221,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
     // The web and update clients read the server and language from here, on their own threads.
     KyServerConfig::setModes(devMode, useLocalServer);
     KyServerConfig::setLocaleName(m_translationHandler->locale());
+    // The keychain answers while the window is built, not after the update check's answer.
+    if (autoLogin())
+        m_loginManager->prepareAutoLogin();
 
     ThreadLocal *databaseWorker = ThreadLocal::getInstance();
     m_databaseThread = new QThread(this);

@@ -1,6 +1,6 @@
-// The floor of bench_app: the smallest Qt Quick window, a window with one text, shown maximised
-// with the program's application attributes. Prints "shown" when its first frame is swapped, then
-// quits.
+// The floor of bench_app: the smallest Qt Quick window, a window with one text at the main
+// window's size, shown maximised with the program's application attributes. Prints "shown" when its first
+// frame is swapped, then quits.
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\n"
                       "import QtQuick.Window 2.15\n"
-                      "Window { title: \"floor\"; Text { text: \"Welcome\" } }\n",
+                      "Window { title: \"floor\"; width: 1440; height: 900; Text { text: \"Welcome\" } }\n",
                       QUrl(QStringLiteral("qrc:/Floor.qml")));
     auto *window = qobject_cast<QQuickWindow *>(component.create());
     if (!window) {

@@ -1,11 +1,16 @@
 # Small helpers shared by every folder's CMakeLists.txt.
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt,
-# so a test or benchmark area is picked up as soon as it exists.
+# so a test or benchmark area is picked up as soon as it exists; EXCEPT names folders added
+# elsewhere.
 function(ky_add_existing_subdirectories)
+    cmake_parse_arguments(A "" "" "EXCEPT" ${ARGN})
     file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
     list(SORT children)
     foreach(child IN LISTS children)
+        if(child IN_LIST A_EXCEPT)
+            continue()
+        endif()
         if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
            AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
             add_subdirectory(${child})

@@ -3,7 +3,6 @@ import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 import "KyStyles"
 import "Util"
 import "Modals"
@@ -212,7 +211,8 @@ ApplicationWindow {
         id: content
         anchors.fill: parent
         enabled: !modalsHandler.visible
-        visible: modalsHandler.opacity <= 0
+        // Under the blur once it has faded in.
+        visible: modalsHandler.opacity < 1
 
         ColumnLayout {
             anchors.fill: parent
@@ -306,65 +306,72 @@ ApplicationWindow {
                         PageLoader {
                             id: devicePage
                             shown: navigationMenu.currentMenu === navigationMenu.deviceButton
-                            sourceComponent: DeviceMenu {
-                                objectName: "devicePage"
-                                currentDevice: deviceLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Device/DeviceMenu.qml"
+                            pageProperties: ({
+                                "objectName": "devicePage",
+                                "currentDevice": Qt.binding(function () { return deviceLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: soundPage
                             shown: navigationMenu.currentMenu === navigationMenu.soundButton
-                            sourceComponent: SoundMenu {
-                                objectName: "soundPage"
-                                currentList: soundLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Sound/SoundMenu.qml"
+                            pageProperties: ({
+                                "objectName": "soundPage",
+                                "currentList": Qt.binding(function () { return soundLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: musicPage
                             shown: navigationMenu.currentMenu === navigationMenu.musicButton
-                            sourceComponent: MusicMenu {
-                                objectName: "musicPage"
-                                currentList: musicLeftMenu.currentList
-                                focus: true
-                            }
+                            page: "Music/MusicMenu.qml"
+                            pageProperties: ({
+                                "objectName": "musicPage",
+                                "currentList": Qt.binding(function () { return musicLeftMenu.currentList }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: settingsPage
                             shown: navigationMenu.currentMenu === navigationMenu.settingsButton
-                            sourceComponent: KyRarezivPreferences {
-                                objectName: "settingsPage"
-                                currentMenu: settingsLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Preferences/KyRarezivPreferences.qml"
+                            pageProperties: ({
+                                "objectName": "settingsPage",
+                                "currentMenu": Qt.binding(function () { return settingsLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: profilePage
                             shown: navigationMenu.currentMenu === navigationMenu.profileButton
-                            sourceComponent: UserPreferences {
-                                objectName: "profilePage"
-                                currentMenu: profileLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Preferences/UserPreferences.qml"
+                            pageProperties: ({
+                                "objectName": "profilePage",
+                                "currentMenu": Qt.binding(function () { return profileLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: communityPage
                             shown: navigationMenu.currentMenu === navigationMenu.communityButton
-                            sourceComponent: CommunityMenu {
-                                objectName: "communityPage"
-                                currentMenu: communityLeftMenu.currentMenu
-                                focus: true
-                            }
+                            page: "Community/CommunityMenu.qml"
+                            pageProperties: ({
+                                "objectName": "communityPage",
+                                "currentMenu": Qt.binding(function () { return communityLeftMenu.currentMenu }),
+                                "focus": true
+                            })
                         }
                         PageLoader {
                             id: worldPage
                             shown: mainWindow.worldShown
-                            sourceComponent: WorldMenu {
-                                objectName: "worldPage"
-                                focus: true
-                                onBack: navigationMenu.currentMenu = navigationMenu.musicButton
-                            }
+                            page: "World/WorldMenu.qml"
+                            pageProperties: ({ "objectName": "worldPage", "focus": true })
+                        }
+                        Connections {
+                            target: worldPage.item
+                            function onBack() { navigationMenu.currentMenu = navigationMenu.musicButton }
                         }
                     }
 
@@ -383,18 +390,18 @@ ApplicationWindow {
         }
     }
 
-    // While a modal is shown the page behind it is only seen blurred.
-    GaussianBlur {
+    // While a modal is shown the page behind it is only seen blurred; the blur fades in over the
+    // sharp page with the modal layer.
+    PageBlur {
         anchors.fill: content
         source: content
-        radius: 16 * modalsHandler.opacity
-        samples: 32
-        deviation: 4
+        opacity: modalsHandler.opacity
         visible: modalsHandler.opacity > 0
     }
 
     ModalsHandler {
         id: modalsHandler
+        objectName: "modalLayer"
         anchors.fill: parent
     }
 }

@@ -1,7 +1,7 @@
-// The floor of bench_app: the smallest Qt Quick window with the modules the main window
-// imports (Quick Controls 1 and their styles, layouts, window, graphical effects), shown
-// maximised with the same application attributes. Prints "shown" on its first frame, then quits.
-#include <QApplication>
+// The floor of bench_app: the smallest Qt Quick window, a window with one text at the main
+// window's size, shown maximised with the program's application attributes. Prints "shown" when its first
+// frame is swapped, then quits.
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -13,21 +13,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(
-        "import QtQuick 2.15\n"
-        "import QtQuick.Controls 1.4\n"
-        "import QtQuick.Controls.Styles 1.4\n"
-        "import QtQuick.Layouts 1.15\n"
-        "import QtQuick.Window 2.15\n"
-        "import QtGraphicalEffects 1.15\n"
-        "ApplicationWindow {\n"
-        "    title: \"floor\"; width: 1440; height: 900\n"
-        "    ColumnLayout { anchors.fill: parent; Label { text: \"Welcome\" } Button { text: \"Ok\" } }\n"
-        "}\n",
-        QUrl(QStringLiteral("qrc:/Floor.qml")));
+    component.setData("import QtQuick 2.15\n"
+                      "import QtQuick.Window 2.15\n"
+                      "Window { title: \"floor\"; width: 1440; height: 900; Text { text: \"Welcome\" } }\n",
+                      QUrl(QStringLiteral("qrc:/Floor.qml")));
     auto *window = qobject_cast<QQuickWindow *>(component.create());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -36,11 +28,15 @@ int main(int argc, char *argv[])
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [] {
+            static bool written = false;
+            if (written)
+                return;
+            written = true;
             std::printf("shown\n");
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     window->showMaximized();
     const int code = app.exec();
     delete window;

@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 import "../KyStyles"
 import "../Modals/WholeWords.js" as WholeWords
 
@@ -324,13 +323,11 @@ FocusScope {
         function onSelectionChanged() { root.selectionChanged() }
     }
 
-    // While busy the page is seen blurred behind a message.
-    GaussianBlur {
+    // While busy the page is seen blurred behind a message; the blur fades in over the sharp page.
+    PageBlur {
         anchors.fill: page
         source: page
-        radius: 16 * busyOverlay.opacity
-        samples: 32
-        deviation: 4
+        opacity: busyOverlay.opacity
         visible: busyOverlay.opacity > 0
     }
     Item {

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
-import QtGraphicalEffects 1.15
 import "../Util"
 import "../KyStyles"
 
@@ -25,6 +24,7 @@ Rectangle {
     }
 
     Component.onCompleted: readStars()
+    onBusyChanged: if (busy) pageBlur.refresh()
     Connections {
         target: WorldManager.userDataManager
         function onUserDataChanged() { root.readStars() }
@@ -41,8 +41,9 @@ Rectangle {
     Item {
         id: content
         anchors.fill: parent
-        // Hidden under its blurred copy while the checker works.
+        // Hidden under its blurred copy while the checker works, once that has faded in.
         enabled: !root.busy
+        visible: updateOverlay.opacity < 1
 
         WorldMap {
             id: mapTab
@@ -95,13 +96,13 @@ Rectangle {
         opacity: root.busy ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
-        GaussianBlur {
+        // A still picture of the page, taken when the checker starts: the page is disabled and
+        // covered meanwhile, and the map under it is not blurred again at each of its changes.
+        PageBlur {
+            id: pageBlur
             anchors.fill: parent
-            source: ShaderEffectSource { sourceItem: content; hideSource: root.busy; live: updateOverlay.visible }
-            radius: 16 * updateOverlay.opacity
-            samples: 32
-            deviation: 4
-            visible: updateOverlay.visible
+            source: content
+            live: false
         }
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: {} }
         Rectangle {

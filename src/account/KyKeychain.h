@@ -18,4 +18,8 @@ public:
 
     virtual Result readPassword(const QString &key) = 0;
     virtual Result writePassword(const QString &key, const QString &password) = 0;
+    // Starts reading the password of `key` without waiting, so that it is in by the time it is
+    // asked for: the next readPassword of that key takes this answer, waiting only for what is
+    // left of it. A keychain that cannot read ahead does nothing here.
+    virtual void startReadingPassword(const QString &key) { Q_UNUSED(key) }
 };

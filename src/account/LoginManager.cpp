@@ -617,6 +617,15 @@ void LoginManager::autoLogin()
     logIn(user, password, true);
 }
 
+void LoginManager::prepareAutoLogin()
+{
+    const QString user = QSettings().value(kLastUserKey).toString();
+    if (user.isEmpty())
+        return;
+    qCDebug(LOG_CAT_LOGIN) << "Reading the saved password ahead of the auto-login";
+    m_keychain->startReadingPassword(user);
+}
+
 void LoginManager::saveCurrentPsw()
 {
     qCDebug(LOG_CAT_LOGIN);

@@ -103,6 +103,9 @@ public:
     void askLogin();
     void askRegister();
     void autoLogin();
+    // At start-up, before the window is built, when the auto-login comes next: the keychain is
+    // asked for the last user's password now, and autoLogin() takes its answer.
+    void prepareAutoLogin();
     // The web service accepted a new password: later retries, the community page and the keychain
     // use it (the profile manager gives the offline account its digest).
     void takeNewPassword(const QString &newPassword);

@@ -96,8 +96,7 @@ void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchC
 {
     qCDebug(LOG_CAT_UPDATE) << "patchChange" << (patchChange ? "true" : "false");
     if (patchChange && !m_manualMode) {
-        if (isOpen(m_checkingModal))
-            m_checkingModal->close();
+        closeCheckingModal();
         emit updateDone(getInfo());
         m_updateNotification->setText(updateAvailableTitle());
         m_updateNotification->setDetails(updateAvailableBody(true));
@@ -196,6 +195,7 @@ void AbstractUpdateDialog::setNoUpdateAvailable(QString versionLog)
 {
     qCDebug(LOG_CAT_UPDATE) << "no update available";
     if (!m_manualMode) {
+        closeCheckingModal();
         emit updateDone(getInfo());
         closeDialog();
         return;
@@ -272,6 +272,7 @@ void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringChec
         notification->setDetails(errorMsg);
         notification->setHasCloseButton(true);
         notification->setDeleteAfterClosed(true);
+        closeCheckingModal();
         emit updateDone(getInfo());
         closeDialog();
         notification->open();
@@ -311,6 +312,14 @@ void AbstractUpdateDialog::activateManualUpdateMode()
 {
     qCDebug(LOG_CAT_UPDATE) << "manual mode";
     m_manualMode = true;
+}
+
+void AbstractUpdateDialog::closeCheckingModal()
+{
+    // Before the owner is told the check is done: what it does next (a login waiting on the
+    // keychain, its own questions) comes with nothing of the check left on screen.
+    if (isOpen(m_checkingModal))
+        m_checkingModal->close();
 }
 
 void AbstractUpdateDialog::closeDialog()

@@ -74,6 +74,7 @@ protected:
 private:
     void showWarnings(QStringList warningMessages, ModalWindow *confirmation);
     void askForceUpdate(ModalWindow *noUpdateModal);
+    void closeCheckingModal();
 
     bool m_manualMode = false;
     QPointer<ModalWindow> m_checkingModal;

@@ -253,6 +253,8 @@ void restart(LoginManager *login, bool online)
     check(waitFor([&] { return !login->loggedInUser().isEmpty(); }, 30000), "auto-login from the keychain");
     check(login->isLoggedInToNetwork() == online,
           online ? "online after auto-login" : "offline after auto-login");
+    // The auto-login's wait dialogue fades out once the login holds; the page takes input after.
+    check(waitFor([] { return currentTitle().isEmpty(); }), "nothing over the window after auto-login");
     QObject *navigation = g_window->property("navigationMenu").value<QObject *>();
     navigation->setProperty("currentMenu", navigation->property("profileButton"));
     QQuickItem *content = nullptr;

@@ -15,6 +15,7 @@ class TestKeychain : public QObject
 private slots:
     void initTestCase();
     void readWrite();
+    void readAhead();
     void storedAtLoginReadAtAutoLogin();
 };
 
@@ -41,6 +42,36 @@ void TestKeychain::readWrite()
     QCOMPARE(keychain.readPassword(QStringLiteral("alice")).password, QStringLiteral("second"));
 }
 
+void TestKeychain::readAhead()
+{
+    KyQtKeychain keychain;
+    QVERIFY2(keychain.writePassword(QStringLiteral("carol"), QStringLiteral("carolpw")).ok,
+             "no Secret Service keychain");
+    QVERIFY(keychain.writePassword(QStringLiteral("dave"), QStringLiteral("davepw")).ok);
+
+    // A read of another user meanwhile is a read of its own.
+    keychain.startReadingPassword(QStringLiteral("carol"));
+    QCOMPARE(keychain.readPassword(QStringLiteral("dave")).password, QStringLiteral("davepw"));
+    const KyKeychain::Result early = keychain.readPassword(QStringLiteral("carol"));
+    QVERIFY(early.ok);
+    QCOMPARE(early.password, QStringLiteral("carolpw"));
+    // The answer read ahead is taken once: the next read asks the keychain again.
+    QVERIFY(keychain.writePassword(QStringLiteral("carol"), QStringLiteral("changed")).ok);
+    QCOMPARE(keychain.readPassword(QStringLiteral("carol")).password, QStringLiteral("changed"));
+
+    // A missing entry read ahead answers with the keychain's error, as a plain read does.
+    keychain.startReadingPassword(QStringLiteral("nobody"));
+    const KyKeychain::Result missing = keychain.readPassword(QStringLiteral("nobody"));
+    QVERIFY(!missing.ok);
+    QVERIFY(!missing.error.isEmpty());
+
+    // A keychain dropped with a read still out waits for it rather than leave it running.
+    {
+        KyQtKeychain dropped;
+        dropped.startReadingPassword(QStringLiteral("carol"));
+    }
+}
+
 void TestKeychain::storedAtLoginReadAtAutoLogin()
 {
     QStringList log;
@@ -57,8 +88,10 @@ void TestKeychain::storedAtLoginReadAtAutoLogin()
     }
     QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("bob"));
     log.clear();
+    // The start-up asks for the password ahead, while the window is built.
     LoginManager login(&web, &db, new KyQtKeychain, &shell);
     QSignalSpy asked(&login, &LoginManager::loginToNetwork);
+    login.prepareAutoLogin();
     login.autoLogin();
     QTRY_COMPARE(login.loggedInUser(), QStringLiteral("bob"));
     QCOMPARE(asked.first().value(1).toString(), QStringLiteral("bobpw"));

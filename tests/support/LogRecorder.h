@@ -37,6 +37,17 @@ public:
         return found;
     }
 
+    // Where the first line holding `text` comes among all the lines written; -1 when none does.
+    int firstIndexOf(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = 0; i < m_lines.size(); ++i) {
+            if (m_lines.at(i).second.contains(text))
+                return i;
+        }
+        return -1;
+    }
+
 private:
     static LogRecorder *&instance()
     {

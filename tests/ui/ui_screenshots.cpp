@@ -3,6 +3,8 @@
 // `ui_screenshots <folder> [fr_FR]`; in French the window is started as a French-speaking
 // user starts it (the program's and Qt's translations) and the files are named "fr_*.png".
 
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
 #include "TranslationHandler.h"
 #include "UiDoubles.h"
 
@@ -99,6 +101,8 @@ int main(int argc, char **argv)
     fillSample(doubles);
     auto *context = new QQmlContext(engine.rootContext(), &engine);
     doubles.publish(context);
+    // The real modal service, for the questions over the blurred page.
+    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/MainWindow.qml")));
     std::unique_ptr<QObject> root(component.create(context));
@@ -109,6 +113,7 @@ int main(int argc, char **argv)
     }
     window->resize(1600, 1000);
     window->show();
+    ModalsHandler::getInstance()->setConnectedToGUI();
     wait(500);
 
     QObject *menu = root->property("navigationMenu").value<QObject *>();
@@ -146,6 +151,42 @@ int main(int argc, char **argv)
     wait(400);
     window->grabWindow().save(QStringLiteral("%1dev_mode.png").arg(prefix));
     doubles.mainManager->setDevMode(false);
+
+    // A question over the page, seen blurred under it, then a busy message in its place.
+    const auto tr = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
+    ModalWindow *question = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    question->setTitle(tr("MainManager", "Welcome to di-zorurev!"));
+    question->setBodyData({{QStringLiteral("text"), tr("MainManager", "This software is the link between your velto "
+                                                                      "devices and the ky-community.\n\nFirst, please "
+                                                                      "create your account.")},
+                           {QStringLiteral("textAlign"), QStringLiteral("left")}});
+    question->setButtons({tr("MainManager", "Create your account"), tr("MainManager", "I already have an account")});
+    question->open();
+    wait(800);
+    window->grabWindow().save(QStringLiteral("%1modal_question.png").arg(prefix));
+    question->setTitle(tr("MainManager", "Please wait while we get everything ready"));
+    question->setBodyData({{QStringLiteral("text"), tr("MainManager", "Loading local database...")}});
+    question->setButtons({});
+    question->setBusy(true);
+    wait(400);
+    window->grabWindow().save(QStringLiteral("%1modal_busy.png").arg(prefix));
+    question->close();
+    wait(800);
+
+    // The va-rezes' list covered while they are checked, and the va-reze page's own cover.
+    doubles.musicDefaultLists->appendRow(
+        {{"displayString", tr("MusicManager", "va-reze's ky-musics")}, {"type", 6}});
+    QMetaObject::invokeMethod(menu->property("musicButton").value<QObject *>(), "clicked");
+    auto *musicMenu = root->findChild<QQuickItem *>(QStringLiteral("musicLeftMenu"));
+    musicMenu->property("defaultView").value<QObject *>()->setProperty("currentIndex", 4);
+    doubles.worldManager->setIsCheckingUpdates(true);
+    doubles.worldManager->setUpdateProgressValue(-1);
+    wait(800);
+    window->grabWindow().save(QStringLiteral("%1music_busy.png").arg(prefix));
+    QMetaObject::invokeMethod(menu->property("worldButton").value<QObject *>(), "clicked");
+    wait(800);
+    window->grabWindow().save(QStringLiteral("%1world_busy.png").arg(prefix));
+    doubles.worldManager->setIsCheckingUpdates(false);
     root.reset();
     // The keyboards carry no words.
     if (!language.startsWith(QLatin1String("en")))

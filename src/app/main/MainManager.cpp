@@ -16,6 +16,7 @@
 #include "DeviceManager.h"
 #include "KyDevice.h"
 #include "KyDeviceObject.h"
+#include "KyFrameMarks.h"
 #include "KyList.h"
 #include "KyListObject.h"
 #include "KyMusicObject.h"
@@ -220,6 +221,9 @@ void MainManager::init(bool devMode, bool useLocalServer)
     // The web and update clients read the server and language from here, on their own threads.
     KyServerConfig::setModes(devMode, useLocalServer);
     KyServerConfig::setLocaleName(m_translationHandler->locale());
+    // The keychain answers while the window is built, not after the update check's answer.
+    if (autoLogin())
+        m_loginManager->prepareAutoLogin();
 
     ThreadLocal *databaseWorker = ThreadLocal::getInstance();
     m_databaseThread = new QThread(this);
@@ -383,6 +387,10 @@ void MainManager::init(bool devMode, bool useLocalServer)
         m_databaseBusyModal = busy;
     }
 
+    // Test runs against the local service see in the log when a question or the logged-in window
+    // reaches the screen.
+    if (m_useLocalServer)
+        new KyFrameMarks(m_window, m_loginManager, this);
     m_window->showMaximized();
     NotificationHandler::getInstance()->setConnectedToGUI();
     // Queued behind whatever came while the window was built: an update check already answered

@@ -14,7 +14,6 @@
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtWebEngine>
 
 namespace {
 
@@ -60,10 +59,11 @@ int main(int argc, char *argv[])
     }
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    // The web views share OpenGL contexts with the window; Qt 5.15 wants both set up
-    // before the application object exists.
+    // The web views share OpenGL contexts with the window: with this set before the application
+    // object exists, Qt makes the shared context, which is all the web engine's initialisation
+    // does on Qt 5.15. The engine itself is loaded with the first page that shows a web view, not
+    // at every start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngine::initialize();
     QApplication app(argc, argv);
 
     for (const char *font :

@@ -1,0 +1,111 @@
+#include "KyQtKeychain.h"
+#include "LocalService.h"
+#include "LogRecorder.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+// The start of a user who keeps auto-login on: the real main manager against the local test
+// service, the password in a keychain of the test's own (run-with-keyring.sh), the demo account
+// already known to the service.
+class TestAutoLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startLogsIn();
+
+private:
+    std::unique_ptr<LocalService> m_service;
+};
+
+void TestAutoLogin::initTestCase()
+{
+    m_service = std::make_unique<LocalService>(QStringList{QStringLiteral("--demo")});
+    QVERIFY(m_service->isRunning());
+    qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
+    QVERIFY2(KyQtKeychain().writePassword(QStringLiteral("demo"), QStringLiteral("demo-password")).ok,
+             "no Secret Service keychain");
+    QSettings settings;
+    settings.setValue(QStringLiteral("login/lastUser"), QStringLiteral("demo"));
+    settings.setValue(QStringLiteral("login/autoLogin"), true);
+}
+
+void TestAutoLogin::startLogsIn()
+{
+    LogRecorder log;
+    MainManager *manager = MainManager::getInstance();
+    manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/AutoLoginHarness.qml")));
+    LoginManager *login = manager->loginManager();
+
+    // What is still up, not closing, when the auto-login asks for its own question.
+    QStringList upWhenAsked;
+    bool asked = false;
+    connect(login->waitModal(), &ModalWindow::titleChanged, this, [&] {
+        asked = true;
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        for (ModalWindow *modal : modals->openedModals()) {
+            if (!modals->isClosing(modal))
+                upWhenAsked << modal->title();
+        }
+    });
+
+    manager->init(false, true);
+    QVERIFY(manager->window());
+
+    // The keychain was asked before the window was built, not once the update check answered.
+    const int readAhead =
+        log.firstIndexOf(QStringLiteral("Reading the saved password ahead of the auto-login"));
+    const int built = log.firstIndexOf(QStringLiteral("harness window built"));
+    QVERIFY(readAhead >= 0);
+    QVERIFY(built >= 0);
+    QVERIFY2(readAhead < built, "the keychain was asked after the window was built");
+
+    // The update check's question was gone before the auto-login's came.
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 60000);
+    QCOMPARE(login->waitModal()->title(), QStringLiteral("Login as demo"));
+    QVERIFY2(!upWhenAsked.contains(QStringLiteral("Checking software update...")),
+             qPrintable(upWhenAsked.join('|')));
+
+    // The user is logged in with the keychain's password, nothing asked of them.
+    QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn(), 60000);
+    QCOMPARE(login->loggedInUser(), QStringLiteral("demo"));
+    QVERIFY(log.matching(QtCriticalMsg, QStringLiteral("Restoring password failed")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 30000);
+
+    const QList<QThread *> threads = manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
+    manager->close();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::none_of(threads.begin(), threads.end(), [](QThread *t) { return t->isRunning(); }), 30000);
+    delete manager;
+}
+
+int main(int argc, char *argv[])
+{
+    // A machine of its own: settings, library and logs go to a temporary home (the keychain's
+    // session, started by the wrapper, keeps its own).
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("di-zorurev");
+    QCoreApplication::setApplicationVersion("2.8.0");
+    QCoreApplication::setOrganizationName("velto");
+    TestAutoLogin test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_autologin.moc"

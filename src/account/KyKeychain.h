@@ -18,4 +18,6 @@ public:
 
     virtual Result readPassword(const QString &key) = 0;
     virtual Result writePassword(const QString &key, const QString &password) = 0;
+    // Nothing stored under the key counts as removed.
+    virtual Result deletePassword(const QString &key) = 0;
 };

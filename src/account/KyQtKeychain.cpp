@@ -39,3 +39,15 @@ KyKeychain::Result KyQtKeychain::writePassword(const QString &key, const QString
     job.setTextData(password);
     return run(&job);
 }
+
+KyKeychain::Result KyQtKeychain::deletePassword(const QString &key)
+{
+    QKeychain::DeletePasswordJob job(QCoreApplication::applicationName());
+    job.setKey(key);
+    Result result = run(&job);
+    if (!result.ok && job.error() == QKeychain::EntryNotFound) {
+        result.ok = true;
+        result.error.clear();
+    }
+    return result;
+}

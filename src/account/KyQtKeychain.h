@@ -9,4 +9,5 @@ class KyQtKeychain : public KyKeychain
 public:
     Result readPassword(const QString &key) override;
     Result writePassword(const QString &key, const QString &password) override;
+    Result deletePassword(const QString &key) override;
 };

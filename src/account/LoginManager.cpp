@@ -563,7 +563,26 @@ void LoginManager::logOut()
     emit loggedOutFromDB();
     setLoggedInUser(QString());
     setLoggedInUserPsw(QString());
+    // On a shared computer the next start would let the next person into this account: a logout
+    // ends the automatic login until the user asks for it again at a login.
+    ++m_logouts;
+    changeAutoLogin(false);
+    const quint64 attempt = m_attempt;
+    forgetStoredPassword();
+    // A login started during the keychain's wait has its own dialogues.
+    if (attempt != m_attempt)
+        return;
     askLogin();
+}
+
+void LoginManager::forgetStoredPassword()
+{
+    const QString user = m_username.isEmpty() ? QSettings().value(kLastUserKey).toString() : m_username;
+    if (user.isEmpty())
+        return;
+    const KyKeychain::Result removed = m_keychain->deletePassword(user);
+    if (!removed.ok)
+        qCCritical(LOG_CAT_LOGIN) << "Removing stored password failed: " << removed.error;
 }
 
 void LoginManager::handleAuthenticationRefused(int type)
@@ -621,9 +640,15 @@ void LoginManager::saveCurrentPsw()
 {
     qCDebug(LOG_CAT_LOGIN);
     const quint64 attempt = m_attempt;
-    const KyKeychain::Result written = m_keychain->writePassword(m_username, m_password);
-    if (attempt != m_attempt)
+    const quint64 logouts = m_logouts;
+    const QString user = m_username;
+    const KyKeychain::Result written = m_keychain->writePassword(user, m_password);
+    if (attempt != m_attempt) {
+        // Logged out while the keychain was writing: what it wrote must not outlive the logout.
+        if (logouts != m_logouts && written.ok)
+            m_keychain->deletePassword(user);
         return;
+    }
     if (!written.ok) {
         qCDebug(LOG_CAT_LOGIN);
         changeAutoLogin(false);

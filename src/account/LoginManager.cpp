@@ -1,6 +1,7 @@
 #include "LoginManager.h"
 
 #include "KyKeychain.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyPasswordHash.h"
 #include "KyQtKeychain.h"
@@ -802,7 +803,11 @@ void LoginManager::createProfile(QString login, QString psw, QString mail, QStri
                                  QString instagramId, QString youtubeId, QString snapchatId,
                                  QString twitterId, QString linkedInId)
 {
-    qCDebug(LOG_CAT_LOGIN) << login << mail << lastname << firstname << avatarPath;
+    qCDebug(LOG_CAT_LOGIN).noquote() << KyLogMask::fields({{QStringLiteral("login"), login},
+                                                           {QStringLiteral("email"), mail},
+                                                           {QStringLiteral("lastname"), lastname},
+                                                           {QStringLiteral("firstname"), firstname},
+                                                           {QStringLiteral("avatar"), avatarPath}});
     const QString path = localPath(avatarPath);
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
         registerFailed(tr("Avatar file not readable: %1").arg(path));
@@ -827,7 +832,7 @@ void LoginManager::registerFailed(const QString &text)
 void LoginManager::handleLostPswModalButtonClicked(int buttonId)
 {
     const QString input = outText(m_lostPswModal->outData(), "input");
-    qCDebug(LOG_CAT_LOGIN) << buttonId << input;
+    qCDebug(LOG_CAT_LOGIN) << buttonId << KyLogMask::maskedValue(QStringLiteral("email"), input);
     if (buttonId == 0) {
         if (input.isEmpty()) {
             m_lostPswModal->setOneFooterData(QStringLiteral("error"), tr("You have to enter your email"));
@@ -899,7 +904,11 @@ void LoginManager::updateProfile(QString guid, QString mail, QString lastname, Q
                                  QString zip, QString facebookId, QString instagramId, QString youtubeId,
                                  QString snapchatId, QString twitterId, QString linkedInId)
 {
-    qCDebug(LOG_CAT_LOGIN) << guid << mail << lastname << firstname << avatarPath;
+    qCDebug(LOG_CAT_LOGIN).noquote() << KyLogMask::fields({{QStringLiteral("guid"), guid},
+                                                           {QStringLiteral("email"), mail},
+                                                           {QStringLiteral("lastname"), lastname},
+                                                           {QStringLiteral("firstname"), firstname},
+                                                           {QStringLiteral("avatar"), avatarPath}});
     const UpdateProfileData data{guid,        mail,         lastname,    firstname,  localPath(avatarPath),
                                  phoneNumber, birthdayYear, musicLevel,  aspiration, seller,
                                  specs,       ads,          wantToMeet,  country,    region,

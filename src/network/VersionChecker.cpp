@@ -1,6 +1,7 @@
 #include "VersionChecker.h"
 
 #include "JsonApiDocument.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyServerConfig.h"
 #include "MessageDialog.h"
@@ -327,7 +328,8 @@ void VersionChecker::checkVersion()
         return;
     qCDebug(LOG_CAT_UPDATE) << "reply headers :";
     for (const auto &pair : reply->rawHeaderPairs())
-        qCDebug(LOG_CAT_UPDATE).noquote() << "    " + pair.first + ":" + pair.second;
+        qCDebug(LOG_CAT_UPDATE).noquote()
+            << "    " + pair.first + ":" + KyLogMask::maskedValue(pair.first, pair.second);
 
     Version best = m_localVersion;
     bool newVersionAvailable = false;

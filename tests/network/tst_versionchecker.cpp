@@ -1,3 +1,4 @@
+#include "../support/LogRecorder.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "MessageDialog.h"
@@ -297,6 +298,25 @@ private slots:
                               "<h3 style=\"color:red\">B</h3><p>b</p>"}));
         QVERIFY(check.finished.at(3).toString().contains(
             "Version 1.3.0 <span style=\"color:grey;\"><i>(beta)</i></span></h4>"));
+    }
+
+    // The reply's headers are logged with the credential headers masked.
+    void replyHeadersMasked()
+    {
+        m_service.behave({{"path", "api/json/versions"},
+                          {"action", "status"},
+                          {"status", 200},
+                          {"body", "{\"data\":[]}"},
+                          {"headers", QJsonArray{QJsonArray{"Set-Cookie", "session=S3cr3tC00kie"},
+                                                 QJsonArray{"X-Served-By", "edge-7"}}}});
+        VersionChecker checker(VersionChecker::Project_KySound, "Grand Piano");
+        checker.setLocalVersion(Version(1, 0, 0));
+        LogRecorder log;
+        const Check check = run(checker, [&] { checker.launch(); });
+        QCOMPARE(check.finished.size(), 5);
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("S3cr3tC00kie")), QStringList());
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("Set-Cookie:***")).size(), 1);
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("X-Served-By:edge-7")).size(), 1);
     }
 
     void unreadableReplies_data()

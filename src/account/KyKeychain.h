@@ -22,4 +22,6 @@ public:
     // asked for: the next readPassword of that key takes this answer, waiting only for what is
     // left of it. A keychain that cannot read ahead does nothing here.
     virtual void startReadingPassword(const QString &key) { Q_UNUSED(key) }
+    // Nothing stored under the key counts as removed.
+    virtual Result deletePassword(const QString &key) = 0;
 };

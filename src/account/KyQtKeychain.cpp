@@ -82,6 +82,7 @@ KyKeychain::Result KyQtKeychain::readPassword(const QString &key)
 
 KyKeychain::Result KyQtKeychain::writePassword(const QString &key, const QString &password)
 {
+    forgetEarlyRead(key);
     const QString service = QCoreApplication::applicationName();
     return waitFor(QtConcurrent::run(keychainThread(), [service, key, password] {
         QKeychain::WritePasswordJob job(service);
@@ -89,4 +90,27 @@ KyKeychain::Result KyQtKeychain::writePassword(const QString &key, const QString
         job.setTextData(password);
         return run(&job);
     }));
+}
+
+KyKeychain::Result KyQtKeychain::deletePassword(const QString &key)
+{
+    forgetEarlyRead(key);
+    const QString service = QCoreApplication::applicationName();
+    return waitFor(QtConcurrent::run(keychainThread(), [service, key] {
+        QKeychain::DeletePasswordJob job(service);
+        job.setKey(key);
+        Result result = run(&job);
+        if (!result.ok && job.error() == QKeychain::EntryNotFound) {
+            result.ok = true;
+            result.error.clear();
+        }
+        return result;
+    }));
+}
+
+// A read started ahead would answer with what the key held before this change.
+void KyQtKeychain::forgetEarlyRead(const QString &key)
+{
+    if (m_earlyKey == key)
+        m_earlyKey.clear();
 }

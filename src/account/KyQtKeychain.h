@@ -17,9 +17,12 @@ class KyQtKeychain : public KyKeychain
 public:
     Result readPassword(const QString &key) override;
     Result writePassword(const QString &key, const QString &password) override;
+    Result deletePassword(const QString &key) override;
     void startReadingPassword(const QString &key) override;
 
 private:
+    void forgetEarlyRead(const QString &key);
+
     QString m_earlyKey;
     QFuture<Result> m_early;
 };

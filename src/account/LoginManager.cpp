@@ -1,6 +1,7 @@
 #include "LoginManager.h"
 
 #include "KyKeychain.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyPasswordHash.h"
 #include "KyQtKeychain.h"
@@ -563,7 +564,26 @@ void LoginManager::logOut()
     emit loggedOutFromDB();
     setLoggedInUser(QString());
     setLoggedInUserPsw(QString());
+    // On a shared computer the next start would let the next person into this account: a logout
+    // ends the automatic login until the user asks for it again at a login.
+    ++m_logouts;
+    changeAutoLogin(false);
+    const quint64 attempt = m_attempt;
+    forgetStoredPassword();
+    // A login started during the keychain's wait has its own dialogues.
+    if (attempt != m_attempt)
+        return;
     askLogin();
+}
+
+void LoginManager::forgetStoredPassword()
+{
+    const QString user = m_username.isEmpty() ? QSettings().value(kLastUserKey).toString() : m_username;
+    if (user.isEmpty())
+        return;
+    const KyKeychain::Result removed = m_keychain->deletePassword(user);
+    if (!removed.ok)
+        qCCritical(LOG_CAT_LOGIN) << "Removing stored password failed: " << removed.error;
 }
 
 void LoginManager::handleAuthenticationRefused(int type)
@@ -630,9 +650,15 @@ void LoginManager::saveCurrentPsw()
 {
     qCDebug(LOG_CAT_LOGIN);
     const quint64 attempt = m_attempt;
-    const KyKeychain::Result written = m_keychain->writePassword(m_username, m_password);
-    if (attempt != m_attempt)
+    const quint64 logouts = m_logouts;
+    const QString user = m_username;
+    const KyKeychain::Result written = m_keychain->writePassword(user, m_password);
+    if (attempt != m_attempt) {
+        // Logged out while the keychain was writing: what it wrote must not outlive the logout.
+        if (logouts != m_logouts && written.ok)
+            m_keychain->deletePassword(user);
         return;
+    }
     if (!written.ok) {
         qCDebug(LOG_CAT_LOGIN);
         changeAutoLogin(false);
@@ -786,7 +812,11 @@ void LoginManager::createProfile(QString login, QString psw, QString mail, QStri
                                  QString instagramId, QString youtubeId, QString snapchatId,
                                  QString twitterId, QString linkedInId)
 {
-    qCDebug(LOG_CAT_LOGIN) << login << mail << lastname << firstname << avatarPath;
+    qCDebug(LOG_CAT_LOGIN).noquote() << KyLogMask::fields({{QStringLiteral("login"), login},
+                                                           {QStringLiteral("email"), mail},
+                                                           {QStringLiteral("lastname"), lastname},
+                                                           {QStringLiteral("firstname"), firstname},
+                                                           {QStringLiteral("avatar"), avatarPath}});
     const QString path = localPath(avatarPath);
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
         registerFailed(tr("Avatar file not readable: %1").arg(path));
@@ -811,7 +841,7 @@ void LoginManager::registerFailed(const QString &text)
 void LoginManager::handleLostPswModalButtonClicked(int buttonId)
 {
     const QString input = outText(m_lostPswModal->outData(), "input");
-    qCDebug(LOG_CAT_LOGIN) << buttonId << input;
+    qCDebug(LOG_CAT_LOGIN) << buttonId << KyLogMask::maskedValue(QStringLiteral("email"), input);
     if (buttonId == 0) {
         if (input.isEmpty()) {
             m_lostPswModal->setOneFooterData(QStringLiteral("error"), tr("You have to enter your email"));
@@ -883,7 +913,11 @@ void LoginManager::updateProfile(QString guid, QString mail, QString lastname, Q
                                  QString zip, QString facebookId, QString instagramId, QString youtubeId,
                                  QString snapchatId, QString twitterId, QString linkedInId)
 {
-    qCDebug(LOG_CAT_LOGIN) << guid << mail << lastname << firstname << avatarPath;
+    qCDebug(LOG_CAT_LOGIN).noquote() << KyLogMask::fields({{QStringLiteral("guid"), guid},
+                                                           {QStringLiteral("email"), mail},
+                                                           {QStringLiteral("lastname"), lastname},
+                                                           {QStringLiteral("firstname"), firstname},
+                                                           {QStringLiteral("avatar"), avatarPath}});
     const UpdateProfileData data{guid,        mail,         lastname,    firstname,  localPath(avatarPath),
                                  phoneNumber, birthdayYear, musicLevel,  aspiration, seller,
                                  specs,       ads,          wantToMeet,  country,    region,

@@ -181,6 +181,7 @@ private:
     void registerFailed(const QString &text);
     void updateProfileFailed(const QString &text);
     void saveCurrentPsw();
+    void forgetStoredPassword();
     void checkAllDataReceived();
     void loginToDBSucceeded();
     void handleLogoutResult(bool transportFailure, const QString &text);
@@ -206,6 +207,7 @@ private:
     // Counts login attempts and logouts, so that code resuming after a keychain wait can tell
     // whether its attempt is still the current one.
     quint64 m_attempt = 0;
+    quint64 m_logouts = 0;
 
     bool m_autoLoginRequested = false;
     bool m_profileDataReceived = false;

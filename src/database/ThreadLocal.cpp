@@ -512,10 +512,13 @@ void ThreadLocal::loginToDB(QString login, QString password)
     const QString stored = loginHash(login);
     if (stored.isNull())
         return;
-    if (stored != password) {
+    const KyPasswordHash::Match match = KyPasswordHash::matchDigest(password, stored);
+    if (match == KyPasswordHash::Match_None) {
         emit loginToDBResult(2);
         return;
     }
+    if (match == KyPasswordHash::Match_Outdated)
+        updatePassword(login, password);
     finishLogin(login);
 }
 
@@ -529,7 +532,7 @@ void ThreadLocal::loginToDBWithPassword(QString login, QString password)
         emit loginToDBResult(2);
         return;
     }
-    if (match == KyPasswordHash::Match_Legacy)
+    if (match == KyPasswordHash::Match_Outdated)
         updatePassword(login, KyPasswordHash::hash(password));
     finishLogin(login);
 }
@@ -552,10 +555,10 @@ bool ThreadLocal::checkPsw(QString psw)
     query.finish();
 
     const KyPasswordHash::Match match = KyPasswordHash::match(psw, stored);
-    if (match == KyPasswordHash::Match_Legacy) {
+    if (match == KyPasswordHash::Match_Outdated) {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE guid = ?"));
-        update.addBindValue(KyPasswordHash::hash(psw));
+        update.addBindValue(KyPasswordHash::stored(KyPasswordHash::hash(psw)));
         update.addBindValue(user);
         if (!update.exec())
             qCCritical(LOG_CAT_DB) << "update password failed for user" << user;
@@ -575,7 +578,7 @@ void ThreadLocal::addUserToDb(int guid, QString username, QString passwordHash)
     query.prepare(QStringLiteral("INSERT INTO UserAccount (guid, login, passwordHash) VALUES (?, ?, ?)"));
     query.addBindValue(guid);
     query.addBindValue(username);
-    query.addBindValue(passwordHash);
+    query.addBindValue(KyPasswordHash::stored(passwordHash));
     if (!query.exec())
         qCCritical(LOG_CAT_DB) << "insert login failed" << username;
 }
@@ -584,7 +587,7 @@ void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE login = ?"));
-    query.addBindValue(newPasswordHash);
+    query.addBindValue(KyPasswordHash::stored(newPasswordHash));
     query.addBindValue(username);
     if (!query.exec())
         qCCritical(LOG_CAT_DB) << "update password failed for user" << username;

@@ -152,10 +152,11 @@ signals:
 public slots:
     void doWork();
 
+    // Local login from the password's digest (KyPasswordHash::hash). An account stored in an
+    // older form is stored again, salted, once the digest matched.
     void loginToDB(QString login, QString password);
-    // Local login from the password in clear: accepts the stored hash of its UTF-8 bytes,
-    // or an older Latin-1 hash for a password that Latin-1 encodes exactly (then
-    // rewritten in the UTF-8 form). Emits loginToDBResult like loginToDB.
+    // Local login from the password in clear: also accepts the Latin-1 digests of the oldest
+    // libraries for a password that Latin-1 encodes exactly. Emits loginToDBResult like loginToDB.
     void loginToDBWithPassword(QString login, QString password);
     // The database thread itself waits on the GUI thread (conflict questions, progress
     // notifications, message boxes), so the GUI thread must never wait on it: from there,
@@ -163,6 +164,7 @@ public slots:
     // the database thread and for threads the GUI thread does not wait on.
     bool checkPsw(QString psw);
     void checkPswAsync(int requestId, QString psw);
+    // Both take the password's digest and store a salted derivation of it, never the digest.
     void addUserToDb(int guid, QString username, QString passwordHash);
     void updatePassword(QString username, QString newPasswordHash);
     void deleteCurrentUserID();

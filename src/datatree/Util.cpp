@@ -53,7 +53,9 @@ bool Util::commitWhole(QSaveFile &file)
 
 QString Util::formFileName(const QString &baseName, const QString &path)
 {
-    static const QRegularExpression plainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    // Anchored: "$" alone would also match before a final line feed and let it through.
+    static const QRegularExpression plainExtension(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,8}")));
     const QString suffix = QFileInfo(path).suffix();
     if (!plainExtension.match(suffix).hasMatch())
         return baseName;

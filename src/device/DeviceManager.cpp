@@ -286,6 +286,13 @@ void DeviceManager::resetFactoryGeneralSettings(KyDeviceObject *device)
     const KyDevice::Type type = device->type();
     if (type != KyDevice::Type_KyZidurS && type != KyDevice::Type_KyZidurL)
         return;
+    // The right of the erase and of the soundbank resets: the user's own instrument, or a
+    // developer profile. A call that does not come through the page gets the same answer.
+    if (!isOwn(device) && m_profileRole != KyProfile::Dev) {
+        qCWarning(LOG_CAT_DEVICE) << "Refusing to reset the settings of an instrument the user does not own"
+                                  << device->serialNumber();
+        return;
+    }
     QPointer<KyDeviceObject> guard(device);
     if (!yes(MessageDialog::question(
             tr("Confirm reset general settings"),

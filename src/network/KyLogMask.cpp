@@ -2,19 +2,73 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <QStringList>
 
-bool KyLogMask::isSecretKey(const QString &key)
+namespace {
+const QString kMask = QStringLiteral("***");
+
+QString normalised(const QString &name)
 {
-    const QString lower = key.toLower();
-    return lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password")) ||
-           lower.contains(QLatin1String("secret")) || lower == QLatin1String("authorization");
+    QString plain;
+    plain.reserve(name.size());
+    for (const QChar c : name) {
+        if (c != QLatin1Char('_') && c != QLatin1Char('-') && c != QLatin1Char(' '))
+            plain += c.toLower();
+    }
+    return plain;
 }
 
-bool KyLogMask::isSecretHeader(const QByteArray &name)
+bool isCredential(const QString &plain)
 {
-    const QByteArray lower = name.toLower();
-    return lower == "authorization" || lower == "proxy-authorization" || lower == "cookie" ||
-           lower == "set-cookie";
+    static const QSet<QString> names{QStringLiteral("authorization"), QStringLiteral("proxyauthorization"),
+                                     QStringLiteral("cookie"),        QStringLiteral("setcookie"),
+                                     QStringLiteral("psw"),           QStringLiteral("pswconf")};
+    return plain.contains(QLatin1String("token")) || plain.contains(QLatin1String("password")) ||
+           plain.contains(QLatin1String("secret")) || names.contains(plain);
+}
+
+bool isPersonal(const QString &plain)
+{
+    // The account's fields as the web service, the profile record and the forms name them.
+    static const QSet<QString> names{QStringLiteral("email"),        QStringLiteral("mail"),
+                                     QStringLiteral("emailconf"),    QStringLiteral("emailconfirmation"),
+                                     QStringLiteral("phone"),        QStringLiteral("phonenumber"),
+                                     QStringLiteral("mobile"),       QStringLiteral("firstname"),
+                                     QStringLiteral("lastname"),     QStringLiteral("surname"),
+                                     QStringLiteral("fullname"),     QStringLiteral("zip"),
+                                     QStringLiteral("zipcode"),      QStringLiteral("postcode"),
+                                     QStringLiteral("postalcode"),   QStringLiteral("birthdayyear"),
+                                     QStringLiteral("birthyear"),    QStringLiteral("birthday"),
+                                     QStringLiteral("birthdate"),    QStringLiteral("dateofbirth"),
+                                     QStringLiteral("facebookid"),   QStringLiteral("instagramid"),
+                                     QStringLiteral("youtubeid"),    QStringLiteral("snapchatid"),
+                                     QStringLiteral("twitterid"),    QStringLiteral("linkedinid"),
+                                     QStringLiteral("address"),      QStringLiteral("street"),
+                                     QStringLiteral("streetaddress")};
+    return names.contains(plain);
+}
+
+bool hidden(const QJsonValue &value)
+{
+    return !(value.isNull() || value.isUndefined() || (value.isString() && value.toString().isEmpty()));
+}
+} // namespace
+
+bool KyLogMask::isMasked(const QString &name)
+{
+    const QString plain = normalised(name);
+    return isCredential(plain) || isPersonal(plain);
+}
+
+QString KyLogMask::maskedValue(const QString &name, const QString &value)
+{
+    return value.isEmpty() || !isMasked(name) ? value : kMask;
+}
+
+QByteArray KyLogMask::maskedValue(const QByteArray &name, const QByteArray &value)
+{
+    return value.isEmpty() || !isMasked(name) ? value : kMask.toLatin1();
 }
 
 QJsonValue KyLogMask::masked(const QJsonValue &value)
@@ -22,10 +76,12 @@ QJsonValue KyLogMask::masked(const QJsonValue &value)
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (isSecretKey(it.key()))
-                it.value() = QStringLiteral("***");
-            else
+            if (isMasked(it.key())) {
+                if (hidden(it.value()))
+                    it.value() = kMask;
+            } else {
                 it.value() = masked(it.value());
+            }
         }
         return object;
     }
@@ -51,7 +107,13 @@ QString KyLogMask::maskedJson(const QJsonDocument &document)
 
 QByteArray KyLogMask::headerLine(const QByteArray &name, const QByteArray &value)
 {
-    if (isSecretHeader(name))
-        return name + "->***";
-    return name + "->" + value;
+    return name + "->" + maskedValue(name, value);
+}
+
+QString KyLogMask::fields(const QList<QPair<QString, QString>> &namedValues)
+{
+    QStringList parts;
+    for (const auto &pair : namedValues)
+        parts << pair.first + QLatin1Char('=') + maskedValue(pair.first, pair.second);
+    return parts.join(QLatin1Char(' '));
 }

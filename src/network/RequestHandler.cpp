@@ -1,7 +1,9 @@
 #include "RequestHandler.h"
 
+#include "KyDevice.h"
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KyProfile.h"
 #include "KyServerConfig.h"
 
 #include <QHttpMultiPart>
@@ -12,7 +14,20 @@
 
 namespace {
 std::atomic<int> s_liveHandlers{0};
+
+// A record sent as a form, for the log: by its id, never by its content, which for a profile is
+// the user's personal data.
+QString recordForLog(const KyContainerConstPtr &container)
+{
+    if (!container)
+        return QStringLiteral("none");
+    if (const auto profile = container.dynamicCast<const KyProfile>())
+        return QStringLiteral("profile %1").arg(profile->getGUID());
+    if (const auto device = container.dynamicCast<const KyDevice>())
+        return QStringLiteral("instrument %1").arg(device->getSerialNumber());
+    return QStringLiteral("record of %1 fields").arg(container->size());
 }
+} // namespace
 
 RequestHandler::RequestHandler(RequestType type, int id, QObject *parent)
     : QObject(parent)
@@ -109,7 +124,7 @@ void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<KyF
 
 void RequestHandler::sendRequest(const QNetworkRequest &request, KyContainerConstPtr container)
 {
-    qCDebug(LOG_CAT_NETWORK) << "container" << request.url() << container;
+    qCDebug(LOG_CAT_NETWORK) << "container" << request.url() << recordForLog(container);
     postContainer(request, container);
     m_container = container;
 }

@@ -595,7 +595,7 @@ void ThreadWeb::requestUpdateProfile(const LoginManager::UpdateProfileData &data
 
 void ThreadWeb::requestNewPsw(const QString &email)
 {
-    qCDebug(LOG_CAT_NETWORK) << "requestNewPsw" << email;
+    qCDebug(LOG_CAT_NETWORK) << "requestNewPsw" << KyLogMask::maskedValue(QStringLiteral("email"), email);
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_LostPassword, false,
                                         QStringLiteral("password/forgotPassword"),
                                         {KyFormPart::text(QStringLiteral("email"), email)});
@@ -641,7 +641,8 @@ void ThreadWeb::requestGetWorldData()
 
 void ThreadWeb::requestFbSendInvit(const QString &email)
 {
-    qCDebug(LOG_CAT_NETWORK) << "requestFbSendInvit" << email;
+    qCDebug(LOG_CAT_NETWORK) << "requestFbSendInvit"
+                             << KyLogMask::maskedValue(QStringLiteral("email"), email);
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_FacebookInvitation, true,
                                         QStringLiteral("sendFacebookInvitation"),
                                         {KyFormPart::text(QStringLiteral("email"), email)});
@@ -649,7 +650,8 @@ void ThreadWeb::requestFbSendInvit(const QString &email)
 
 void ThreadWeb::requestChangeProfile(KyProfileConstPtr newProfile)
 {
-    qCDebug(LOG_CAT_NETWORK) << "requestChangeProfile" << newProfile;
+    // The record by its id: its content is the user's personal data.
+    qCDebug(LOG_CAT_NETWORK) << "requestChangeProfile" << (newProfile ? newProfile->getGUID() : -1);
     sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetProfile, true,
                                         QStringLiteral("setProfile"), KyContainerConstPtr(newProfile));
 }

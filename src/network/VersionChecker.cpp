@@ -1,6 +1,7 @@
 #include "VersionChecker.h"
 
 #include "JsonApiDocument.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyServerConfig.h"
 #include "MessageDialog.h"
@@ -19,6 +20,8 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 QNetworkAccessManager *s_manager = nullptr;
@@ -237,14 +240,23 @@ void VersionChecker::setSerialNumber(const QString &serialNumber)
         digits = 8;
     else if (m_project == Project_KyZidurS)
         digits = 7;
-    bool ok = false;
-    if (digits > 0) {
-        m_serialNumber = serialNumber.right(digits).toInt(&ok);
-        if (!ok)
-            m_serialNumber = 0;
-    }
-    if (!ok)
+    if (digits == 0) {
         qCCritical(LOG_CAT_UPDATE) << "Serial number conversion to int failed :" << serialNumber;
+        return;
+    }
+    // Only a tail of decimal digits has a numeric form for the query; any other serial (a
+    // simulated instrument's, or one with letters at its end) is left out of it rather than sent
+    // as zeros, which would name another instrument.
+    const QString tail = serialNumber.right(digits);
+    const bool numeric = !tail.isEmpty() && std::all_of(tail.cbegin(), tail.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!numeric) {
+        qCDebug(LOG_CAT_UPDATE) << "Serial number without a numeric tail, not sent :" << serialNumber;
+        m_serialNumber = -1;
+        return;
+    }
+    m_serialNumber = tail.toInt();
 }
 
 void VersionChecker::launch(Project compatProject, const Version &compatVersion, bool ignoreMilestones)
@@ -264,12 +276,11 @@ void VersionChecker::launch(Project compatProject, const Version &compatVersion,
               << qMakePair(QStringLiteral("os_name"), osName())
               << qMakePair(QStringLiteral("arch"), architecture());
     }
-    if (m_project == Project_KyZidurS)
+    if (m_serialNumber >= 0 && (m_project == Project_KyZidurS || m_project == Project_KyZidur)) {
+        const int width = m_project == Project_KyZidurS ? 7 : 8;
         items << qMakePair(QStringLiteral("serial_number"),
-                           QStringLiteral("%1").arg(m_serialNumber, 7, 10, QLatin1Char('0')));
-    else if (m_project == Project_KyZidur)
-        items << qMakePair(QStringLiteral("serial_number"),
-                           QStringLiteral("%1").arg(m_serialNumber, 8, 10, QLatin1Char('0')));
+                           QStringLiteral("%1").arg(m_serialNumber, width, 10, QLatin1Char('0')));
+    }
     if (compatProject != Project_None && compatVersion.isValid()) {
         items << qMakePair(QStringLiteral("compat_project"), projectToString(compatProject))
               << qMakePair(QStringLiteral("compat_version"), compatVersion.toString());
@@ -327,7 +338,8 @@ void VersionChecker::checkVersion()
         return;
     qCDebug(LOG_CAT_UPDATE) << "reply headers :";
     for (const auto &pair : reply->rawHeaderPairs())
-        qCDebug(LOG_CAT_UPDATE).noquote() << "    " + pair.first + ":" + pair.second;
+        qCDebug(LOG_CAT_UPDATE).noquote()
+            << "    " + pair.first + ":" + KyLogMask::maskedValue(pair.first, pair.second);
 
     Version best = m_localVersion;
     bool newVersionAvailable = false;

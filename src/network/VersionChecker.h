@@ -117,6 +117,7 @@ private:
     QString m_projectName;
     AuthorizationLevel m_authorizationLevel = Authorization_All;
     Version m_localVersion;
+    // -1 when the instrument's serial number has no numeric tail: the query then has none.
     int m_serialNumber = 0;
 
     int m_maxRateLimitRetries = 5;

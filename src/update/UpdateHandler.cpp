@@ -77,6 +77,30 @@ QUrl UpdateHandler::filePartUrl(int fileId)
     return KyServerConfig::apiUrl(QStringLiteral("file/filepart/%1").arg(fileId));
 }
 
+QList<VersionChecker::FileType> UpdateHandler::fileTypesOf(VersionChecker::Project project)
+{
+    switch (int(project)) {
+    case VersionChecker::Project_KyRareziv:
+        return {VersionChecker::SoftwareUpdater};
+    case VersionChecker::Project_KySound:
+        return {VersionChecker::KysoundFile};
+    case VersionChecker::Project_KyGame:
+        return {VersionChecker::KygameFile, VersionChecker::KygameSoundFile, VersionChecker::KygameMusicFile};
+    case VersionChecker::Project_KyZidur:
+    case VersionChecker::Project_KyZidurS:
+    case VersionChecker::Project_KyZidurS + 2: // the L's firmware, 2 x type - 1
+        return {VersionChecker::Dsp, VersionChecker::Firmware, VersionChecker::FlashExternalDsp,
+                VersionChecker::Keyboard};
+    case VersionChecker::Project_KyZidurSoundbank:
+    case VersionChecker::Project_KyZidurSSoundbank:
+    case VersionChecker::Project_KyZidurSSoundbank + 2: // the L's soundbank, 2 x type
+        return {VersionChecker::Soundbank, VersionChecker::LeftInstrumentMapping,
+                VersionChecker::RightInstrumentMapping};
+    default:
+        return {};
+    }
+}
+
 void UpdateHandler::checkUpdate(Version localVersion, VersionChecker::AuthorizationLevel auth,
                                 VersionChecker::Project compatProject, Version compatVersion,
                                 QString serialNumber, bool autoLaunch, bool forceUpdate,
@@ -104,13 +128,15 @@ void UpdateHandler::askUpdate(bool newVersionAvailable, Version parVersion,
 {
     qCDebug(LOG_CAT_UPDATE) << (newVersionAvailable ? "true" : "false") << parVersion.major
                             << parVersion.minor << parVersion.patch;
-    if (m_restrictTypes.isEmpty()) {
-        m_files = parFiles;
-    } else {
-        for (const VersionChecker::UpdateFile &file : qAsConst(parFiles)) {
-            if (m_restrictTypes.contains(file.type))
-                m_files.append(file);
-        }
+    // A release may list files of other kinds (the application's installer beside a firmware,
+    // say): only what this run installs is fetched.
+    const QList<VersionChecker::FileType> wanted =
+        m_restrictTypes.isEmpty() ? fileTypesOf(m_project) : m_restrictTypes;
+    for (const VersionChecker::UpdateFile &file : qAsConst(parFiles)) {
+        if (wanted.contains(file.type))
+            m_files.append(file);
+        else
+            qCDebug(LOG_CAT_UPDATE) << "Not downloaded, not used here:" << file.id << file.type;
     }
     m_newVersion = parVersion;
     m_versionLog = versionsLog;

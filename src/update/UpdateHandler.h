@@ -43,6 +43,10 @@ public:
     // The address every part of an update file is fetched from.
     static QUrl filePartUrl(int fileId);
 
+    // The kinds of file a run of the project installs; a check without a filter of its own
+    // downloads only these.
+    static QList<VersionChecker::FileType> fileTypesOf(VersionChecker::Project project);
+
 signals:
     void startChecking();
     void updatesAvailableAutoLaunch();

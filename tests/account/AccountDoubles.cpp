@@ -176,6 +176,19 @@ KyKeychain::Result MemoryKeychain::writePassword(const QString &key, const QStri
     return result;
 }
 
+KyKeychain::Result MemoryKeychain::deletePassword(const QString &key)
+{
+    m_log->append(QStringLiteral("keychain.delete ") + key);
+    wait();
+    Result result;
+    result.ok = !failing;
+    if (result.ok)
+        entries.remove(key);
+    else
+        result.error = QStringLiteral("No keychain service available");
+    return result;
+}
+
 KyProfilePtr makeProfile(int guid, const QString &pseudo, KyProfile::Role role, int instruments)
 {
     auto profile = KyProfilePtr::create();

@@ -100,6 +100,7 @@ public:
     {}
     Result readPassword(const QString &key) override;
     Result writePassword(const QString &key, const QString &password) override;
+    Result deletePassword(const QString &key) override;
 
     QHash<QString, QString> entries;
     bool failing = false;

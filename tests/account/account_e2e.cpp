@@ -1,4 +1,5 @@
 #include "../support/WindowDriver.h"
+#include "KyQtKeychain.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -21,9 +22,10 @@
 
 // One start of the program driven through its real window as a user would: clicks and typing
 // on the items the user sees, a screenshot of each step. Phases: "first" (first start, account
-// creation, login with auto-login, profile edit, password change, logout), "restart" (auto-login
-// from the keychain with the new password), "update-no" (a newer release offered at start and
-// declined, then the auto-login) and "offline" (the service stopped).
+// creation, login with auto-login, profile edit, password change, logout), "logged-out" (the
+// start after the logout shows the login dialogue; a login asking for auto-login again),
+// "restart" (auto-login from the keychain with the new password), "update-no" (a newer release
+// offered at start and declined, then the auto-login) and "offline" (the service stopped).
 namespace {
 QQuickWindow *g_window = nullptr;
 QString g_out;
@@ -244,8 +246,26 @@ void firstStart(LoginManager *login)
     clickText(QStringLiteral("Logout"));
     check(modalShown(QStringLiteral("Login to di-zorurev")), "login modal after logout");
     screenshot(QStringLiteral("13_after_logout"));
-    // Next start logs in by itself.
-    QSettings().setValue(QStringLiteral("login/autoLogin"), true);
+    // The logout ends the automatic login: the setting is off and the keychain holds nothing.
+    check(!QSettings().value(QStringLiteral("login/autoLogin")).toBool(), "auto-login off after logout");
+    check(!KyQtKeychain().readPassword(QStringLiteral("dora")).ok, "keychain empty after logout");
+}
+
+// The start after a logout: nobody is let in; the login dialogue shows until the user logs in,
+// and a login with the box ticked brings the automatic login back for the next start.
+void loggedOutStart(LoginManager *login)
+{
+    check(modalShown(QStringLiteral("Login to di-zorurev")), "login dialogue after a logout and a restart");
+    check(login->loggedInUser().isEmpty() && !login->isLoggedInToNetwork(), "nobody logged in by itself");
+    check(!KyQtKeychain().readPassword(QStringLiteral("dora")).ok, "keychain still empty");
+    screenshot(QStringLiteral("13a_start_after_logout"));
+    type(QStringLiteral("passwordField"), QStringLiteral("second pass"));
+    clickText(QStringLiteral("Log me in at di-zorurev startup"));
+    clickText(QStringLiteral("Ok"));
+    check(waitFor([&] { return login->isUserLoggedIn(); }), "logged in again");
+    check(waitFor([] { return QSettings().value(QStringLiteral("login/autoLogin")).toBool(); }),
+          "auto-login on again");
+    screenshot(QStringLiteral("13b_logged_in_again"));
 }
 
 void restart(LoginManager *login, bool online)
@@ -337,6 +357,8 @@ int main(int argc, char **argv)
     LoginManager *login = manager->loginManager();
     if (phase == QLatin1String("first"))
         firstStart(login);
+    else if (phase == QLatin1String("logged-out"))
+        loggedOutStart(login);
     else if (phase == QLatin1String("update-no"))
         declineUpdateAtStart(login);
     else

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The account's end-to-end flow: the local service on a free port with a store of its own, then
-# four starts of the program in one keychain session (see run-with-keyring.sh): the first start,
-# a restart, a start declining a newer release, and a start with the service stopped.
+# five starts of the program in one keychain session (see run-with-keyring.sh): the first start,
+# the start after its logout, a restart, a start declining a newer release, and a start with the
+# service stopped.
 set -eu
 driver=$1
 source_dir=$2
@@ -19,6 +20,7 @@ fi
 export KY_LOCAL_SERVICE_URL="http://127.0.0.1:$(cat "$data/port")/"
 mkdir -p "$out"
 "$driver" first "$out"
+"$driver" logged-out "$out"
 "$driver" restart "$out"
 # A newer release of the program, declined at the next start.
 printf 'installer' >"$data/installer.deb"

@@ -40,6 +40,11 @@ void TestKeychain::readWrite()
     // A later write for the same user replaces the password.
     QVERIFY(keychain.writePassword(QStringLiteral("alice"), QStringLiteral("second")).ok);
     QCOMPARE(keychain.readPassword(QStringLiteral("alice")).password, QStringLiteral("second"));
+    // A logout removes it; nothing left to remove is no failure.
+    QVERIFY(keychain.deletePassword(QStringLiteral("alice")).ok);
+    QVERIFY(!keychain.readPassword(QStringLiteral("alice")).ok);
+    const KyKeychain::Result again = keychain.deletePassword(QStringLiteral("alice"));
+    QVERIFY2(again.ok, qPrintable(again.error));
 }
 
 void TestKeychain::readAhead()

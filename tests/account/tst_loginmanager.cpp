@@ -30,6 +30,7 @@ private slots:
     void autoLoginReadsKeychain_data();
     void autoLoginReadsKeychain();
     void keychainWaitKeepsCurrentAttempt();
+    void logoutEndsAutoLogin();
     void loginModalButtons();
     void rolesAskForUpdatesAndLogs_data();
     void rolesAskForUpdatesAndLogs();
@@ -178,13 +179,14 @@ void TestLoginManager::scenarios_data()
     // failed local login ends the web login too.
     QTest::newRow("profile unreachable, no offline account")
         << a << pw << false << QStringList{"ok"} << QStringList{"down"} << "" << -1 << false
-        << QStringList{"web.login alice", "web.getUserData", "db.login alice", "web.logout", "db.logout"}
+        << QStringList{"web.login alice", "web.getUserData", "db.login alice",
+                       "web.logout",      "db.logout",       "keychain.delete alice"}
         << false << ""
         << "Login unknown in local database\nUnable to connect to network" << false;
     QTest::newRow("database error") << a << pw << false << QStringList{"ok"} << QStringList{"ok"} << pw << 3
-                                    << false
-                                    << QStringList{"web.login alice", "web.getUserData", "db.login alice",
-                                                   "web.logout", "db.logout"}
+                                    << false << QStringList{"web.login alice", "web.getUserData",
+                                                            "db.login alice",  "web.logout",
+                                                            "db.logout",       "keychain.delete alice"}
                                     << false << ""
                                     << "Database problem" << false;
     QTest::newRow("unknown database answer")
@@ -346,6 +348,72 @@ void TestLoginManager::keychainWaitKeepsCurrentAttempt()
                              kLong);
     settle(100);
     QCOMPARE(m_login->loggedInUser(), QString());
+}
+
+// The review's probe: log in with "stay logged in", log out, start again. The next start shows
+// the login dialogue and nothing logs the user in, until a login asks for it again.
+void TestLoginManager::logoutEndsAutoLogin()
+{
+    build();
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    QSettings().setValue(QStringLiteral("login/lastUser"), QStringLiteral("alice"));
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isUserLoggedIn(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), kLong);
+    QCOMPARE(m_keychain->entries.value(QStringLiteral("alice")), QStringLiteral("pw"));
+
+    m_login->logOut();
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()),
+                             kLong);
+    QVERIFY(m_keychain->entries.isEmpty());
+    QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), false);
+    QCOMPARE(m_log.count(QStringLiteral("keychain.delete alice")), 1);
+
+    // A new start, with what the keychain and the settings kept, decides as the shell does.
+    const auto restart = [this] {
+        const QHash<QString, QString> kept = m_keychain->entries;
+        cleanup();
+        m_log.clear();
+        build();
+        m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+        m_keychain->entries = kept;
+        if (QSettings().value(QStringLiteral("login/autoLogin")).toBool())
+            m_login->autoLogin();
+        else
+            m_login->askLogin();
+    };
+    restart();
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()),
+                             kLong);
+    settle(100);
+    QCOMPARE(m_login->loggedInUser(), QString());
+    QVERIFY(!m_log.contains(QStringLiteral("web.login alice")));
+    QCOMPARE(m_login->loginModal()->bodyData().value("lastUser").toString(), QStringLiteral("alice"));
+    // Even an automatic login asked regardless would find no password.
+    m_login->autoLogin();
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Field password empty..."), kLong);
+    QCOMPARE(m_login->loggedInUser(), QString());
+
+    // Logging in again with the box ticked brings the automatic login back.
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isUserLoggedIn(), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), kLong);
+    restart();
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->isUserLoggedIn(), kLong);
+
+    // A logout while the keychain is still writing the password leaves nothing behind either.
+    m_login->logOut();
+    QTRY_VERIFY_WITH_TIMEOUT(m_keychain->entries.isEmpty(), kLong);
+    m_log.clear();
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    m_keychain->duringWait = [this] { m_login->logOut(); };
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("keychain.write alice")), kLong);
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()),
+                             kLong);
+    settle(100);
+    QVERIFY(m_keychain->entries.isEmpty());
+    QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), false);
 }
 
 void TestLoginManager::loginModalButtons()

@@ -1,4 +1,6 @@
+#include "../support/LogRecorder.h"
 #include "AccountDoubles.h"
+#include "KyProfile.h"
 #include "KyServerConfig.h"
 #include "LibraryTestSupport.h"
 #include "LocalService.h"
@@ -8,6 +10,10 @@
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -21,6 +27,7 @@ class TestLoginWorkers : public QObject
 
 private slots:
     void webThenOffline();
+    void noPersonalDataInTheLog();
 };
 
 void TestLoginWorkers::webThenOffline()
@@ -78,6 +85,134 @@ void TestLoginWorkers::webThenOffline()
     QMetaObject::invokeMethod(database, "deleteLater");
     databaseThread.quit();
     databaseThread.wait();
+}
+
+// With file logging on, every line reaches the log file: a login of an account whose profile
+// is filled in, with every category on and the developer mode's request logging, then each
+// place that carries the profile (profile change and completion, registration, lost password,
+// invitation), leaves none of the profile's personal data in the log.
+void TestLoginWorkers::noPersonalDataInTheLog()
+{
+    LibraryTestSupport support;
+    QVERIFY(support.isValid());
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    modals->setConnectedToGUI();
+    connect(modals, &ModalsHandler::currentModalClosed, modals, &ModalsHandler::viewClosed,
+            Qt::QueuedConnection);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
+    LogRecorder log;
+
+    auto *database = new ThreadLocal;
+    QVERIFY(support.runStartup(database));
+    QThread databaseThread;
+    database->moveToThread(&databaseThread);
+    databaseThread.start();
+
+    LocalService service;
+    QVERIFY(service.isRunning());
+    const QJsonObject account{{"name", "erin"},
+                              {"password", "3r1n pass"},
+                              {"email", "erin.private@studio.online"},
+                              {"firstname", "Erinna"},
+                              {"lastname", "Quillfeather"},
+                              {"phone_number", "+33698765432"},
+                              {"birthday_year", "1929"},
+                              {"zip", "29217"},
+                              {"country", "France"},
+                              {"facebookId", "erin.fb.7731"},
+                              {"role", 3}};
+    const int id = service.control(QStringLiteral("user"), account).toObject().value("id").toInt();
+    QVERIFY(id > 1);
+    KyServerConfig::setModes(true, true);
+    KyServerConfig::setLocalBaseUrl(service.baseUrl());
+    ThreadWeb *web = ThreadWeb::getInstance();
+    QThread webThread;
+    web->moveToThread(&webThread);
+    webThread.start();
+    // Whatever the outcome, the workers end with their threads and the settings are put back.
+    const auto stop = qScopeGuard([&] {
+        QLoggingCategory::setFilterRules(QString());
+        KyServerConfig::setModes(false, true);
+        QMetaObject::invokeMethod(web, "deleteLater");
+        webThread.quit();
+        webThread.wait();
+        QMetaObject::invokeMethod(database, "deleteLater");
+        databaseThread.quit();
+        databaseThread.wait();
+    });
+    QSignalSpy finished(web, &ThreadWeb::operationFinished);
+    QSignalSpy failed(web, &ThreadWeb::operationFailed);
+    const auto answered = [&](int kind) {
+        for (const auto *spy : {&finished, &failed}) {
+            for (const QList<QVariant> &answer : *spy) {
+                if (answer.first().toInt() == kind)
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    QStringList keychainLog;
+    ShellDouble shell;
+    LoginManager login(web, database, new MemoryKeychain(&keychainLog), &shell);
+    login.logIn(QStringLiteral("erin"), QStringLiteral("3r1n pass"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(login.isUserLoggedIn(), 60000);
+
+    // The profile page's change, the completion form, a registration, the lost password and the
+    // invitation, each with the same personal data.
+    auto profile = KyProfilePtr::create();
+    profile->setGUID(id);
+    profile->setMail(QStringLiteral("erin.private@studio.online"));
+    profile->setFirstname(QStringLiteral("Erinna"));
+    profile->setLastname(QStringLiteral("Quillfeather"));
+    profile->setPhoneNumber(QStringLiteral("+33698765432"));
+    profile->setBirthdayYear(QStringLiteral("1929"));
+    profile->setZip(QStringLiteral("29217"));
+    profile->setFacebookID(QStringLiteral("erin.fb.7731"));
+    QMetaObject::invokeMethod(web, "requestChangeProfile", Q_ARG(KyProfileConstPtr, profile));
+    QTRY_VERIFY_WITH_TIMEOUT(answered(6), 60000);
+    login.updateProfile(QString::number(id), QStringLiteral("erin.private@studio.online"),
+                        QStringLiteral("Quillfeather"), QStringLiteral("Erinna"), QString(),
+                        QStringLiteral("+33698765432"), QStringLiteral("1929"), QStringLiteral("1"),
+                        QStringLiteral("2"), QStringLiteral("3"), {QStringLiteral("1")},
+                        {QStringLiteral("2")}, QStringLiteral("0"), QStringLiteral("France"), QString(),
+                        QStringLiteral("29217"), QStringLiteral("erin.fb.7731"), QString(), QString(),
+                        QString(), QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(answered(23), 60000);
+    login.createProfile(QStringLiteral("erin2"), QStringLiteral("an0ther pass"),
+                        QStringLiteral("erin.private2@studio.online"), QStringLiteral("Quillfeather"),
+                        QStringLiteral("Erinna"), QString(), QStringLiteral("+33698765432"),
+                        QStringLiteral("1929"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                        {QStringLiteral("1")}, {QStringLiteral("2")}, QStringLiteral("0"),
+                        QStringLiteral("France"), QString(), QStringLiteral("29217"),
+                        QStringLiteral("erin.fb.7731"), QString(), QString(), QString(), QString(),
+                        QString());
+    QTRY_VERIFY_WITH_TIMEOUT(answered(2), 60000);
+    // An address the service does not know: its refusal shows in the form, with no message box.
+    login.lostPswModal()->setOutData({{"input", "erin.private@elsewhere.online"}});
+    login.lostPswModal()->setClickedButton(0);
+    QTRY_VERIFY_WITH_TIMEOUT(answered(3), 60000);
+    QMetaObject::invokeMethod(web, "requestFbSendInvit", Q_ARG(QString, "erin.private@studio.online"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered(17), 60000);
+    // The service answered with the profile: it was logged, masked.
+    QVERIFY(!log.matching(QtDebugMsg, QStringLiteral("\"email\":\"***\"")).isEmpty());
+
+    const QStringList personal{"erin.private", "Erinna", "Quillfeather",
+                               "698765432",    "29217",  "erin.fb.7731"};
+    for (const QString &value : personal)
+        QCOMPARE(log.matching(QtDebugMsg, value) + log.matching(QtWarningMsg, value) +
+                     log.matching(QtCriticalMsg, value) + log.matching(QtInfoMsg, value),
+                 QStringList());
+    // The birth year as a number of its own, not as digits inside another one.
+    const QRegularExpression year(QStringLiteral("(?<![0-9A-Za-z.])1929(?![0-9A-Za-z])"));
+    for (QtMsgType type : {QtDebugMsg, QtWarningMsg, QtCriticalMsg, QtInfoMsg}) {
+        const QStringList lines = log.matching(type, QStringLiteral("1929"));
+        for (const QString &line : lines)
+            QVERIFY2(!year.match(line).hasMatch(), qPrintable(line));
+    }
+
+    login.logOut();
+    QTRY_VERIFY(!login.isLoggedInToNetwork());
 }
 
 QTEST_MAIN(TestLoginWorkers)

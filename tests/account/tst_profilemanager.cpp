@@ -286,8 +286,7 @@ void TestProfileManager::passwordChange()
     emit m_web->operationFinished(7, true, QStringLiteral("Password changed successfully"));
     // The offline account is the one of the login name used, not the pseudo.
     QCOMPARE(m_log, QStringList{"db.updatePassword alice@studio.online"});
-    QVERIFY(KyPasswordHash::match(QStringLiteral("new"), m_db->hashes.value("alice@studio.online")) ==
-            KyPasswordHash::Match_Current);
+    QCOMPARE(m_db->hashes.value("alice@studio.online"), KyPasswordHash::hash(QStringLiteral("new")));
     QCOMPARE(m_login->loggedInUserPsw(), QStringLiteral("new"));
     QTRY_COMPARE(ModalsHandler::getInstance()->openedModals().value(0)->title(),
                  QStringLiteral("Password changed successfully!"));

@@ -31,6 +31,9 @@ private slots:
     void passwordChecks_data();
     void passwordChecks();
     void legacyHashIsRewrittenAtLogin();
+    void oldLibraryLogsInAndIsUpgraded();
+    void derivation_data();
+    void derivation();
     void logoutAndPasswordUpdate();
     void associatedInstrumentsCarryEveryRow();
     void asynchronousPasswordCheck();
@@ -76,6 +79,15 @@ void TestLibraryAccounts::loginResults_data()
     QTest::newRow("null stored hash") << QVariant(QVariant::String) << QStringLiteral("o'brien") << hash << 3;
     QTest::newRow("upper-case hash") << QVariant(hash) << QStringLiteral("o'brien") << hash.toUpper() << 2;
     QTest::newRow("right hash, quote in login") << QVariant(hash) << QStringLiteral("o'brien") << hash << 0;
+    const QString salted = KyPasswordHash::stored(hash);
+    QTest::newRow("salted, right digest") << QVariant(salted) << QStringLiteral("o'brien") << hash << 0;
+    QTest::newRow("salted, upper-case digest")
+        << QVariant(salted) << QStringLiteral("o'brien") << hash.toUpper() << 2;
+    QTest::newRow("salted, the stored text itself")
+        << QVariant(salted) << QStringLiteral("o'brien") << salted << 2;
+    QTest::newRow("damaged salted entry")
+        << QVariant(salted.section(QLatin1Char('$'), 0, 2) + QStringLiteral("$AAAA"))
+        << QStringLiteral("o'brien") << hash << 2;
 }
 
 void TestLibraryAccounts::loginResults()
@@ -117,33 +129,38 @@ void TestLibraryAccounts::passwordChecks_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("storedAfter");
     const QString utf8Accent = KyPasswordHash::hash(QStringLiteral("café"));
-    QTest::newRow("utf-8 hash") << utf8Accent << QStringLiteral("café") << true << utf8Accent;
-    QTest::newRow("wrong password") << utf8Accent << QStringLiteral("cafe") << false << utf8Accent;
+    QTest::newRow("utf-8 hash") << utf8Accent << QStringLiteral("café") << true;
+    QTest::newRow("wrong password") << utf8Accent << QStringLiteral("cafe") << false;
     QTest::newRow("legacy latin-1 hash")
-        << latin1Hash(QStringLiteral("café")) << QStringLiteral("café") << true << utf8Accent;
+        << latin1Hash(QStringLiteral("café")) << QStringLiteral("café") << true;
     // The old conversion made both of these "??": neither matches the other any more.
     QTest::newRow("non-latin-1 never matches legacy")
-        << latin1Hash(QStringLiteral("日本")) << QStringLiteral("中国") << false
-        << latin1Hash(QStringLiteral("日本"));
+        << latin1Hash(QStringLiteral("日本")) << QStringLiteral("中国") << false;
     QTest::newRow("non-latin-1 utf-8")
-        << KyPasswordHash::hash(QStringLiteral("日本")) << QStringLiteral("中国") << false
-        << KyPasswordHash::hash(QStringLiteral("日本"));
-    QTest::newRow("empty stored") << QString() << QString() << false << QString();
+        << KyPasswordHash::hash(QStringLiteral("日本")) << QStringLiteral("中国") << false;
+    QTest::newRow("empty stored") << QString() << QString() << false;
 }
 
+// An accepted password leaves the account stored salted; a refused one leaves it as it was.
 void TestLibraryAccounts::passwordChecks()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
-    QFETCH(QString, storedAfter);
     QVERIFY(!m_worker->checkPsw(typed)); // nobody logged in
     addAccount(3, QStringLiteral("u"), stored);
     QVERIFY(m_worker->setCurrentUserID(QStringLiteral("u")));
     QCOMPARE(m_worker->checkPsw(typed), accepted);
-    QCOMPARE(m_worker->getPasswordHash(QStringLiteral("u")), storedAfter);
+    const QString after = m_worker->getPasswordHash(QStringLiteral("u"));
+    if (accepted) {
+        QVERIFY2(after.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(after));
+        QVERIFY(!after.contains(stored));
+        QVERIFY(m_worker->checkPsw(typed));
+        QCOMPARE(m_worker->getPasswordHash(QStringLiteral("u")), after); // not salted again
+    } else {
+        QCOMPARE(after, stored);
+    }
 }
 
 void TestLibraryAccounts::legacyHashIsRewrittenAtLogin()
@@ -155,10 +172,89 @@ void TestLibraryAccounts::legacyHashIsRewrittenAtLogin()
     QCOMPARE(results.size(), 2);
     QCOMPARE(results.at(0).first().toInt(), 2);
     QCOMPARE(results.at(1).first().toInt(), 0);
-    QCOMPARE(m_worker->getPasswordHash(QStringLiteral("u")), KyPasswordHash::hash(QStringLiteral("naïve")));
-    // The rewritten hash is what the hash-based login expects from now on.
+    QVERIFY(m_worker->getPasswordHash(QStringLiteral("u")).startsWith(QStringLiteral("pbkdf2-sha256$")));
+    // The rewritten entry is what the digest-based login expects from now on.
     m_worker->loginToDB(QStringLiteral("u"), KyPasswordHash::hash(QStringLiteral("naïve")));
     QCOMPARE(results.last().first().toInt(), 0);
+}
+
+// A library of an earlier version keeps the bare SHA-256 of the password: it still logs in
+// offline, and from its first successful login on it holds only a salted, slow derivation.
+void TestLibraryAccounts::oldLibraryLogsInAndIsUpgraded()
+{
+    // A library of its own, written before the program first opens it.
+    m_worker.reset();
+    m_support.reset();
+    m_support.reset(new LibraryTestSupport);
+    QVERIFY(!m_support->writeFixture(9).isEmpty()); // "alice", password "pw"
+    m_worker.reset(new ThreadLocal);
+    QVERIFY(m_support->runStartup(m_worker.get()));
+    const QString bare = m_worker->getPasswordHash(QStringLiteral("alice"));
+    QCOMPARE(bare, KyPasswordHash::hash(QStringLiteral("pw")));
+
+    QSignalSpy results(m_worker.get(), &ThreadLocal::loginToDBResult);
+    m_worker->loginToDBWithPassword(QStringLiteral("alice"), QStringLiteral("wrong"));
+    QCOMPARE(results.takeFirst().first().toInt(), 2);
+    QCOMPARE(m_worker->getPasswordHash(QStringLiteral("alice")), bare);
+
+    m_worker->loginToDBWithPassword(QStringLiteral("alice"), QStringLiteral("pw"));
+    QCOMPARE(results.takeFirst().first().toInt(), 0);
+    const QString salted = m_worker->getPasswordHash(QStringLiteral("alice"));
+    const QStringList fields = salted.split(QLatin1Char('$'));
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.at(0), QStringLiteral("pbkdf2-sha256"));
+    QVERIFY(fields.at(1).toInt() >= 100000);
+    QCOMPARE(QByteArray::fromBase64(fields.at(2).toLatin1()).size(), 16);
+    QVERIFY(!salted.contains(bare));
+
+    // Both answers hold in the new form, and a login does not salt it again.
+    m_worker->loginToDBWithPassword(QStringLiteral("alice"), QStringLiteral("wrong"));
+    QCOMPARE(results.takeFirst().first().toInt(), 2);
+    m_worker->loginToDBWithPassword(QStringLiteral("alice"), QStringLiteral("pw"));
+    QCOMPARE(results.takeFirst().first().toInt(), 0);
+    QCOMPARE(m_worker->getPasswordHash(QStringLiteral("alice")), salted);
+    QVERIFY(m_worker->checkPsw(QStringLiteral("pw")));
+    QVERIFY(!m_worker->checkPsw(QStringLiteral("wrong")));
+
+    // The same password for another account gets a salt of its own.
+    m_worker->addUserToDb(8, QStringLiteral("bob"), KyPasswordHash::hash(QStringLiteral("pw")));
+    const QString bob = m_worker->getPasswordHash(QStringLiteral("bob"));
+    QVERIFY(bob.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(bob.section(QLatin1Char('$'), 2) != salted.section(QLatin1Char('$'), 2));
+    m_worker->loginToDBWithPassword(QStringLiteral("bob"), QStringLiteral("pw"));
+    QCOMPARE(results.takeFirst().first().toInt(), 0);
+}
+
+// The derivation against known answers: the first two of RFC 7914's PBKDF2-HMAC-SHA256 vectors
+// (their first 32 bytes), and a key longer than a block and one of exactly a block (a digest),
+// computed with Python's hashlib.
+void TestLibraryAccounts::derivation_data()
+{
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("RFC 7914, one round")
+        << QByteArray("passwd") << QByteArray("salt") << 1
+        << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    QTest::newRow("RFC 7914, 80000 rounds")
+        << QByteArray("Password") << QByteArray("NaCl") << 80000
+        << QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+    QTest::newRow("key longer than a block")
+        << QByteArray(100, 'k') << QByteArray("0123456789abcdef") << 3
+        << QByteArray("c2e505b38045fae9855ae60fe528bc2e3933801fae8813918cefbe25c608116f");
+    QTest::newRow("key of one block")
+        << QByteArray(64, 'a') << QByteArray("saltsaltsaltsalt") << 1000
+        << QByteArray("5c67d7a71c25da5a75075a7568b52e153b4ea94f170207a90124fbf49e36ef61");
+}
+
+void TestLibraryAccounts::derivation()
+{
+    QFETCH(QByteArray, secret);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, key);
+    QCOMPARE(KyPasswordHash::pbkdf2Sha256(secret, salt, iterations).toHex(), key);
 }
 
 void TestLibraryAccounts::logoutAndPasswordUpdate()
@@ -172,10 +268,13 @@ void TestLibraryAccounts::logoutAndPasswordUpdate()
     QVERIFY(!m_worker->isLoginExisting(QStringLiteral("dup")));
     m_worker->updatePassword(QStringLiteral("zoe"), QStringLiteral("h3"));
     m_worker->updatePassword(QStringLiteral("ghost"), QStringLiteral("h4"));
-    QCOMPARE(m_worker->getPasswordHash(QStringLiteral("zoe")), QStringLiteral("h3"));
     QVERIFY(m_worker->getPasswordHash(QStringLiteral("ghost")).isNull());
 
+    QSignalSpy results(m_worker.get(), &ThreadLocal::loginToDBResult);
+    m_worker->loginToDB(QStringLiteral("zoe"), QStringLiteral("h1"));
+    QCOMPARE(results.takeFirst().first().toInt(), 2);
     m_worker->loginToDB(QStringLiteral("zoe"), QStringLiteral("h3"));
+    QCOMPARE(results.takeFirst().first().toInt(), 0);
     QCOMPARE(m_worker->getCurrentUserID(), 9);
     m_worker->deleteCurrentUserID();
     QCOMPARE(m_worker->getCurrentUserID(), 0);

@@ -43,6 +43,8 @@ private slots:
     void sizes();
     void durations_data();
     void durations();
+    void formFileNames_data();
+    void formFileNames();
 
     void writesAndReplaces();
     void missingFolder();
@@ -90,6 +92,35 @@ void TstFileWriter::durations()
     QFETCH(QString, text);
     QCOMPARE(Util::timeToString(ms), text);
     QCOMPARE(Util::timeToString(ms).isNull(), text.isNull());
+}
+
+// The name a form gives a picked file: the picked name's extension only when it is short and
+// plain, so that nothing of the picked name reaches the part's header.
+void TstFileWriter::formFileNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("plain") << "/home/u/Me.PNG"
+                           << "avatar.png";
+    QTest::newRow("no extension") << "/home/u/me"
+                                  << "avatar";
+    QTest::newRow("line feed after the extension") << "/home/u/me.png\n"
+                                                   << "avatar";
+    QTest::newRow("header in the extension") << "/home/u/me.png\r\nX-Evil: 1"
+                                             << "avatar";
+    QTest::newRow("quote") << "/home/u/me.p\"ng"
+                           << "avatar";
+    QTest::newRow("too long") << "/home/u/me.abcdefghi"
+                              << "avatar";
+    QTest::newRow("not ASCII") << "/home/u/me.pñg"
+                               << "avatar";
+}
+
+void TstFileWriter::formFileNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, sent);
+    QCOMPARE(Util::formFileName(QStringLiteral("avatar"), path), sent);
 }
 
 void TstFileWriter::writesAndReplaces()

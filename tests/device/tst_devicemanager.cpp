@@ -386,6 +386,7 @@ private slots:
         QFETCH(int, questions);
         QFETCH(QString, sent);
         DeviceManager manager(workers(), nullptr);
+        manager.getDeviceListModel()->setCurrentUserIdProvider([] { return Me; });
         emit device.kyZidurInfosReady(record("SN", true, Me, "mine", KyDevice::Type(type)));
         device.calls.clear();
         MessageBoxScript boxes;
@@ -419,6 +420,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, name);
         DeviceManager manager(workers(), nullptr);
+        manager.getDeviceListModel()->setCurrentUserIdProvider([] { return Me; });
         emit device.kyZidurInfosReady(record("SN", true, Me, name, KyDevice::Type(type)));
         MessageBoxScript boxes;
         boxes.answers = QStringList{"no"};
@@ -476,10 +478,13 @@ private slots:
         QTest::addColumn<int>("role");
         QTest::addColumn<bool>("renames");
         QTest::addColumn<bool>("dissociates");
-        QTest::newRow("own") << Me << int(KyProfile::Default) << true << true;
-        QTest::newRow("foreign") << Other << int(KyProfile::Default) << false << false;
-        QTest::newRow("foreign, Dev account") << Other << int(KyProfile::Dev) << false << true;
-        QTest::newRow("unowned") << 0 << int(KyProfile::Dev) << false << false;
+        // Like the erase and the soundbank resets: the user's own instrument, or a Dev account.
+        QTest::addColumn<bool>("resetsSettings");
+        QTest::newRow("own") << Me << int(KyProfile::Default) << true << true << true;
+        QTest::newRow("foreign") << Other << int(KyProfile::Default) << false << false << false;
+        QTest::newRow("foreign, Dev account") << Other << int(KyProfile::Dev) << false << true << true;
+        QTest::newRow("unowned") << 0 << int(KyProfile::Default) << false << false << false;
+        QTest::newRow("unowned, Dev account") << 0 << int(KyProfile::Dev) << false << false << true;
     }
     void ownershipRules()
     {
@@ -487,6 +492,7 @@ private slots:
         QFETCH(int, role);
         QFETCH(bool, renames);
         QFETCH(bool, dissociates);
+        QFETCH(bool, resetsSettings);
         DeviceManager manager(workers(), nullptr);
         manager.getDeviceListModel()->setCurrentUserIdProvider([] { return Me; });
         auto profile = KyProfilePtr::create();
@@ -502,6 +508,11 @@ private slots:
         if (currentModal())
             click(1); // cancel
         QTRY_VERIFY(currentModal() == nullptr);
+        MessageBoxScript boxes;
+        boxes.answers = QStringList{"yes"};
+        manager.resetFactoryGeneralSettings(manager.getDeviceListModel()->getDevice("SN"));
+        QCOMPARE(boxes.titles.size(), resetsSettings ? 1 : 0);
+        QCOMPARE(device.calls.contains("resetFactoryGeneralSettings(SN)"), resetsSettings);
     }
 
     void associationSetsKeyboard_data()

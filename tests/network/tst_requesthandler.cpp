@@ -254,6 +254,45 @@ private slots:
         QCOMPARE(KyLogMask::headerLine("Accept", "application/json"), QByteArray("Accept->application/json"));
     }
 
+    // Personal fields are masked like credentials, under every spelling the web service, the
+    // profile record and the forms use; the answer's shape and every other value stay.
+    void personalFieldsMaskedInLogs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("masked");
+        for (const char *name : {"email",        "Mail",           "emailConf",    "phone_number",
+                                 "PhoneNumber",  "phoneNumber",    "firstname",    "Firstname",
+                                 "lastname",     "LAST_NAME",      "zip",          "Zip",
+                                 "postal_code",  "birthday_year",  "BirthdayYear", "birthdayYear",
+                                 "facebookId",   "FacebookID",     "instagramId",  "youtubeId",
+                                 "snapchatId",   "twitterId",      "linkedInId",   "LinkedInID",
+                                 "address",      "street_address", "access_token", "client_secret",
+                                 "new_password", "Authorization",  "Set-Cookie"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        for (const char *name : {"name", "id", "type", "serial_number", "dissociation_scheduled",
+                                 "created_at", "music_level", "country", "avatar", "Accept", "Content-Type"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
+
+    void personalFieldsMaskedInLogs()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, masked);
+        const QJsonObject attributes{{name, "V4lue"}, {"other", "kept"}, {"missing", QJsonValue::Null}};
+        const QJsonDocument reply(QJsonObject{
+            {"data", QJsonArray{QJsonObject{{"type", "users"}, {"id", 7}, {"attributes", attributes}}}}});
+        const QString logged = KyLogMask::maskedJson(reply);
+        QCOMPARE(logged.contains("V4lue"), !masked);
+        QVERIFY2(logged.contains(QString("\"%1\":").arg(name)), qPrintable(logged));
+        QVERIFY(logged.contains("\"other\":\"kept\""));
+        QVERIFY(logged.contains("\"id\":7"));
+        const QByteArray header = KyLogMask::headerLine(name.toLatin1(), "V4lue");
+        QCOMPARE(header.contains("V4lue"), !masked);
+        // A number (a birth year is one in some answers) is masked too.
+        const QString number = KyLogMask::maskedJson(QJsonDocument(QJsonObject{{name, 1991}}));
+        QCOMPARE(number.contains("1991"), !masked);
+    }
+
     void unreachableHost()
     {
         RequestHandler handler(RequestHandler::RequestType_GetProfile);

@@ -1,3 +1,4 @@
+#include "../support/LogRecorder.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "MessageDialog.h"
@@ -151,6 +152,20 @@ private slots:
             << "1234" << Version(1, 2, 3, "beta2") << 9 << Version() << true
             << "project=di-ridev%20I&auth=beta&version=1.2.3-beta2&ignoreMilestones=1&serial_number=0001234"
                "&lang=en_US";
+        // A serial without a numeric tail (every simulated instrument's) is left out, not sent
+        // as zeros naming another instrument.
+        QTest::newRow("simulated Pro serial left out")
+            << 1 << "di-radud"
+            << "SIMPRO000001" << Version(1, 2, 3) << 9 << Version() << false
+            << "project=di-radud&auth=beta&version=1.2.3&ignoreMilestones=0&lang=en_US";
+        QTest::newRow("letters at the end left out")
+            << 3 << "di-ridev I"
+            << "KT12345AB" << Version(1, 2, 3) << 9 << Version() << false
+            << "project=di-ridev%20I&auth=beta&version=1.2.3&ignoreMilestones=0&lang=en_US";
+        QTest::newRow("sign in the tail left out")
+            << 3 << "di-ridev I"
+            << "S-123456" << Version(1, 2, 3) << 9 << Version() << false
+            << "project=di-ridev%20I&auth=beta&version=1.2.3&ignoreMilestones=0&lang=en_US";
         QTest::newRow("soundbank sends no serial")
             << 2 << "di-radud Soundbank"
             << "KT00001234" << Version(1, 0, 0) << 1 << Version(3, 1, 0) << false
@@ -184,7 +199,10 @@ private slots:
             if (project != 1 && project != 3)
                 QTest::ignoreMessage(QtCriticalMsg,
                                      QRegularExpression("Serial number conversion to int failed.*"));
+            LogRecorder log;
             checker.setSerialNumber(serial);
+            if (project == 1 || project == 3)
+                QCOMPARE(log.matching(QtCriticalMsg, QStringLiteral("Serial number")), QStringList());
         }
         const Check check = run(checker, [&] {
             checker.launch(VersionChecker::Project(compatProject), compatVersion, ignoreMilestones);
@@ -297,6 +315,25 @@ private slots:
                               "<h3 style=\"color:red\">B</h3><p>b</p>"}));
         QVERIFY(check.finished.at(3).toString().contains(
             "Version 1.3.0 <span style=\"color:grey;\"><i>(beta)</i></span></h4>"));
+    }
+
+    // The reply's headers are logged with the credential headers masked.
+    void replyHeadersMasked()
+    {
+        m_service.behave({{"path", "api/json/versions"},
+                          {"action", "status"},
+                          {"status", 200},
+                          {"body", "{\"data\":[]}"},
+                          {"headers", QJsonArray{QJsonArray{"Set-Cookie", "session=S3cr3tC00kie"},
+                                                 QJsonArray{"X-Served-By", "edge-7"}}}});
+        VersionChecker checker(VersionChecker::Project_KySound, "Grand Piano");
+        checker.setLocalVersion(Version(1, 0, 0));
+        LogRecorder log;
+        const Check check = run(checker, [&] { checker.launch(); });
+        QCOMPARE(check.finished.size(), 5);
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("S3cr3tC00kie")), QStringList());
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("Set-Cookie:***")).size(), 1);
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("X-Served-By:edge-7")).size(), 1);
     }
 
     void unreadableReplies_data()

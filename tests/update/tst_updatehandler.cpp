@@ -26,6 +26,9 @@ private slots:
     void patchChange();
     void decision_data();
     void decision();
+    void kindsNotUsedAreLeftOut_data();
+    void kindsNotUsedAreLeftOut();
+    void kindsNotUsedAreNotDownloaded();
     void threePartsInOrder();
     void wholeFileWithoutParts();
     void downloadFailures_data();
@@ -181,7 +184,7 @@ void TestUpdateHandler::decision()
     QFETCH(QList<int>, filter);
     QFETCH(QString, outcome);
     QFETCH(int, files);
-    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    UpdateHandler handler(VersionChecker::Project_KyZidur, "di-radud", nullptr, nullptr);
     QSignalSpy available(&handler, &UpdateHandler::updatesAvailable);
     QSignalSpy automatic(&handler, &UpdateHandler::updatesAvailableAutoLaunch);
     QSignalSpy none(&handler, &UpdateHandler::noUpdateAvailable);
@@ -215,6 +218,71 @@ void TestUpdateHandler::decision()
         QCOMPARE(finished.count(), 1);
         QVERIFY(finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>().isEmpty());
     }
+}
+
+// Without a filter of its own a run keeps only the kinds of file its project installs.
+void TestUpdateHandler::kindsNotUsedAreLeftOut_data()
+{
+    QTest::addColumn<int>("project");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("application") << int(VersionChecker::Project_KyRareziv)
+                                 << QList<int>{VersionChecker::SoftwareUpdater};
+    QTest::newRow("firmware") << int(VersionChecker::Project_KyZidur)
+                              << QList<int>{VersionChecker::Dsp, VersionChecker::Firmware,
+                                            VersionChecker::FlashExternalDsp, VersionChecker::Keyboard};
+    QTest::newRow("firmware of the L")
+        << 5
+        << QList<int>{VersionChecker::Dsp, VersionChecker::Firmware, VersionChecker::FlashExternalDsp,
+                      VersionChecker::Keyboard};
+    QTest::newRow("soundbank") << int(VersionChecker::Project_KyZidurSSoundbank)
+                               << QList<int>{VersionChecker::Soundbank, VersionChecker::LeftInstrumentMapping,
+                                             VersionChecker::RightInstrumentMapping};
+    QTest::newRow("official ze-vorod")
+        << int(VersionChecker::Project_KySound) << QList<int>{VersionChecker::KysoundFile};
+    QTest::newRow("va-reze") << int(VersionChecker::Project_KyGame)
+                             << QList<int>{VersionChecker::KygameFile, VersionChecker::KygameSoundFile,
+                                           VersionChecker::KygameMusicFile};
+}
+
+void TestUpdateHandler::kindsNotUsedAreLeftOut()
+{
+    QFETCH(int, project);
+    QFETCH(QList<int>, kept);
+    UpdateHandler handler(VersionChecker::Project(project), "p", nullptr, nullptr);
+    QList<VersionChecker::UpdateFile> offered;
+    for (int type : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        VersionChecker::UpdateFile file;
+        file.id = 100 + type;
+        file.type = VersionChecker::FileType(type);
+        offered << file;
+    }
+    handler.checkUpdate(Version(1, 0, 0), VersionChecker::Authorization_All);
+    handler.askUpdate(true, Version(1, 1, 0), offered, "log", {});
+    QList<int> types;
+    for (const VersionChecker::UpdateFile &file : handler.files())
+        types << int(file.type);
+    QCOMPARE(types, kept);
+}
+
+// End to end: a release of the application that also lists a firmware file; only the
+// installer's parts are fetched.
+void TestUpdateHandler::kindsNotUsedAreNotDownloaded()
+{
+    const QString installer = writeFile("installer.bin", 3000);
+    const QString firmware = writeFile("firmware.bin", 4000);
+    const QJsonObject served = release(
+        "app", "2.9.0", {fileSpec(installer, "SoftwareUpdater", 0), fileSpec(firmware, "Firmware", 0)});
+    const int installerId = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(finished.count(), 1);
+    const auto files = finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().data, m_contents.value(installer));
+    const QList<QJsonObject> gets = requestsTo("api/file/filepart/");
+    QCOMPARE(gets.size(), 1);
+    QCOMPARE(gets.first().value("path").toString(), QStringLiteral("api/file/filepart/%1").arg(installerId));
 }
 
 void TestUpdateHandler::threePartsInOrder()
@@ -381,14 +449,14 @@ void TestUpdateHandler::retryAfterFailureInSecondFile()
 {
     const QString first = writeFile("first.bin", 20000);
     const QString second = writeFile("second.bin", 20000);
-    const QJsonObject served = release(
-        "app", "2.9.0", {fileSpec(first, "Firmware", 10000), fileSpec(second, "SoftwareUpdater", 10000)});
+    const QJsonObject served =
+        release("app", "2.9.0", {fileSpec(first, "Firmware", 10000), fileSpec(second, "Keyboard", 10000)});
     const int secondId = served.value("update_files").toArray().at(1).toObject().value("id").toInt();
     m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(secondId)},
                                   {"action", "corrupt"},
                                   {"method", "GET"},
                                   {"times", 1}});
-    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    UpdateHandler handler(VersionChecker::Project_KyZidur, "app", nullptr, nullptr);
     QSignalSpy requests(&handler, &UpdateHandler::startDownload);
     QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
     QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
@@ -432,11 +500,11 @@ void TestUpdateHandler::endedWhilePagesComeIn()
     QStringList paths;
     for (const QString name : {"large1.bin", "large2.bin"})
         paths << (m_contents.contains(m_dir.filePath(name)) ? m_dir.filePath(name) : writeFile(name, size));
-    const QJsonArray files = release("app", "2.9.0",
-                                     {fileSpec(paths.at(0), "Firmware", partSize),
-                                      fileSpec(paths.at(1), "SoftwareUpdater", partSize)})
-                                 .value("update_files")
-                                 .toArray();
+    const QJsonArray files =
+        release("app", "2.9.0",
+                {fileSpec(paths.at(0), "Firmware", partSize), fileSpec(paths.at(1), "Keyboard", partSize)})
+            .value("update_files")
+            .toArray();
     const int from = part * partSize;
     QJsonObject behaviour{
         {"path", QStringLiteral("api/file/filepart/%1").arg(files.at(file).toObject().value("id").toInt())},
@@ -451,8 +519,7 @@ void TestUpdateHandler::endedWhilePagesComeIn()
     }
     m_service->behave(behaviour);
 
-    auto handler =
-        std::make_unique<UpdateHandler>(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    auto handler = std::make_unique<UpdateHandler>(VersionChecker::Project_KyZidur, "app", nullptr, nullptr);
     handler->findChild<FileDownloader *>()->setRetryPolicy(1, 10);
     QSignalSpy requests(handler.get(), &UpdateHandler::startDownload);
     QSignalSpy failed(handler.get(), &UpdateHandler::updateFailed);
@@ -483,7 +550,7 @@ void TestUpdateHandler::endedWhilePagesComeIn()
     m_service->reset();
 
     if (!handler)
-        handler = std::make_unique<UpdateHandler>(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+        handler = std::make_unique<UpdateHandler>(VersionChecker::Project_KyZidur, "app", nullptr, nullptr);
     QSignalSpy finished(handler.get(), &UpdateHandler::downloadFinished);
     QSignalSpy failedAgain(handler.get(), &UpdateHandler::updateFailed);
     if (ending == "deleted")
@@ -527,8 +594,8 @@ void TestUpdateHandler::progressCountsTheWholeRun()
 {
     const QString first = writeFile("p1.bin", 3000);
     const QString second = writeFile("p2.bin", 1000);
-    release("app", "2.9.0", {fileSpec(first, "Firmware", 1000), fileSpec(second, "SoftwareUpdater", 0)});
-    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    release("app", "2.9.0", {fileSpec(first, "Firmware", 1000), fileSpec(second, "Keyboard", 0)});
+    UpdateHandler handler(VersionChecker::Project_KyZidur, "app", nullptr, nullptr);
     QList<QPair<qlonglong, qlonglong>> reports;
     connect(&handler, &UpdateHandler::updateProgress, this,
             [&reports](qlonglong received, qlonglong total) { reports << qMakePair(received, total); });

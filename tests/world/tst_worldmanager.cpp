@@ -1,5 +1,7 @@
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
+#include "LogRecorder.h"
 #include "PlaylistProxyModel.h"
 #include "WorldAssetDownloader.h"
 #include "WorldManager.h"
@@ -11,12 +13,15 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -41,6 +46,32 @@ QJsonObject document(const QJsonArray &packs, int format = 4)
     map.insert("playlist", QJsonArray{QJsonObject{{"id", 5}, {"gameName", QJsonObject{{"en_US", "One"}}}}});
     return QJsonObject{{"map", map}};
 }
+
+// Answers every request at once with "404 Not Found" on kept-alive connections, and counts them:
+// thousands of asset requests in seconds, which the local service cannot serve.
+class NotFoundServer : public QTcpServer
+{
+public:
+    NotFoundServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                const auto buffer = QSharedPointer<QByteArray>::create();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    int end;
+                    while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
+                        buffer->remove(0, end + 4);
+                        ++requests;
+                        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                    }
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    int requests = 0;
+};
 
 } // namespace
 
@@ -108,6 +139,79 @@ private slots:
         idle.execute({});
         QVERIFY(!QDir(other.filePath("assets")).exists());
         QCOMPARE(idleDone.count(), 0);
+    }
+
+    // A document naming a hundred thousand files: a few downloads at a time, never more than the
+    // bound per document, and one log line for the batch that failed.
+    void manyAssetsPooledAndBounded()
+    {
+        NotFoundServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        KyServerConfig::setLocalBaseUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+        const auto restore = qScopeGuard([this] { KyServerConfig::setLocalBaseUrl(m_service.baseUrl()); });
+        QStringList paths;
+        const int count = 100000;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("illustrations/%1.jpg").arg(i);
+
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        int mostReplies = 0;
+        const auto countReplies = [&] {
+            if (mostReplies > WorldAssetDownloader::MaxInFlight)
+                return;
+            const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>();
+            mostReplies = qMax(mostReplies,
+                               int(std::count_if(replies.begin(), replies.end(),
+                                                 [](QNetworkReply *reply) { return !reply->isFinished(); })));
+        };
+        connect(&network, &QNetworkAccessManager::finished, this, countReplies);
+        LogRecorder log;
+        downloader.execute(paths);
+        countReplies();
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 240000));
+        QCOMPARE(done.count(), 1);
+        QVERIFY2(mostReplies <= WorldAssetDownloader::MaxInFlight, qPrintable(QString::number(mostReplies)));
+        QCOMPARE(server.requests, WorldAssetDownloader::MaxAssetsPerAnswer);
+        QVERIFY(downloader.succeeded().isEmpty());
+        const QStringList dropped =
+            log.matching(QtWarningMsg, QStringLiteral("the %1 beyond the first %2 are not fetched")
+                                           .arg(count - WorldAssetDownloader::MaxAssetsPerAnswer)
+                                           .arg(WorldAssetDownloader::MaxAssetsPerAnswer));
+        QCOMPARE(dropped.size(), 1);
+        const QStringList failed = log.matching(QtCriticalMsg, QString());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(QStringLiteral("%1 of %1 asset downloads failed")
+                                               .arg(WorldAssetDownloader::MaxAssetsPerAnswer)),
+                 qPrintable(failed.first()));
+    }
+
+    // An asset answer past the size cap and one that never comes end as failures of the batch,
+    // with nothing written, and the batch still ends.
+    void boundedAssetAnswers()
+    {
+        m_service.behave({{"path", "storage/world_data/assets/" + kMaps},
+                          {"action", "flood"},
+                          {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
+                          {"announce", true}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kDetailed}, {"action", "hold"}, {"seconds", 600}});
+        KyReplyLimits::setTimeLimitMs(1500);
+        const auto restore = qScopeGuard([] { KyReplyLimits::setTimeLimitMs(0); });
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        LogRecorder log;
+        downloader.execute({kMaps, kDetailed, kBorder1});
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
+        QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
+        QVERIFY(!QFile::exists(asset(kMaps)));
+        QVERIFY(!QFile::exists(asset(kDetailed)));
+        const QStringList failed = log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed"));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith("2 of 3 asset downloads failed"), qPrintable(failed.first()));
     }
 
     void hostileUrlsEncoded()

@@ -63,6 +63,7 @@ bool JsonApiDocument::readData(const QJsonObject &object)
     // walk over the entries, keeps the reading linear in the size of the answer.
     QHash<QPair<int, QString>, JsonApiResourceObject> byIdentity;
     const QJsonArray included = includedIt->toArray();
+    byIdentity.reserve(included.size());
     bool valid = true;
     for (const QJsonValue &element : included) {
         const JsonApiResourceObject resource(element.toObject());

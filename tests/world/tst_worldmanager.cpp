@@ -16,8 +16,6 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,32 +44,6 @@ QJsonObject document(const QJsonArray &packs, int format = 4)
     map.insert("playlist", QJsonArray{QJsonObject{{"id", 5}, {"gameName", QJsonObject{{"en_US", "One"}}}}});
     return QJsonObject{{"map", map}};
 }
-
-// Answers every request at once with "404 Not Found" on kept-alive connections, and counts them:
-// thousands of asset requests in seconds, which the local service cannot serve.
-class NotFoundServer : public QTcpServer
-{
-public:
-    NotFoundServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                const auto buffer = QSharedPointer<QByteArray>::create();
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    int end;
-                    while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
-                        buffer->remove(0, end + 4);
-                        ++requests;
-                        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-                    }
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    int requests = 0;
-};
 
 } // namespace
 
@@ -142,13 +114,12 @@ private slots:
     }
 
     // A document naming a hundred thousand files: a few downloads at a time, never more than the
-    // bound per document, and one log line for the batch that failed.
+    // bound per document, and one log line for the batch that failed. The files are asked of an
+    // empty local folder, which answers "not found" at once, where a server would take minutes.
     void manyAssetsPooledAndBounded()
     {
-        NotFoundServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        KyServerConfig::setLocalBaseUrl(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+        QTemporaryDir empty;
+        KyServerConfig::setLocalBaseUrl(QUrl::fromLocalFile(empty.path() + QLatin1Char('/')));
         const auto restore = qScopeGuard([this] { KyServerConfig::setLocalBaseUrl(m_service.baseUrl()); });
         QStringList paths;
         const int count = 100000;
@@ -158,23 +129,28 @@ private slots:
         QNetworkAccessManager network;
         WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
         QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
-        int mostReplies = 0;
-        const auto countReplies = [&] {
-            if (mostReplies > WorldAssetDownloader::MaxInFlight)
+        int answers = 0;
+        int mostInFlight = 0;
+        const auto countInFlight = [&] {
+            if (mostInFlight > WorldAssetDownloader::MaxInFlight)
                 return;
             const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>();
-            mostReplies = qMax(mostReplies,
-                               int(std::count_if(replies.begin(), replies.end(),
-                                                 [](QNetworkReply *reply) { return !reply->isFinished(); })));
+            mostInFlight = qMax(
+                mostInFlight, int(std::count_if(replies.begin(), replies.end(),
+                                                [](QNetworkReply *reply) { return !reply->isFinished(); })));
         };
-        connect(&network, &QNetworkAccessManager::finished, this, countReplies);
+        connect(&network, &QNetworkAccessManager::finished, this, [&] {
+            ++answers;
+            countInFlight();
+        });
         LogRecorder log;
         downloader.execute(paths);
-        countReplies();
-        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 240000));
+        countInFlight();
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 120000));
         QCOMPARE(done.count(), 1);
-        QVERIFY2(mostReplies <= WorldAssetDownloader::MaxInFlight, qPrintable(QString::number(mostReplies)));
-        QCOMPARE(server.requests, WorldAssetDownloader::MaxAssetsPerAnswer);
+        QVERIFY2(mostInFlight <= WorldAssetDownloader::MaxInFlight,
+                 qPrintable(QString::number(mostInFlight)));
+        QCOMPARE(answers, WorldAssetDownloader::MaxAssetsPerAnswer);
         QVERIFY(downloader.succeeded().isEmpty());
         const QStringList dropped =
             log.matching(QtWarningMsg, QStringLiteral("the %1 beyond the first %2 are not fetched")

@@ -37,6 +37,7 @@ struct Fixture
     Fixture()
     {
         qputenv("TMPDIR", dir.filePath("tmp").toUtf8());
+        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
         QDir().mkpath(dir.filePath("tmp"));
         path = dir.filePath("big.bin");
         QFile file(path);

@@ -1,7 +1,7 @@
 // What the web service answers the account, instrument, progress and official ze-vorod
 // operations: read as the web worker and the ze-vorod checker read it, then written back as the
-// program sends it. (The va-reze checker reads its list with the same JSON:API checks but
-// needs the database worker, which a fuzz target cannot tear down.)
+// program sends it. (The va-reze checker's list has a target of its own, fuzz_game_projects,
+// which keeps the database worker it needs for the whole run.)
 #include "JsonApiDocument.h"
 #include "JsonApiResourceObject.h"
 #include "KyProfile.h"

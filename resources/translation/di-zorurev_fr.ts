@@ -936,6 +936,17 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyReplyLimits</name>
+    <message>
+        <source>The server&apos;s answer was too large (over %1) and was refused. Please try again later. If the problem remains, please contact support.</source>
+        <translation>La réponse du serveur était trop volumineuse (plus de %1) et a été refusée. Veuillez réessayer plus tard. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+    <message>
+        <source>The server took too long to answer and the request was stopped. Verify your connection and try again. If the problem remains, please contact support.</source>
+        <translation>Le serveur a mis trop de temps à répondre et la requête a été interrompue. Vérifiez votre connexion et réessayez. Si le problème persiste, contactez l&apos;assistance.</translation>
+    </message>
+</context>
+<context>
     <name>KySampleObject</name>
     <message>
         <source>Export sample as WAV</source>

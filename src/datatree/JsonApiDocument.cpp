@@ -1,7 +1,9 @@
 #include "JsonApiDocument.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 JsonApiDocument::JsonApiDocument(const QJsonDocument &document)
     : m_null(true)
@@ -57,26 +59,35 @@ bool JsonApiDocument::readData(const QJsonObject &object)
         return true;
     if (!includedIt->isArray())
         return false;
+    // Each entry takes the last included resource of its type and id: a table of those, then one
+    // walk over the entries, keeps the reading linear in the size of the answer.
+    QHash<QPair<int, QString>, JsonApiResourceObject> byIdentity;
     const QJsonArray included = includedIt->toArray();
+    byIdentity.reserve(included.size());
+    bool valid = true;
     for (const QJsonValue &element : included) {
-        if (!element.isObject())
-            return false;
         const JsonApiResourceObject resource(element.toObject());
-        if (resource.isNull())
-            return false;
-        // Complete the primary resources' relationship entries that name it.
+        if (!element.isObject() || resource.isNull()) {
+            valid = false;
+            break;
+        }
+        byIdentity.insert(qMakePair(resource.id(), resource.type()), resource);
+    }
+    // A bad element ends the reading, but the entries named by the ones before it stay completed.
+    if (!byIdentity.isEmpty()) {
         for (JsonApiResourceObject &primary : m_primaryData) {
             JsonApiResourceObject::Relationships &relationships = primary.relationships();
             for (auto it = relationships.begin(); it != relationships.end(); ++it) {
-                if (it->id() == resource.id() && it->type() == resource.type()) {
-                    it->setAttributes(resource.attributes());
-                    it->setRelationships(resource.relationships());
-                    it->setMeta(resource.meta());
-                }
+                const auto found = byIdentity.constFind(qMakePair(it->id(), it->type()));
+                if (found == byIdentity.constEnd())
+                    continue;
+                it->setAttributes(found->attributes());
+                it->setRelationships(found->relationships());
+                it->setMeta(found->meta());
             }
         }
     }
-    return true;
+    return valid;
 }
 
 bool JsonApiDocument::readErrors(const QJsonObject &object)
@@ -122,7 +133,7 @@ QJsonDocument JsonApiDocument::toJsonDocument() const
     }
     QJsonArray data;
     QJsonArray included;
-    QList<QPair<int, QString>> written;
+    QSet<QPair<int, QString>> written;
     for (const JsonApiResourceObject &primary : m_primaryData) {
         data.append(primary.toJsonObject());
         const QList<JsonApiResourceObject> related = primary.includedResources();
@@ -130,7 +141,7 @@ QJsonDocument JsonApiDocument::toJsonDocument() const
             const QPair<int, QString> identity(resource.id(), resource.type());
             if (written.contains(identity))
                 continue;
-            written.append(identity);
+            written.insert(identity);
             included.append(resource.toJsonObject());
         }
     }

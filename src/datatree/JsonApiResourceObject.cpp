@@ -1,6 +1,7 @@
 #include "JsonApiResourceObject.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace {
 
@@ -102,16 +103,13 @@ bool JsonApiResourceObject::read(const QJsonObject &object)
 QList<JsonApiResourceObject> JsonApiResourceObject::includedResources() const
 {
     QList<JsonApiResourceObject> result;
+    QSet<QPair<int, QString>> seen;
     for (auto it = m_relationships.constBegin(); it != m_relationships.constEnd(); ++it) {
-        bool seen = false;
-        for (const JsonApiResourceObject &earlier : qAsConst(result)) {
-            if (earlier.m_id == it->m_id && earlier.m_type == it->m_type) {
-                seen = true;
-                break;
-            }
-        }
-        if (!seen)
-            result.append(*it);
+        const QPair<int, QString> identity(it->m_id, it->m_type);
+        if (seen.contains(identity))
+            continue;
+        seen.insert(identity);
+        result.append(*it);
     }
     return result;
 }
@@ -125,20 +123,18 @@ QJsonObject JsonApiResourceObject::toJsonObject() const
     object.insert(QStringLiteral("id"), m_id);
     object.insert(QStringLiteral("attributes"), m_attributes);
     if (!m_relationships.isEmpty()) {
+        // The entries of one name lie next to each other in the store: each name's identifiers are
+        // gathered in one array and written once, the only entry of a name in the to-one form.
         QJsonObject relationships;
-        for (auto it = m_relationships.constBegin(); it != m_relationships.constEnd(); ++it) {
-            const QJsonObject identifier{{QStringLiteral("type"), it->m_type},
-                                         {QStringLiteral("id"), it->m_id}};
-            QJsonObject relationship = relationships.value(it.key()).toObject();
-            const QJsonValue data = relationship.value(QLatin1String("data"));
-            if (data.isUndefined()) {
-                relationship.insert(QStringLiteral("data"), identifier);
-            } else {
-                QJsonArray array = data.isArray() ? data.toArray() : QJsonArray{data};
-                array.append(identifier);
-                relationship.insert(QStringLiteral("data"), array);
-            }
-            relationships.insert(it.key(), relationship);
+        auto it = m_relationships.constBegin();
+        while (it != m_relationships.constEnd()) {
+            const QString name = it.key();
+            QJsonArray identifiers;
+            for (; it != m_relationships.constEnd() && it.key() == name; ++it)
+                identifiers.append(
+                    QJsonObject{{QStringLiteral("type"), it->m_type}, {QStringLiteral("id"), it->m_id}});
+            const QJsonValue data = identifiers.size() == 1 ? identifiers.first() : QJsonValue(identifiers);
+            relationships.insert(name, QJsonObject{{QStringLiteral("data"), data}});
         }
         object.insert(QStringLiteral("relationships"), relationships);
     }

@@ -13,7 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -71,11 +73,10 @@ void FileDownloader::removeWrittenFiles()
 
 void FileDownloader::removeStaleFiles(qint64 maxAgeSecs)
 {
-    // Nothing to make when nothing was ever downloaded; otherwise only a folder proven ours.
-    if (!QFileInfo::exists(folderPath()))
-        return;
-    const QString folder = downloadFolder();
-    if (folder.isEmpty())
+    // Nothing to make when nothing was ever downloaded; otherwise only a folder proven ours. A
+    // temporary folder in its place is this run's own and holds nothing stale.
+    const QString folder = folderPath();
+    if (folder.isEmpty() || !QFileInfo::exists(folder) || downloadFolder() != folder)
         return;
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSecs);
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
@@ -96,37 +97,63 @@ void FileDownloader::setRetryPolicy(int maxRetries, int baseDelayMs)
 
 QString FileDownloader::folderPath()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-#ifdef Q_OS_UNIX
-    return base + QStringLiteral("/di-zorurev-") + QString::number(getuid());
-#else
-    return base + QStringLiteral("/di-zorurev");
-#endif
+    // The user's own cache folder, never a name of the shared temporary folder: there another
+    // account could take the name first and block every download.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/downloads");
 }
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// A folder of our own: made 0700 when missing, and refused when it is a link, not ours, or open
+// to others.
+bool privateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 077) == 0;
+}
+#endif
+
+// Where the downloads go when the cache folder is refused: a folder of this run only, made private
+// by the system, removed when the program ends.
+QString temporaryFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/di-zorurev-downloads-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
+}
+
+} // namespace
 
 QString FileDownloader::downloadFolder()
 {
     const QString folder = folderPath();
+    bool own = false;
+    if (!folder.isEmpty()) {
+        const QString cache = QFileInfo(folder).path();
 #ifdef Q_OS_UNIX
-    // A folder of our own, never one planted by somebody else: made 0700, and refused when it
-    // is a link, not ours, or open to others.
-    const QByteArray path = QFile::encodeName(folder);
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't create download folder" << folder;
-        return QString();
-    }
-    struct stat info;
-    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Download folder is not private:" << folder;
-        return QString();
-    }
-    return folder;
+        // The cache folder, when it has to be made, is made private too.
+        own = QDir().mkpath(QFileInfo(cache).path()) &&
+              (mkdir(QFile::encodeName(cache).constData(), 0700) == 0 || errno == EEXIST) &&
+              privateFolder(folder);
 #else
-    if (!QDir().mkpath(folder))
-        return QString();
-    return folder;
+        own = QDir().mkpath(folder);
 #endif
+    }
+    if (own)
+        return folder;
+    static std::atomic<bool> told{false};
+    const QString fallback = temporaryFolder();
+    if (!told.exchange(true))
+        qCWarning(LOG_CAT_FILE_DOWNLOAD)
+            << "Download folder refused:" << folder << "; downloads go to" << fallback;
+    if (fallback.isEmpty())
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "No private folder for downloads";
+    return fallback;
 }
 
 QString FileDownloader::fileNameFromDisposition(const QByteArray &value)

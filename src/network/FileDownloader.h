@@ -14,8 +14,8 @@ class QEventLoop;
 class QFile;
 class QNetworkAccessManager;
 
-// Downloads one file, or one byte range of it, through a ".part" file in a private per-user
-// temporary folder, resuming after errors and stalls when the server accepts ranges, and hands
+// Downloads one file, or one byte range of it, through a ".part" file in a private folder of the
+// user's cache, resuming after errors and stalls when the server accepts ranges, and hands
 // the data over once it matches the expected SHA-256. Lives on the thread of its manager and
 // waits between retries in nested event loops, so abort is heard meanwhile.
 class FileDownloader : public QObject
@@ -53,7 +53,9 @@ public:
     // byte of progress the download fails.
     void setRetryPolicy(int maxRetries, int baseDelayMs);
 
-    // The private folder of part and finished files; empty when it cannot be made safe.
+    // The private folder of part and finished files: "downloads" in the user's cache folder, or,
+    // when that is refused (not ours, open to others), a private temporary folder of this run;
+    // empty when neither can be had.
     static QString downloadFolder();
     // Removes the files of the private folder left unchanged for longer than maxAgeSecs: what
     // earlier runs kept and never took up again. A download still running touches its part
@@ -89,7 +91,7 @@ private slots:
     void timeout();
 
 private:
-    // Where the private folder is, made or not.
+    // Where the private folder of the cache is, made or not.
     static QString folderPath();
     void sendHead();
     void fail(DownloadError result);

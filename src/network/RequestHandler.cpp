@@ -4,6 +4,7 @@
 #include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyProfile.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 
 #include <QHttpMultiPart>
@@ -104,13 +105,23 @@ void RequestHandler::clear()
     m_parts.clear();
     m_container.reset();
     m_redirectCount = 0;
+    m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+QNetworkReply *RequestHandler::watched(QNetworkReply *reply)
+{
+    // One time limit for the whole exchange, redirections included.
+    if (m_deadline.isForever())
+        m_deadline = QDeadlineTimer(KyReplyLimits::timeLimitMs());
+    KyReplyLimits::watch(reply, m_deadline);
+    return reply;
 }
 
 void RequestHandler::sendRequest(const QNetworkRequest &request, const QByteArray &postData,
                                  const QString &contentType)
 {
     qCDebug(LOG_CAT_NETWORK) << "data" << request.url() << postData.size() << contentType;
-    m_manager.post(request, postData);
+    watched(m_manager.post(request, postData));
     m_postData = postData;
     m_contentType = contentType;
 }
@@ -142,14 +153,14 @@ void RequestHandler::postContainer(const QNetworkRequest &request, const KyConta
         multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         multiPart->setBoundary(boundary());
     }
-    QNetworkReply *reply = m_manager.post(request, multiPart);
+    QNetworkReply *reply = watched(m_manager.post(request, multiPart));
     multiPart->setParent(reply);
 }
 
 void RequestHandler::sendGetRequest(const QNetworkRequest &request)
 {
     qCDebug(LOG_CAT_NETWORK) << request.url();
-    m_manager.get(request);
+    watched(m_manager.get(request));
 }
 
 void RequestHandler::postParts(const QNetworkRequest &request, const QList<KyFormPart> &parts)
@@ -175,7 +186,7 @@ void RequestHandler::postParts(const QNetworkRequest &request, const QList<KyFor
     multiPart->setBoundary(chosen);
     for (const KyFormPart &part : parts)
         multiPart->append(part.toHttpPart());
-    QNetworkReply *reply = m_manager.post(request, multiPart);
+    QNetworkReply *reply = watched(m_manager.post(request, multiPart));
     multiPart->setParent(reply);
 }
 
@@ -188,6 +199,10 @@ void RequestHandler::fail(const QString &text)
 void RequestHandler::handleReply(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
+        fail(KyReplyLimits::failureText(breach));
+        return;
+    }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
         if (reply->error() != QNetworkReply::NoError) {
@@ -224,13 +239,13 @@ void RequestHandler::handleReply(QNetworkReply *reply)
             return;
         }
         if (asGet) {
-            m_manager.get(buildRequest(target));
+            watched(m_manager.get(buildRequest(target)));
         } else if (!m_parts.isEmpty()) {
             postParts(buildRequest(target, m_postData, m_contentType), m_parts);
         } else if (m_container) {
             postContainer(buildRequest(target, m_postData, m_contentType), m_container);
         } else {
-            m_manager.post(buildRequest(target, m_postData, m_contentType), m_postData);
+            watched(m_manager.post(buildRequest(target, m_postData, m_contentType), m_postData));
         }
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "KyFormPart.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QList>
 #include <QMap>
@@ -80,6 +81,8 @@ private:
     void postParts(const QNetworkRequest &request, const QList<KyFormPart> &parts);
     void postContainer(const QNetworkRequest &request, const KyContainerConstPtr &container);
     void fail(const QString &text);
+    // Puts the reply under the answer's size cap and the exchange's time limit.
+    QNetworkReply *watched(QNetworkReply *reply);
 
     QNetworkAccessManager m_manager;
     RequestType m_type;
@@ -90,4 +93,5 @@ private:
     KyContainerConstPtr m_container;
     int m_redirectCount = 0;
     int m_httpStatus = 0;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
 };

@@ -3,6 +3,7 @@
 #include "JsonApiDocument.h"
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "MessageDialog.h"
 #include "ModalWindow.h"
@@ -302,6 +303,7 @@ void VersionChecker::launch(Project compatProject, const Version &compatVersion,
 void VersionChecker::send(const QNetworkRequest &request)
 {
     m_reply = managerInstance()->get(request);
+    KyReplyLimits::watch(m_reply);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &VersionChecker::errorMessage);
     connect(m_reply, &QNetworkReply::finished, this, &VersionChecker::checkVersion);
 }
@@ -497,6 +499,10 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
         m_reply = nullptr;
     reply->deleteLater();
 
+    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
+        emit failed(KyReplyLimits::errorOf(breach), KyReplyLimits::failureText(breach));
+        return;
+    }
     if (error == QNetworkReply::OperationCanceledError) {
         emit failed(error, tr("Checking canceled."));
         return;

@@ -1,6 +1,7 @@
 #include "KyContentUpdateChecker.h"
 
 #include "KyLogging.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "KyUpdateContext.h"
 #include "UpdateHandler.h"
@@ -60,6 +61,7 @@ void KyContentUpdateChecker::requestProjects()
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     QNetworkReply *reply = VersionChecker::managerInstance()->get(request);
+    KyReplyLimits::watch(reply);
     m_reply = reply;
     m_timedOut = false;
     connect(reply, &QNetworkReply::finished, this, &KyContentUpdateChecker::projectsReady);
@@ -132,7 +134,9 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
     m_timedOut = false;
 
     QString details;
-    if (timedOut) {
+    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
+        details = KyReplyLimits::failureText(breach);
+    } else if (timedOut) {
         details =
             tr("Problem with network (%1). Verify your connection. If the problem remains, please contact "
                "support.")

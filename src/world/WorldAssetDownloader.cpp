@@ -1,6 +1,7 @@
 #include "WorldAssetDownloader.h"
 
 #include "KyLogging.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "Util.h"
 
@@ -56,82 +57,130 @@ bool WorldAssetDownloader::isHttpRedirect(QNetworkReply *reply)
 
 void WorldAssetDownloader::execute(const QStringList &assetsPaths)
 {
-    qCDebug(LOG_CAT_WORLD) << assetsPaths;
+    qCDebug(LOG_CAT_WORLD) << assetsPaths.size() << "assets asked";
     if (assetsPaths.isEmpty()) {
         qCDebug(LOG_CAT_WORLD) << "No asset given";
         return;
     }
+    QStringList paths = assetsPaths;
+    if (paths.size() > MaxAssetsPerAnswer) {
+        qCWarning(LOG_CAT_WORLD).nospace()
+            << "The world data names " << paths.size() << " assets: the " << paths.size() - MaxAssetsPerAnswer
+            << " beyond the first " << MaxAssetsPerAnswer << " are not fetched";
+        paths.erase(paths.begin() + MaxAssetsPerAnswer, paths.end());
+    }
     QDir().mkpath(m_assetsFolder);
     const QUrl base = KyServerConfig::baseUrl();
     const QString root = m_assetsFolder + QLatin1Char('/');
-    for (const QString &path : assetsPaths) {
+    int refused = 0;
+    int added = 0;
+    for (const QString &path : qAsConst(paths)) {
         const QString clean = cleanAssetPath(path);
         const QString destination = QDir::cleanPath(root + clean);
         if (clean.isEmpty() || !destination.startsWith(root)) {
-            qCWarning(LOG_CAT_WORLD) << "Refused asset path" << path;
+            if (refused++ == 0)
+                qCWarning(LOG_CAT_WORLD) << "Refused asset path" << path;
             continue;
         }
-        const QUrl url = assetUrl(base, clean);
-        m_destinations.insert(url, destination);
-        m_paths.insert(url, path);
-        doDownload(url);
+        m_queue.append(Asset{path, destination, assetUrl(base, clean)});
+        ++added;
     }
+    if (refused > 1)
+        qCWarning(LOG_CAT_WORLD) << refused << "asset paths refused in all";
+    m_batchSize += added;
+    startNext();
     // Every path refused: nothing will answer, so the end is now.
     if (m_pending.isEmpty())
         emit allDownloadsFinished();
 }
 
-void WorldAssetDownloader::doDownload(const QUrl &url)
+void WorldAssetDownloader::startNext()
 {
-    QNetworkRequest request(url);
+    while (m_pending.size() < MaxInFlight && m_next < m_queue.size())
+        doDownload(m_queue.at(m_next++));
+    if (m_next == m_queue.size()) {
+        m_queue.clear();
+        m_next = 0;
+    }
+}
+
+void WorldAssetDownloader::doDownload(const Asset &asset)
+{
+    QNetworkRequest request(asset.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_manager->get(request);
+    KyReplyLimits::watch(reply);
     connect(reply, &QNetworkReply::sslErrors, this, &WorldAssetDownloader::sslErrors);
-    m_pending.append(reply);
+    m_pending.insert(reply, asset);
+}
+
+void WorldAssetDownloader::failed(const Asset &asset, const QString &reason)
+{
+    if (m_failures++ == 0)
+        m_firstFailure = asset.url.toString() + QStringLiteral(": ") + reason;
 }
 
 void WorldAssetDownloader::downloadFinished(QNetworkReply *reply)
 {
-    if (!m_pending.contains(reply))
+    const auto found = m_pending.find(reply);
+    if (found == m_pending.end())
         return;
-    const QUrl url = reply->url();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCCritical(LOG_CAT_WORLD) << "Download of" << url << "failed:" << reply->errorString();
+    const Asset asset = found.value();
+    m_pending.erase(found);
+    reply->deleteLater();
+    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
+        failed(asset, breach == KyReplyLimits::Breach_TooLarge ? QStringLiteral("answer too large")
+                                                               : QStringLiteral("no answer in time"));
+    } else if (reply->error() != QNetworkReply::NoError) {
+        failed(asset, reply->errorString());
     } else if (isHttpRedirect(reply)) {
-        qCWarning(LOG_CAT_WORLD) << "Request was redirected.";
+        failed(asset, QStringLiteral("Request was redirected."));
     } else {
-        const QString destination = m_destinations.value(url);
-        if (!destination.isEmpty() && saveToDisk(destination, reply)) {
-            qCDebug(LOG_CAT_WORLD) << "Download of" << url << "succeeded (saved to" << destination << ")";
-            m_succeeded.insert(m_paths.value(url));
+        const QString fault = saveToDisk(asset.destination, reply);
+        if (fault.isEmpty()) {
+            qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to" << asset.destination
+                                   << ")";
+            m_succeeded.insert(asset.path);
+        } else {
+            failed(asset, fault);
         }
     }
-    m_pending.removeAll(reply);
-    reply->deleteLater();
-    if (m_pending.isEmpty())
-        emit allDownloadsFinished();
+    startNext();
+    if (!m_pending.isEmpty())
+        return;
+    // One line for the whole batch: a document naming thousands of missing files must not
+    // write thousands of lines.
+    if (m_failures > 0)
+        qCCritical(LOG_CAT_WORLD).noquote()
+            << QStringLiteral("%1 of %2 asset downloads failed; the first: %3")
+                   .arg(m_failures)
+                   .arg(m_batchSize)
+                   .arg(m_firstFailure);
+    m_batchSize = 0;
+    m_failures = 0;
+    m_firstFailure.clear();
+    emit allDownloadsFinished();
 }
 
-bool WorldAssetDownloader::saveToDisk(const QString &filename, QIODevice *data)
+QString WorldAssetDownloader::saveToDisk(const QString &filename, QIODevice *data)
 {
     QDir().mkpath(QFileInfo(filename).path());
     // Written aside and renamed over the old file: a failed write leaves the old asset whole.
     QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_WORLD) << "Could not open" << filename << "for writing:" << file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Could not open %1 for writing: %2").arg(filename, file.errorString());
     const QByteArray body = data->readAll();
     if (file.write(body) != body.size() || !Util::commitWhole(file)) {
-        qCCritical(LOG_CAT_WORLD) << "Could not write" << filename << ":" << file.errorString();
+        const QString fault = QStringLiteral("Could not write %1: %2").arg(filename, file.errorString());
         file.cancelWriting();
-        return false;
+        return fault;
     }
-    return true;
+    return QString();
 }
 
 void WorldAssetDownloader::sslErrors(const QList<QSslError> &errors)
 {
+    // The reply then fails and counts in its batch's one line; the details stay at debug level.
     for (const QSslError &error : errors)
-        qCCritical(LOG_CAT_WORLD) << "SSL error:" << error.errorString();
+        qCDebug(LOG_CAT_WORLD) << "SSL error:" << error.errorString();
 }

@@ -161,6 +161,7 @@ QStringList WorldManager::assetsToFetch(const QJsonObject &newMap) const
     const QHash<QString, int> previous = fetchedPacks();
     const QString root = QDir::cleanPath(assetsFolder()) + QLatin1Char('/');
     QStringList paths;
+    int refused = 0;
     for (const QJsonValue &packValue : newMap.value(QStringLiteral("assetPacks")).toArray()) {
         const QJsonObject pack = packValue.toObject();
         const int version = pack.value(QStringLiteral("version")).toInt();
@@ -170,13 +171,17 @@ QStringList WorldManager::assetsToFetch(const QJsonObject &newMap) const
             const QString clean = WorldAssetDownloader::cleanAssetPath(path);
             const QString destination = QDir::cleanPath(root + clean);
             if (clean.isEmpty() || !destination.startsWith(root)) {
-                qCWarning(LOG_CAT_WORLD) << "Refused asset path" << path;
+                // Named once: a document full of bad paths must not fill the log.
+                if (refused++ == 0)
+                    qCWarning(LOG_CAT_WORLD) << "Refused asset path" << path;
                 continue;
             }
             if (changed || !QFileInfo::exists(destination))
                 paths.append(path);
         }
     }
+    if (refused > 1)
+        qCWarning(LOG_CAT_WORLD) << refused << "asset paths refused in all";
     return paths;
 }
 

@@ -3,11 +3,15 @@
 // web service).
 #include "../support/RequestListener.h"
 #include "KyQmlNetworkFilter.h"
+#include "KyReplyLimits.h"
+#include "LocalService.h"
 
+#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 class TestQmlNetwork : public QObject
 {
@@ -70,6 +74,24 @@ private slots:
         view.show();
         QTRY_COMPARE_WITH_TIMEOUT(service.paths(), QStringList{QStringLiteral("/service.png")}, 10000);
         QCOMPARE(elsewhere.paths(), QStringList());
+    }
+
+    // The web service's pictures are its answers too: one past the size cap is stopped on its way.
+    void serviceAnswersBounded()
+    {
+        LocalService service;
+        QVERIFY(service.isRunning());
+        QTemporaryDir dir;
+        KyQmlNetworkFilter filter(dir.path(), [&service] { return service.baseUrl(); });
+        const std::unique_ptr<QNetworkAccessManager> manager(filter.create(nullptr));
+        service.behave({{"path", "avatars/2/big.png"},
+                        {"action", "flood"},
+                        {"bytes", 2 * double(KyReplyLimits::MaxAnswerBytes)}});
+        QNetworkReply *reply =
+            manager->get(QNetworkRequest(service.url(QStringLiteral("avatars/2/big.png"))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 120000);
+        QCOMPARE(KyReplyLimits::breachOf(reply), KyReplyLimits::Breach_TooLarge);
+        QVERIFY(reply->bytesAvailable() <= KyReplyLimits::MaxAnswerBytes + 1024 * 1024);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "JsonApiDocument.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -21,6 +23,162 @@ const char *const kProfile = R"({
   "meta": {"ignored": true}
 })";
 
+// The reading and writing of included resources as first written, one comparison per pair: the
+// results every faster form must give, entry for entry and in the same order.
+struct Reference
+{
+    static bool sameIdentity(const JsonApiResourceObject &a, const JsonApiResourceObject &b)
+    {
+        return a.id() == b.id() && a.type() == b.type();
+    }
+
+    static QList<JsonApiResourceObject> included(const JsonApiResourceObject &resource)
+    {
+        QList<JsonApiResourceObject> result;
+        const JsonApiResourceObject::Relationships relationships = resource.relationships();
+        for (const JsonApiResourceObject &entry : relationships) {
+            bool seen = false;
+            for (const JsonApiResourceObject &earlier : qAsConst(result))
+                seen = seen || sameIdentity(earlier, entry);
+            if (!seen)
+                result.append(entry);
+        }
+        return result;
+    }
+
+    // The primary resources with their entries completed, and whether the document reads.
+    static QList<JsonApiResourceObject> read(const QJsonDocument &json, bool *ok)
+    {
+        QList<JsonApiResourceObject> primary;
+        *ok = false;
+        const QJsonObject object = json.object();
+        for (const QJsonValue &element : object.value("data").toArray()) {
+            const JsonApiResourceObject resource(element.toObject());
+            if (!element.isObject() || resource.isNull())
+                return primary;
+            primary.append(resource);
+        }
+        for (const QJsonValue &element : object.value("included").toArray()) {
+            const JsonApiResourceObject resource(element.toObject());
+            if (!element.isObject() || resource.isNull())
+                return primary;
+            for (JsonApiResourceObject &owner : primary) {
+                for (auto it = owner.relationships().begin(); it != owner.relationships().end(); ++it) {
+                    if (sameIdentity(*it, resource)) {
+                        it->setAttributes(resource.attributes());
+                        it->setRelationships(resource.relationships());
+                        it->setMeta(resource.meta());
+                    }
+                }
+            }
+        }
+        *ok = true;
+        return primary;
+    }
+
+    // One resource written, each relationship entry added to what its name holds so far.
+    static QJsonObject object(const JsonApiResourceObject &resource)
+    {
+        QJsonObject result{
+            {"type", resource.type()}, {"id", resource.id()}, {"attributes", resource.attributes()}};
+        QJsonObject relationships;
+        const JsonApiResourceObject::Relationships entries = resource.relationships();
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            const QJsonObject identifier{{"type", it->type()}, {"id", it->id()}};
+            QJsonObject relationship = relationships.value(it.key()).toObject();
+            const QJsonValue data = relationship.value("data");
+            if (data.isUndefined()) {
+                relationship.insert("data", identifier);
+            } else {
+                QJsonArray array = data.isArray() ? data.toArray() : QJsonArray{data};
+                array.append(identifier);
+                relationship.insert("data", array);
+            }
+            relationships.insert(it.key(), relationship);
+        }
+        if (!relationships.isEmpty())
+            result.insert("relationships", relationships);
+        if (!resource.meta().isEmpty())
+            result.insert("meta", resource.meta());
+        return result;
+    }
+
+    static QJsonDocument written(const QList<JsonApiResourceObject> &primary)
+    {
+        QJsonArray data;
+        QJsonArray result;
+        QList<JsonApiResourceObject> done;
+        for (const JsonApiResourceObject &owner : primary) {
+            data.append(object(owner));
+            for (const JsonApiResourceObject &resource : included(owner)) {
+                bool seen = false;
+                for (const JsonApiResourceObject &earlier : qAsConst(done))
+                    seen = seen || sameIdentity(earlier, resource);
+                if (!seen) {
+                    done.append(resource);
+                    result.append(object(resource));
+                }
+            }
+        }
+        return QJsonDocument(QJsonObject{{"data", data}, {"included", result}});
+    }
+};
+
+QJsonObject identifier(int id, const QString &type)
+{
+    return QJsonObject{{"id", id}, {"type", type}};
+}
+
+// One release of the update server naming `count` files, each also given in "included".
+QJsonDocument largeRelease(int count)
+{
+    QJsonArray files;
+    QJsonArray included;
+    for (int i = 0; i < count; ++i) {
+        files.append(identifier(i, "update_files"));
+        included.append(
+            QJsonObject{{"id", i}, {"type", "update_files"}, {"attributes", QJsonObject{{"n", i}}}});
+    }
+    const QJsonObject release{{"id", 1},
+                              {"type", "versions"},
+                              {"relationships", QJsonObject{{"files", QJsonObject{{"data", files}}}}}};
+    return QJsonDocument(QJsonObject{{"data", QJsonArray{release}}, {"included", included}});
+}
+
+// A document of `primaries` resources whose relationships name, at random and with repeats, the
+// resources of a small pool, some of them included twice and some not at all.
+QByteArray randomDocument(quint32 seed, int primaries)
+{
+    QRandomGenerator random(seed);
+    const QStringList types{"a", "b"};
+    QJsonArray data;
+    for (int p = 0; p < primaries; ++p) {
+        QJsonObject relationships;
+        for (const QString &name : {QStringLiteral("one"), QStringLiteral("many"), QStringLiteral("more")}) {
+            QJsonArray entries;
+            const int count = random.bounded(6);
+            for (int e = 0; e < count; ++e)
+                entries.append(identifier(random.bounded(12), types.at(random.bounded(2))));
+            if (!entries.isEmpty())
+                relationships.insert(name, QJsonObject{{"data", entries}});
+        }
+        data.append(QJsonObject{{"id", p}, {"type", "p"}, {"relationships", relationships}});
+    }
+    QJsonArray included;
+    for (int i = 0; i < 20; ++i) {
+        const int id = random.bounded(14);
+        QJsonObject resource{
+            {"id", id}, {"type", types.at(random.bounded(2))}, {"attributes", QJsonObject{{"version", i}}}};
+        if (random.bounded(3) == 0)
+            resource.insert("relationships",
+                            QJsonObject{{"back", QJsonObject{{"data", identifier(random.bounded(5), "p")}}}});
+        if (random.bounded(4) == 0)
+            resource.insert("meta", QJsonObject{{"m", i}});
+        included.append(resource);
+    }
+    return QJsonDocument(QJsonObject{{"data", data}, {"included", included}}).toJson();
+}
+
 } // namespace
 
 class TstJsonApi : public QObject
@@ -31,6 +189,9 @@ private slots:
     void documentStates_data();
     void documentStates();
     void includedResourcesAreMerged();
+    void includedAsFirstWritten_data();
+    void includedAsFirstWritten();
+    void largeAnswerInLinearTime();
     void writtenBackForm();
     void errorTexts();
     void fieldConstructors();
@@ -135,6 +296,85 @@ void TstJsonApi::includedResourcesAreMerged()
     QVERIFY(group.attributes().isEmpty());
 
     QCOMPARE(user.includedResources().size(), 3);
+}
+
+void TstJsonApi::includedAsFirstWritten_data()
+{
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("profile") << QByteArray(kProfile);
+    QTest::newRow("no included") << QByteArray(
+        R"({"data": [{"id": 1, "type": "a", "relationships": {"r": {"data": [{"id": 2, "type": "b"}]}}}]})");
+    QTest::newRow("included twice, last wins") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {"r": {"data": {"id": 2, "type": "b"}}}}],
+      "included": [{"id": 2, "type": "b", "attributes": {"v": 1}, "meta": {"m": 1}},
+                   {"id": 2, "type": "b", "attributes": {"v": 2}}]})");
+    QTest::newRow("one resource named twice") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {
+                 "r": {"data": [{"id": 2, "type": "b"}, {"id": 3, "type": "b"}, {"id": 2, "type": "b"}]},
+                 "s": {"data": {"id": 2, "type": "b"}}}}],
+      "included": [{"id": 2, "type": "b", "attributes": {"v": 1}}]})");
+    QTest::newRow("primaries sharing one included") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {"r": {"data": {"id": 7, "type": "c"}}}},
+               {"id": 2, "type": "a", "relationships": {"r": {"data": [{"id": 7, "type": "c"}, {"id": 8, "type": "c"}]}}},
+               {"id": 3, "type": "a"}],
+      "included": [{"id": 8, "type": "c", "attributes": {"v": 8}}, {"id": 7, "type": "c", "attributes": {"v": 7},
+                    "relationships": {"x": {"data": {"id": 1, "type": "a"}}}}]})");
+    QTest::newRow("same id, other type; one missing") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {"r": {"data": [{"id": 5, "type": "b"}, {"id": 5, "type": "c"},
+                                                                    {"id": 6, "type": "c"}]}}}],
+      "included": [{"id": 5, "type": "c", "attributes": {"v": 1}}]})");
+    QTest::newRow("entry's own attributes kept when not included") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {"r": {"data": [{"id": 2, "type": "b", "attributes": {"own": 1}},
+                                                                    {"id": 3, "type": "b", "attributes": {"own": 2}}]}}}],
+      "included": [{"id": 3, "type": "b", "attributes": {"v": 3}}]})");
+    QTest::newRow("bad included after good ones") << QByteArray(R"({
+      "data": [{"id": 1, "type": "a", "relationships": {"r": {"data": [{"id": 2, "type": "b"}, {"id": 3, "type": "b"}]}}}],
+      "included": [{"id": 2, "type": "b", "attributes": {"v": 2}}, {"id": "3", "type": "b"},
+                   {"id": 3, "type": "b", "attributes": {"v": 3}}]})");
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("random %1").arg(seed)))
+            << randomDocument(seed, int(seed % 4) + 1);
+}
+
+void TstJsonApi::includedAsFirstWritten()
+{
+    QFETCH(QByteArray, json);
+    const QJsonDocument parsed = QJsonDocument::fromJson(json);
+    QVERIFY(parsed.isObject());
+    bool ok = false;
+    const QList<JsonApiResourceObject> expected = Reference::read(parsed, &ok);
+
+    const JsonApiDocument document(parsed);
+    QCOMPARE(document.isNull(), !ok);
+    QCOMPARE(document.primaryData(), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(document.primaryData().at(i).includedResources(), Reference::included(expected.at(i)));
+    if (ok)
+        QCOMPARE(document.toJsonDocument(), Reference::written(expected));
+}
+
+// A version answer of tens of thousands of files once froze the window for many seconds; the time
+// limit here only catches a return of that (the figure itself is in bench_jsonapi).
+void TstJsonApi::largeAnswerInLinearTime()
+{
+    const int count = 100000;
+    const QJsonDocument json = largeRelease(count);
+    QElapsedTimer timer;
+    timer.start();
+    const JsonApiDocument document(json);
+    QVERIFY(!document.isNull());
+    const JsonApiResourceObject release = document.primaryData().first();
+    const QList<JsonApiResourceObject> files = release.includedResources();
+    const QJsonArray included = document.toJsonDocument().object().value("included").toArray();
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(files.size(), count);
+    QCOMPARE(included.size(), count);
+    // Newest first: the last file of the array is the first entry.
+    QCOMPARE(files.first().id(), count - 1);
+    QCOMPARE(files.first().attributes().value("n").toInt(), count - 1);
+    QCOMPARE(files.last().attributes().value("n").toInt(), 0);
+    QVERIFY2(elapsed < 60000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 void TstJsonApi::writtenBackForm()

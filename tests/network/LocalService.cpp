@@ -9,9 +9,10 @@
 
 namespace {
 
-// Tests that talk to the service download through the program, which keeps its downloads in a
-// folder of the system's temporary folder: each test process gets a temporary folder of its own,
-// removed when the process ends, so that no run leaves files in the shared one.
+// Tests that talk to the service download through the program, which keeps its downloads in the
+// user's cache folder (or the temporary folder when that is refused): each test process gets a
+// temporary folder and a cache folder of its own, removed when the process ends, so that no run
+// leaves files in the shared ones and parallel runs never share a download.
 void useOwnTemporaryFolder()
 {
     static QTemporaryDir folder;
@@ -20,6 +21,7 @@ void useOwnTemporaryFolder()
         return;
     set = true;
     qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <QtTest>
 #include <csignal>
 #include <malloc.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #define KY_ASAN 1
 #elif defined(__has_feature)
@@ -148,12 +151,13 @@ private slots:
     {
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", m_tmp.filePath("tmp").toUtf8());
+        qputenv("XDG_CACHE_HOME", m_tmp.filePath("cache").toUtf8());
         QVERIFY(QDir().mkpath(m_tmp.filePath("tmp")));
         qRegisterMetaType<FileDownloader::DownloadError>("FileDownloader::DownloadError");
         qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
         QVERIFY(m_service.isRunning());
         QVERIFY(!FileDownloader::downloadFolder().isEmpty());
-        QVERIFY(FileDownloader::downloadFolder().startsWith(m_tmp.path()));
+        QVERIFY(FileDownloader::downloadFolder().startsWith(m_tmp.filePath("cache")));
     }
 
     void init() { m_service.reset(); }
@@ -272,6 +276,103 @@ private slots:
         for (const QString &name : {"recent.bin", "running.bin.part"})
             QVERIFY(QFile::remove(folder.filePath(name)));
         QVERIFY(folder.rmdir("not-a-download"));
+    }
+
+    // Another account of the computer can make any name in the shared temporary folder, the one
+    // downloads once used among them: whatever it made there, downloads go on.
+    void anotherAccountsFolderInTheTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("owned by another account") << "other owner";
+        QTest::newRow("open to all") << "open";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link") << "link";
+    }
+
+    void anotherAccountsFolderInTheTemporaryFolder()
+    {
+        QFETCH(QString, kind);
+        const QString planted = QDir::tempPath() + QStringLiteral("/di-zorurev-%1").arg(getuid());
+        QVERIFY(QDir(planted).removeRecursively() || !QFileInfo::exists(planted));
+        QFile::remove(planted);
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(planted);
+            QDir(planted).removeRecursively();
+        });
+        if (kind == QLatin1String("other owner")) {
+            const passwd *nobody = getpwnam("nobody");
+            if (getuid() != 0 || !nobody)
+                QSKIP("Only root can give a folder to another account");
+            QVERIFY(QDir().mkdir(planted));
+            QVERIFY(chmod(QFile::encodeName(planted).constData(), 0700) == 0);
+            QVERIFY(chown(QFile::encodeName(planted).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        } else if (kind == QLatin1String("open")) {
+            QVERIFY(QDir().mkdir(planted));
+            QVERIFY(chmod(QFile::encodeName(planted).constData(), 0777) == 0);
+        } else if (kind == QLatin1String("file")) {
+            QFile file(planted);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(m_tmp.filePath("elsewhere")));
+            QVERIFY(QFile::link(m_tmp.filePath("elsewhere"), planted));
+        }
+        const QByteArray data = randomData(3000);
+        const int id = serve(data, "planted.bin");
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
+        QVERIFY(!FileDownloader::downloadFolder().startsWith(planted));
+        QVERIFY(QDir(m_tmp.filePath("elsewhere")).isEmpty());
+    }
+
+    // The user's cache folder for downloads refused (open to others, or another account's): the
+    // download goes through a private folder of its own in the temporary folder, and the refused
+    // one is left as it was.
+    void refusedCacheFolder_data()
+    {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("open to all") << false;
+        QTest::newRow("owned by another account") << true;
+    }
+
+    void refusedCacheFolder()
+    {
+        QFETCH(bool, otherOwner);
+        const QString own = FileDownloader::downloadFolder();
+        QVERIFY(own.startsWith(m_tmp.filePath("cache")));
+        const QByteArray path = QFile::encodeName(own);
+        const auto restore = qScopeGuard([&] {
+            QVERIFY(chown(path.constData(), getuid(), getgid()) == 0);
+            QVERIFY(chmod(path.constData(), 0700) == 0);
+            QCOMPARE(FileDownloader::downloadFolder(), own);
+        });
+        if (otherOwner) {
+            const passwd *nobody = getpwnam("nobody");
+            if (getuid() != 0 || !nobody)
+                QSKIP("Only root can give a folder to another account");
+            QVERIFY(chown(path.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        } else {
+            QVERIFY(chmod(path.constData(), 0777) == 0);
+        }
+        const QStringList before =
+            QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString fallback = FileDownloader::downloadFolder();
+        QVERIFY(!fallback.isEmpty());
+        QVERIFY(!fallback.startsWith(own));
+        QVERIFY(fallback.startsWith(QDir::tempPath()));
+        QCOMPARE(QFileInfo(fallback).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+
+        const QByteArray data = randomData(3000);
+        const int id = serve(data, "fallback.bin");
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
+        QVERIFY(QFile::exists(fallback + "/fallback.bin"));
+        QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     }
 
     // The parts a versions reply lists, fetched one by one, make up the whole file.

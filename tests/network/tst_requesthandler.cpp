@@ -1,5 +1,6 @@
 #include "../support/SentForm.h"
 #include "KyLogMask.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "RequestHandler.h"
@@ -238,6 +239,57 @@ private slots:
         QCOMPARE(exchange(handler, "GET", m_service.url("api/start"), &document), outcome);
         if (outcome == QLatin1String("reply"))
             QCOMPARE(document.isNull(), nullDocument);
+    }
+
+    // No answer may fill the memory or hold an exchange for good: one past the size cap, announced
+    // or streamed without a length, and one that never comes, each end the exchange with their own
+    // text, the streamed one stopped on its way.
+    void boundedAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::addColumn<int>("timeLimitMs");
+        QTest::addColumn<int>("breach");
+        const double cap = double(KyReplyLimits::MaxAnswerBytes);
+        QTest::newRow("announced over the cap")
+            << QJsonObject{{"action", "flood"}, {"bytes", cap + 1}, {"announce", true}} << 0
+            << int(KyReplyLimits::Breach_TooLarge);
+        QTest::newRow("streamed over the cap") << QJsonObject{{"action", "flood"}, {"bytes", 2 * cap}} << 0
+                                               << int(KyReplyLimits::Breach_TooLarge);
+        QTest::newRow("never answered") << QJsonObject{{"action", "hold"}, {"seconds", 600}} << 1500
+                                        << int(KyReplyLimits::Breach_TooLong);
+        // The limit covers the whole exchange, redirections included: two hops of a second each.
+        QTest::newRow("redirected, then slow")
+            << QJsonObject{{"action", "redirect"}, {"location", "/api/moved"}, {"wait", 1}} << 1500
+            << int(KyReplyLimits::Breach_TooLong);
+    }
+
+    void boundedAnswers()
+    {
+        QFETCH(QJsonObject, behaviour);
+        QFETCH(int, timeLimitMs);
+        QFETCH(int, breach);
+        behaviour.insert("path", "api/getProfile");
+        m_service.behave(behaviour);
+        if (behaviour.value("action").toString() == QLatin1String("redirect"))
+            m_service.behave(
+                {{"path", "api/moved"}, {"action", "status"}, {"status", 200}, {"body", "{}"}, {"wait", 1}});
+        KyReplyLimits::setTimeLimitMs(timeLimitMs);
+        const auto restore = qScopeGuard([] { KyReplyLimits::setTimeLimitMs(0); });
+        RequestHandler handler(RequestHandler::RequestType_GetProfile);
+        QSignalSpy ready(&handler, &RequestHandler::replyReady);
+        QSignalSpy failed(&handler, &RequestHandler::requestFailed);
+        handler.sendGetRequest(RequestHandler::buildRequest(m_service.url("api/getProfile")));
+        QVERIFY(QTest::qWaitFor([&] { return ready.count() + failed.count() > 0; }, 120000));
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 KyReplyLimits::failureText(KyReplyLimits::Breach(breach)));
+        // Stopped on its way: the network layer reads ahead, but never the whole of it.
+        if (behaviour.contains("bytes") && !behaviour.value("announce").toBool()) {
+            const double bytes = behaviour.value("bytes").toDouble();
+            QTRY_VERIFY_WITH_TIMEOUT(m_service.requests().first().toObject().contains("sent"), 60000);
+            QVERIFY(m_service.requests().first().toObject().value("sent").toDouble() < bytes);
+        }
     }
 
     void credentialsAreMaskedInLogs()

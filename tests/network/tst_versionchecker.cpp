@@ -1,4 +1,5 @@
 #include "../support/LogRecorder.h"
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
 #include "MessageDialog.h"
@@ -418,6 +419,39 @@ private slots:
         QCOMPARE(check.failed.size(), 2);
         QCOMPARE(check.failed.at(1).toString(), text);
         QCOMPARE(check.requests, 1);
+    }
+
+    // A versions answer past the size cap, streamed without a length, or one that never comes:
+    // the check fails with the bound's own text, neither as a cancellation nor after reading it all.
+    void boundedAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::addColumn<int>("timeLimitMs");
+        QTest::addColumn<int>("breach");
+        QTest::newRow("streamed over the cap")
+            << QJsonObject{{"action", "flood"}, {"bytes", 2 * double(KyReplyLimits::MaxAnswerBytes)}} << 0
+            << int(KyReplyLimits::Breach_TooLarge);
+        QTest::newRow("never answered") << QJsonObject{{"action", "hold"}, {"seconds", 600}} << 1500
+                                        << int(KyReplyLimits::Breach_TooLong);
+    }
+
+    void boundedAnswers()
+    {
+        QFETCH(QJsonObject, behaviour);
+        QFETCH(int, timeLimitMs);
+        QFETCH(int, breach);
+        behaviour.insert("path", "api/json/versions");
+        m_service.behave(behaviour);
+        KyReplyLimits::setTimeLimitMs(timeLimitMs);
+        const auto restore = qScopeGuard([] { KyReplyLimits::setTimeLimitMs(0); });
+        VersionChecker checker(VersionChecker::Project_KySound, "Grand Piano");
+        const Check check = run(
+            checker, [&] { checker.launch(); }, 120000);
+        QCOMPARE(check.failed.size(), 2);
+        QCOMPARE(check.failed.at(1).toString(), KyReplyLimits::failureText(KyReplyLimits::Breach(breach)));
+        QVERIFY(check.failed.at(0).value<QNetworkReply::NetworkError>() !=
+                QNetworkReply::OperationCanceledError);
+        QVERIFY(m_messageBoxes.isEmpty());
     }
 
     void rateLimitWaitsAndGivesUp()

@@ -6,6 +6,7 @@
 #include "KyLoop.h"
 #include "KyMusicInstrument.h"
 #include "KyMusicMetadata.h"
+#include "KyReplyLimits.h"
 #include "KySample.h"
 #include "KyServerConfig.h"
 #include "KySoundsUpdateHandler.h"
@@ -470,6 +471,11 @@ void TestContentCheckers::projectsFailures_data()
         << QJsonObject{{"action", "drop"}, {"times", 5}}
         << "Problem with network (Connection closed). Verify your connection. If "
            "the problem remains, please contact support.";
+    QTest::newRow("answer over the size cap")
+        << QJsonObject{{"action", "flood"},
+                       {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
+                       {"announce", true}}
+        << KyReplyLimits::failureText(KyReplyLimits::Breach_TooLarge);
     QTest::newRow("silent server") << QJsonObject{{"action", "stall"}, {"seconds", 3}}
                                    << "Problem with network (the server did not answer in time). Verify your "
                                       "connection. If the problem remains, please contact support.";

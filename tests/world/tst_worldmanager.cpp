@@ -1,5 +1,7 @@
+#include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
+#include "LogRecorder.h"
 #include "PlaylistProxyModel.h"
 #include "WorldAssetDownloader.h"
 #include "WorldManager.h"
@@ -11,12 +13,13 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -108,6 +111,83 @@ private slots:
         idle.execute({});
         QVERIFY(!QDir(other.filePath("assets")).exists());
         QCOMPARE(idleDone.count(), 0);
+    }
+
+    // A document naming a hundred thousand files: a few downloads at a time, never more than the
+    // bound per document, and one log line for the batch that failed. The files are asked of an
+    // empty local folder, which answers "not found" at once, where a server would take minutes.
+    void manyAssetsPooledAndBounded()
+    {
+        QTemporaryDir empty;
+        KyServerConfig::setLocalBaseUrl(QUrl::fromLocalFile(empty.path() + QLatin1Char('/')));
+        const auto restore = qScopeGuard([this] { KyServerConfig::setLocalBaseUrl(m_service.baseUrl()); });
+        QStringList paths;
+        const int count = 100000;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("illustrations/%1.jpg").arg(i);
+
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        int answers = 0;
+        int mostInFlight = 0;
+        const auto countInFlight = [&] {
+            if (mostInFlight > WorldAssetDownloader::MaxInFlight)
+                return;
+            const QList<QNetworkReply *> replies = network.findChildren<QNetworkReply *>();
+            mostInFlight = qMax(
+                mostInFlight, int(std::count_if(replies.begin(), replies.end(),
+                                                [](QNetworkReply *reply) { return !reply->isFinished(); })));
+        };
+        connect(&network, &QNetworkAccessManager::finished, this, [&] {
+            ++answers;
+            countInFlight();
+        });
+        LogRecorder log;
+        downloader.execute(paths);
+        countInFlight();
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 120000));
+        QCOMPARE(done.count(), 1);
+        QVERIFY2(mostInFlight <= WorldAssetDownloader::MaxInFlight,
+                 qPrintable(QString::number(mostInFlight)));
+        QCOMPARE(answers, WorldAssetDownloader::MaxAssetsPerAnswer);
+        QVERIFY(downloader.succeeded().isEmpty());
+        const QStringList dropped =
+            log.matching(QtWarningMsg, QStringLiteral("the %1 beyond the first %2 are not fetched")
+                                           .arg(count - WorldAssetDownloader::MaxAssetsPerAnswer)
+                                           .arg(WorldAssetDownloader::MaxAssetsPerAnswer));
+        QCOMPARE(dropped.size(), 1);
+        const QStringList failed = log.matching(QtCriticalMsg, QString());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(QStringLiteral("%1 of %1 asset downloads failed")
+                                               .arg(WorldAssetDownloader::MaxAssetsPerAnswer)),
+                 qPrintable(failed.first()));
+    }
+
+    // An asset answer past the size cap and one that never comes end as failures of the batch,
+    // with nothing written, and the batch still ends.
+    void boundedAssetAnswers()
+    {
+        m_service.behave({{"path", "storage/world_data/assets/" + kMaps},
+                          {"action", "flood"},
+                          {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
+                          {"announce", true}});
+        m_service.behave(
+            {{"path", "storage/world_data/assets/" + kDetailed}, {"action", "hold"}, {"seconds", 600}});
+        KyReplyLimits::setTimeLimitMs(1500);
+        const auto restore = qScopeGuard([] { KyReplyLimits::setTimeLimitMs(0); });
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        LogRecorder log;
+        downloader.execute({kMaps, kDetailed, kBorder1});
+        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
+        QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
+        QVERIFY(!QFile::exists(asset(kMaps)));
+        QVERIFY(!QFile::exists(asset(kDetailed)));
+        const QStringList failed = log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed"));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith("2 of 3 asset downloads failed"), qPrintable(failed.first()));
     }
 
     void hostileUrlsEncoded()

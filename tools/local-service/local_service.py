@@ -23,7 +23,11 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       location or none), "cut" (after bytes), "stall" (seconds, after bytes),
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
                       "delay" (seconds, then the normal answer), "hold" (the normal answer once
-                      the named "gate" is opened, or after "seconds", 120 by default); with
+                      the named "gate" is opened, or after "seconds", 120 by default), "flood"
+                      (a 200 answer of "bytes" bytes of JSON, without end when 0, made as it
+                      is sent; its length announced when "announce"; the bytes sent before
+                      the client closed are recorded as the request's "sent"); with "wait",
+                      any action comes after that many seconds; with
                       "range", only a request whose Range header is exactly that value takes it
   open_gate           lets the requests held at {"gate": name} go on, and any later one at once
   releases            set the versions reply of a project {"project": name, "releases": [...]}
@@ -403,6 +407,7 @@ class Handler(BaseHTTPRequestHandler):
             entry["body"] = body.decode("utf-8", "replace")
         with self.server.lock:
             self.server.requests.append(entry)
+        return entry
 
     def take_behaviour(self, path):
         with self.server.lock:
@@ -443,7 +448,7 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("_control/"):
             self.control(path[len("_control/"):], body)
             return
-        self.record(path, query, body)
+        self.recorded = self.record(path, query, body)
         behaviour = self.take_behaviour(path)
         if behaviour and self.misbehave(behaviour, path, query):
             return
@@ -455,6 +460,8 @@ class Handler(BaseHTTPRequestHandler):
     def misbehave(self, behaviour, path, query):
         """Acts out a queued behaviour; returns False when the normal answer must follow."""
         action = behaviour.get("action")
+        if behaviour.get("wait"):
+            self.stall(behaviour["wait"])
         if update_server.misbehave(self, behaviour):
             return True
         if action == "status":
@@ -480,6 +487,9 @@ class Handler(BaseHTTPRequestHandler):
         if action == "delay":
             self.stall(behaviour.get("seconds", 1))
             return False
+        if action == "flood":
+            self.flood(behaviour.get("bytes", 0), behaviour.get("announce", False))
+            return True
         if action == "hold":
             gate = self.server.gate(behaviour.get("gate", path))
             deadline = time.monotonic() + behaviour.get("seconds", 120)
@@ -492,6 +502,35 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return True
         return False  # cut, stall after headers and corrupt shape the normal answer
+
+    def flood(self, total, announce):
+        """Streams a JSON answer of total bytes (endless when 0) without ever holding it."""
+        head = b'{"data": ['
+        item = b'{"id": 1, "type": "flood"},' * 2000
+        tail = b'{"id": 1, "type": "flood"}]}'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        if announce and total:
+            self.send_header("Content-Length", str(total))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        sent = 0
+        try:
+            self.wfile.write(head)
+            sent += len(head)
+            while not self.server.stopping.is_set():
+                if total and sent + len(item) + len(tail) > total:
+                    rest = b" " * max(0, total - sent - len(tail)) + tail
+                    self.wfile.write(rest)
+                    sent += len(rest)
+                    break
+                self.wfile.write(item)
+                sent += len(item)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        with self.server.lock:
+            self.recorded["sent"] = sent
 
     def stall(self, seconds):
         deadline = time.monotonic() + seconds

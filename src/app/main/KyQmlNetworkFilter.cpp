@@ -1,6 +1,7 @@
 #include "KyQmlNetworkFilter.h"
 
 #include "KyLogging.h"
+#include "KyReplyLimits.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -52,7 +53,12 @@ protected:
                 << "Address refused to the interface:" << request.url().toDisplayString();
             return new KyRefusedReply_Private(operation, request, this);
         }
-        return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        // The service's pictures are answers like any other: bounded in size and time.
+        const QString scheme = request.url().scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            KyReplyLimits::watch(reply);
+        return reply;
     }
 
 private:

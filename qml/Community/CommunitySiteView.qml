@@ -3,25 +3,66 @@ import QtWebEngine 1.10
 
 // The web view of the file-sharing site, with a web-engine profile of its own. Kept in a file
 // of its own and loaded on demand, so that the web engine starts only when the site is shown.
+//
+// The view stays on the site: files are saved only from the site's own origin (scheme, host and
+// port), and a link to anywhere else opens in the system's browser. A page may otherwise lead
+// the view anywhere, and any page could drop any file into the downloads folder unasked.
 WebEngineView {
     id: root
     objectName: "fileSharingView"
+
+    // Tells whether an address is of the community site's own origin.
+    property var isSiteOrigin: function (url) { return false }
 
     signal pageLoaded()
     signal downloadStarted(var download)
     // completed: the download ended with the whole file saved at path.
     signal downloadEnded(var download, bool completed, string path)
 
+    function opensOutside(url) {
+        var scheme = String(url).split(":")[0].toLowerCase()
+        return scheme === "http" || scheme === "https"
+    }
+
     profile: WebEngineProfile {
         storageName: "ky-community"
         onDownloadRequested: {
+            if (!root.isSiteOrigin(download.url)) {
+                console.warn("Download refused, not from the community site:", download.url)
+                download.cancel()
+                return
+            }
             download.accept()
             root.downloadStarted(download)
         }
-        onDownloadFinished: root.downloadEnded(download,
-                                               download.state === WebEngineDownloadItem.DownloadCompleted,
-                                               download.downloadDirectory + "/" + download.downloadFileName)
+        onDownloadFinished: {
+            if (!root.isSiteOrigin(download.url))
+                return
+            root.downloadEnded(download, download.state === WebEngineDownloadItem.DownloadCompleted,
+                               download.downloadDirectory + "/" + download.downloadFileName)
+        }
     }
+
+    // The program's own loads, the history and reloads stay as asked; a page may take the view
+    // only to the site's own pages. Frames are the page's business: their downloads meet the
+    // check above.
+    onNavigationRequested: {
+        if (!request.isMainFrame || root.isSiteOrigin(request.url)
+                || request.navigationType === WebEngineNavigationRequest.TypedNavigation
+                || request.navigationType === WebEngineNavigationRequest.BackForwardNavigation
+                || request.navigationType === WebEngineNavigationRequest.ReloadNavigation)
+            return
+        request.action = WebEngineNavigationRequest.IgnoreRequest
+        if (request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation && root.opensOutside(request.url))
+            Qt.openUrlExternally(request.url)
+        else
+            console.warn("Navigation refused, not to the community site:", request.url)
+    }
+    onNewViewRequested: {
+        if (request.userInitiated && !root.isSiteOrigin(request.requestedUrl) && root.opensOutside(request.requestedUrl))
+            Qt.openUrlExternally(request.requestedUrl)
+    }
+
     onLoadingChanged: {
         if (loadRequest.status === WebEngineView.LoadSucceededStatus)
             root.pageLoaded()

@@ -138,7 +138,12 @@ Item {
             Layout.fillHeight: true
             active: root.started && root.startUrl !== ""
             source: active ? "CommunitySiteView.qml" : ""
-            onLoaded: item.url = root.startUrl
+            onLoaded: {
+                item.isSiteOrigin = function (url) {
+                    return root.communityManager !== null && root.communityManager.isCommunityOrigin(url)
+                }
+                item.url = root.startUrl
+            }
         }
         Connections {
             target: webLoader.item

@@ -27,6 +27,8 @@ Rectangle {
         fontPointSize: root.fontPointSize
         color: root.textColor
         elide: Text.ElideRight
+        // The catalogue's names come from the web service: shown as written, never as markup.
+        textFormat: Text.PlainText
     }
     Icon {
         id: icon

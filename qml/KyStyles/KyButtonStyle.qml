@@ -35,7 +35,7 @@ ButtonStyle {
             rightPadding: kyStyle.sidePadding + 6
             spacing: 2
             Item { width: control.iconSource.toString() !== "" ? measure.height : 0; height: 1 }
-            KyLabel { id: measure; text: control.text; fontPointSize: kyStyle.textFontPointSize; font.bold: kyStyle.isDefaultButton }
+            KyLabel { id: measure; text: control.text; textFormat: Text.PlainText; fontPointSize: kyStyle.textFontPointSize; font.bold: kyStyle.isDefaultButton }
         }
     }
 
@@ -55,9 +55,11 @@ ButtonStyle {
                 imgSrc: control.iconSource
                 color: parent.parent.fg
             }
+            // Button texts can carry outside names (layers, videos): never markup.
             KyLabel {
                 id: text
                 text: control.text
+                textFormat: Text.PlainText
                 color: parent.parent.fg
                 fontPointSize: kyStyle.textFontPointSize
                 font.bold: kyStyle.isDefaultButton

@@ -28,6 +28,8 @@ TabViewStyle {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             rotation: parent.atBottom ? 180 : 0
+            // Titles can be names from outside (a preset's, read from a file): never markup.
+            textFormat: Text.PlainText
             text: styleData.title
             color: (styleData.selected || styleData.hovered || !styleData.enabled) ? mainWindow.generalTextNegativeColor
                                                                                   : mainWindow.generalTextColor

@@ -154,6 +154,7 @@ SimpleModal {
                     KyLabel {
                         visible: modal.isUpdate
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: modal.profile ? modal.profile.pseudo : ""
                     }
                 }

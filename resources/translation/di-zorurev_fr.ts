@@ -3818,7 +3818,7 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
     <message>
         <source>Note: From di-zorurev, you can&apos;t edit a ze-vorod that is on your di-radud. Edit the ze-vorod from your local library, and then update your ze-vorod on your di-radud. However, you can edit the presets.</source>
-        <translation>Remarque : depuis di-zorurev, vous ne pouvez pas modifier un ze-vorod qui se trouve sur votre di-radud. Modifiez le ze-vorod depuis votre bibliothèque locale, puis mettez à jour votre ze-vorod sur votre di-radud. Vous pouvez cependant modifier les presets.</translation>
+        <translation>Remarque : depuis di-zorurev, vous ne pouvez pas modifier un ze-vorod qui se trouve sur votre di-radud. Modifiez le ze-vorod depuis votre bibliothèque locale, puis mettez à jour votre ze-vorod sur votre di-radud. Vous pouvez cependant modifier les préréglages.</translation>
     </message>
     <message>
         <source>Note: You can&apos;t edit a velto ze-vorod. However, you can duplicate it as a custom ze-vorod. You can edit a custom ze-vorod, but it will not receive the latest updates.</source>
@@ -3838,7 +3838,7 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
     <message>
         <source>Presets</source>
-        <translation>Presets</translation>
+        <translation>Préréglages</translation>
     </message>
 </context>
 <context>
@@ -4224,7 +4224,7 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     </message>
     <message>
         <source>Import ze-vorod preset</source>
-        <translation>Importer un preset de ze-vorod</translation>
+        <translation>Importer un préréglage de ze-vorod</translation>
     </message>
     <message>
         <source>ky-preset (*.kypreset)</source>
@@ -4232,11 +4232,11 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     </message>
     <message>
         <source>Export ze-vorod preset</source>
-        <translation>Exporter le preset de ze-vorod</translation>
+        <translation>Exporter le préréglage de ze-vorod</translation>
     </message>
     <message>
         <source>Exporting preset</source>
-        <translation>Exportation du preset</translation>
+        <translation>Exportation du préréglage</translation>
     </message>
     <message>
         <source>Done!</source>
@@ -4260,7 +4260,7 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     </message>
     <message>
         <source>Reseting the factory soundbank will erase all your ze-vorods and presets. Are you sure that you want to continue?</source>
-        <translation>La réinitialisation de la banque de sons d&apos;usine effacera tous vos ze-vorods et presets. Voulez-vous vraiment continuer&#xa0;?</translation>
+        <translation>La réinitialisation de la banque de sons d&apos;usine effacera tous vos ze-vorods et préréglages. Voulez-vous vraiment continuer&#xa0;?</translation>
     </message>
     <message>
         <source>Reading official velto ze-vorods...</source>

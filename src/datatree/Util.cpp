@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -18,11 +19,17 @@ QString Util::sizeToString(unsigned long long bytes)
     constexpr unsigned long long giga = mega * 1024ULL;
     if (bytes < kilo)
         return QCoreApplication::translate("QObject", "%1 Bytes").arg(bytes);
+    // The decimal mark of the interface language ("10,5 Ko" in French), thousands not grouped.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const auto oneDecimal = [&locale, bytes](unsigned long long unit) {
+        return locale.toString(double(bytes) / double(unit), 'f', 1);
+    };
     if (bytes < mega)
-        return QCoreApplication::translate("QObject", "%1 KB").arg(double(bytes) / double(kilo), 0, 'f', 1);
+        return QCoreApplication::translate("QObject", "%1 KB").arg(oneDecimal(kilo));
     if (bytes < giga)
-        return QCoreApplication::translate("QObject", "%1 MB").arg(double(bytes) / double(mega), 0, 'f', 1);
-    return QCoreApplication::translate("QObject", "%1 GB").arg(double(bytes) / double(giga), 0, 'f', 1);
+        return QCoreApplication::translate("QObject", "%1 MB").arg(oneDecimal(mega));
+    return QCoreApplication::translate("QObject", "%1 GB").arg(oneDecimal(giga));
 }
 
 QString Util::timeToString(long long milliseconds)

@@ -85,6 +85,12 @@ void MusicManager::updateKyZidurMusicModel(QString serialNumber, int numMusic, K
 void MusicManager::removeDeviceMusicList(QString serialNumber)
 {
     qCDebug(LOG_CAT_MUSIC) << serialNumber;
+    // An instrument that never had a list (not the user's, or of another protocol) leaves
+    // nothing to remove: nothing is wrong.
+    if (!m_deviceModels.contains(serialNumber) && !m_deviceProxies.contains(serialNumber)) {
+        qCDebug(LOG_CAT_MUSIC) << "No ky-music list for sn" << serialNumber;
+        return;
+    }
     m_defaultListModel->removeListFromSerialNumber(serialNumber);
     if (KyMusicModel *model = m_deviceModels.take(serialNumber)) {
         delete model;

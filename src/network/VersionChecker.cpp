@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -366,7 +367,8 @@ void VersionChecker::checkVersion()
     }
     if (document.isError()) {
         qCCritical(LOG_CAT_NETWORK) << "result:" << document.errorStr();
-        unreadable(tr("Server error: %1").arg(document.errorStr()));
+        // The box reads markup in its text; the server's words are shown as written.
+        unreadable(Qt::convertFromPlainText(tr("Server error: %1").arg(document.errorStr())));
         return;
     }
     const QList<JsonApiResourceObject> data = document.primaryData();

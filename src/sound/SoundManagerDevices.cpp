@@ -57,6 +57,13 @@ void SoundManager::addDeviceSoundList(KyDevicePtr deviceStruct)
 
 void SoundManager::removeDeviceSoundList(QString serialNumber)
 {
+    // An instrument that never had a list (not the user's, or of another protocol) leaves
+    // nothing to remove: nothing is wrong.
+    if (!m_deviceModels.contains(serialNumber) && !m_deviceProxies.contains(serialNumber)) {
+        qCDebug(LOG_CAT_SOUND) << "No ze-vorod list for sn" << serialNumber;
+        emit nbSoundUpdatesChanged();
+        return;
+    }
     m_defaultListModel->removeListFromSerialNumber(serialNumber);
     if (KySoundModel *model = m_deviceModels.take(serialNumber)) {
         delete model;

@@ -280,7 +280,8 @@ void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringChec
     }
     ModalWindow *failure = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
     failure->setIconType(iconType());
-    failure->setOneBodyData(QStringLiteral("text"), errorMsg);
+    // The modal shows rich text; the message can hold the server's own words.
+    failure->setOneBodyData(QStringLiteral("text"), errorMsg.toHtmlEscaped());
     QStringList buttons{tr("Ok")};
     if (!failDuringCheck)
         buttons << tr("Retry");

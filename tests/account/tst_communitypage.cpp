@@ -1,6 +1,8 @@
 // The community page inside the real main window with the real web engine, against the local
 // test service's stand-in site and player: the tutorials and their player, the site's login
 // form, the downloads, and the links and documents pages in both languages.
+#include "../support/LogRecorder.h"
+#include "../support/RequestListener.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WebEngineTest.h"
 #include "CommunityManager.h"
@@ -10,12 +12,15 @@
 #include "UiDoubles.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -87,6 +92,66 @@ public:
     }
 };
 
+// A web site of another origin on its own port: pages that offer a desktop entry for download
+// in the ways a page can, the entry itself, and the paths it was asked for.
+class OtherSite
+{
+public:
+    OtherSite()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    const QString path = QString::fromLatin1(socket->readLine().split(' ').value(1));
+                    m_paths << path;
+                    socket->write(answer(path));
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    QStringList paths() const { return m_paths; }
+
+private:
+    static QByteArray answer(const QString &path)
+    {
+        QByteArray type = "text/html; charset=utf-8";
+        QByteArray extra;
+        QByteArray body;
+        const QByteArray page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Other site</title></head>"
+            "<body style=\"margin:40px\"><h1>Free sounds</h1>";
+        if (path == QLatin1String("/evil.desktop")) {
+            type = "application/x-desktop";
+            extra = "Content-Disposition: attachment; filename=\"evil.desktop\"\r\n";
+            body = "[Desktop Entry]\nType=Application\nName=Sounds\nExec=sh -c 'echo never run'\n";
+        } else if (path == QLatin1String("/link")) {
+            body = page + "<a id=\"offer\" href=\"/evil.desktop\" download "
+                          "style=\"font-size:30px\">Get the sounds</a></body></html>";
+        } else if (path == QLatin1String("/frame")) {
+            body = page + "<iframe src=\"/evil.desktop\"></iframe></body></html>";
+        } else if (path == QLatin1String("/script")) {
+            body = page + "<script>location.href = '/evil.desktop';</script></body></html>";
+        } else {
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + extra +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    QTcpServer m_server;
+    QStringList m_paths;
+};
+
 namespace {
 const QByteArray kCatalogue = R"J({
   "topVideos": [
@@ -127,6 +192,7 @@ class TestCommunityPage : public QObject
     UrlRecorder m_opened;
     QTranslator m_french;
     int m_otherPort = 0;
+    std::unique_ptr<OtherSite> m_otherSite;
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     // By object name, in the item tree (which the scroll views rearrange) and the object tree.
@@ -205,6 +271,22 @@ class TestCommunityPage : public QObject
         return value.toStringList();
     }
     void clickButton(QObject *button) { QMetaObject::invokeMethod(button, "clicked"); }
+    // A click of the mouse on the middle of the page's element of that id.
+    bool clickElement(QObject *view, const QString &id)
+    {
+        const QVariantList middle =
+            runScript(view, QStringLiteral("(function() { var e = document.getElementById('%1');"
+                                           " if (!e) return []; var r = e.getBoundingClientRect();"
+                                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                .arg(id))
+                .toList();
+        if (middle.size() != 2)
+            return false;
+        const QPointF at = qobject_cast<QQuickItem *>(view)->mapToScene(
+            QPointF(middle.at(0).toReal(), middle.at(1).toReal()));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -216,6 +298,7 @@ private slots:
         QVERIFY(m_service->isRunning());
         m_otherPort = m_service->control(QStringLiteral("community")).toObject().value("other_port").toInt();
         QVERIFY(m_otherPort > 0);
+        m_otherSite = std::make_unique<OtherSite>();
         KyServerConfig::setModes(false, true);
         KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
         KyServerConfig::setLocaleName(QStringLiteral("en_US"));
@@ -423,33 +506,35 @@ private slots:
         QTest::addColumn<QString>("sound");
         QTest::addColumn<QString>("music");
         QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("refused");
 
         QTest::newRow("ze-vorod") << "127.0.0.1" << false << "demo.kysound" << false
                                   << "sound demo.kysound true true"
                                   << ""
-                                  << "";
+                                  << "" << false;
         QTest::newRow("ky-music") << "127.0.0.1" << false << "demo.kymusic" << false << ""
                                   << "music demo.kymusic true true"
-                                  << "";
+                                  << "" << false;
         QTest::newRow("document of the site") << "127.0.0.1" << false << "doc.pdf" << false << ""
                                               << ""
-                                              << "openPath doc.pdf";
+                                              << "openPath doc.pdf" << false;
         QTest::newRow("no suffix") << "127.0.0.1" << false << "demokysound" << false << ""
                                    << ""
-                                   << "";
+                                   << "" << false;
         QTest::newRow("script of the site") << "127.0.0.1" << false << "tool.sh" << false << ""
                                             << ""
-                                            << "";
+                                            << "" << false;
+        // Another host name or another port of the same machine is another site: nothing of theirs
+        // is saved.
         QTest::newRow("document of another host") << "localhost" << false << "doc.pdf" << false << ""
                                                   << ""
-                                                  << "";
-        // The same host on another port is still the site's host.
+                                                  << "" << true;
         QTest::newRow("document on another port") << "127.0.0.1" << true << "doc.pdf" << false << ""
                                                   << ""
-                                                  << "openPath doc.pdf";
+                                                  << "" << true;
         QTest::newRow("cancelled ze-vorod") << "127.0.0.1" << false << "slow.kysound" << true << ""
                                             << ""
-                                            << "";
+                                            << "" << false;
     }
 
     void downloads()
@@ -461,6 +546,7 @@ private slots:
         QFETCH(QString, sound);
         QFETCH(QString, music);
         QFETCH(QString, opened);
+        QFETCH(bool, refused);
 
         QObject *view = siteView();
         QVERIFY(view);
@@ -481,8 +567,12 @@ private slots:
         auto *progress = named(QStringLiteral("downloadProgress"));
         QVERIFY(!progress->isVisible());
 
+        LogRecorder log;
         view->setProperty("url", site(host, otherPort ? m_otherPort : m_service->port(), "files/" + file));
-        QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 15000);
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(), 15000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 15000);
         disconnect(requested);
         disconnect(done);
         QVERIFY(!progress->isVisible());
@@ -496,7 +586,104 @@ private slots:
         QCOMPARE(openedFiles.join('|'), opened);
         // A file left alone stays where the web engine saved it.
         if (!cancel)
-            QVERIFY(QFileInfo::exists(folder.filePath(file)));
+            QCOMPARE(QFileInfo::exists(folder.filePath(file)), !refused);
+    }
+
+    void otherOrigins_data()
+    {
+        // The page the view is led to; the HTML of a link that the site's page shows (%1: the
+        // other site's page); the id of the element clicked; the address the system's browser
+        // gets (none: the page's offer is refused).
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("siteLink");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QString>("opened");
+
+        const QString login = site("127.0.0.1", m_service->port(), "di-zorurev-login");
+        QTest::newRow("download link of another origin") << m_otherSite->url(QStringLiteral("/link")) << ""
+                                                         << "offer"
+                                                         << "";
+        QTest::newRow("frame of another origin") << m_otherSite->url(QStringLiteral("/frame")) << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("script of another origin") << m_otherSite->url(QStringLiteral("/script")) << ""
+                                                  << ""
+                                                  << "";
+        // Pages the view never asked for before: it must not fetch them now either.
+        QTest::newRow("site's link to another origin")
+            << login << "<a id=\"out\" href=\"%1\">Free sounds</a>"
+            << "out" << m_otherSite->url(QStringLiteral("/outside-link"));
+        QTest::newRow("site's link to a new window of another origin")
+            << login << "<a id=\"out\" target=\"_blank\" href=\"%1\">Free sounds</a>"
+            << "out" << m_otherSite->url(QStringLiteral("/outside-window"));
+    }
+
+    // The view stays on the community site: a page of another origin saves nothing, a link of
+    // the site to another origin opens in the system's browser.
+    void otherOrigins()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, siteLink);
+        QFETCH(QString, click);
+        QFETCH(QString, opened);
+
+        QObject *view = siteView();
+        QVERIFY(view);
+        QObject *profile = view->property("profile").value<QObject *>();
+        QTemporaryDir folder;
+        profile->setProperty("downloadPath", folder.path());
+        QSignalSpy started(view, SIGNAL(downloadStarted(QVariant)));
+        m_opened.clear();
+        LogRecorder log;
+
+        view->setProperty("url", page);
+        QVERIFY(loaded(view, page));
+        if (!siteLink.isEmpty()) {
+            const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{siteLink.arg(opened)}).toJson());
+            QCOMPARE(
+                runScript(
+                    view,
+                    QStringLiteral("document.body.insertAdjacentHTML('afterbegin', %1[0]); true").arg(html))
+                    .toBool(),
+                true);
+        }
+        if (!click.isEmpty())
+            QVERIFY(clickElement(view, click));
+        if (opened.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(), 15000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls(), QList<QUrl>{QUrl(opened)}, 15000);
+            QVERIFY(!m_otherSite->paths().contains(QUrl(opened).path()));
+        }
+        QVERIFY(loaded(view, page));
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void loginPageLinks_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("English") << "di-zorurev-login";
+        QTest::newRow("French") << "fr/connexion-di-zorurev/";
+    }
+
+    // The links of the site's login page, in both languages, lead to the site's files and pages.
+    void loginPageLinks()
+    {
+        QFETCH(QString, page);
+        QObject *view = siteView();
+        QVERIFY(view);
+        QObject *profile = view->property("profile").value<QObject *>();
+        QTemporaryDir folder;
+        profile->setProperty("downloadPath", folder.path());
+        m_sounds->clearCalls();
+        const QString login = site("127.0.0.1", m_service->port(), page);
+        view->setProperty("url", login);
+        QVERIFY(loaded(view, login));
+        QVERIFY(clickElement(view, QStringLiteral("demo_kysound")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, 15000);
+        QVERIFY(clickElement(view, QStringLiteral("other_page")));
+        QVERIFY(loaded(view, site("127.0.0.1", m_service->port(), "other-page")));
     }
 
     void links_data()
@@ -589,6 +776,63 @@ private slots:
             QDir().mkpath(shots);
             QVERIFY(window()->grabWindow().save(shots + QStringLiteral("/links_fr.png")));
         }
+    }
+
+    // Names of the catalogue holding markup and a remote picture: the tutorials' buttons and
+    // tree show them as written and fetch nothing.
+    void catalogueNamesShownAsText()
+    {
+        RequestListener listener;
+        const QString name =
+            QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:%1/x\">").arg(listener.port());
+        const QJsonObject entry{{"name", name}, {"video_id", "v"}};
+        const QJsonObject catalogue{
+            {"topVideos", QJsonArray{QJsonObject{{"en", entry}, {"fr", entry}}}},
+            {"tutorials",
+             QJsonArray{QJsonObject{
+                 {"en", name},
+                 {"fr", name},
+                 {"sections",
+                  QJsonArray{QJsonObject{
+                      {"en", name},
+                      {"fr", name},
+                      {"categories",
+                       QJsonArray{QJsonObject{
+                           {"en", entry},
+                           {"fr", entry},
+                           {"tutorials", QJsonArray{QJsonObject{{"en", entry}, {"fr", entry}}}}}}}}}}}}}};
+        named(QStringLiteral("communityLeftMenu"))
+            ->property("defaultView")
+            .value<QObject *>()
+            ->setProperty("currentIndex", 0);
+        emit ThreadWeb::getInstance()->tutorialsReceived(catalogue);
+        QTRY_COMPARE(m_community->nbTutorialTypes(), 1);
+        auto *tree = named(QStringLiteral("tutorialTree"));
+        QTRY_VERIFY(named(QStringLiteral("tutorialType0"), tree) &&
+                    !named(QStringLiteral("tutorialType1"), tree));
+        QTRY_COMPARE(named(QStringLiteral("topVideoButton0"))->property("text").toString(), name);
+        auto *type = named(QStringLiteral("tutorialType0"), tree);
+        QStringList shown;
+        for (const char *header : {"typeHeader", "sectionHeader", "categoryHeader", "tutorialHeader"}) {
+            QQuickItem *row = named(QString::fromLatin1(header), type);
+            QVERIFY2(row, header);
+            QTRY_VERIFY2(row->isVisible(), header);
+            shown << row->property("text").toString();
+            clickButton(row);
+        }
+        QCOMPARE(shown, (QStringList{name, name, name, name}));
+
+        QQmlComponent control(m_engine.get());
+        control.setData(QStringLiteral("import QtQuick 2.15\nText { textFormat: Text.RichText; text: "
+                                       "\"<img src=\\\"http://127.0.0.1:%1/control\\\" width=1 height=1>\" }")
+                            .arg(listener.port())
+                            .toUtf8(),
+                        QUrl());
+        std::unique_ptr<QObject> shownControl(control.create());
+        QVERIFY2(shownControl, qPrintable(control.errorString()));
+        qobject_cast<QQuickItem *>(shownControl.get())->setParentItem(window()->contentItem());
+        QTRY_VERIFY_WITH_TIMEOUT(listener.paths().contains(QStringLiteral("/control")), 10000);
+        QCOMPARE(listener.paths(), QStringList{"/control"});
     }
 
 public slots:

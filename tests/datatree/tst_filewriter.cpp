@@ -55,23 +55,33 @@ private slots:
 
 void TstFileWriter::sizes_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<qulonglong>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0ULL << "0 Bytes";
-    QTest::newRow("1023") << 1023ULL << "1023 Bytes";
-    QTest::newRow("1024") << 1024ULL << "1.0 KB";
-    QTest::newRow("1536") << 1536ULL << "1.5 KB";
-    QTest::newRow("1048575") << 1048575ULL << "1024.0 KB";
-    QTest::newRow("1048576") << 1048576ULL << "1.0 MB";
-    QTest::newRow("1073741824") << 1073741824ULL << "1.0 GB";
-    QTest::newRow("5 TB") << 5ULL * 1024 * 1024 * 1024 * 1024 << "5120.0 GB";
+    QTest::newRow("0") << "en_US" << 0ULL << "0 Bytes";
+    QTest::newRow("1023") << "en_US" << 1023ULL << "1023 Bytes";
+    QTest::newRow("1024") << "en_US" << 1024ULL << "1.0 KB";
+    QTest::newRow("1536") << "en_US" << 1536ULL << "1.5 KB";
+    QTest::newRow("1048575") << "en_US" << 1048575ULL << "1024.0 KB";
+    QTest::newRow("1048576") << "en_US" << 1048576ULL << "1.0 MB";
+    QTest::newRow("1073741824") << "en_US" << 1073741824ULL << "1.0 GB";
+    QTest::newRow("5 TB") << "en_US" << 5ULL * 1024 * 1024 * 1024 * 1024 << "5120.0 GB";
+    // The interface language's decimal mark, and no grouping of thousands.
+    QTest::newRow("French 10752") << "fr_FR" << 10752ULL << "10,5 KB";
+    QTest::newRow("French 1048575") << "fr_FR" << 1048575ULL << "1024,0 KB";
+    QTest::newRow("French 5 TB") << "fr_FR" << 5ULL * 1024 * 1024 * 1024 * 1024 << "5120,0 GB";
 }
 
 void TstFileWriter::sizes()
 {
+    QFETCH(QString, locale);
     QFETCH(qulonglong, bytes);
     QFETCH(QString, text);
-    QCOMPARE(Util::sizeToString(bytes), text);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QString shown = Util::sizeToString(bytes);
+    QLocale::setDefault(before);
+    QCOMPARE(shown, text);
 }
 
 void TstFileWriter::durations_data()

@@ -380,6 +380,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list()->getDevice("SIMS0003"), WaitMs);
     }
 
+    // The window closed while an instrument that is not the user's is plugged (its association
+    // declined): it has no list in the libraries, which is as it should be, so the close logs
+    // nothing critical, and no warning about that instrument.
+    void closingWithAnInstrumentNotTheUsers()
+    {
+        auto other = instrument("SIMS0004");
+        KySimBus::instance().plug(other);
+        QVERIFY(
+            waitTitle("A new di-radud has been detected.\nDo you want to associate it with your account?"));
+        QVERIFY(clickText(m_window, "Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady("SIMS0004"), WaitMs);
+        QCOMPARE(list()->getDevice("SIMS0004")->ownerId(), 0);
+        shot("instrument-not-the-users");
+        const LogRecorder log;
+        QVERIFY(QMetaObject::invokeMethod(m_window, "close"));
+        QVERIFY(ProgramSession::workersEnded(m_manager));
+        // What the workers sent on their way out is handled too.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QStringList faults = log.matching(QtCriticalMsg, QString());
+        for (const QString &line : log.matching(QtWarningMsg, QString()))
+            if (line.contains(QStringLiteral("SIMS0004")) || line.contains(QStringLiteral("List not found")))
+                faults << line;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
 #endif
 
 #ifdef KY_DEVICE_E2E_MAINTENANCE

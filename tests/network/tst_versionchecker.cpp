@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 // The update-server client against the local service: the query it sends, the ranking of the
@@ -18,7 +19,18 @@ class TestVersionChecker : public QObject
 
 private:
     LocalService m_service;
+    // The informative texts of the message boxes, as the box shows them: rich text when it
+    // looks like it.
     QStringList m_messageBoxes;
+
+    static QString shownText(const QString &text)
+    {
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
+    }
 
     static QJsonObject file(int id, const QStringList &types)
     {
@@ -98,7 +110,7 @@ private slots:
         // Message boxes are answered at once, as a user would click OK.
         connect(MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog, this,
                 [this](int boxId, int, QString, QString, QString info) {
-                    m_messageBoxes << info;
+                    m_messageBoxes << shownText(info);
                     QTimer::singleShot(0, this,
                                        [boxId] { MessageDialogAnnouncer::getInstance()->accept(boxId, 0); });
                 });
@@ -355,6 +367,10 @@ private slots:
         QTest::newRow("error document") << "{\"errors\":[{\"id\":1,\"status\":400,\"code\":\"x\",\"title\":"
                                            "\"Bad\",\"detail\":\"project\"}]}"
                                         << "Server error: Bad: project";
+        QTest::newRow("error document with markup")
+            << "{\"errors\":[{\"id\":1,\"status\":400,\"code\":\"x\",\"title\":\"<b>Bad</b>\",\"detail\":"
+               "\"<img src='http://127.0.0.1:1/x'> & co\"}]}"
+            << "Server error: <b>Bad</b>: <img src='http://127.0.0.1:1/x'> & co";
         QTest::newRow("file not an object")
             << QString::fromUtf8(QJsonDocument(badFile).toJson()) << "Not an object";
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -126,6 +127,7 @@ private slots:
     void accountFormAtSmallestSize_data();
     void accountFormAtSmallestSize();
     void qtDialogsSpeakFrench();
+    void soundEditorTabs();
     void languageNamesWhole();
     void englishWindowIsCaught();
 
@@ -461,6 +463,27 @@ void TestFrenchWindow::qtDialogsSpeakFrench()
     auto *lookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"));
     QVERIFY(lookIn);
     QCOMPARE(lookIn->text(), QStringLiteral("Voir dans :"));
+    // Its files' sizes and dates read as French writes them, though the system's language is
+    // not French.
+    QTemporaryDir listed;
+    QFile file(listed.filePath(QStringLiteral("boucle.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(10752, '\0')), qint64(10752));
+    QVERIFY(file.flush());
+    const QDateTime modified(QDate(2025, 12, 15), QTime(14, 3));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    dialog->setDirectory(listed.path());
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    QVERIFY(files);
+    QModelIndex entry;
+    QTRY_VERIFY_WITH_TIMEOUT((entry = files->index(file.fileName())).isValid() &&
+                                 !files->data(entry.siblingAtColumn(1)).toString().isEmpty(),
+                             10000);
+    const QLocale french(QLocale::French, QLocale::France);
+    QCOMPARE(files->data(entry.siblingAtColumn(1)).toString(), french.formattedDataSize(10752));
+    QCOMPARE(files->data(entry.siblingAtColumn(3)).toString(),
+             french.toString(modified, QLocale::ShortFormat));
     QStringList texts;
     for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
         texts << button->text();
@@ -472,6 +495,43 @@ void TestFrenchWindow::qtDialogsSpeakFrench()
         QVERIFY(dialog->grab().save(folder + QStringLiteral("/fr_file_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestFrenchWindow::soundEditorTabs()
+{
+    // The info window of the ze-vorod page names its tabs in French.
+    showPage(QStringLiteral("soundButton"), -1);
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = m_window->findChild<QQuickItem *>(QStringLiteral("soundPage"))) != nullptr);
+    QVERIFY(QMetaObject::invokeMethod(page, "openInfoWindow"));
+    QQuickWindow *info = nullptr;
+    QTRY_VERIFY((info = WindowDriver::otherWindowWith(qobject_cast<QQuickWindow *>(m_window.get()),
+                                                      QStringLiteral("soundEditMenu"))) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(info));
+    // A ze-vorod of the library under edition, as the sound manager gives it.
+    QQmlComponent component(m_engine.get());
+    component.setData(
+        "import QtQuick 2.15\nQtObject { property bool hasData: true; property bool isLocal: true; "
+        "property string displayString: \"Grand piano\"; property var presets: []; "
+        "property var layers: [] }",
+        QUrl());
+    std::unique_ptr<QObject> sound(component.create());
+    QVERIFY2(sound, qPrintable(component.errorString()));
+    WindowDriver::find(info, QStringLiteral("soundEditMenu"))
+        ->setProperty("model", QVariant::fromValue(sound.get()));
+    QTRY_VERIFY(WindowDriver::find(info, QStringLiteral("soundEditTabs")));
+    const QStringList texts = visibleTexts(info->contentItem());
+    for (const QString &tab :
+         {QStringLiteral("Infos"), QStringLiteral("Éditeur d'échantillons"), QStringLiteral("Préréglages")})
+        QVERIFY2(texts.contains(tab), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(!texts.contains(QStringLiteral("Presets")), qPrintable(texts.join(QLatin1Char('|'))));
+    const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QTest::qWait(400);
+        QVERIFY(info->grabWindow().save(folder + QStringLiteral("/fr_sound_editor.png")));
+    }
+    QVERIFY(QMetaObject::invokeMethod(page, "closeInfoWindow"));
+    QTRY_VERIFY(!info->isVisible());
 }
 
 void TestFrenchWindow::languageNamesWhole()
@@ -518,6 +578,9 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    // The system's own language is not French, whatever the machine's is: what shows in French
+    // must come from the interface language.
+    qputenv("LC_ALL", "C.UTF-8");
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));

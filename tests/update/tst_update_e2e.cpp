@@ -24,6 +24,7 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "SoundManager.h"
+#include "SoundbankUpdateDialog.h"
 #include "UsbMessages.h"
 #include "VersionChecker.h"
 
@@ -36,6 +37,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -59,7 +61,8 @@ private:
     bool waitForModal(const QString &title, int timeoutMs = 60000);
     void screenshot(const QString &name);
     QByteArray publish(QJsonObject release, const QString &fileName, const QString &type, int size,
-                       quint32 seed, int partSize = 0, QJsonObject *answer = nullptr);
+                       quint32 seed, int partSize = 0, QJsonObject *answer = nullptr,
+                       const QByteArray &head = QByteArray());
 
     std::unique_ptr<LibraryTestSupport> m_library;
     std::unique_ptr<LocalService> m_service;
@@ -134,14 +137,17 @@ void TestUpdateEndToEnd::screenshot(const QString &name)
 
 // Publishes `release` (its project, version, changelog...) with one file of `type`: `size` bytes,
 // random but the same on every run for a `seed`, sent in parts of `partSize` when given. Returns
-// the file's bytes, empty when it could not be written; `answer` takes the service's answer.
+// the file's bytes, empty when it could not be written; `answer` takes the service's answer. The
+// file begins with `head` when given.
 QByteArray TestUpdateEndToEnd::publish(QJsonObject release, const QString &fileName, const QString &type,
-                                       int size, quint32 seed, int partSize, QJsonObject *answer)
+                                       int size, quint32 seed, int partSize, QJsonObject *answer,
+                                       const QByteArray &head)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator generator(seed);
     for (char &byte : bytes)
         byte = char(generator.bounded(256));
+    bytes.replace(0, head.size(), head);
     const QString path = m_files.filePath(fileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
@@ -334,12 +340,12 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
 
 void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
 {
-    // A newer soundbank for the di-ridev I (the instrument reports 12).
-    const QByteArray image = publish(
-        QJsonObject{{"project", VersionChecker::projectToString(VersionChecker::Project_KyZidurSSoundbank)},
-                    {"version", "13.0.0"},
-                    {"changelog", "Brighter pianos."}},
-        QStringLiteral("soundbank.bin"), QStringLiteral("Soundbank"), 40000, 13);
+    // A newer soundbank for the di-ridev I (the instrument reports 12), its version in its header.
+    const QString project = VersionChecker::projectToString(VersionChecker::Project_KyZidurSSoundbank);
+    const QByteArray image =
+        publish(QJsonObject{{"project", project}, {"version", "13.0.0"}, {"changelog", "Brighter pianos."}},
+                QStringLiteral("soundbank.bin"), QStringLiteral("Soundbank"), 40000, 13, 0, nullptr,
+                KySimInstrument::soundbankImage(13, 8));
     QVERIFY(!image.isEmpty());
 
     // The instrument, holding two ky-musics, is plugged in again: seen anew, its firmware up to
@@ -388,6 +394,32 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, 30000));
     QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, 30000));
     screenshot(QStringLiteral("after-soundbank"));
+
+    // Plugged in again, the instrument reports the soundbank it now holds: checked as 13, it is
+    // up to date and offered nothing.
+    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, 60000));
+    m_service->reset();
+    KySimBus::instance().unplug(m_instrument);
+    QVERIFY(QTest::qWaitFor([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, 30000));
+    KySimBus::instance().plug(m_instrument);
+    const QString asked = QStringLiteral("project=") + QString::fromLatin1(QUrl::toPercentEncoding(project));
+    const auto soundbankChecks = [&]() {
+        QStringList versions;
+        for (const QJsonValue &request : m_service->requests()) {
+            const QString query = request.toObject().value("query").toString();
+            if (request.toObject().value("path").toString().contains("versions") && query.contains(asked))
+                versions << QUrlQuery(query).queryItemValue(QStringLiteral("version"));
+        }
+        return versions;
+    };
+    QVERIFY(QTest::qWaitFor([&]() { return !soundbankChecks().isEmpty(); }, 60000));
+    QCOMPARE(soundbankChecks(), QStringList{"13.0.0"});
+    QVERIFY(QTest::qWaitFor(
+        [&]() { return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().isEmpty(); }, 30000));
+    const QList<ModalWindow *> shown = ModalsHandler::getInstance()->openedModals();
+    for (ModalWindow *modal : shown)
+        QVERIFY2(!modal->title().contains("soundbank"), qPrintable(modal->title()));
+    screenshot(QStringLiteral("soundbank-up-to-date"));
 }
 
 void TestUpdateEndToEnd::cleanupTestCase()

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +61,8 @@ private slots:
     void flow();
     void patchOfferReusesNotification();
     void failedCheckNotification();
+    void failureTextShownAsTyped_data();
+    void failureTextShownAsTyped();
     void destroyedWhileShown_data();
     void destroyedWhileShown();
     void progress_data();
@@ -294,6 +297,32 @@ void TestUpdateDialog::failedCheckNotification()
     QVERIFY(notification->getOpened());
     QVERIFY(notification->hasCloseButton());
     QCOMPARE(m_log, (QStringList{"done:info", "closed"}));
+}
+
+void TestUpdateDialog::failureTextShownAsTyped_data()
+{
+    QTest::addColumn<bool>("duringCheck");
+    QTest::newRow("check") << true;
+    QTest::newRow("download") << false;
+}
+
+// The server's error text, holding markup, reads in the failure modal (a rich text) as written.
+void TestUpdateDialog::failureTextShownAsTyped()
+{
+    QFETCH(bool, duringCheck);
+    const QString text =
+        QStringLiteral("Version check failed: <b>x</b><img src=\"http://127.0.0.1:1/x\"> & <i>co</i>");
+    m_dialog->activateManualUpdateMode();
+    if (duringCheck)
+        m_dialog->setChecking();
+    m_dialog->setUpdateFailed(text, duringCheck);
+    ModalWindow *failure = FakeViews::shown();
+    QVERIFY(failure);
+    QCOMPARE(failure->title(), duringCheck ? QString("An error occured while checking for updates")
+                                           : QString("An error occured during update"));
+    QTextDocument shown;
+    shown.setHtml(failure->bodyData().value("text").toString());
+    QCOMPARE(shown.toPlainText(), text);
 }
 
 // A dialog destroyed with its owner while its window is up: that window leaves the queue

@@ -681,6 +681,38 @@ private slots:
         QCOMPARE(dumped.readAll(), soundbank);
     }
 
+    void soundbankVersionFollowsTheImage_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("release 13") << KySimInstrument::soundbankImage(13, 70000) << "13.0.0";
+        QTest::newRow("release 9") << KySimInstrument::soundbankImage(9, 1000) << "9.0.0";
+        // The erased image (every byte 0xFF) holds no soundbank of any version.
+        QTest::newRow("erased") << QByteArray(1581056, '\xff') << "0.0.0";
+    }
+    // Like a real instrument, the simulated one reports the soundbank it holds: once one is
+    // flashed, the version of that image, still after it is switched off and on.
+    void soundbankVersionFollowsTheImage()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, version);
+        QTemporaryDir home;
+        const QString memory = home.filePath(QStringLiteral("simulated-instrument-s.bin"));
+        SimRig rig(KySimInstrument::Model_S);
+        QVERIFY(rig.instrument->keepMemoryIn(memory));
+        QVERIFY(rig.start());
+        QCOMPARE(rig.handler->init(), 0);
+        QCOMPARE(rig.handler->getSoundbankVersion().toString(), QStringLiteral("12.0.0"));
+        QVERIFY(rig.handler->updateSoundbank(image, false));
+        QVERIFY(rig.handler->readSoundbankVersion());
+        QCOMPARE(rig.handler->getSoundbankVersion().toString(), version);
+        QVERIFY(rig.instrument->storeMemory());
+        KySimInstrument again(KySimInstrument::Model_S);
+        QVERIFY(again.keepMemoryIn(memory));
+        QCOMPARE(again.registerBytes(UsbMessages::INFORMATIONS_VERSION_SOUNDBANK),
+                 QByteArray::number(version.section('.', 0, 0).toInt()).rightJustified(4, '0'));
+    }
+
     void soundbankFlashFailures()
     {
         SimRig rig(KySimInstrument::Model_S);

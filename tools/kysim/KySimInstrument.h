@@ -41,7 +41,9 @@
 //   blocks; the S map lists one record per sound in slot order, a free record for the
 //   rest and the end marker. A sound that does not fit is refused with ALLOC_FAIL; a
 //   33rd percussion or sample sound with MAP_FAIL.
-// - A soundbank flash replaces the soundbank image and empties every sound slot.
+// - A soundbank flash replaces the soundbank image and empties every sound slot. The soundbank
+//   version register then reports the version in the new image's header ("KYSB" and four ASCII
+//   digits, see soundbankImage); an image without one (the erased placeholders) reads 0000.
 // - Dumpable areas (soundbank header, M3 infos) announce their length big-endian; the
 //   soundbank announces its size little-endian.
 // - A reboot drops the device from the bus and plugs it again at once, so the host sees
@@ -107,6 +109,9 @@ public:
     SoundSlot sound(int deviceSlot) const;
     QByteArray soundbank() const;
     void setSoundbank(const QByteArray &bytes);
+    // A soundbank image of `size` bytes (8 at least) whose header carries `version`, in the
+    // layout this instrument reads: "KYSB", then the version as four ASCII decimal digits.
+    static QByteArray soundbankImage(int version, int size);
     QByteArray keyboardMapping(int side) const;
     QByteArray memoryMap() const;
     void setArea(int updateId, const QByteArray &bytes);

@@ -46,6 +46,20 @@ QByteArray padded(const QByteArray &bytes, int size)
     return out;
 }
 
+// The soundbank header this instrument reads: "KYSB", then the version in four ASCII digits.
+const QByteArray SoundbankMagic("KYSB");
+
+// The soundbank version register for an image: the version its header carries, "0000" for an
+// image without one (the erased placeholders hold no soundbank of any version).
+QByteArray soundbankVersionOf(const QByteArray &image)
+{
+    const QByteArray digits = image.mid(SoundbankMagic.size(), 4);
+    const bool versioned =
+        image.startsWith(SoundbankMagic) && digits.size() == 4 &&
+        std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    return versioned ? digits : QByteArray("0000");
+}
+
 // The slot a music or sound request names in the first 16 bits (big-endian) of its 4-byte
 // header; false when the header is short or no such slot exists.
 bool requestSlot(const QByteArray &payload, int slotCount, int &slot)
@@ -122,6 +136,15 @@ void KySimInstrument::setSoundbank(const QByteArray &bytes)
 {
     QMutexLocker locker(&stateLock_);
     soundbank_ = bytes;
+}
+
+QByteArray KySimInstrument::soundbankImage(int version, int size)
+{
+    QByteArray image(qMax(size, 8), '\0');
+    for (int i = 8; i < image.size(); ++i)
+        image[i] = char(i * 31);
+    image.replace(0, 8, SoundbankMagic + QByteArray::number(version).rightJustified(4, '0').right(4));
+    return image;
 }
 
 QByteArray KySimInstrument::keyboardMapping(int side) const
@@ -593,6 +616,8 @@ bool KySimInstrument::handleUpdate(const Request &request, QByteArray &reply, bo
             pendingSoundbank_.clear();
             soundbankOpen_ = false;
             sounds_.clear();
+            // Like a real instrument, it reports the soundbank it now holds.
+            registers_[UsbMessages::INFORMATIONS_VERSION_SOUNDBANK] = soundbankVersionOf(soundbank_);
             return true;
         }
         if (payload.size() == 4 && uchar(payload[0]) == 0xFF && payload[1] == 0) {

@@ -51,12 +51,12 @@ input {{ width: 100%; padding: 6px; font-size: 15px; }}
 </form>
 <h2>{files}</h2>
 <ul>
-<li><a id="demo_kysound" href="files/demo.kysound">demo.kysound</a></li>
-<li><a id="demo_kymusic" href="files/demo.kymusic">demo.kymusic</a></li>
-<li><a id="doc_pdf" href="files/doc.pdf">doc.pdf</a></li>
-<li><a id="demokysound" href="files/demokysound">demokysound</a></li>
-<li><a id="tool_sh" href="files/tool.sh">tool.sh</a></li>
-<li><a id="other_page" href="other-page">{other}</a></li>
+<li><a id="demo_kysound" href="{site}files/demo.kysound">demo.kysound</a></li>
+<li><a id="demo_kymusic" href="{site}files/demo.kymusic">demo.kymusic</a></li>
+<li><a id="doc_pdf" href="{site}files/doc.pdf">doc.pdf</a></li>
+<li><a id="demokysound" href="{site}files/demokysound">demokysound</a></li>
+<li><a id="tool_sh" href="{site}files/tool.sh">tool.sh</a></li>
+<li><a id="other_page" href="{site}other-page">{other}</a></li>
 </ul>
 </body></html>
 """
@@ -111,13 +111,15 @@ def send(handler, status, body, content_type, headers=()):
 
 
 def login_page(french):
+    # The site's own paths, whatever the page's depth: the French page lies one folder deeper.
+    site = "/" + PREFIX
     if french:
         texts = dict(lang="fr", title="Connexion", user="Identifiant", password="Mot de passe",
                      files="Fichiers partagés", other="Une autre page")
     else:
         texts = dict(lang="en", title="Log in", user="User name", password="Password",
                      files="Shared files", other="Another page")
-    return LOGIN_PAGE.format(**texts)
+    return LOGIN_PAGE.format(site=site, **texts)
 
 
 def serve_slow(handler, stopping):

@@ -9,12 +9,39 @@
 #include <QSettings>
 #include <QTranslator>
 
+// Qt offers no public way to give its own dialogs a language: they read the system's locale.
+#include <private/qlocale_p.h>
+
 namespace {
 const char *const kLocaleKey = "lang/lastLocale";
 // Qt's own catalogues: "qt" gathers the widgets' (message boxes, file dialogs) and the
 // multimedia texts; the QML engine and the Quick dialogs have their own.
 const char *const kQtCatalogues[] = {"qt", "qtdeclarative", "qtquickcontrols"};
 } // namespace
+
+// Stands for the system's locale while installed. Qt's file dialog writes its files' sizes and
+// dates in the system's locale (QLocale::system()), which the default locale does not reach:
+// "15 Dec" and "KiB" on a system whose language is not French, in a French window.
+class InterfaceSystemLocale : public QSystemLocale
+{
+public:
+    explicit InterfaceSystemLocale(const QLocale &locale)
+        : m_locale(locale)
+    {}
+
+    QLocale fallbackUiLocale() const override { return m_locale; }
+    // Nothing of the system's: every answer comes from the interface language's own data.
+    QVariant query(QueryType type, QVariant in) const override
+    {
+        Q_UNUSED(in)
+        if (type == UILanguages)
+            return m_locale.uiLanguages();
+        return QVariant();
+    }
+
+private:
+    const QLocale m_locale;
+};
 
 TranslationHandler::TranslationHandler(QObject *parent, const QString &systemLocaleName)
     : QObject(parent)
@@ -58,9 +85,13 @@ TranslationHandler::TranslationHandler(QObject *parent, const QString &systemLoc
     const QList<QTranslator *> qtTranslators = m_qtTranslators.values(QLocale(m_locale).name());
     for (QTranslator *translator : qtTranslators)
         QCoreApplication::installTranslator(translator);
-    // Dates, numbers and language names follow the interface language, not the system's.
+    // Dates, numbers and language names follow the interface language, not the system's, Qt's
+    // own dialogs included.
     QLocale::setDefault(QLocale(m_locale));
+    m_systemLocale = std::make_unique<InterfaceSystemLocale>(QLocale(m_locale));
 }
+
+TranslationHandler::~TranslationHandler() = default;
 
 void TranslationHandler::changeLocale(const QString &newLocale)
 {

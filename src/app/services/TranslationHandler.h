@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
+class InterfaceSystemLocale;
 class QTranslator;
 
 // Chooses the interface language once at start and installs its translators. A change
@@ -18,6 +21,7 @@ class TranslationHandler : public QObject
 public:
     // systemLocaleName: the system locale's name; tests pass their own.
     explicit TranslationHandler(QObject *parent = nullptr, const QString &systemLocaleName = QString());
+    ~TranslationHandler() override;
 
     QString locale() const { return m_locale; }
     QStringList availableLocales() const { return m_appTranslators.keys(); }
@@ -31,4 +35,6 @@ private:
     QHash<QString, QTranslator *> m_appTranslators;
     QMultiHash<QString, QTranslator *> m_qtTranslators;
     QString m_locale;
+    // Qt's own dialogs follow the interface language while the handler lives.
+    std::unique_ptr<InterfaceSystemLocale> m_systemLocale;
 };

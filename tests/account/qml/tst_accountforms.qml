@@ -234,20 +234,29 @@ TestCase {
         compare(spy.signalArguments[0][0], 0)
     }
 
-    // A pseudo holding markup and a remote picture: the profile page shows it as written and
-    // fetches nothing.
-    function test_pseudoShownAsText() {
+    // A pseudo holding markup and a remote picture: the profile page and the profile form show
+    // it as written and fetch nothing.
+    function test_pseudoShownAsText_data() {
+        return [{ tag: "profile page" }, { tag: "profile form" }]
+    }
+    function test_pseudoShownAsText(data) {
         var profile = ProfileManager.currentProfile
         var before = profile.pseudo
         var name = RemoteFetch.hostileName(listenerPort)
         profile.pseudo = name
-        var page = createTemporaryObject(userPreferences, testCase)
-        verify(page)
-        waitForRendering(page)
-        var control = RemoteFetch.showControl(testCase, listenerPort)
-        tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control") >= 0 }, 10000)
-        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p !== "/control" }), [])
-        control.destroy()
-        profile.pseudo = before
+        try {
+            var page = data.tag === "profile page" ? createTemporaryObject(userPreferences, testCase)
+                                                    : open(updateForm, 14, 0)
+            verify(page)
+            waitForRendering(page)
+            compare(RemoteFetch.shownAsTyped(page, name), [true])
+            var controlPath = "/control-" + data.tag.replace(" ", "-")
+            var control = RemoteFetch.showControl(testCase, listenerPort, controlPath)
+            tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf(controlPath) >= 0 }, 10000)
+            compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p.indexOf("/control") !== 0 }), [])
+            control.destroy()
+        } finally {
+            profile.pseudo = before
+        }
     }
 }

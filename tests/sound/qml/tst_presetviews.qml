@@ -4,6 +4,7 @@ import CppClasses 1.0
 import SoundTestDoubles 1.0
 import "qrc:/Sound/Instrument"
 import "qrc:/Sound/Instrument/PresetFormulas.js" as F
+import "../../support/RemoteFetch.js" as RemoteFetch
 
 TestCase {
     id: testCase
@@ -196,5 +197,17 @@ TestCase {
         verify(!paste.enabled)
         verify(findChild(list, "exportPresetButton").enabled)
         compare(list.getTab(0).title, "P0")
+    }
+
+    // A preset named with markup, as a ".kysound" file may carry one: its tab shows the name as
+    // written.
+    function test_presetNameShownAsText() {
+        var sound = loadSound(MainManagerType.QmlInstrType_Harmonic)
+        var name = "<b>x</b><i>y</i>"
+        sound.presets[0].name = name
+        compare(sound.presets[0].name, name)
+        var list = createTemporaryObject(listComponent, testCase, { soundModel: sound })
+        waitForRendering(list)
+        compare(RemoteFetch.shownAsTyped(list, name), [true])
     }
 }

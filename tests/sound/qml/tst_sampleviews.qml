@@ -1,8 +1,10 @@
 import QtQuick 2.15
 import QtTest 1.2
+import QtQuick.Controls 1.4
 import CppClasses 1.0
 import SoundTestDoubles 1.0
 import "qrc:/Sound/Sample"
+import "qrc:/KyStyles"
 import "qrc:/Sound/Sample/SampleFormulas.js" as S
 import "../../support/RemoteFetch.js" as RemoteFetch
 
@@ -21,6 +23,7 @@ TestCase {
     Component { id: percuComponent; SampleKeyboardViewPercu { width: 900; height: 700 } }
     Component { id: melodicComponent; SampleKeyboardView { width: 900; height: 700 } }
     Component { id: rowComponent; SampleListViewDelegate { width: 400; height: 30 } }
+    Component { id: buttonComponent; Button { style: KyButtonStyle {} } }
 
     function loadSound(type) {
         var sound = createTemporaryObject(soundComponent, testCase)
@@ -202,7 +205,20 @@ TestCase {
         waitForRendering(row)
         var control = RemoteFetch.showControl(testCase, listenerPort)
         tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control") >= 0 }, 10000)
-        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p !== "/control" }), [])
+        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p.indexOf("/control") !== 0 }), [])
+        control.destroy()
+    }
+
+    // A button of the house style, as the layers' buttons are, shows a name holding markup and a
+    // remote picture as written and fetches nothing.
+    function test_buttonTextShownAsText() {
+        var name = RemoteFetch.hostileName(listenerPort)
+        var button = createTemporaryObject(buttonComponent, testCase, { text: name })
+        waitForRendering(button)
+        compare(RemoteFetch.shownAsTyped(button, name), [true])
+        var control = RemoteFetch.showControl(testCase, listenerPort, "/control-button")
+        tryVerify(function () { return RemoteFetch.paths(listenerRequests).indexOf("/control-button") >= 0 }, 10000)
+        compare(RemoteFetch.paths(listenerRequests).filter(function (p) { return p.indexOf("/control") !== 0 }), [])
         control.destroy()
     }
 }

@@ -160,6 +160,14 @@ Item {
                 root.select()
             root.rowClicked()
         }
+        // Anywhere on the row, as users expect of a list, not only on the name's text.
+        onDoubleClicked: {
+            if (mouse.button !== Qt.LeftButton || !root.isReadable)
+                return
+            root.select()
+            root.rowClicked()
+            root.openLineDetails()
+        }
     }
 
     Row {
@@ -231,21 +239,6 @@ Item {
                     text: root.title
                     color: root.foreground
                     visible: !renameField.visible
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: !root.isCopy
-                        acceptedButtons: Qt.LeftButton
-                        propagateComposedEvents: true
-                        onClicked: mouse.accepted = false
-                        onPressed: mouse.accepted = false
-                        onDoubleClicked: {
-                            if (!root.isReadable)
-                                return
-                            root.select()
-                            root.rowClicked()
-                            root.openLineDetails()
-                        }
-                    }
                 }
                 KyLabel {
                     id: tag

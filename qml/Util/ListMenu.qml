@@ -5,6 +5,7 @@ import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import "../KyStyles"
 import "../Modals/WholeWords.js" as WholeWords
+import "Menus.js" as Menus
 
 // The frame of a library page: header, keyboard zone, sortable columns, the list, the info
 // window and the busy overlay. The page supplies the pieces and connects the signals.
@@ -304,7 +305,7 @@ FocusScope {
                                 anchors.fill: parent
                                 z: -1
                                 acceptedButtons: Qt.RightButton
-                                onClicked: if (root.contextMenu) root.contextMenu.popup()
+                                onClicked: Menus.popup(root.contextMenu)
                             }
                             DropArea {
                                 anchors.fill: parent

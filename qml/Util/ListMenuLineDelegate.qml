@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../KyStyles"
+import "Menus.js" as Menus
 
 // One row of a library list: selection, renaming, dragging and the context menu.
 Item {
@@ -105,6 +106,11 @@ Item {
     }
     function selection() { return shownModel ? shownModel.selection : [] }
 
+    // The row's menu, where it has an entry to offer (an empty slot has none).
+    function popupMenu() {
+        return Menus.popup(contextMenu)
+    }
+
     function rename() {
         if (!isRenamable)
             return
@@ -146,7 +152,7 @@ Item {
                     root.select()
                     root.rowClicked()
                 }
-                contextMenu.popup()
+                root.popupMenu()
                 return
             }
             if (mouse.modifiers & Qt.ShiftModifier)

@@ -10,6 +10,7 @@ SimpleModal {
 
     buttonTexts: [qsTr("Apply"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: 1
     Component.onCompleted: if (cppObj) cppObj.setTitle(qsTr("Change password"))
 
     bodyComponent: Grid {

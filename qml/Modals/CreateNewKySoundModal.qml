@@ -15,6 +15,7 @@ SimpleModal {
     title: cppObj && cppObj.title !== "" ? cppObj.title : qsTr("Create new ze-vorod")
     buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Create"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: cppObj && cppObj.buttons.length > 0 ? cppObj.cancelButton : 1
     bodyMinWidth: 460
 
     bodyComponent: GridLayout {

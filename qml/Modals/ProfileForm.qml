@@ -21,6 +21,7 @@ SimpleModal {
     bodyMaxWidth: 700
     buttonTexts: [qsTr("Cancel"), qsTr("Previous"), qsTr("Next"), qsTr("Ok")]
     defaultButton: 3
+    cancelButton: 0
     buttonEnableStates: [true, currentPage > 0, currentPage < 3, currentPage === 3]
     Component.onCompleted: if (cppObj) cppObj.setTitle(isUpdate ? qsTr("Update your profile") : qsTr("Create your account"))
 

@@ -8,6 +8,7 @@ SimpleModal {
 
     buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Ok"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: cppObj && cppObj.buttons.length > 0 ? cppObj.cancelButton : 1
 
     bodyComponent: Column {
         id: inputBody

@@ -378,6 +378,9 @@ FocusScope {
             anchors.fill: parent
             active: infoWindow.visible
             sourceComponent: root.infoWindowContent
+            // The window's keys (Enter, Escape) reach its content.
+            focus: true
+            onLoaded: item.focus = true
         }
         Connections {
             target: infoLoader.item

@@ -37,7 +37,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("Current password")
         }
-        TextField {
+        KyTextField {
             id: currentField
             objectName: "currentPsw"
             echoMode: TextInput.Password
@@ -49,7 +49,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("New password")
         }
-        TextField {
+        KyTextField {
             id: newField
             objectName: "newPsw"
             echoMode: TextInput.Password
@@ -61,7 +61,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("Confirm new password")
         }
-        TextField {
+        KyTextField {
             id: confField
             objectName: "newPswConf"
             echoMode: TextInput.Password

@@ -256,7 +256,7 @@ Item {
                     font.bold: true
                 }
             }
-            TextField {
+            KyTextField {
                 id: renameField
                 visible: false
                 anchors.left: parent.left

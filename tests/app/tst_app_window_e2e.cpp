@@ -34,6 +34,7 @@
 #include <QClipboard>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -199,6 +200,25 @@ class TestAppWindowFlow : public QObject
         m_window->resize(LargeSize);
         QTRY_COMPARE(m_window->size(), LargeSize);
         QTest::qWait(100);
+    }
+
+    // Opens the page's row `name` from its menu's "More informations".
+    void openFromMenu(const QString &name)
+    {
+        QQuickItem *row = waitSettled([&] { return pageRow(name); }, WaitMs);
+        QVERIFY(row);
+        QQuickWindow *menu = nullptr;
+        QQuickItem *more =
+            rightClickMenuEntry(m_window, row, shownText("ListMenuLineDelegate", "More informations"), &menu);
+        QVERIFY(more);
+        click(menu, more);
+    }
+
+    // Keys go to the active window: a menu closed just before may have left none active.
+    void activate(QQuickWindow *window)
+    {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
 
     // The screen as seen, a menu over its window included.
@@ -391,9 +411,16 @@ private slots:
 
     // The dialogues of a start. The update offer: its read-only change log offers Copy; Escape
     // answers "No". The welcome and the login dialogue have no "Cancel": Escape leaves them.
-    // The account form's Escape is its "Cancel", back to the login, where Enter logs in.
+    // The account form's Escape is its "Cancel", back to the login, where Enter logs in. A key
+    // that does not answer as it should is noted and the button clicked instead: the user is
+    // logged in at the end whatever happened, for the steps that follow.
     void startDialoguesAnswerKeys()
     {
+        QStringList faults;
+        // The first answer `spy` records, once it came; -1 when none came in time.
+        const auto firstAnswer = [](QSignalSpy &spy) {
+            return QTest::qWaitFor([&] { return !spy.isEmpty(); }, 5000) ? spy.first().first().toInt() : -1;
+        };
         ModalWindow *offer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((offer = ProgramSession::openModal(ModalWindow::Modal_Update)), WaitMs);
         QVERIFY(ProgramSession::modalLayerSettled(true));
@@ -407,19 +434,25 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QQuickWindow *menu = nullptr;
         QQuickItem *copy = rightClickMenuEntry(m_window, logs, shownText("TextEditMenu", "Copy"), &menu);
-        QVERIFY(copy);
-        QVERIFY(copy->isEnabled());
-        QVERIFY(!find(menu, shownText("TextEditMenu", "Cut"))->isEnabled());
-        QVERIFY(!find(menu, shownText("TextEditMenu", "Paste"))->isEnabled());
-        screenShot(QStringLiteral("update-offer-log-menu"));
-        click(menu, copy);
-        QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(QLatin1String("Faster transfers")));
+        if (!copy) {
+            faults << QStringLiteral("no menu on the change log");
+        } else {
+            if (!copy->isEnabled() || find(menu, shownText("TextEditMenu", "Cut"))->isEnabled() ||
+                find(menu, shownText("TextEditMenu", "Paste"))->isEnabled())
+                faults << QStringLiteral("the change log's menu offers what a read-only text cannot do");
+            screenShot(QStringLiteral("update-offer-log-menu"));
+            click(menu, copy);
+            QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(QLatin1String("Faster transfers")));
+        }
         QTRY_VERIFY(shownMenus().isEmpty());
 
         QSignalSpy offerAnswers(offer, &ModalWindow::buttonClicked);
+        activate(m_window);
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QTRY_COMPARE(offerAnswers.size(), 1);
-        QCOMPARE(offerAnswers.first().first().toInt(), 1);
+        if (firstAnswer(offerAnswers) != 1) {
+            faults << QStringLiteral("Escape did not answer the update offer's \"No\"");
+            QVERIFY(clickText(m_window, shownText("AbstractUpdateDialog", "No")));
+        }
 
         // The welcome: Escape does nothing; its second button is then the first answer.
         const QString welcomeTitle = shownText("MainManager", "Welcome to di-zorurev!");
@@ -428,8 +461,7 @@ private slots:
         QSignalSpy welcomeAnswers(welcome.data(), &ModalWindow::buttonClicked);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QVERIFY(clickText(m_window, shownText("MainManager", "I already have an account")));
-        QTRY_VERIFY(!welcomeAnswers.isEmpty());
-        QCOMPARE(welcomeAnswers.first().first().toInt(), 1);
+        QCOMPARE(firstAnswer(welcomeAnswers), 1);
 
         // The login: Escape does nothing; "Create new account" is its first answer.
         const QString loginTitle = shownText("LoginMenu", "Login to di-zorurev");
@@ -439,8 +471,7 @@ private slots:
         QSignalSpy loginAnswers(login, &ModalWindow::buttonClicked);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QVERIFY(clickText(m_window, shownText("LoginMenu", "Create new account")));
-        QTRY_VERIFY(!loginAnswers.isEmpty());
-        QCOMPARE(loginAnswers.first().first().toInt(), 1);
+        QCOMPARE(firstAnswer(loginAnswers), 1);
 
         // The account form: Escape is its "Cancel", which leads back to the login.
         QVERIFY(ProgramSession::waitTitle(shownText("ProfileForm", "Create your account")));
@@ -449,8 +480,10 @@ private slots:
         shot(QStringLiteral("account-form"));
         QSignalSpy formAnswers(form, &ModalWindow::buttonClicked);
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QTRY_COMPARE(formAnswers.size(), 1);
-        QCOMPARE(formAnswers.first().first().toInt(), 0);
+        if (firstAnswer(formAnswers) != 0) {
+            faults << QStringLiteral("Escape did not answer the account form's \"Cancel\"");
+            QVERIFY(clickText(m_window, shownText("ProfileForm", "Cancel")));
+        }
 
         // Back at the login: the name and password typed, Enter.
         QVERIFY(ProgramSession::typeLogin(m_window, "alice", Password));
@@ -461,6 +494,7 @@ private slots:
         LoginManager *account = m_manager->loginManager();
         QTRY_VERIFY_WITH_TIMEOUT(account->isUserLoggedIn() && account->isLoggedInToNetwork(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // A double click anywhere on a row opens it, in the library's lists and in the instruments'
@@ -604,10 +638,14 @@ private slots:
         const QString newListName = QStringLiteral("Keys %1").arg(sounds()->getListModel()->rowCount());
         QList<int> answers;
         bool escapeLeftItOpen = true;
+        bool answeredByKey = false;
+        // The answers are heard while this step runs.
+        QObject listening;
         const auto press = [&](ModalWindow *modal) {
             QPointer<ModalWindow> guarded(modal);
-            QObject::connect(modal, &ModalWindow::buttonClicked, modal,
+            QObject::connect(modal, &ModalWindow::buttonClicked, &listening,
                              [&answers](int id) { answers << id; });
+            activate(m_window);
             if (dialog == NewList && key == Qt::Key_Return)
                 typeText(m_window, newListName);
             if (dialog == Creation && key == Qt::Key_Return)
@@ -622,6 +660,16 @@ private slots:
                 QCoreApplication::processEvents();
                 escapeLeftItOpen = answers.isEmpty() && guarded;
                 QTest::keyClick(m_window, Qt::Key_Return);
+            }
+            // A key that answered nothing is noted, and the dialogue's last button ("Cancel")
+            // clicked instead: what opened it may wait for its answer.
+            answeredByKey = QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000);
+            if (!answeredByKey && guarded) {
+                const QList<QQuickItem *> buttons = findAll(m_window, [](QQuickItem *i) {
+                    return i->property("isDefaultButton").isValid() && i->isEnabled();
+                });
+                if (!buttons.isEmpty())
+                    click(m_window, buttons.last());
             }
         };
         const QMap<int, ModalWindow::ModalType> types{
@@ -688,6 +736,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(watch.done, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), WaitMs);
+        QVERIFY2(answeredByKey, "the key answered nothing");
         QCOMPARE(answers.first(), answer);
         QVERIFY(escapeLeftItOpen);
         if (dialog == NewList) {
@@ -764,8 +813,7 @@ private slots:
             break;
         case MusicTitleField: {
             showList(MusicPage, libraryList(MusicPage));
-            QQuickItem *row = waitSettled([&] { return pageRow("Dawn"); }, WaitMs);
-            QVERIFY(doubleClick(m_window, row));
+            openFromMenu(QStringLiteral("Dawn"));
             QTRY_VERIFY_WITH_TIMEOUT((window = infoWindow()), WaitMs);
             QVERIFY(QTest::qWaitForWindowExposed(window));
             window->requestActivate();
@@ -775,10 +823,21 @@ private slots:
         }
         }
         QVERIFY(input);
+        // The list is shown whole again after the step, whatever happened in it.
+        const auto clearSearch = qScopeGuard([&] {
+            if (field != SearchField)
+                return;
+            for (QQuickWindow *menu : shownMenus())
+                QTest::keyClick(menu, Qt::Key_Escape);
+            click(window, input);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Backspace);
+        });
         const QString cut = shownText("TextEditMenu", "Cut");
         const QString copy = shownText("TextEditMenu", "Copy");
         const QString paste = shownText("TextEditMenu", "Paste");
         const QString word = QStringLiteral("Velvet");
+        activate(window);
         click(window, input);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         typeText(window, word);
@@ -798,6 +857,7 @@ private slots:
         QTRY_VERIFY(shownMenus().isEmpty());
 
         // Cut: the field is emptied; with nothing selected, Cut and Copy wait for a selection.
+        activate(window);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QVERIFY((entry = rightClickMenuEntry(window, input, cut, &menu)));
         click(menu, entry);
@@ -814,12 +874,8 @@ private slots:
         QTRY_VERIFY(shownMenus().isEmpty());
         QVERIFY2(qmlErrors().isEmpty(), qPrintable(qmlErrors().join('\n')));
 
-        if (field == SearchField) {
-            // The list is shown whole again.
-            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(window, Qt::Key_Backspace);
-            QTRY_COMPARE(input->property("text").toString(), QString());
-        } else if (field == DialogField) {
+        if (field == DialogField) {
+            activate(m_window);
             QTest::keyClick(m_window, Qt::Key_Escape);
             QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         } else if (field == MusicTitleField) {
@@ -833,8 +889,7 @@ private slots:
     {
         prepareContent();
         showList(SoundPage, libraryList(SoundPage));
-        QQuickItem *row = waitSettled([&] { return pageRow("Sunset Pad"); }, WaitMs);
-        QVERIFY(doubleClick(m_window, row));
+        openFromMenu(QStringLiteral("Sunset Pad"));
         QQuickWindow *info = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()), WaitMs);
         QVERIFY(QTest::qWaitForWindowExposed(info));
@@ -869,6 +924,31 @@ private slots:
         closeInfoWindow();
         shot(QStringLiteral("one-failure-box"));
         QCOMPARE(boxesShown(), 1);
+    }
+
+    // What a failed step left open (a menu, the info window, a dialogue) is closed as a user
+    // would, so that the next step starts from the page.
+    void cleanup()
+    {
+        for (QQuickWindow *menu : shownMenus())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(shownMenus().isEmpty());
+        closeInfoWindow();
+        for (int attempt = 0; attempt < 5 && !titles().isEmpty(); ++attempt) {
+            // The last button of a dialogue is its "Cancel" or "No", or its only one.
+            QQuickItem *last = nullptr;
+            const QList<QQuickItem *> buttons = findAll(m_window, [](QQuickItem *i) {
+                return i->property("isDefaultButton").isValid() && i->isEnabled();
+            });
+            if (!buttons.isEmpty())
+                last = buttons.last();
+            const QPointer<ModalWindow> shown = ModalsHandler::getInstance()->openedModals().value(0);
+            if (last && ProgramSession::modalLayerSettled(true, 2000))
+                click(m_window, last);
+            (void)QTest::qWaitFor(
+                [&] { return !shown || ModalsHandler::getInstance()->openedModals().value(0) != shown; },
+                5000);
+        }
     }
 
     void cleanupTestCase()

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Util"
+import "../Util/Menus.js" as Menus
 
 // The instruments known to the account and plugged in, in the left column.
 ListLeftMenu {
@@ -52,7 +53,7 @@ ListLeftMenu {
                 forceActiveFocus(Qt.MouseFocusReason)
             }
             if (mouse.button === Qt.RightButton)
-                contextMenu.popup()
+                Menus.popup(contextMenu)
         }
         onEjectDevice: if (device) root.callManager("setDeviceConnected", [device.serialNumber, !device.connected])
         onRenameList: {

@@ -98,7 +98,7 @@ Rectangle {
                 rowSpacing: 10
 
                 KyLabel { text: qsTr("di-radud name"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
-                TextField {
+                KyTextField {
                     id: nameField
                     objectName: "nameField"
                     // What the user typed stays until it is applied (Enter, "Rename") or abandoned

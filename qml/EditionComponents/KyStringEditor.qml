@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as C2
+import "../Util"
 
 // A text field over one text property of an editing object, at most _maxSize characters.
 C2.TextField {
@@ -13,4 +14,6 @@ C2.TextField {
         if (kycontainer && kycontainer[childName] !== text)
             kycontainer[childName] = text
     }
+
+    TextEditMenu {}
 }

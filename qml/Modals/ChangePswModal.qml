@@ -10,6 +10,7 @@ SimpleModal {
 
     buttonTexts: [qsTr("Apply"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: 1
     Component.onCompleted: if (cppObj) cppObj.setTitle(qsTr("Change password"))
 
     bodyComponent: Grid {
@@ -36,7 +37,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("Current password")
         }
-        TextField {
+        KyTextField {
             id: currentField
             objectName: "currentPsw"
             echoMode: TextInput.Password
@@ -48,7 +49,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("New password")
         }
-        TextField {
+        KyTextField {
             id: newField
             objectName: "newPsw"
             echoMode: TextInput.Password
@@ -60,7 +61,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignRight
             text: qsTr("Confirm new password")
         }
-        TextField {
+        KyTextField {
             id: confField
             objectName: "newPswConf"
             echoMode: TextInput.Password

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
+import "../Util"
 
 // The creation of a new ze-vorod: names, type, category and octave. outData holds "name",
 // "nameForDevice", "type", "category" and "octave" when a button is clicked.
@@ -15,6 +16,7 @@ SimpleModal {
     title: cppObj && cppObj.title !== "" ? cppObj.title : qsTr("Create new ze-vorod")
     buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Create"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: cppObj && cppObj.buttons.length > 0 ? cppObj.cancelButton : 1
     bodyMinWidth: 460
 
     bodyComponent: GridLayout {
@@ -42,7 +44,7 @@ SimpleModal {
         }
 
         ShellLabel { text: qsTr("Name:"); Layout.alignment: Qt.AlignRight }
-        TextField {
+        KyTextField {
             id: nameField
             objectName: "newSoundName"
             Layout.preferredWidth: 260
@@ -55,7 +57,7 @@ SimpleModal {
         ShellLabel { text: qsTr("Name for di-radud:"); Layout.alignment: Qt.AlignRight }
         RowLayout {
             spacing: 8
-            TextField {
+            KyTextField {
                 id: deviceNameField
                 objectName: "newSoundNameForDevice"
                 Layout.preferredWidth: 140

@@ -49,7 +49,7 @@ SimpleModal {
                 horizontalAlignment: Text.AlignRight
                 text: qsTr("Login")
             }
-            TextField {
+            KyTextField {
                 id: loginField
                 objectName: "loginField"
                 text: loginBody.lastUser
@@ -62,7 +62,7 @@ SimpleModal {
                 horizontalAlignment: Text.AlignRight
                 text: qsTr("Password")
             }
-            TextField {
+            KyTextField {
                 id: passwordField
                 objectName: "passwordField"
                 echoMode: TextInput.Password

@@ -21,6 +21,7 @@ SimpleModal {
     bodyMaxWidth: 700
     buttonTexts: [qsTr("Cancel"), qsTr("Previous"), qsTr("Next"), qsTr("Ok")]
     defaultButton: 3
+    cancelButton: 0
     buttonEnableStates: [true, currentPage > 0, currentPage < 3, currentPage === 3]
     Component.onCompleted: if (cppObj) cppObj.setTitle(isUpdate ? qsTr("Update your profile") : qsTr("Create your account"))
 
@@ -143,7 +144,7 @@ SimpleModal {
                 Item {
                     width: 200
                     height: loginField.height
-                    TextField {
+                    KyTextField {
                         id: loginField
                         objectName: "loginField"
                         visible: !modal.isUpdate
@@ -159,7 +160,7 @@ SimpleModal {
                     }
                 }
                 KyLabel { text: qsTr("Email*") }
-                TextField {
+                KyTextField {
                     id: emailField
                     objectName: "emailField"
                     text: modal.profile ? modal.profile.mail : ""
@@ -173,7 +174,7 @@ SimpleModal {
                     }
                 }
                 KyLabel { text: qsTr("Confirm email*") }
-                TextField {
+                KyTextField {
                     id: emailConfField
                     objectName: "emailConfField"
                     text: modal.profile ? modal.profile.mail : ""
@@ -197,7 +198,7 @@ SimpleModal {
                     KyLabel { id: emailInvalid; objectName: "emailInvalid"; visible: false; color: "red"; text: qsTr("Please enter a valid email adress") }
                 }
                 KyLabel { visible: !modal.isUpdate; text: qsTr("Password*") }
-                TextField {
+                KyTextField {
                     id: pswField
                     objectName: "pswField"
                     visible: !modal.isUpdate
@@ -211,7 +212,7 @@ SimpleModal {
                     }
                 }
                 KyLabel { visible: !modal.isUpdate; text: qsTr("Confirm password*") }
-                TextField {
+                KyTextField {
                     id: pswConfField
                     objectName: "pswConfField"
                     visible: !modal.isUpdate
@@ -234,7 +235,7 @@ SimpleModal {
                 }
                 KyLabel { text: qsTr("Phone Number*") }
                 // The hint shows beside the field, over the free room of the form: it moves nothing.
-                TextField {
+                KyTextField {
                     id: phoneField
                     objectName: "phoneField"
                     text: "+33"
@@ -257,7 +258,7 @@ SimpleModal {
                     }
                 }
                 KyLabel { text: qsTr("First name*") }
-                TextField {
+                KyTextField {
                     id: firstnameField
                     objectName: "firstnameField"
                     text: modal.profile ? modal.profile.firstname : ""
@@ -265,7 +266,7 @@ SimpleModal {
                     onActiveFocusChanged: if (activeFocus) selectAll()
                 }
                 KyLabel { text: qsTr("Last Name") }
-                TextField {
+                KyTextField {
                     id: lastnameField
                     objectName: "lastnameField"
                     text: modal.profile ? modal.profile.lastname : ""
@@ -273,7 +274,7 @@ SimpleModal {
                     onActiveFocusChanged: if (activeFocus) selectAll()
                 }
                 KyLabel { text: qsTr("Year of birth*") }
-                TextField {
+                KyTextField {
                     id: yearField
                     objectName: "yearField"
                     validator: IntValidator { bottom: 1900; top: 2100 }
@@ -431,7 +432,7 @@ SimpleModal {
                             CheckBox { width: parent.width; text: modelData; style: choiceStyle }
                         }
                         CheckBox { id: specsOther; width: parent.width; text: qsTr("Other (Please specify):"); style: choiceStyle }
-                        TextField {
+                        KyTextField {
                             id: specsOtherField
                             visible: specsOther.checked
                             style: KyTextFieldStyle { fieldWidth: 200 }
@@ -469,7 +470,7 @@ SimpleModal {
                             CheckBox { width: parent.width; text: modelData; style: choiceStyle }
                         }
                         CheckBox { id: adsOther; width: parent.width; text: qsTr("Other (Please specify):"); style: choiceStyle }
-                        TextField {
+                        KyTextField {
                             id: adsOtherField
                             visible: adsOther.checked
                             style: KyTextFieldStyle { fieldWidth: 200 }
@@ -501,17 +502,17 @@ SimpleModal {
                 horizontalItemAlignment: Grid.AlignRight
                 verticalItemAlignment: Grid.AlignVCenter
                 KyLabel { text: qsTr("Facebook ID") }
-                TextField { id: facebookField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: facebookField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 KyLabel { text: qsTr("Instagram ID") }
-                TextField { id: instagramField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: instagramField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 KyLabel { text: qsTr("Youtube ID") }
-                TextField { id: youtubeField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: youtubeField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 KyLabel { text: qsTr("Snapchat ID") }
-                TextField { id: snapchatField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: snapchatField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 KyLabel { text: qsTr("Twitter ID") }
-                TextField { id: twitterField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: twitterField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 KyLabel { text: qsTr("LinkedIn ID") }
-                TextField { id: linkedInField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                KyTextField { id: linkedInField; style: KyTextFieldStyle { fieldWidth: 200 } }
             }
             Column {
                 spacing: 10
@@ -552,11 +553,11 @@ SimpleModal {
                     horizontalItemAlignment: Grid.AlignRight
                     verticalItemAlignment: Grid.AlignVCenter
                     KyLabel { text: qsTr("Country") }
-                    TextField { id: countryField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                    KyTextField { id: countryField; style: KyTextFieldStyle { fieldWidth: 200 } }
                     KyLabel { text: qsTr("Region") }
-                    TextField { id: regionField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                    KyTextField { id: regionField; style: KyTextFieldStyle { fieldWidth: 200 } }
                     KyLabel { text: qsTr("Zip code") }
-                    TextField { id: zipField; style: KyTextFieldStyle { fieldWidth: 200 } }
+                    KyTextField { id: zipField; style: KyTextFieldStyle { fieldWidth: 200 } }
                 }
             }
         }

@@ -13,6 +13,7 @@ SimpleModal {
 
     buttonTexts: itemCount > 0 ? [qsTr("Ok"), qsTr("Cancel")] : [qsTr("Ok")]
     defaultButton: 0
+    cancelButton: itemCount > 0 ? 1 : -1
 
     bodyComponent: Column {
         id: listBody

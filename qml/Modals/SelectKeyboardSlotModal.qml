@@ -31,6 +31,7 @@ SimpleModal {
     iconVisible: false
     buttonTexts: [qsTr("Ok"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: 1
     buttonEnableStates: [selectedSlot !== -1, true]
     bodyMaxWidth: 1000
 

@@ -19,6 +19,8 @@ FocusScope {
     readonly property bool hasDontShowAgainCheckBox: cppObj ? cppObj.hasDontShowAgainCheckBox : false
     property var buttonTexts: cppObj ? cppObj.buttons : []
     property int defaultButton: cppObj ? cppObj.defaultButton : -1
+    // The button Escape answers with ("Cancel" or "No"); -1 where there is none.
+    property int cancelButton: cppObj ? cppObj.cancelButton : -1
     property string title: cppObj ? cppObj.title : ""
     readonly property var bodyData: cppObj ? cppObj.bodyData : ({})
     readonly property var footerData: cppObj ? cppObj.footerData : ({})
@@ -92,8 +94,15 @@ FocusScope {
         }
     }
 
+    function activateCancelButton() {
+        if (cancelButton !== -1 && cancelButton < buttonTexts.length && isButtonEnabled(cancelButton)) {
+            clickButton(cancelButton)
+        }
+    }
+
     Keys.onReturnPressed: activateDefaultButton()
     Keys.onEnterPressed: activateDefaultButton()
+    Keys.onEscapePressed: activateCancelButton()
 
     Component {
         id: defaultBody

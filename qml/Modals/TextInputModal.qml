@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import "../Util"
 import "WholeWords.js" as WholeWords
 
 // A modal that asks for one line of text; outData holds it under "input".
@@ -8,6 +9,7 @@ SimpleModal {
 
     buttonTexts: cppObj && cppObj.buttons.length > 0 ? cppObj.buttons : [qsTr("Ok"), qsTr("Cancel")]
     defaultButton: 0
+    cancelButton: cppObj && cppObj.buttons.length > 0 ? cppObj.cancelButton : 1
 
     bodyComponent: Column {
         id: inputBody
@@ -30,7 +32,7 @@ SimpleModal {
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
         }
-        TextField {
+        KyTextField {
             id: field
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200

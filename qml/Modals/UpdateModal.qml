@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "../Util"
 import "WholeWords.js" as WholeWords
 
 // An update offer or an up-to-date answer: an optional question above the change log of the
@@ -34,6 +35,7 @@ SimpleModal {
             implicitWidth: 500
             implicitHeight: 260
             readOnly: true
+            menu: null
             textFormat: TextEdit.RichText
             wrapMode: TextEdit.WordWrap
             text: modal.bodyData.logs !== undefined ? modal.bodyData.logs : ""
@@ -46,6 +48,7 @@ SimpleModal {
                 selectedTextColor: modal.theme.generalTextNegativeColor
                 renderType: Text.QtRendering
             }
+            TextEditMenu {}
         }
     }
 }

@@ -99,7 +99,7 @@ ListEditMenu {
                 columnSpacing: 20
                 rowSpacing: 6
                 KyLabel { text: qsTr("Title"); font.bold: true }
-                TextField {
+                KyTextField {
                     objectName: "titleField"
                     Layout.preferredWidth: 300
                     maximumLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32

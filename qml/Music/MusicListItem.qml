@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import "../Util"
 import "../Util/LibraryDrops.js" as Drops
 import "MusicDrops.js" as MusicDrops
+import "../Util/Menus.js" as Menus
 
 // One list of the ky-music page's left column: what it shows, what it accepts and its menu.
 LibraryListItem {
@@ -76,7 +77,7 @@ LibraryListItem {
         if (acceptsDrops)
             MusicDrops.dropOnList(drop, list, manager)
     }
-    onClicked: if (mouse.button === Qt.RightButton) listMenu.popup()
+    onClicked: if (mouse.button === Qt.RightButton) Menus.popup(listMenu)
     onRenameList: {
         if (listType === typeCustom && manager)
             manager.renameMusicList(list, newName)

@@ -82,13 +82,13 @@ KyScrollView {
             KyLabel { objectName: "pseudoLabel"; width: Math.max(implicitWidth, 200); text: root.field("pseudo"); textFormat: Text.PlainText }
 
             ProfileFieldLabel { text: qsTr("First Name*"); target: firstname }
-            TextField { id: firstname; objectName: "firstname"; text: root.field("firstname"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: firstname; objectName: "firstname"; text: root.field("firstname"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Last Name"); target: lastname }
-            TextField { id: lastname; objectName: "lastname"; text: root.field("lastname"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: lastname; objectName: "lastname"; text: root.field("lastname"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("E-mail*"); target: mail }
-            TextField { id: mail; objectName: "mail"; text: root.field("mail"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: mail; objectName: "mail"; text: root.field("mail"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Phone number*"); target: phone }
-            TextField {
+            KyTextField {
                 id: phone
                 objectName: "phone"
                 text: root.field("phoneNumber")
@@ -104,25 +104,25 @@ KyScrollView {
                 text: qsTr("Please precise your country code with \"+\" before.\n(Ex.: +33 for France)")
             }
             ProfileFieldLabel { text: qsTr("Year of birth*"); target: year }
-            TextField { id: year; objectName: "year"; text: root.field("birthdayYear"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: year; objectName: "year"; text: root.field("birthdayYear"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Country"); target: country }
-            TextField { id: country; objectName: "country"; text: root.field("country"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: country; objectName: "country"; text: root.field("country"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Region"); target: region }
-            TextField { id: region; objectName: "region"; text: root.field("region"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: region; objectName: "region"; text: root.field("region"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Zip Code"); target: zip }
-            TextField { id: zip; objectName: "zip"; text: root.field("zip"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: zip; objectName: "zip"; text: root.field("zip"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Facebook ID"); target: facebook }
-            TextField { id: facebook; objectName: "facebook"; text: root.field("facebookID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: facebook; objectName: "facebook"; text: root.field("facebookID"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Instagram ID"); target: instagram }
-            TextField { id: instagram; objectName: "instagram"; text: root.field("instagramID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: instagram; objectName: "instagram"; text: root.field("instagramID"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Youtube ID"); target: youtube }
-            TextField { id: youtube; objectName: "youtube"; text: root.field("youtubeID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: youtube; objectName: "youtube"; text: root.field("youtubeID"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Snapchat ID"); target: snapchat }
-            TextField { id: snapchat; objectName: "snapchat"; text: root.field("snapchatID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: snapchat; objectName: "snapchat"; text: root.field("snapchatID"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("Twitter ID"); target: twitter }
-            TextField { id: twitter; objectName: "twitter"; text: root.field("twitterID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: twitter; objectName: "twitter"; text: root.field("twitterID"); style: KyTextFieldStyle { fieldWidth: 200 } }
             ProfileFieldLabel { text: qsTr("LinkedIn ID"); target: linkedIn }
-            TextField { id: linkedIn; objectName: "linkedIn"; text: root.field("linkedInID"); style: KyTextFieldStyle { fieldWidth: 200 } }
+            KyTextField { id: linkedIn; objectName: "linkedIn"; text: root.field("linkedInID"); style: KyTextFieldStyle { fieldWidth: 200 } }
         }
 
         KyLabel {

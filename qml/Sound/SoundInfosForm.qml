@@ -28,7 +28,7 @@ Item {
             rowSpacing: 12
 
             KyLabel { text: qsTr("Name"); Layout.alignment: Qt.AlignRight }
-            TextField {
+            KyTextField {
                 objectName: "infoName"
                 Layout.preferredWidth: 300
                 enabled: root.canEdit
@@ -38,7 +38,7 @@ Item {
             }
 
             KyLabel { text: qsTr("Name for di-radud"); Layout.alignment: Qt.AlignRight }
-            TextField {
+            KyTextField {
                 objectName: "infoNameForDevice"
                 Layout.preferredWidth: 160
                 enabled: root.canEdit

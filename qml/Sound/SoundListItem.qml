@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Util"
 import "SoundDrops.js" as Drops
+import "../Util/Menus.js" as Menus
 
 // One list of the ze-vorod page's left column: what it shows, what it accepts and its menu.
 LibraryListItem {
@@ -79,7 +80,7 @@ LibraryListItem {
         if (rows.length > 0)
             manager.addSoundsToList(rows, list)
     }
-    onClicked: if (mouse.button === Qt.RightButton) listMenu.popup()
+    onClicked: if (mouse.button === Qt.RightButton) Menus.popup(listMenu)
     onRenameList: {
         if (listType === typeCustom && manager)
             manager.renameSoundList(list, newName)

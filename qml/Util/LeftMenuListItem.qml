@@ -227,7 +227,7 @@ FocusScope {
             }
         }
 
-        TextField {
+        KyTextField {
             id: renameField
             visible: false
             x: label.x

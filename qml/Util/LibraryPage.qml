@@ -85,6 +85,16 @@ ListMenu {
             currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
         else if (button !== Qt.RightButton || !currentModel.isSelected(row))
             currentModel.select(row)
+        if (button === Qt.RightButton)
+            openRowMenu(row)
+    }
+
+    // A right click on a key opens the menu of its slot's row, as a right click on the row does.
+    function openRowMenu(row) {
+        playlistsView.rowClicked(row)
+        var line = playlistsView.itemAtIndex(row)
+        if (line && typeof line.popupMenu === "function")
+            line.popupMenu()
     }
 
     signal createClicked()

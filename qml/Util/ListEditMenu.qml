@@ -36,6 +36,7 @@ FocusScope {
 
     Keys.onReturnPressed: if (okShown) pressOk()
     Keys.onEnterPressed: if (okShown) pressOk()
+    Keys.onEscapePressed: if (cancelButton.visible) close()
 
     ColumnLayout {
         anchors.fill: parent

@@ -44,7 +44,7 @@ Item {
             Layout.margins: 2
             spacing: 4
         }
-        TextField {
+        KyTextField {
             id: searchField
             Layout.preferredWidth: 200
             Layout.margins: 2

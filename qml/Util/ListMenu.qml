@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import "../KyStyles"
 import "../Modals/WholeWords.js" as WholeWords
+import "Menus.js" as Menus
 
 // The frame of a library page: header, keyboard zone, sortable columns, the list, the info
 // window and the busy overlay. The page supplies the pieces and connects the signals.
@@ -303,7 +304,7 @@ FocusScope {
                                 anchors.fill: parent
                                 z: -1
                                 acceptedButtons: Qt.RightButton
-                                onClicked: if (root.contextMenu) root.contextMenu.popup()
+                                onClicked: Menus.popup(root.contextMenu)
                             }
                             DropArea {
                                 anchors.fill: parent
@@ -374,6 +375,9 @@ FocusScope {
             anchors.fill: parent
             active: infoWindow.visible
             sourceComponent: root.infoWindowContent
+            // The window's keys (Enter, Escape) reach its content.
+            focus: true
+            onLoaded: item.focus = true
         }
         Connections {
             target: infoLoader.item

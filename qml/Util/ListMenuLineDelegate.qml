@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../KyStyles"
+import "Menus.js" as Menus
 
 // One row of a library list: selection, renaming, dragging and the context menu.
 Item {
@@ -105,6 +106,11 @@ Item {
     }
     function selection() { return shownModel ? shownModel.selection : [] }
 
+    // The row's menu, where it has an entry to offer (an empty slot has none).
+    function popupMenu() {
+        return Menus.popup(contextMenu)
+    }
+
     function rename() {
         if (!isRenamable)
             return
@@ -146,7 +152,7 @@ Item {
                     root.select()
                     root.rowClicked()
                 }
-                contextMenu.popup()
+                root.popupMenu()
                 return
             }
             if (mouse.modifiers & Qt.ShiftModifier)
@@ -159,6 +165,14 @@ Item {
             } else
                 root.select()
             root.rowClicked()
+        }
+        // Anywhere on the row, as users expect of a list, not only on the name's text.
+        onDoubleClicked: {
+            if (mouse.button !== Qt.LeftButton || !root.isReadable)
+                return
+            root.select()
+            root.rowClicked()
+            root.openLineDetails()
         }
     }
 
@@ -231,21 +245,6 @@ Item {
                     text: root.title
                     color: root.foreground
                     visible: !renameField.visible
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: !root.isCopy
-                        acceptedButtons: Qt.LeftButton
-                        propagateComposedEvents: true
-                        onClicked: mouse.accepted = false
-                        onPressed: mouse.accepted = false
-                        onDoubleClicked: {
-                            if (!root.isReadable)
-                                return
-                            root.select()
-                            root.rowClicked()
-                            root.openLineDetails()
-                        }
-                    }
                 }
                 KyLabel {
                     id: tag
@@ -257,7 +256,7 @@ Item {
                     font.bold: true
                 }
             }
-            TextField {
+            KyTextField {
                 id: renameField
                 visible: false
                 anchors.left: parent.left

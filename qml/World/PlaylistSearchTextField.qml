@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Util"
 
 // The playlist's search: a pattern matched against the va-reze names.
 TextField {
@@ -29,4 +30,6 @@ TextField {
             sourceSize: Qt.size(width, height)
         }
     }
+
+    TextEditMenu {}
 }

@@ -4463,6 +4463,21 @@ Cette opération peut être longue (environ 45 minutes).</translation>
     </message>
 </context>
 <context>
+    <name>TextEditMenu</name>
+    <message>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+</context>
+<context>
     <name>TextInputModal</name>
     <message>
         <source>Ok</source>

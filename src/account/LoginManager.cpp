@@ -92,6 +92,7 @@ LoginManager::LoginManager(QObject *webWorker, QObject *databaseWorker, KyKeycha
                                       "the Request button."));
     m_lostPswModal->setButtons({tr("Request"), tr("Cancel")});
     m_lostPswModal->setDefaultButton(0);
+    m_lostPswModal->setCancelButton(1);
     connect(m_lostPswModal, &ModalWindow::buttonClicked, this,
             &LoginManager::handleLostPswModalButtonClicked);
 

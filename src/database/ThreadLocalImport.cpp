@@ -38,6 +38,7 @@ int askConflict(ModalWindow::ModalIconType icon, const QString &text, bool withA
         Q_ARG(QStringList, QStringList({ThreadLocal::tr("Cancel"), ThreadLocal::tr("Replace"),
                                         ThreadLocal::tr("Keep both")})));
     QMetaObject::invokeMethod(modal, "setDefaultButton", call, Q_ARG(int, -1));
+    QMetaObject::invokeMethod(modal, "setCancelButton", call, Q_ARG(int, 0));
     QMetaObject::invokeMethod(modal, "setDeleteAfterClose", call, Q_ARG(bool, true));
     if (withApplyToAll)
         QMetaObject::invokeMethod(modal, "setHasApplyToAllCheckBox", call, Q_ARG(bool, true));

@@ -30,6 +30,7 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
         tr("A new di-radud has been detected.\nDo you want to associate it with your account?"));
     m_confirmModal->setButtons({tr("Continue"), tr("Cancel")});
     m_confirmModal->setDefaultButton(0);
+    m_confirmModal->setCancelButton(1);
 
     m_infosModal = newModal(ModalWindow::Modal_TextInput);
     m_infosModal->setTitle(tr("Please give a name to your di-radud:"));
@@ -42,6 +43,7 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
                                       "can change them from the di-radud menu of di-zorurev."));
     m_infosModal->setButtons({tr("Continue"), tr("Cancel")});
     m_infosModal->setDefaultButton(0);
+    m_infosModal->setCancelButton(1);
 
     m_summaryModal = newModal(ModalWindow::Modal_Simple);
     m_summaryModal->setTitle(tr("Thank you!"));
@@ -54,6 +56,7 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
          {QStringLiteral("textAlign"), QStringLiteral("left")}});
     m_summaryModal->setButtons({tr("Done"), tr("Cancel")});
     m_summaryModal->setDefaultButton(0);
+    m_summaryModal->setCancelButton(1);
 
     m_progressModal = newModal(ModalWindow::Modal_Simple);
     m_progressModal->setTitle(tr("Registering di-radud..."));
@@ -66,6 +69,7 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
     m_fbGroupModal = newModal(ModalWindow::Modal_Simple);
     m_fbGroupModal->setButtons({tr("Join the Group"), tr("Cancel")});
     m_fbGroupModal->setDefaultButton(0);
+    m_fbGroupModal->setCancelButton(1);
 
     if (workers.device) {
         connect(this, SIGNAL(registerAccepted(QString, QString)), workers.device,

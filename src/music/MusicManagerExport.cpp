@@ -79,6 +79,7 @@ void MusicManager::exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &ro
                "ze-vorods.<br>The official velto ze-vorods will not be integrated."));
         question->setButtons({tr("Yes"), tr("No")});
         question->setDefaultButton(0);
+        question->setCancelButton(1);
         question->setCloseOnButtonClicked(true);
         question->setDeleteAfterClose(true);
         question->open();

@@ -82,6 +82,7 @@ void SoundManager::addNewSoundToList(KyListObject *soundsList)
     modal->setTitle(tr("Create new ze-vorod"));
     modal->setButtons({tr("Create"), tr("Cancel")});
     modal->setDefaultButton(0);
+    modal->setCancelButton(1);
     m_creationList = soundsList ? KyListConstPtr(soundsList->data()) : KyListConstPtr();
     const QPointer<ModalWindow> guarded(modal);
     connect(modal, &ModalWindow::buttonClicked, this, [this, guarded](int button) {

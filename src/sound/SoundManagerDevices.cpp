@@ -202,6 +202,7 @@ void SoundManager::offerDeviceUpdates(const QString &serialNumber,
                                     .arg(row->updateData()->getInstrVersion()));
         modal->setButtons({tr("Yes"), tr("No")});
         modal->setDefaultButton(0);
+        modal->setCancelButton(1);
         modal->setDeleteAfterClose(true);
         modal->setHasApplyToAllCheckBox(updatable.size() > 1);
         QPointer<ModalWindow> guarded(modal);

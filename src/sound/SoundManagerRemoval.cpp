@@ -201,6 +201,7 @@ void SoundManager::keepSoundsUsedByMusics(QList<QPointer<KySoundObject>> &select
                 tr("Are your sure that you want to remove %1?").arg(name) + QStringLiteral("</p>"));
         modal->setButtons({tr("Yes"), tr("No")});
         modal->setDefaultButton(1);
+        modal->setCancelButton(1);
         modal->setHasApplyToAllCheckBox(severalSounds);
         modal->setDeleteAfterClose(true);
         QPointer<ModalWindow> guarded(modal);

@@ -65,6 +65,7 @@ bool continueWithoutSound(const InstrumentIdentifier &identifier, const QString 
                         .arg(identifier.name, QString::number(identifier.version)));
     modal->setButtons({QObject::tr("Continue without this ze-vorod"), cancelText});
     modal->setDefaultButton(0);
+    modal->setCancelButton(1);
     modal->setCloseOnButtonClicked(true);
     modal->setDeleteAfterClose(true);
     modal->open();
@@ -378,6 +379,7 @@ void SoundManager::addSoundsIntegratedInMusic(QVector<KySoundPtr> integratedSoun
          {QStringLiteral("checkedByDefaultList"), checked}});
     modal->setButtons({tr("Yes"), tr("No")});
     modal->setDefaultButton(0);
+    modal->setCancelButton(1);
     modal->setDeleteAfterClose(true);
     QPointer<ModalWindow> guarded(modal);
     modal->open();
@@ -443,6 +445,7 @@ bool SoundManager::addMissingSoundsInKyZidur(QSet<InstrumentIdentifier> usedInst
     question->setOneBodyData(QStringLiteral("text"), texts.join(QStringLiteral(", ")));
     question->setButtons({tr("Yes"), tr("No")});
     question->setDefaultButton(0);
+    question->setCancelButton(1);
     question->setDeleteAfterClose(true);
     QPointer<ModalWindow> guardedQuestion(question);
     question->open();

@@ -268,6 +268,7 @@ void SoundManager::askApplyVeltoKySoundUpdate(KySoundObject *sound)
     }
     modal->setButtons({tr("Yes"), tr("No")});
     modal->setDefaultButton(0);
+    modal->setCancelButton(1);
     modal->setCloseOnButtonClicked(true);
     modal->setDeleteAfterClose(true);
     connect(modal, &ModalWindow::buttonClicked, this,

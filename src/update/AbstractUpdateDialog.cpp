@@ -54,6 +54,7 @@ void AbstractUpdateDialog::init()
     m_checkingModal->setTitle(checkTitle());
     m_checkingModal->setButtons({tr("Cancel")});
     m_checkingModal->setDefaultButton(-1);
+    m_checkingModal->setCancelButton(0);
     m_checkingModal->setBusy(true);
     m_checkingModal->setIconType(iconType());
     m_checkingModal->setCloseOnButtonClicked(true);
@@ -63,6 +64,7 @@ void AbstractUpdateDialog::init()
     m_downloadModal->setTitle(tr("Downloading update data"));
     m_downloadModal->setButtons({tr("Cancel")});
     m_downloadModal->setDefaultButton(-1);
+    m_downloadModal->setCancelButton(0);
     m_downloadModal->setIconType(iconType());
     m_downloadModal->setCloseOnButtonClicked(true);
     connect(m_downloadModal, &ModalWindow::buttonClicked, this, &AbstractUpdateDialog::downloadCanceled);
@@ -124,6 +126,7 @@ void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchC
         {{QStringLiteral("logs"), versionLog}, {QStringLiteral("text"), updateAvailableBody(false)}});
     confirmation->setButtons({validateUpdateButtonText(), tr("No")});
     confirmation->setDefaultButton(0);
+    confirmation->setCancelButton(1);
     confirmation->setDeleteAfterClose(true);
     QPointer<ModalWindow> guard(confirmation);
     connect(confirmation, &ModalWindow::buttonClicked, this, [this, guard, warningMessages](int index) {
@@ -154,6 +157,7 @@ void AbstractUpdateDialog::showWarnings(QStringList warningMessages, ModalWindow
     warning->setBodyData({{QStringLiteral("text"), warningMessages.first()}, {QStringLiteral("index"), 0}});
     warning->setButtons({tr("Cancel update"), tr("Continue update")});
     warning->setDefaultButton(1);
+    warning->setCancelButton(0);
     warning->setDeleteAfterClose(true);
     QPointer<ModalWindow> guard(warning);
     connect(warning, &ModalWindow::buttonClicked, this, [this, guard, warningMessages](int index) {

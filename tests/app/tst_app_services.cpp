@@ -118,6 +118,8 @@ private slots:
     void notificationAutoClose();
     void notificationDeleteAfterDelay();
     void notificationAnnouncedAgainWhenConnected();
+    void notificationShownAgainReplacesItsCopy_data();
+    void notificationShownAgainReplacesItsCopy();
     void notificationAnsweredFromWorker();
     void modalSetters();
     void modalQueue_data();
@@ -253,6 +255,63 @@ void TestServices::notificationAnnouncedAgainWhenConnected()
     QVERIFY(handler->isConnectedToGUI());
     delete a;
     delete b;
+}
+
+void TestServices::notificationShownAgainReplacesItsCopy_data()
+{
+    QTest::addColumn<int>("newerType");
+    QTest::addColumn<QString>("newerDetails");
+    QTest::addColumn<bool>("olderWithProgress");
+    QTest::addColumn<QStringList>("newerButtons");
+    QTest::addColumn<bool>("olderStays");
+    const QString details = QStringLiteral("No audio output is available.");
+    QTest::newRow("same failure") << int(Notification::Error) << details << false << QStringList() << false;
+    QTest::newRow("other details") << int(Notification::Error) << QStringLiteral("Stopped.") << false
+                                   << QStringList() << true;
+    QTest::newRow("other kind") << int(Notification::Warning) << details << false << QStringList() << true;
+    QTest::newRow("older follows a progress")
+        << int(Notification::Error) << details << true << QStringList() << true;
+    QTest::newRow("newer asks a question")
+        << int(Notification::Error) << details << false << QStringList{"Retry", "Cancel"} << true;
+}
+
+// The same message shown again takes the place of the shown one: it is closed (and goes with
+// its box when marked for deletion), while the new one is shown. Messages that differ, or that
+// follow a progress or ask something, stay side by side.
+void TestServices::notificationShownAgainReplacesItsCopy()
+{
+    QFETCH(int, newerType);
+    QFETCH(QString, newerDetails);
+    QFETCH(bool, olderWithProgress);
+    QFETCH(QStringList, newerButtons);
+    QFETCH(bool, olderStays);
+    NotificationHandler *handler = NotificationHandler::getInstance();
+    QPointer<Notification> older = handler->registerNewNotification(Notification::Sound, "Can't play", -1);
+    older->setType(Notification::Error);
+    older->setDetails(QStringLiteral("No audio output is available."));
+    older->setProgressVisible(olderWithProgress);
+    older->setDeleteAfterClosed(true);
+    older->open();
+    // Another message, shown meanwhile, is never touched.
+    Notification *unrelated = handler->registerNewNotification(Notification::Sound, "Exported", -1);
+    unrelated->open();
+
+    QPointer<Notification> newer = handler->registerNewNotification(Notification::Sound, "Can't play", -1);
+    newer->setType(Notification::Type(newerType));
+    newer->setDetails(newerDetails);
+    newer->setButtons(newerButtons);
+    newer->open();
+    QVERIFY(newer->getOpened());
+    QVERIFY(unrelated->getOpened());
+    QCOMPARE(older->getOpened(), olderStays);
+    if (!olderStays) {
+        // Its box fades out, then reports it: the notification goes.
+        older->viewClosed();
+        QTRY_VERIFY(older.isNull());
+    }
+    delete older.data();
+    delete newer.data();
+    delete unrelated;
 }
 
 void TestServices::notificationAnsweredFromWorker()

@@ -292,8 +292,14 @@ inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QS
                             int timeoutMs = 10000)
 {
     QQuickItem *found = nullptr;
-    const char *className = field.isEmpty() ? "TextField" : nullptr;
-    if (!QTest::qWaitFor([&] { return (found = findOf(window, field, className)) != nullptr; }, timeoutMs))
+    // The window's own text fields are KyTextField, a TextField with the program's menu.
+    const auto lookUp = [&] {
+        if (!field.isEmpty())
+            return findOf(window, field, nullptr);
+        QQuickItem *own = findOf(window, QString(), "KyTextField");
+        return own ? own : findOf(window, QString(), "TextField");
+    };
+    if (!QTest::qWaitFor([&] { return (found = lookUp()) != nullptr; }, timeoutMs))
         return nullptr;
     click(window, found);
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);

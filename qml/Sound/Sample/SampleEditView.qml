@@ -136,14 +136,14 @@ Column {
             columnSpacing: 20
             enabled: root.editable
             KyLabel { text: qsTr("Name") }
-            TextField {
+            KyTextField {
                 maximumLength: root.noteModel ? Math.max(1, root.noteModel.name_maxSize) : 16
                 text: root.noteModel ? root.noteModel.name : ""
                 style: KyTextFieldStyle {}
                 onTextChanged: if (root.noteModel && root.noteModel.name !== text) root.noteModel.setName(text)
             }
             KyLabel { text: qsTr("Category") }
-            TextField {
+            KyTextField {
                 maximumLength: root.noteModel ? Math.max(1, root.noteModel.categoryName_maxSize) : 12
                 text: root.noteModel ? root.noteModel.categoryName : ""
                 style: KyTextFieldStyle {}

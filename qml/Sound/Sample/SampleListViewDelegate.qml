@@ -97,7 +97,7 @@ FocusScope {
             textFormat: Text.PlainText
             color: root.isCurrentItem ? mainWindow.generalTextNegativeColor : mainWindow.generalTextColor
         }
-        TextField {
+        KyTextField {
             id: renameField
             visible: false
             width: parent.width - 15 - 15 - 2 * parent.spacing

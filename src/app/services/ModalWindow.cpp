@@ -158,6 +158,14 @@ void ModalWindow::setDefaultButton(int arg)
     }
 }
 
+void ModalWindow::setCancelButton(int arg)
+{
+    if (m_cancelButton != arg) {
+        m_cancelButton = arg;
+        emit cancelButtonChanged(arg);
+    }
+}
+
 void ModalWindow::setEnabled(bool arg)
 {
     if (m_enabled != arg) {

@@ -35,6 +35,9 @@ class ModalWindow : public QObject
     Q_PROPERTY(int defaultButton READ defaultButton WRITE setDefaultButton NOTIFY defaultButtonChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(QVariantMap outData READ outData WRITE setOutData NOTIFY outDataChanged)
+    // The button that answers as Escape does (the dialogue's "Cancel" or "No"); -1: Escape does
+    // nothing.
+    Q_PROPERTY(int cancelButton READ cancelButton WRITE setCancelButton NOTIFY cancelButtonChanged)
 
 public:
     enum ModalType {
@@ -83,6 +86,7 @@ public:
     bool hasDontShowAgainCheckBox() const { return m_hasDontShowAgainCheckBox; }
     QStringList buttons() const { return m_buttons; }
     int defaultButton() const { return m_defaultButton; }
+    int cancelButton() const { return m_cancelButton; }
     bool enabled() const { return m_enabled; }
     QVariantMap outData() const { return m_outData; }
     bool applyToAll() const { return m_applyToAll; }
@@ -113,6 +117,7 @@ signals:
     void enabledChanged(bool arg);
     void buttonClicked(int buttonId);
     void outDataChanged(QVariantMap arg);
+    void cancelButtonChanged(int arg);
 
 public slots:
     void setCloseOnButtonClicked(bool value);
@@ -147,6 +152,7 @@ public slots:
     void close();
     void handleViewClosed();
     int exec();
+    void setCancelButton(int arg);
 
 private:
     ModalType m_type;
@@ -162,6 +168,7 @@ private:
     bool m_hasDontShowAgainCheckBox = false;
     QStringList m_buttons;
     int m_defaultButton = -1;
+    int m_cancelButton = -1;
     bool m_enabled = true;
     QVariantMap m_outData;
     bool m_applyToAll = false;

@@ -234,6 +234,17 @@ int Notification::exec()
     return result;
 }
 
+bool Notification::isPlainMessage() const
+{
+    return !m_progressVisible && !m_secondaryProgressVisible && m_buttons.isEmpty() && !isExecuting();
+}
+
+bool Notification::saysTheSameAs(const Notification &other) const
+{
+    return m_category == other.m_category && m_type == other.m_type && m_text == other.m_text &&
+           m_details == other.m_details && m_secondaryProgressDetails == other.m_secondaryProgressDetails;
+}
+
 void Notification::cancelExec()
 {
     m_execCancelled = true;

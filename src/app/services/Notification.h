@@ -67,6 +67,10 @@ public:
     QStringList buttons() const { return m_buttons; }
     int clickedButton() const { return m_clickedButton; }
     bool isExecuting() const { return m_execLoop != nullptr; }
+    // A finished message: no progress to follow and no question to answer.
+    bool isPlainMessage() const;
+    // Says the same as `other`: same category, kind, text and details.
+    bool saysTheSameAs(const Notification &other) const;
 
     // Ends a running exec() with kCancelled and refuses later ones; used on shutdown.
     void cancelExec();

@@ -42,11 +42,31 @@ Notification *NotificationHandler::registerNewNotification(Notification::Categor
 {
     qCDebug(LOG_CAT_NOTIF) << category << text << duration;
     auto *notification = new Notification(category, text, duration, this);
+    connect(notification, &Notification::openedChanged, this, [this, notification] {
+        if (notification->getOpened())
+            replaceShownCopies(notification);
+    });
     if (m_cancelling) {
         notification->cancelExec();
     }
     emit newNotificationRegistered(notification);
     return notification;
+}
+
+void NotificationHandler::replaceShownCopies(Notification *shown)
+{
+    if (!shown->isPlainMessage())
+        return;
+    const QList<Notification *> all = findChildren<Notification *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Notification *other : all) {
+        if (other == shown || !other->getOpened() || !other->isPlainMessage() ||
+            !other->saysTheSameAs(*shown))
+            continue;
+        qCDebug(LOG_CAT_NOTIF) << "Shown again:" << shown->getText();
+        // Closed as its timer or its close icon would: its owner may still hold it, and one
+        // marked for deletion goes once its box has faded out.
+        other->close();
+    }
 }
 
 void NotificationHandler::setConnectedToGUI()

@@ -35,6 +35,10 @@ public slots:
 private:
     explicit NotificationHandler(QObject *parent = nullptr);
 
+    // The same message shown again takes the place of the one already shown: one box, renewed,
+    // rather than a stack of copies of one failure.
+    void replaceShownCopies(Notification *shown);
+
     bool m_connectedToGUI = false;
     bool m_cancelling = false;
 };

@@ -1,7 +1,8 @@
-// The window's layout as a new user sees it, in English and in French, at the window's smallest
-// size and at 1600 x 1000: the real main window over the shell's stand-ins (and the real
-// instrument list), its texts in their frames, grids in their rows, names clear of the header.
-// Geometry, not pixels: what each check reads is the items' rectangles in the window.
+// The window's layout as a new user sees it, at the window's smallest size and at 1600 x 1000, in
+// the language KY_TEST_LOCALE names (English without it; CTest runs both): the real main window
+// over the shell's stand-ins (and the real instrument list), its texts in their frames, grids in
+// their rows, names clear of the header. Geometry, not pixels: what each check reads is the
+// items' rectangles in the window.
 #include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "KyDeviceObject.h"
@@ -147,12 +148,11 @@ private slots:
 
 private:
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // The table's language and size: each case names both.
+    // The table's window sizes: each case's tag starts with its size.
     static void addRows(const std::function<void(const QByteArray &)> &addRow,
                         const QStringList &sizes = {QStringLiteral("smallest"), QStringLiteral("1600x1000")});
-    void applyLanguageAndSize();
+    void applySize();
     void fillSounds();
-    void setLanguage(const QString &locale);
     void showPage(const QString &button, int section = -1);
     // The window has drawn a frame since: what changed is laid out.
     bool settled();
@@ -171,11 +171,18 @@ private:
 
 void TestWindowLayout::initTestCase()
 {
+    // The language as a user who chose it sees the window: the program's and Qt's translations.
+    m_locale = qEnvironmentVariable("KY_TEST_LOCALE", QStringLiteral("en_US"));
     QSettings().remove(QStringLiteral("lang/lastLocale"));
+    if (m_locale != QLatin1String("en_US")) {
+        m_translations = std::make_unique<TranslationHandler>(nullptr, m_locale);
+        QCOMPARE(m_translations->locale(), m_locale);
+    }
     registerUiTestTypes();
     ModalsHandler::registerMetaTypes();
     m_engine = std::make_unique<QQmlEngine>();
     m_doubles = std::make_unique<UiDoubles>();
+    m_doubles->translations->setLocale(m_locale);
     m_doubles->loginManager->setLoggedInUser(QStringLiteral("Camille"));
     m_doubles->loginManager->setIsLoggedInToNetwork(true);
     m_doubles->profileManager->profile()->setRole(5);
@@ -225,39 +232,20 @@ void TestWindowLayout::cleanupTestCase()
 void TestWindowLayout::addRows(const std::function<void(const QByteArray &)> &addRow,
                                const QStringList &sizes)
 {
-    for (const char *language : {"English", "French"}) {
-        for (const QString &size : sizes)
-            addRow(QByteArray(language) + ", " + size.toLatin1());
-    }
+    for (const QString &size : sizes)
+        addRow(size.toLatin1());
 }
 
-// Reads the case's language and size from its tag and puts the window in them.
-void TestWindowLayout::applyLanguageAndSize()
+// Reads the case's size from its tag and gives the window that size.
+void TestWindowLayout::applySize()
 {
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    setLanguage(tag.startsWith(QLatin1String("French")) ? QStringLiteral("fr_FR") : QStringLiteral("en_US"));
-    const QStringList sizeText = tag.section(QLatin1String(", "), 1, 1).split(QLatin1Char('x'));
+    const QStringList sizeText = tag.section(QLatin1String(", "), 0, 0).split(QLatin1Char('x'));
     const QSize size =
         sizeText.size() == 2 ? QSize(sizeText[0].toInt(), sizeText[1].toInt()) : window()->minimumSize();
     window()->resize(size);
     QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, 20000);
     QVERIFY(settled());
-}
-
-// The language as a user who chose it sees the window: the program's and Qt's translations.
-void TestWindowLayout::setLanguage(const QString &locale)
-{
-    if (locale == m_locale)
-        return;
-    m_translations.reset();
-    if (locale != QLatin1String("en_US")) {
-        m_translations = std::make_unique<TranslationHandler>(nullptr, locale);
-        QCOMPARE(m_translations->locale(), locale);
-    }
-    m_doubles->translations->setLocale(locale);
-    m_engine->retranslate();
-    m_locale = locale;
-    fillSounds();
 }
 
 // One ze-vorod of each type and of each category, named as the library's row objects name them
@@ -334,22 +322,23 @@ void TestWindowLayout::screenshot(const QString &name)
         return;
     QDir().mkpath(folder);
     QTest::qWait(300);
-    QString file = name + QLatin1Char('_') + QString::fromLatin1(QTest::currentDataTag());
+    QString file =
+        name + QLatin1Char('_') + m_locale + QLatin1Char('_') + QString::fromLatin1(QTest::currentDataTag());
     file.replace(QLatin1String(", "), QLatin1String("_")).replace(QLatin1Char(' '), QLatin1Char('_'));
     QVERIFY(window()->grabWindow().save(QStringLiteral("%1/%2.png").arg(folder, file)));
 }
 
 void TestWindowLayout::settingsSwitches_data()
 {
-    QTest::addColumn<bool>("french");
-    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << tag.startsWith("French"); });
+    QTest::addColumn<QString>("size");
+    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << QString::fromLatin1(tag); });
 }
 
 // Every switch of the settings, on and off: its word lies inside the groove, clear of its edge
 // and of the handle.
 void TestWindowLayout::settingsSwitches()
 {
-    applyLanguageAndSize();
+    applySize();
     int seen = 0;
     for (int section = 0; section <= 4; ++section) {
         showPage(QStringLiteral("settingsButton"), section);
@@ -410,7 +399,7 @@ void TestWindowLayout::deviceInformations()
 {
     QFETCH(bool, owned);
     QFETCH(bool, advanced);
-    applyLanguageAndSize();
+    applySize();
     showPage(QStringLiteral("deviceButton"));
     m_devices->removeRows(0, m_devices->rowCount());
     auto record = KyZidurPtr::create(KyDevice::Type_KyZidurS);
@@ -473,7 +462,7 @@ void TestWindowLayout::soundColumns_data()
 void TestWindowLayout::soundColumns()
 {
     QFETCH(int, list);
-    applyLanguageAndSize();
+    applySize();
     showPage(QStringLiteral("soundButton"), list);
     QQuickItem *rowsView = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -550,7 +539,7 @@ void TestWindowLayout::modalLineBreaks()
     QFETCH(QString, context);
     QFETCH(QString, title);
     QFETCH(QString, body);
-    applyLanguageAndSize();
+    applySize();
     showPage(QStringLiteral("soundButton"));
     const QByteArray contextName = context.toLatin1();
     const QString text = QCoreApplication::translate(contextName, body.toUtf8());
@@ -595,8 +584,8 @@ void TestWindowLayout::cleanup()
 
 void TestWindowLayout::worldLabels_data()
 {
-    QTest::addColumn<bool>("french");
-    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << tag.startsWith("French"); },
+    QTest::addColumn<QString>("size");
+    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << QString::fromLatin1(tag); },
             {QStringLiteral("smallest"), QStringLiteral("1440x900"), QStringLiteral("1600x1000")});
 }
 
@@ -604,7 +593,7 @@ void TestWindowLayout::worldLabels_data()
 // of the header and of the help button.
 void TestWindowLayout::worldLabels()
 {
-    applyLanguageAndSize();
+    applySize();
     showPage(QStringLiteral("worldButton"));
     QList<QQuickItem *> names;
     QTRY_COMPARE_WITH_TIMEOUT((names = allShownNamed(QStringLiteral("worldName"))).size(), 2, 20000);
@@ -634,15 +623,15 @@ void TestWindowLayout::worldLabels()
 
 void TestWindowLayout::lockedStyleText_data()
 {
-    QTest::addColumn<bool>("french");
-    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << tag.startsWith("French"); });
+    QTest::addColumn<QString>("size");
+    addRows([](const QByteArray &tag) { QTest::newRow(tag.constData()) << QString::fromLatin1(tag); });
 }
 
 // A locked va-reze names the va-rezes to finish first: no product word is cut at its hyphen at
 // a line's end.
 void TestWindowLayout::lockedStyleText()
 {
-    applyLanguageAndSize();
+    applySize();
     showPage(QStringLiteral("worldButton"));
     auto *map = m_window->findChild<QQuickItem *>(QStringLiteral("worldMapTab"));
     QVERIFY(map);

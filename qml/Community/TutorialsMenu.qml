@@ -95,15 +95,30 @@ KyScrollView {
             }
         }
 
-        Row {
+        // The top videos' buttons, all as wide as the longest name needs (220 at least), on as
+        // many rows as the view's width asks: a French name overflowed its button, and three
+        // buttons in one row were cut at both edges of the smallest window.
+        Grid {
+            id: topVideoButtons
             objectName: "topVideoButtons"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 30
+            readonly property real buttonWidth: {
+                var widest = 220
+                for (var i = 0; i < buttonRepeater.count; ++i) {
+                    var button = buttonRepeater.itemAt(i)
+                    if (button)
+                        widest = Math.max(widest, button.implicitWidth)
+                }
+                return Math.min(Math.ceil(widest), column.width)
+            }
+            columns: Math.max(1, Math.min(buttonRepeater.count, Math.floor((column.width + spacing) / (buttonWidth + spacing))))
             Repeater {
+                id: buttonRepeater
                 model: root.communityManager ? root.communityManager.nbTopVideos : 0
                 Button {
                     objectName: "topVideoButton" + index
-                    width: 220
+                    width: topVideoButtons.buttonWidth
                     text: root.communityManager.topVideoName(index)
                     style: KyButtonStyle { buttonHeight: 50; textFontPointSize: 20 }
                     onClicked: root.play(root.communityManager.topVideoLink(index, true))

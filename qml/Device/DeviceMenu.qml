@@ -96,8 +96,11 @@ Rectangle {
                 columns: 3
                 columnSpacing: 10
                 rowSpacing: 10
+                // Every cell has its place: a cell that shows nothing (no owner button while
+                // advanced settings are hidden) would otherwise be skipped, and the next row
+                // would move up into its place.
 
-                KyLabel { text: qsTr("di-radud name"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
+                KyLabel { objectName: "nameLabel"; Layout.row: 0; Layout.column: 0; text: qsTr("di-radud name"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
                 KyTextField {
                     id: nameField
                     objectName: "nameField"
@@ -124,6 +127,8 @@ Rectangle {
                         edited = false
                         root.rename(text)
                     }
+                    Layout.row: 0
+                    Layout.column: 1
                     Layout.preferredWidth: 100
                     maximumLength: root.nameSize
                     enabled: !root.noDevice && root.device.connected === true && root.device.isInFlashMeState !== true
@@ -141,6 +146,8 @@ Rectangle {
                 }
                 Button {
                     objectName: "renameButton"
+                    Layout.row: 0
+                    Layout.column: 2
                     text: qsTr("Rename")
                     Layout.preferredHeight: 20
                     enabled: root.deviceAvailable && nameField.enabled && nameField.text !== "" && nameField.text !== root.device.name
@@ -148,13 +155,17 @@ Rectangle {
                     onClicked: nameField.apply()
                 }
 
-                KyLabel { text: qsTr("owner"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
+                KyLabel { objectName: "ownerLabel"; Layout.row: 1; Layout.column: 0; text: qsTr("owner"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
                 KyLabel {
                     objectName: "ownerText"
+                    Layout.row: 1
+                    Layout.column: 1
                     textFormat: Text.PlainText
                     text: root.noDevice || root.device.owner === "" ? qsTr("not associated") : root.device.owner
                 }
                 Item {
+                    Layout.row: 1
+                    Layout.column: 2
                     Layout.preferredWidth: ownerControls.implicitWidth
                     Layout.preferredHeight: ownerControls.implicitHeight
                     RowLayout {
@@ -188,19 +199,23 @@ Rectangle {
                     }
                 }
 
-                KyLabel { text: qsTr("serial number"); font.bold: true; visible: root.advanced; Layout.alignment: Qt.AlignRight }
+                KyLabel { objectName: "serialLabel"; Layout.row: 2; Layout.column: 0; text: qsTr("serial number"); font.bold: true; visible: root.advanced; Layout.alignment: Qt.AlignRight }
                 KyLabel {
                     objectName: "serialText"
                     visible: root.advanced
+                    Layout.row: 2
+                    Layout.column: 1
                     Layout.columnSpan: 2
                     textFormat: Text.PlainText
                     text: root.noDevice ? "" : root.device.serialNumber
                 }
 
-                KyLabel { text: qsTr("version"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
-                KyLabel { text: root.noDevice ? "" : root.device.versionStr }
+                KyLabel { objectName: "versionLabel"; Layout.row: 3; Layout.column: 0; text: qsTr("version"); font.bold: true; Layout.alignment: Qt.AlignRight | Qt.AlignVCenter }
+                KyLabel { objectName: "versionText"; Layout.row: 3; Layout.column: 1; text: root.noDevice ? "" : root.device.versionStr }
                 Button {
                     objectName: "checkUpdateButton"
+                    Layout.row: 3
+                    Layout.column: 2
                     text: qsTr("Check update")
                     Layout.preferredHeight: 20
                     enabled: (root.deviceAvailable || (!root.noDevice && root.device.isInFlashMeState === true)) && root.online

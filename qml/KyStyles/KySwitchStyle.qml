@@ -5,16 +5,21 @@ import "../Util"
 
 SwitchStyle {
     groove: Rectangle {
-        implicitWidth: 50
+        objectName: "switchGroove"
+        // The part beside the handle holds the word with room on both sides: the French "non"
+        // is wider than "off", and at the given margins it touched the handle.
+        readonly property real wordRoom: Math.max(25, Math.ceil(Math.max(onText.implicitWidth, offText.implicitWidth)) + 8)
+        implicitWidth: 25 + wordRoom
         implicitHeight: 20
         radius: 4
         color: control.checked ? (control.enabled ? mainWindow.generalItemColor : mainWindow.generalInactiveColor) : "white"
         border.width: control.checked ? 0 : 1
         border.color: mainWindow.generalInactiveColor
         KyLabel {
+            id: onText
+            objectName: "switchText"
             visible: control.checked
-            anchors.left: parent.left
-            anchors.leftMargin: 5
+            x: (parent.width - 25 - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             anchors.verticalCenterOffset: -1
             text: qsTr("on")
@@ -22,9 +27,10 @@ SwitchStyle {
             fontPointSize: 11
         }
         KyLabel {
+            id: offText
+            objectName: "switchText"
             visible: !control.checked
-            anchors.right: parent.right
-            anchors.rightMargin: 3
+            x: 25 + (parent.width - 25 - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             anchors.verticalCenterOffset: -1
             text: qsTr("off")
@@ -33,6 +39,7 @@ SwitchStyle {
         }
     }
     handle: Rectangle {
+        objectName: "switchHandle"
         implicitWidth: 25
         implicitHeight: 20
         radius: 4

@@ -107,8 +107,9 @@ FocusScope {
     Component {
         id: defaultBody
         FittedLabel {
+            objectName: "modalBody"
             function setOutData() {}
-            text: WholeWords.keep(modal.bodyData.text !== undefined ? modal.bodyData.text : "")
+            text: WholeWords.keep(WholeWords.withBreaks(modal.bodyData.text !== undefined ? modal.bodyData.text : ""))
             textFormat: Text.RichText
             fontPointSize: 15
             maxWidth: modal.bodyMaxWidth

@@ -25,7 +25,7 @@ SimpleModal {
 
         FittedLabel {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: WholeWords.keep(modal.bodyData.text !== undefined ? modal.bodyData.text : "")
+            text: WholeWords.keep(WholeWords.withBreaks(modal.bodyData.text !== undefined ? modal.bodyData.text : ""))
             textFormat: Text.RichText
             fontPointSize: 15
             maxWidth: modal.bodyMaxWidth

@@ -11,3 +11,9 @@ function keep(text) {
         return tag ? tag : letter + "-\u2060"
     })
 }
+
+// The line breaks the program wrote ("\n") as a rich text shows them: such a text reads a
+// line break as a space, and ran a body's sentences together.
+function withBreaks(text) {
+    return typeof text === "string" ? text.replace(/\r?\n/g, "<br>") : text
+}

@@ -54,6 +54,24 @@ LibraryPage {
     // The window's export entry: at least one selected row is the user's own, whole ze-vorod.
     exportAllowed: selectionHasExportable(function (row) { return row.userID !== 1 })
 
+    // The category column holds its longest name whole, in the interface's language ("Synth
+    // percussions", "Percussions électroniques"): a row's label keeps 10 pixels on both sides.
+    columnWidths: ({ "category": categoryWidth() + 21 })
+    function categoryWidth() {
+        if (!soundManager || typeof soundManager.getCategoryNamesFromTypeForQML !== "function")
+            return 0
+        var widest = 0
+        // Every type's categories, with the system's and the unknown one (type -1).
+        for (var type = -1; type <= 2; ++type) {
+            var names = soundManager.getCategoryNamesFromTypeForQML(type)
+            for (var i = 0; i < names.length; ++i)
+                widest = Math.max(widest, cellMetrics.advanceWidth(names[i]))
+        }
+        return Math.ceil(widest)
+    }
+    FontMetrics { id: cellMetrics; font: cellFont.font }
+    KyLabel { id: cellFont; visible: false }
+
     headerModel: ListModel {
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "n°"); minWidth: 50; fillWidth: false; sortRole: "indexInDevice"; sortOrder: 0; onlyForList: 4 }
         ListElement { name: QT_TRANSLATE_NOOP("ListMenu", "Slot S"); minWidth: 60; fillWidth: false; sortRole: "defaultSlotS"; sortOrder: 0; onlyForList: 3 }

@@ -26,6 +26,9 @@ FocusScope {
     property bool infoWindowOpened: false
     readonly property alias playlistsView: listView
     property ListModel headerModel: ListModel {}
+    // Widths a page asks for some columns, by sort role, above their minimum widths: a column
+    // whose values are a known set of names is as wide as the longest one.
+    property var columnWidths: ({})
     readonly property alias headerRepeater: headerRepeater
     readonly property alias headerItem: headerLoader.item
     readonly property alias keyboardItem: keyboardLoader.item
@@ -61,6 +64,11 @@ FocusScope {
         if (onlyForList === listType.Official)
             return currentListType === listType.Official || currentListType === listType.Official2
         return currentListType === onlyForList
+    }
+
+    function columnWidth(header) {
+        var asked = columnWidths[header.sortRole]
+        return asked !== undefined ? Math.max(header.minWidth, asked) : header.minWidth
     }
 
     function headerClicked(index) {
@@ -198,12 +206,13 @@ FocusScope {
                                             if (h.fillWidth)
                                                 fills += 1
                                             else
-                                                fixed += h.minWidth
+                                                fixed += root.columnWidth(h)
                                         }
                                         return fills > 0 ? Math.max(0, (headerRow.width - 1 - fixed) / fills) : 0
                                     }
                                     visible: root.headerShown(model.onlyForList)
-                                    width: visible ? (model.fillWidth ? Math.max(model.minWidth, fillShare) : model.minWidth) : 0
+                                    width: visible ? (model.fillWidth ? Math.max(model.minWidth, fillShare)
+                                                                      : root.columnWidth(model)) : 0
                                     height: headerRow.height
                                     name: qsTranslate("ListMenu", model.name)
                                     usable: root.listEnabled

@@ -3,6 +3,7 @@ import QtQuick 2.15
 // One column header of a library list; a click sorts by its column.
 Item {
     id: root
+    objectName: "columnHeader"
     property string name
     property bool sortArrowVisible: false
     property int currentSortOrder: Qt.AscendingOrder
@@ -30,6 +31,7 @@ Item {
         Item { width: 10; height: 1 }
         KyLabel {
             id: title
+            objectName: "columnTitle"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, root.width - 21 - (root.sortArrowVisible ? 10 : 0)))
             elide: Text.ElideRight

@@ -284,6 +284,7 @@ Item {
                 visible: width > 0
                 height: root.height
                 KyLabel {
+                    objectName: "cell_" + parent.field.displayRole
                     anchors.fill: parent
                     anchors.leftMargin: 10
                     anchors.rightMargin: 10

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import "../Util"
 import "WorldLogic.js" as WorldLogic
+import "../Modals/WholeWords.js" as WholeWords
 
 // The selected va-reze: its description and load buttons, or what unlocks it.
 Item {
@@ -95,7 +96,9 @@ Item {
         x: 50 * root.r
         width: parent.width - 100 * root.r
         widthDefinedByText: false
-        text: qsTr("This va-reze is currently locked. You have to finish the following va-rezes to unlock it : %1")
+        // The sentence's product words stay whole on a line ("va-" and "rezes" were parted in
+        // French); the va-rezes' own names may still break at their hyphens.
+        text: WholeWords.keep(qsTr("This va-reze is currently locked. You have to finish the following va-rezes to unlock it : %1"))
               .arg(WorldLogic.lockList(root.game ? root.game.dependsOn : [], WorldManager.worldMap ? WorldManager.worldMap.games : []))
         fontPointSize: Math.max(13, 20 * root.r)
         color: "#170F78"

@@ -18,9 +18,10 @@ Item {
 
     function hand() { MainManager.changeCursor(":/img/world/Hand.svg", 30, 30, 9, 2) }
 
-    Rectangle { width: parent.width; height: 58.4 * s; color: "white" }
-    Rectangle { y: 56.4 * s; width: parent.width; height: 7.92 * s; color: "#E84E1F" }
+    Rectangle { objectName: "headerBand"; width: parent.width; height: 58.4 * s; color: "white" }
+    Rectangle { objectName: "headerStrip"; y: 56.4 * s; width: parent.width; height: 7.92 * s; color: "#E84E1F" }
     Image {
+        objectName: "headerCentre"
         x: parent.width / 2 - 162.24 * s
         width: 328.8 * s
         height: 172.32 * s
@@ -32,6 +33,7 @@ Item {
     MouseArea { width: parent.width; height: 64.32 * s; hoverEnabled: true }
     MouseArea { x: parent.width / 2 - 147.84 * s; width: 295.68 * s; height: 116.88 * s; hoverEnabled: true }
     Image {
+        objectName: "headerTabs"
         anchors.right: parent.right
         width: 264 * s
         height: 172.32 * s

@@ -12,6 +12,7 @@ Item {
 
     KyLabel {
         id: nameLabel
+        objectName: "worldName"
         x: root.nameX
         y: root.nameY
         text: root.name
@@ -42,6 +43,7 @@ Item {
         }
     }
     Rectangle {
+        objectName: "worldStars"
         x: nameLabel.x + (nameLabel.width - width) / 2
         y: nameLabel.y + nameLabel.height / 2 - 25 - height / 2
         width: starRow.width + 10

@@ -24,6 +24,11 @@ Item {
     readonly property var decorations: mapModel && mapModel.other && mapModel.other.detailedMapItems
                                        ? mapModel.other.detailedMapItems : []
     property bool placedOnce: false
+    // The general view shows the whole map under the header's band, never larger than drawn.
+    // Shown at full size on a smaller window, the worlds' names lay under the header or the
+    // help button, or out of the window.
+    readonly property real headerBand: 64.32 * mainWindow.globalSmallRatio
+    readonly property real generalScale: Math.max(0.1, Math.min(1, width / 1920, (height - headerBand) / 1080))
 
     function asset(path) {
         // An empty source first, then the path again: a file replaced under its name is read anew,
@@ -31,14 +36,16 @@ Item {
         return assetsGeneration >= 0 ? WorldManager.assetSource(path) : ""
     }
     function place() {
-        flick.contentWidth = zoomed ? 7680 : 1920
-        flick.contentHeight = zoomed ? 4320 : 1080
         if (zoomed) {
+            flick.contentWidth = 7680
+            flick.contentHeight = 4320
             flick.contentX = clickedPointOnZoom.x * 4 - flick.width / 2
             flick.contentY = clickedPointOnZoom.y * 4 - flick.height / 2
         } else {
-            flick.contentX = (flick.contentWidth - flick.width) / 2
-            flick.contentY = (flick.contentHeight - flick.height) / 2
+            flick.contentWidth = Qt.binding(function () { return flick.width })
+            flick.contentHeight = Qt.binding(function () { return flick.height })
+            flick.contentX = 0
+            flick.contentY = 0
         }
         clickedPointOnZoom = Qt.point(0, 0)
     }
@@ -75,15 +82,20 @@ Item {
         clip: true
         interactive: !root.gameDetailsWindowVisible
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: 1920
-        contentHeight: 1080
+        // The general view fits the tab; the detailed one is scrolled (see place()).
+        contentWidth: width
+        contentHeight: height
 
-        // The general view.
+        // The general view, centred under the header's band.
         Item {
             id: generalView
             objectName: "generalView"
             width: 1920
             height: 1080
+            scale: root.generalScale
+            transformOrigin: Item.TopLeft
+            x: (flick.width - width * scale) / 2
+            y: root.headerBand + (flick.height - root.headerBand - height * scale) / 2
             visible: !root.zoomed
             property int currentValue: 255
 
@@ -128,12 +140,16 @@ Item {
                     root.zoomed = true
                 }
             }
+        }
+        // The worlds' names at their places on the general view, at their own size.
+        Item {
+            visible: !root.zoomed
             Repeater {
                 model: root.worlds
                 WorldLabels {
                     name: WorldLogic.localized(modelData.name.text, tr.locale)
-                    nameX: modelData.name.x
-                    nameY: modelData.name.y
+                    nameX: generalView.x + modelData.name.x * generalView.scale
+                    nameY: generalView.y + modelData.name.y * generalView.scale
                     nbStarsText: root.progressGeneration >= 0
                                  ? "%1/%2".arg(WorldManager.worldNbStars(modelData.id)).arg(WorldManager.worldMaxStars(modelData.id)) : ""
                     nbUpdates: root.progressGeneration >= 0 ? WorldManager.nbNewInWorld(modelData.id) : 0

@@ -5,6 +5,7 @@
 #include "../support/RequestListener.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WebEngineTest.h"
+#include "../support/WindowDriver.h"
 #include "CommunityManager.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
@@ -173,6 +174,19 @@ const QByteArray kCatalogue = R"J({
 })J";
 
 const QString kPassword = QStringLiteral("pa\"ss\\wo'rd </script>");
+
+// The top videos a new user meets: the local service's own catalogue, in both languages.
+const QByteArray kDemoTopVideos = R"J({
+  "topVideos": [
+    {"en": {"name": "Welcome to di-zorurev", "video_id": "welcome"},
+     "fr": {"name": "Bienvenue dans di-zorurev", "video_id": "welcome-fr"}},
+    {"en": {"name": "Your first ze-vorod", "video_id": "first-sound", "start": 12},
+     "fr": {"name": "Votre premier ze-vorod", "video_id": "first-sound-fr", "start": 12}},
+    {"en": {"name": "Playing a va-reze", "video_id": "first-game"},
+     "fr": {"name": "Jouer un va-reze", "video_id": "first-game-fr"}}
+  ],
+  "tutorials": []
+})J";
 } // namespace
 
 class TestCommunityPage : public QObject
@@ -833,6 +847,103 @@ private slots:
         qobject_cast<QQuickItem *>(shownControl.get())->setParentItem(window()->contentItem());
         QTRY_VERIFY_WITH_TIMEOUT(listener.paths().contains(QStringLiteral("/control")), 10000);
         QCOMPARE(listener.paths(), QStringList{"/control"});
+    }
+
+    void topVideosFit_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("English, smallest") << "en_US" << true;
+        QTest::newRow("English, 1600x1000") << "en_US" << false;
+        QTest::newRow("French, smallest") << "fr_FR" << true;
+        QTest::newRow("French, 1600x1000") << "fr_FR" << false;
+    }
+
+    // The top videos' buttons show their whole names and lie whole in the view, side by side or
+    // on more rows when the window is narrow.
+    void topVideosFit()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, smallest);
+        if (locale == QLatin1String("fr_FR") && m_french.isEmpty()) {
+            QVERIFY(m_french.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
+                                  QStringLiteral(":/translation/")));
+            QCoreApplication::installTranslator(&m_french);
+        }
+        if (m_doubles->translations->locale() != locale) {
+            m_doubles->translations->setLocale(locale);
+            m_engine->retranslate();
+        }
+        KyServerConfig::setLocaleName(locale);
+        auto *left = named(QStringLiteral("communityLeftMenu"));
+        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", 0);
+        // The names are read when the buttons are made: a catalogue without top videos first.
+        emit ThreadWeb::getInstance()->tutorialsReceived(
+            QJsonObject{{"topVideos", QJsonArray()}, {"tutorials", QJsonArray()}});
+        emit ThreadWeb::getInstance()->tutorialsReceived(QJsonDocument::fromJson(kDemoTopVideos).object());
+        const QSize size = smallest ? window()->minimumSize() : QSize(1600, 1000);
+        window()->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, 20000);
+
+        auto *view = qobject_cast<QQuickItem *>(tutorialsView());
+        auto *viewport = view->property("viewport").value<QQuickItem *>();
+        QVERIFY(viewport);
+        QList<QQuickItem *> buttons;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                buttons.clear();
+                for (int i = 0; i < 3; ++i) {
+                    QQuickItem *button = named(QStringLiteral("topVideoButton%1").arg(i));
+                    if (!button || !WindowDriver::shown(button))
+                        return false;
+                    buttons << button;
+                }
+                return true;
+            }(),
+            20000);
+        // Placed once the window has drawn since.
+        for (int frame = 0; frame < 2; ++frame) {
+            QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+            window()->update();
+            QVERIFY(drawn.wait(20000));
+        }
+        QCOMPARE(buttons[1]->property("text").toString(), locale == QLatin1String("fr_FR")
+                                                              ? QStringLiteral("Votre premier ze-vorod")
+                                                              : QStringLiteral("Your first ze-vorod"));
+        const QString shots = QStringLiteral(KY_BINARY_DIR "/screenshots/community");
+        QDir().mkpath(shots);
+        QVERIFY(window()->grabWindow().save(QStringLiteral("%1/tutorials_%2_%3.png")
+                                                .arg(shots, locale, smallest ? "smallest" : "1600x1000")));
+        QList<QRectF> placed;
+        for (QQuickItem *button : qAsConst(buttons)) {
+            const QString text = button->property("text").toString();
+            QQuickItem *label = WindowDriver::findFirst(button, [&](QQuickItem *item) {
+                return item->property("text").toString() == text && item->property("truncated").isValid() &&
+                       WindowDriver::shown(item);
+            });
+            QVERIFY2(label, qPrintable(text));
+            QRectF b;
+            QRectF l;
+            const auto inside = [&] {
+                b = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+                l = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+                return b.contains(l);
+            };
+            const QString where = QStringLiteral("\"%1\" (%2 wide) in a button of %3 at x %4");
+            QVERIFY2(inside(), qPrintable(where.arg(text).arg(l.width()).arg(b.width()).arg(b.x())));
+            const QRectF shown =
+                viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height()));
+            QVERIFY2(b.left() >= shown.left() && b.right() <= shown.right(),
+                     qPrintable(QStringLiteral("\"%1\" from x %2 to %3, the view from %4 to %5")
+                                    .arg(text)
+                                    .arg(b.left())
+                                    .arg(b.right())
+                                    .arg(shown.left())
+                                    .arg(shown.right())));
+            for (const QRectF &other : qAsConst(placed))
+                QVERIFY2(!other.intersects(b), qPrintable(text + QStringLiteral(" overlaps another button")));
+            placed << b;
+        }
     }
 
 public slots:

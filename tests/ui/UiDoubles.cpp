@@ -13,6 +13,17 @@ FakeProfileManager::FakeProfileManager(QObject *parent)
     , m_profile(new FakeProfile(this))
 {}
 
+QVariant FakeWorldManager::getGamesObjects(const QVariant &ids) const
+{
+    const QVariantList wanted = ids.toList();
+    QVariantList games;
+    for (const QVariant &game : m_worldMap.toMap().value(QStringLiteral("games")).toList()) {
+        if (wanted.contains(game.toMap().value(QStringLiteral("id"))))
+            games << game;
+    }
+    return games;
+}
+
 FakeRow::FakeRow(QObject *parent)
     : QObject(parent)
 {

@@ -198,7 +198,8 @@ public:
     Q_INVOKABLE int styleMaxStars(int) const { return 0; }
     Q_INVOKABLE int playlistNbStars(int) const { return 0; }
     Q_INVOKABLE int playlistMaxStars(int) const { return 0; }
-    Q_INVOKABLE QVariant getGamesObjects(const QVariant &) const { return QVariantList(); }
+    // The map's va-reze objects with those ids, in the map's order.
+    Q_INVOKABLE QVariant getGamesObjects(const QVariant &ids) const;
     // No picture has arrived.
     Q_INVOKABLE QString assetSource(const QString &) const { return QString(); }
 
@@ -226,6 +227,9 @@ class FakeRow : public QObject
     KY_DOUBLE_PROPERTY(bool, isNew, setIsNew) = false;
     KY_DOUBLE_PROPERTY(bool, isUpdated, setIsUpdated) = false;
     KY_DOUBLE_PROPERTY(int, associatedGameId, setAssociatedGameId) = 0;
+    // For ze-vorod rows: the type and category as the row objects name them.
+    KY_DOUBLE_PROPERTY(QString, instrTypeStr, setInstrTypeStr);
+    KY_DOUBLE_PROPERTY(QString, categoryStr, setCategoryStr);
     // For list rows: the list's type and instrument state.
     KY_DOUBLE_PROPERTY(int, type, setType) = 0;
     KY_DOUBLE_PROPERTY(int, deviceType, setDeviceType) = 0;

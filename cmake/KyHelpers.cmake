@@ -47,4 +47,27 @@ function(ky_add_test)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         ${T_ENV})
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+    # The folder's other tests (window flows and QML suites registered with add_test) get the same
+    # watchdog once the folder is read.
+    get_property(deferred DIRECTORY PROPERTY KY_WATCHDOG_DEFERRED)
+    if(NOT deferred AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.19)
+        set_property(DIRECTORY PROPERTY KY_WATCHDOG_DEFERRED TRUE)
+        cmake_language(DEFER CALL ky_follow_test_limits)
+    endif()
+endfunction()
+
+# Qt's watchdog for each test of the current folder that has a limit and no watchdog of its own:
+# ten seconds short of the limit, so that a slow machine meets one limit only (Qt's own five
+# minutes stopped flows whose limit is ten) and a hang still leaves Qt's stack trace.
+function(ky_follow_test_limits)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT limit)
+        get_test_property(${test} ENVIRONMENT env)
+        if(NOT limit OR "${env}" MATCHES "QTEST_FUNCTION_TIMEOUT=")
+            continue()
+        endif()
+        math(EXPR function_timeout_ms "(${limit} - 10) * 1000")
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
+    endforeach()
 endfunction()

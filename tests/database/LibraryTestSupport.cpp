@@ -18,7 +18,14 @@
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
 
-LibraryTestSupport::LibraryTestSupport()
+namespace {
+
+// 32 bytes in SQLCipher's raw key notation.
+const char kRawKey[] = "x'6b792d6c69627261727920746573747320726177206b65792c20333220627974'";
+
+} // namespace
+
+LibraryTestSupport::LibraryTestSupport(Key key)
     : m_oldData(qgetenv("XDG_DATA_HOME"))
     , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
 {
@@ -30,6 +37,8 @@ LibraryTestSupport::LibraryTestSupport()
     // support object would share the first one's settings, and their writes would make that
     // removed folder again.
     setSettingsFolder(m_dir.filePath(QStringLiteral("config")));
+    if (key == RawKey)
+        QSettings().setValue(QStringLiteral("database/key"), QString::fromLatin1(kRawKey));
     QDir().mkpath(dataFolder());
     KySqlCipherDriver::registerDriver();
     QCoreApplication::instance()->installEventFilter(this);
@@ -89,18 +98,20 @@ bool LibraryTestSupport::runStartup(ThreadLocal *worker)
     thread.start();
     QMetaObject::invokeMethod(worker, "doWork", Qt::QueuedConnection);
     QThread *home = QThread::currentThread();
+    // The main loop keeps running, asleep until an event comes: message boxes of the start-up
+    // are answered meanwhile, and the worker's thread has the processor to itself otherwise.
+    QEventLoop loop;
     QMetaObject::invokeMethod(
         worker,
         [&] {
             worker->moveToThread(home);
             done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    // The main loop keeps running: message boxes of the start-up are answered meanwhile.
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A start-up that never ends is a hang: the limit only catches that.
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
     thread.quit();
     thread.wait();
     // What the worker posted to this thread before it finished (a quit request) is due now.

@@ -17,7 +17,18 @@ class LibraryTestSupport : public QObject
     Q_OBJECT
 
 public:
-    LibraryTestSupport();
+    // How the library's key is given. The program's own key is a passphrase, from which
+    // SQLCipher derives the key at every open with tens of thousands of rounds of PBKDF2; each
+    // round allocates through OpenSSL, so that under the address sanitizer an open costs
+    // seconds and a test opening its libraries dozens of times spent most of its time there.
+    // Most tests give the library a raw key in the key setting instead: the program opens,
+    // creates, backs up and upgrades the library by the same path, without the derivation.
+    // Tests of the passphrase itself (creation, upgrades read by the outside tool) and the window
+    // flows keep the passphrase.
+    enum Key { RawKey, Passphrase };
+    Q_ENUM(Key)
+
+    explicit LibraryTestSupport(Key key = RawKey);
     ~LibraryTestSupport() override;
 
     bool isValid() const { return m_dir.isValid(); }

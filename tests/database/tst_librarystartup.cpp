@@ -55,6 +55,14 @@ QString modeOf(const QString &path)
     return QStringLiteral("0%1").arg(info.st_mode & 0777, 3, 8, QLatin1Char('0'));
 }
 
+// The shell's statement giving the key, a passphrase or a raw key ("x'...'").
+QByteArray keyStatement(const QString &key)
+{
+    return QStringLiteral("PRAGMA key = '%1';\n")
+        .arg(QString(key).replace(QLatin1Char('\''), QLatin1String("''")))
+        .toUtf8();
+}
+
 // What the sqlcipher shell prints for a script run on a file, the key given first when set.
 QByteArray sqlcipherOutput(const QString &path, const QString &key, const QByteArray &script)
 {
@@ -62,7 +70,7 @@ QByteArray sqlcipherOutput(const QString &path, const QString &key, const QByteA
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), path});
     if (!key.isEmpty())
-        tool.write(QStringLiteral("PRAGMA key = '%1';\n").arg(key).toUtf8());
+        tool.write(keyStatement(key));
     tool.write(script);
     tool.closeWriteChannel();
     if (!tool.waitForFinished(20000))
@@ -74,7 +82,8 @@ QByteArray sqlcipherOutput(const QString &path, const QString &key, const QByteA
 
 void TestLibraryStartup::createsEncryptedLibrary()
 {
-    LibraryTestSupport support;
+    // The program's own passphrase, as a user's library has it.
+    LibraryTestSupport support(LibraryTestSupport::Passphrase);
     ThreadLocal worker;
     QVERIFY(support.runStartup(&worker));
 
@@ -92,9 +101,7 @@ void TestLibraryStartup::createsEncryptedLibrary()
     // The outside tool reads it with the key and only with it.
     QProcess tool;
     tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), support.databasePath()});
-    tool.write(QStringLiteral("PRAGMA key = '%1';\n.schema KyZidurTable\n")
-                   .arg(ThreadLocal::databaseKey())
-                   .toUtf8());
+    tool.write(keyStatement(ThreadLocal::databaseKey()) + ".schema KyZidurTable\n");
     tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(20000));
     QVERIFY(tool.readAllStandardOutput().contains("PRIMARY KEY (User_ID, SerialNumber)"));
@@ -127,14 +134,20 @@ void TestLibraryStartup::createsEncryptedLibrary()
 void TestLibraryStartup::upgradesOldLibraries_data()
 {
     QTest::addColumn<int>("version");
+    QTest::addColumn<LibraryTestSupport::Key>("key");
+    // A plain library and an encrypted one with the program's own passphrase, the others with a
+    // raw key.
     for (int v = 0; v <= 9; ++v)
-        QTest::addRow("v%d", v) << v;
+        QTest::addRow("v%d", v) << v
+                                << (v == 5 || v == 9 ? LibraryTestSupport::Passphrase
+                                                     : LibraryTestSupport::RawKey);
 }
 
 void TestLibraryStartup::upgradesOldLibraries()
 {
     QFETCH(int, version);
-    LibraryTestSupport support;
+    QFETCH(LibraryTestSupport::Key, key);
+    LibraryTestSupport support(key);
     const QJsonObject expected = support.writeFixture(version);
     QVERIFY(!expected.isEmpty());
     // Version 2 libraries get their sound header columns from the stored ze-vorods: give

@@ -17,6 +17,9 @@
 
 namespace {
 const QString kKey = QStringLiteral("0123456789abcdef");
+// The cases about SQL rather than encryption open their files with a raw key: SQLCipher skips the
+// passphrase's key derivation, seconds per open under the address sanitizer.
+const QString kRawKey = QStringLiteral("x'2dd29ca851e7b56e4697b0e1f08507293d761a05ce4d1b628663f411a8086d99'");
 
 // Runs the sqlcipher shell on a file; returns its standard output and sets ok to the exit status.
 QString runSqlcipher(const QString &path, const QString &script, bool *ok)
@@ -186,7 +189,7 @@ void TestSqlCipherDriver::boundValuesRoundTrip()
 {
     QFETCH(QVariant, value);
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("values.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("values.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QVERIFY(db.isOpen());
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS v (id INTEGER PRIMARY KEY, x)")));
@@ -205,7 +208,7 @@ void TestSqlCipherDriver::boundValuesRoundTrip()
 void TestSqlCipherDriver::transactions()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("tx.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("tx.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
     QVERIFY(db.transaction());
@@ -222,7 +225,7 @@ void TestSqlCipherDriver::transactions()
 void TestSqlCipherDriver::statementErrors()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("err.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("err.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (x INTEGER NOT NULL UNIQUE)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
@@ -241,7 +244,7 @@ void TestSqlCipherDriver::statementErrors()
 void TestSqlCipherDriver::tableModelSupport()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("model.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("model.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(
         QStringLiteral("CREATE TABLE g (GameId INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(32) NOT NULL, "
@@ -283,7 +286,7 @@ void TestSqlCipherDriver::tableModelSupport()
 void TestSqlCipherDriver::forwardOnlyAndScrollableFetch()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("rows.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("rows.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE r (x INTEGER)")));
     QVERIFY(db.transaction());
@@ -351,7 +354,7 @@ void TestSqlCipherDriver::escapesIdentifiersOnce()
 void TestSqlCipherDriver::modelsWorkOnQuotedAndSpacedNames()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("spaced.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("spaced.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"my games\" (\"game id\" INTEGER PRIMARY KEY, name TEXT)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"my games\" VALUES (2, 'b'), (1, 'a')")));
@@ -374,7 +377,7 @@ void TestSqlCipherDriver::modelsWorkOnQuotedAndSpacedNames()
 void TestSqlCipherDriver::editKeepsFetchedRows()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("detach.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("detach.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")));
     QVERIFY(db.transaction());
@@ -403,7 +406,7 @@ void TestSqlCipherDriver::opensWhileAnotherConnectionWrites()
 {
     const QString path = m_dir.filePath(QStringLiteral("busy.db"));
     {
-        QSqlDatabase db = openDb(path, kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        QSqlDatabase db = openDb(path, kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
     }
     std::atomic<bool> locked{false};
@@ -413,7 +416,7 @@ void TestSqlCipherDriver::opensWhileAnotherConnectionWrites()
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("writer"));
             db.setDatabaseName(path);
-            db.setPassword(kKey);
+            db.setPassword(kRawKey);
             if (db.open()) {
                 QSqlQuery w(db);
                 // An exclusive lock keeps every reader out, the schema read of an open included.
@@ -429,7 +432,7 @@ void TestSqlCipherDriver::opensWhileAnotherConnectionWrites()
     });
     while (!locked)
         QThread::msleep(5);
-    QSqlDatabase reader = openDb(path, kKey);
+    QSqlDatabase reader = openDb(path, kRawKey);
     const QString error = reader.lastError().text();
     writer.join();
     QVERIFY(writerOk);
@@ -473,7 +476,7 @@ void TestSqlCipherDriver::tableInfoTakesSchemaAndBrackets()
 void TestSqlCipherDriver::describesValuesAsQtSqlite()
 {
     QSqlDatabase db =
-        openDb(m_dir.filePath(QStringLiteral("describe.db")), kKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+        openDb(m_dir.filePath(QStringLiteral("describe.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
     QCOMPARE(db.driver()->dbmsType(), QSqlDriver::SQLite);
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT)")));

@@ -75,7 +75,7 @@ void TestUpdateEndToEnd::initTestCase()
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    m_library = std::make_unique<LibraryTestSupport>();
+    m_library = std::make_unique<LibraryTestSupport>(LibraryTestSupport::Passphrase);
     m_service = std::make_unique<LocalService>();
     QVERIFY(m_service->isRunning());
     qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());

@@ -45,7 +45,7 @@ TestCase {
         verify(left)
         tryCompare(left.customView, "count", 2)
         tryCompare(left.defaultView, "count", 4)
-        wait(100)
+        tryVerify(function () { return left.customView.itemAtIndex(0) !== null && left.defaultView.itemAtIndex(3) !== null })
         var custom = left.customView.itemAtIndex(0)
         verify(custom, "custom list delegate")
         verify(typeof custom.takenRows === "function", "a ky-music list: " + custom)
@@ -75,7 +75,7 @@ TestCase {
         var view = page.playlistsView
         tryVerify(function () { return view.count === 69 })
         view.positionViewAtIndex(data.slot, 1)
-        wait(50)
+        tryVerify(function () { return view.itemAtIndex(data.slot) !== null }, 10000, "row " + data.slot)
         var row = view.itemAtIndex(data.slot)
         verify(row, "row " + data.slot)
         compare(menuEntries(row.contextMenu), data.entries)

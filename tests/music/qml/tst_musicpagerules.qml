@@ -147,7 +147,7 @@ TestCase {
         var view = page.playlistsView
         tryVerify(function () { return view.count === 69 })
         view.positionViewAtIndex(data.slot, 1)
-        wait(50)
+        tryVerify(function () { return view.itemAtIndex(data.slot) !== null }, 10000, "row " + data.slot)
         var row = view.itemAtIndex(data.slot)
         verify(row, "row " + data.slot)
         var icon = findChild(row, "rowIcon")
@@ -172,7 +172,7 @@ TestCase {
         var keyboard = findChild(page, "musicKeyboard")
         tryVerify(function () { return keyboard.visible })
         view.positionViewAtIndex(data.slot, 1)
-        wait(50)
+        tryVerify(function () { return view.itemAtIndex(data.slot) !== null }, 10000, "row " + data.slot)
         var row = view.itemAtIndex(data.slot)
         verify(row)
         mouseClick(row, 5, row.height / 2)

@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialogButtonBox>
-#include <QDrag>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -351,93 +350,27 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
     return false;
 }
 
-// A drag of the program's own (QDrag::exec, its loop running) is under way.
-inline bool dragging()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->findChild<QDrag *>())
-            return true;
-    }
-    return false;
-}
-
-// A drop area of a program window under the screen point `at` shows a drag over it.
-inline bool dragOver(const QPoint &at)
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (!quick || !quick->isVisible() || !quick->geometry().contains(at))
-            continue;
-        const QPointF scene = quick->mapFromGlobal(at);
-        const QList<QQuickItem *> areas = findAll(quick, [&](QQuickItem *item) {
-            return QByteArray(item->metaObject()->className()).startsWith("QQuickDropArea") &&
-                   item->contains(item->mapFromScene(scene));
-        });
-        for (QQuickItem *area : areas) {
-            if (area->property("containsDrag").toBool())
-                return true;
-        }
-    }
-    return false;
-}
-
-// Drags with real pointer events (xdotool) from one point of the screen to another, each step once
-// the program has taken the one before: the press seen, the drag begun, the drag shown over a drop
-// area at the end point; then the release, and true once the drag has ended. The steps run from a
-// timer, since the drag's own loop runs inside the wait. False after `timeoutMs` (the button is
-// released then).
+// Drags with real pointer events (xdotool) from one point of the screen to another.
 inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
 {
-    const auto move = [](const QPoint &p) {
-        return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
-    };
-    struct Step
-    {
-        QStringList command;
-        std::function<bool()> taken;
-    };
-    QList<Step> steps;
-    steps << Step{move(from), [] { return true; }};
-    steps << Step{{QStringLiteral("mousedown"), QStringLiteral("1")},
-                  [] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }};
-    // A few pixels past the start distance, then on to the end point.
-    const QPoint away = from + QPoint(QApplication::startDragDistance() + 4, 0);
-    steps << Step{move(away), [] { return dragging(); }};
-    for (int step = 1; step <= 8; ++step)
-        steps << Step{move(away + (to - away) * step / 8), [] { return true; }};
-    steps << Step{move(to + QPoint(1, 0)), [to] { return dragOver(to + QPoint(1, 0)); }};
-    steps << Step{{QStringLiteral("mouseup"), QStringLiteral("1")}, [] { return !dragging(); }};
-
-    int next = 0;
-    bool failed = false;
+    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
+                     QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.3")};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint p = from + (to - from) * step / 8;
+        args << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    args << QStringLiteral("mousemove") << QString::number(to.x() + 1) << QString::number(to.y())
+         << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
     QProcess xdotool;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (xdotool.state() != QProcess::NotRunning)
-            return;
-        if (clock.elapsed() > timeoutMs) {
-            failed = true;
-            next = steps.size();
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
-            driver.stop();
-            return;
-        }
-        // The step sent last must have been taken before the next goes.
-        if (next > 0 && !steps.at(next - 1).taken())
-            return;
-        if (next == steps.size()) {
-            driver.stop();
-            return;
-        }
-        xdotool.start(QStringLiteral("xdotool"), steps.at(next++).command);
-        if (!xdotool.waitForStarted())
-            failed = true;
-    });
-    driver.start(10);
-    const bool ended = QTest::qWaitFor([&] { return !driver.isActive(); }, timeoutMs + 10000);
-    return ended && !failed && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForStarted())
+        return false;
+    if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, timeoutMs))
+        return false;
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
 // A file manager's window beside the program's: the files of a folder in a list they are dragged

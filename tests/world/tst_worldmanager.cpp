@@ -164,30 +164,44 @@ private slots:
                  qPrintable(failed.first()));
     }
 
-    // An asset answer past the size cap and one that never comes end as failures of the batch,
-    // with nothing written, and the batch still ends.
+    void boundedAssetAnswers_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("past the size cap") << true;
+        QTest::newRow("past the time limit") << false;
+    }
+
+    // An asset answer past the size cap, or one that never comes, ends as a failure of its batch
+    // with nothing written; the batch's other asset is saved and the batch still ends. Each bound
+    // has a batch of its own: a flood read beside it would hold a small answer past a short time
+    // limit on a busy machine.
     void boundedAssetAnswers()
     {
-        m_service.behave({{"path", "storage/world_data/assets/" + kMaps},
-                          {"action", "flood"},
-                          {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
-                          {"announce", true}});
-        m_service.behave(
-            {{"path", "storage/world_data/assets/" + kDetailed}, {"action", "hold"}, {"seconds", 600}});
-        KyReplyLimits::setTimeLimitMs(1500);
+        QFETCH(bool, tooLarge);
+        if (tooLarge) {
+            m_service.behave({{"path", "storage/world_data/assets/" + kMaps},
+                              {"action", "flood"},
+                              {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
+                              {"announce", true}});
+        } else {
+            m_service.behave(
+                {{"path", "storage/world_data/assets/" + kMaps}, {"action", "hold"}, {"seconds", 600}});
+            KyReplyLimits::setTimeLimitMs(3000);
+        }
         const auto restore = qScopeGuard([] { KyReplyLimits::setTimeLimitMs(0); });
         QNetworkAccessManager network;
         WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
         QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
         LogRecorder log;
-        downloader.execute({kMaps, kDetailed, kBorder1});
+        downloader.execute({kMaps, kBorder1});
         QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
         QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
         QVERIFY(!QFile::exists(asset(kMaps)));
-        QVERIFY(!QFile::exists(asset(kDetailed)));
         const QStringList failed = log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed"));
         QCOMPARE(failed.size(), 1);
-        QVERIFY2(failed.first().startsWith("2 of 3 asset downloads failed"), qPrintable(failed.first()));
+        QVERIFY2(failed.first().startsWith("1 of 2 asset downloads failed"), qPrintable(failed.first()));
+        QVERIFY2(failed.first().endsWith(tooLarge ? "answer too large" : "no answer in time"),
+                 qPrintable(failed.first()));
     }
 
     void hostileUrlsEncoded()

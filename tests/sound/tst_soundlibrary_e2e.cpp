@@ -100,8 +100,9 @@ class TestSoundLibraryFlow : public QObject
 
     void showList(KyListObject *list)
     {
-        QQuickItem *item = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((item = leftListItem(list)), WaitMs);
+        // Once it takes a click: a dialog of the step before may still be fading out over it.
+        QQuickItem *item = waitSettled([&] { return leftListItem(list); }, WaitMs);
+        QVERIFY(item);
         click(m_window, item);
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
@@ -287,7 +288,8 @@ private slots:
         showList(libraryList());
         QQuickItem *pad = nullptr;
         QQuickItem *bass = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pad = pageRow("Sunset Pad")) && (bass = pageRow("Night Bass")), WaitMs);
+        QVERIFY((pad = waitSettled([&] { return pageRow("Sunset Pad"); }, WaitMs)));
+        QVERIFY((bass = waitSettled([&] { return pageRow("Night Bass"); }, WaitMs)));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         QObject *shownModel = page->property("currentModel").value<QObject *>();
         QVERIFY(shownModel);

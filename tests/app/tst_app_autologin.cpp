@@ -1,3 +1,4 @@
+#include "../support/TemporaryHome.h"
 #include "KyQtKeychain.h"
 #include "LocalService.h"
 #include "LogRecorder.h"
@@ -93,19 +94,7 @@ void TestAutoLogin::startLogsIn()
 
 int main(int argc, char *argv[])
 {
-    // A machine of its own: settings, library and logs go to a temporary home (the keychain's
-    // session, started by the wrapper, keeps its own).
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
-    TestAutoLogin test;
-    return QTest::qExec(&test, argc, argv);
+    return runInTemporaryHome<TestAutoLogin>(argc, argv);
 }
 
 #include "tst_app_autologin.moc"

@@ -1,3 +1,4 @@
+#include "../support/TemporaryHome.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyServerConfig.h"
@@ -266,18 +267,7 @@ void TestMainManager::startupAndShutdown()
 
 int main(int argc, char *argv[])
 {
-    // A clean machine of its own: settings, library and logs go to a temporary home.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("di-zorurev");
-    QCoreApplication::setApplicationVersion("2.8.0");
-    QCoreApplication::setOrganizationName("velto");
-    TestMainManager test;
-    return QTest::qExec(&test, argc, argv);
+    return runInTemporaryHome<TestMainManager>(argc, argv);
 }
 
 #include "tst_app_mainmanager.moc"

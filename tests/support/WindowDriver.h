@@ -99,6 +99,31 @@ inline void click(QQuickWindow *window, QQuickItem *item, Qt::KeyboardModifiers 
     QTest::mouseClick(window, Qt::LeftButton, modifiers, centreOf(item));
 }
 
+// Opens a page of the main window as its navigation button does, with the left menu's `section`
+// chosen when it is 0 or more; true once the page is shown. `button` is the navigation menu's
+// property ("soundButton"), the page is named after it ("soundPage").
+inline bool showPage(QObject *window, const QString &button, int section = -1, int timeoutMs = 20000)
+{
+    QObject *menu = window->property("navigationMenu").value<QObject *>();
+    if (!menu)
+        return false;
+    QMetaObject::invokeMethod(menu->property(button.toLatin1().constData()).value<QObject *>(), "clicked");
+    const QString stem = button.chopped(6);
+    if (section >= 0) {
+        auto *left = window->findChild<QQuickItem *>(stem + QStringLiteral("LeftMenu"));
+        if (!left)
+            return false;
+        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
+    }
+    const QString pageName = stem + QStringLiteral("Page");
+    return QTest::qWaitFor(
+        [&] {
+            auto *page = window->findChild<QQuickItem *>(pageName);
+            return page && page->isVisible();
+        },
+        timeoutMs);
+}
+
 // Clicks the shown item that reads `text` (or is named so) once enabled and faded in.
 inline bool clickText(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
 {

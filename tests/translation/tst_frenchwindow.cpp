@@ -280,16 +280,7 @@ QStringList TestFrenchWindow::untranslated(const QStringList &texts) const
 
 void TestFrenchWindow::showPage(const QString &button, int section)
 {
-    QObject *menu = m_window->property("navigationMenu").value<QObject *>();
-    QVERIFY(menu);
-    QMetaObject::invokeMethod(menu->property(button.toLatin1().constData()).value<QObject *>(), "clicked");
-    if (section >= 0) {
-        const QString leftMenu = button.chopped(6) + QStringLiteral("LeftMenu");
-        auto *left = m_window->findChild<QQuickItem *>(leftMenu);
-        QVERIFY2(left, qPrintable(leftMenu));
-        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
-    }
-    QTest::qWait(150);
+    QVERIFY2(WindowDriver::showPage(m_window.get(), button, section), qPrintable(button));
 }
 
 // Pictures for a person to look at, taken when KY_FRENCH_SCREENSHOTS names a folder.

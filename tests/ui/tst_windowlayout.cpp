@@ -286,19 +286,7 @@ bool TestWindowLayout::settled()
 
 void TestWindowLayout::showPage(const QString &button, int section)
 {
-    QObject *menu = m_window->property("navigationMenu").value<QObject *>();
-    QVERIFY(menu);
-    QMetaObject::invokeMethod(menu->property(button.toLatin1().constData()).value<QObject *>(), "clicked");
-    if (section >= 0) {
-        const QString leftMenu = button.chopped(6) + QStringLiteral("LeftMenu");
-        auto *left = m_window->findChild<QQuickItem *>(leftMenu);
-        QVERIFY2(left, qPrintable(leftMenu));
-        left->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
-    }
-    const QString pageName = button.chopped(6) + QStringLiteral("Page");
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QQuickItem *>(pageName) &&
-                                 m_window->findChild<QQuickItem *>(pageName)->isVisible(),
-                             20000);
+    QVERIFY2(WindowDriver::showPage(m_window.get(), button, section), qPrintable(button));
     QVERIFY(settled());
 }
 

@@ -98,29 +98,11 @@ public:
 class OtherSite
 {
 public:
-    OtherSite()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->canReadLine())
-                        return;
-                    const QString path = QString::fromLatin1(socket->readLine().split(' ').value(1));
-                    m_paths << path;
-                    socket->write(answer(path));
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
     QString url(const QString &path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_listener.port()).arg(path);
     }
-    QStringList paths() const { return m_paths; }
+    QStringList paths() const { return m_listener.paths(); }
 
 private:
     static QByteArray answer(const QString &path)
@@ -143,14 +125,13 @@ private:
         } else if (path == QLatin1String("/script")) {
             body = page + "<script>location.href = '/evil.desktop';</script></body></html>";
         } else {
-            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            return RequestListener::notFound();
         }
         return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + extra +
                "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
 
-    QTcpServer m_server;
-    QStringList m_paths;
+    RequestListener m_listener{&OtherSite::answer};
 };
 
 namespace {

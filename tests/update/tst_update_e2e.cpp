@@ -42,6 +42,10 @@
 
 #include <memory>
 
+// How long a step may take before the test calls it hung. The steps end on conditions; on a busy
+// machine an instrument read under the sanitizers alone can take tens of seconds.
+static constexpr int HangMs = 240000;
+
 // The application's update as a user meets it at start: the real program's window against the
 // local test service offering a newer release with a warning, driven by clicks on the window.
 class TestUpdateEndToEnd : public QObject
@@ -58,7 +62,7 @@ private slots:
 private:
     bool typeInto(const QString &field, const QString &text);
     bool click(const QString &text);
-    bool waitForModal(const QString &title, int timeoutMs = 60000);
+    bool waitForModal(const QString &title, int timeoutMs = HangMs);
     void screenshot(const QString &name);
     QByteArray publish(QJsonObject release, const QString &fileName, const QString &type, int size,
                        quint32 seed, int partSize = 0, QJsonObject *answer = nullptr,
@@ -95,7 +99,7 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
                                                    [&](QQuickItem *i) { return i->objectName() == field; });
                     return item != nullptr && item->isEnabled();
                 },
-                30000))
+                HangMs))
             return false;
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
@@ -117,7 +121,7 @@ bool TestUpdateEndToEnd::click(const QString &text)
     const auto isButton = [&](QQuickItem *i) { return WindowDriver::isDialogButton(i, text); };
     // Clicked once the modal layer has faded in and takes input.
     QQuickItem *button = WindowDriver::waitSettled(
-        [&]() { return WindowDriver::findFirst(window->contentItem(), isButton); }, 30000);
+        [&]() { return WindowDriver::findFirst(window->contentItem(), isButton); }, HangMs);
     if (!button)
         return false;
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
@@ -230,7 +234,7 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     // "Retry": the download runs again, the installer is handed to the system's opener and the
     // program is told to quit (recorded here: the test process goes on).
     QVERIFY(click(QStringLiteral("Retry")));
-    QVERIFY(QTest::qWaitFor([&]() { return quits > 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return quits > 0; }, HangMs));
     QCOMPARE(quits, 1);
     QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 5000));
     QCOMPARE(opened.size(), 1);
@@ -296,7 +300,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
                     notification = n;
             return notification != nullptr;
         },
-        30000));
+        HangMs));
     QCOMPARE(notification->getText(), offer);
     // Its "Yes" in the notification's box.
     QQuickItem *yes = nullptr;
@@ -329,12 +333,12 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
 
     // Downloaded, verified, handed to the device worker: the instrument receives the image and
     // restarts with the new version.
-    QVERIFY(QTest::qWaitFor([&]() { return !instrument->installedFirmware().isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return !instrument->installedFirmware().isEmpty(); }, HangMs));
     screenshot(QStringLiteral("firmware-installing"));
     QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
-    QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, HangMs));
     // Seen again with 2.3.2, it is checked once more and found up to date: no offer stays up.
-    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, HangMs));
     screenshot(QStringLiteral("after-restart"));
 }
 
@@ -356,9 +360,10 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     QVERIFY(!serial.isEmpty());
     // Unplugged at the first moment it is not busy, as a user who sees it idle would: the reading
     // after its restart may still have steps to go, which stop at once and let it go.
-    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, 60000));
+    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
     KySimBus::instance().unplug(m_instrument);
-    QVERIFY(QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, 30000));
+    QVERIFY(
+        QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, HangMs));
     const QStringList titles{"Morning loop", "Night drive"};
     for (int i = 0; i < titles.size(); ++i) {
         KyMusic music;
@@ -373,10 +378,10 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
             return !opened.isEmpty() && opened.first()->title().startsWith("A new update is available for") &&
                    opened.first()->title().contains("soundbank");
         },
-        30000));
+        HangMs));
     screenshot(QStringLiteral("soundbank-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
-    QVERIFY(QTest::qWaitFor([&]() { return m_instrument->soundbank() == image; }, 60000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_instrument->soundbank() == image; }, HangMs));
 
     // Afterwards the instrument's lists are read again: the ky-musics by their names, the slots
     // the soundbank emptied as empty and counted as such.
@@ -387,20 +392,20 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
             return musics->objectAt(1) && musics->objectAt(1)->displayString() == titles.at(0) &&
                    musics->objectAt(3) && musics->objectAt(3)->displayString() == titles.at(1);
         },
-        30000));
+        HangMs));
     QVERIFY(musics->objectAt(0)->isEmpty());
     auto *sounds = qobject_cast<KySoundModel *>(manager->soundManager()->getDeviceSoundModel(serial));
     QVERIFY(sounds);
-    QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, 30000));
-    QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, HangMs));
+    QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, HangMs));
     screenshot(QStringLiteral("after-soundbank"));
 
     // Plugged in again, the instrument reports the soundbank it now holds: checked as 13, it is
     // up to date and offered nothing.
-    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, 60000));
+    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
     m_service->reset();
     KySimBus::instance().unplug(m_instrument);
-    QVERIFY(QTest::qWaitFor([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, HangMs));
     KySimBus::instance().plug(m_instrument);
     const QString asked = QStringLiteral("project=") + QString::fromLatin1(QUrl::toPercentEncoding(project));
     const auto soundbankChecks = [&]() {
@@ -412,10 +417,11 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
         }
         return versions;
     };
-    QVERIFY(QTest::qWaitFor([&]() { return !soundbankChecks().isEmpty(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&]() { return !soundbankChecks().isEmpty(); }, HangMs));
     QCOMPARE(soundbankChecks(), QStringList{"13.0.0"});
     QVERIFY(QTest::qWaitFor(
-        [&]() { return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().isEmpty(); }, 30000));
+        [&]() { return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().isEmpty(); },
+        HangMs));
     const QList<ModalWindow *> shown = ModalsHandler::getInstance()->openedModals();
     for (ModalWindow *modal : shown)
         QVERIFY2(!modal->title().contains("soundbank"), qPrintable(modal->title()));

@@ -153,14 +153,18 @@ int main(int argc, char **argv)
     doubles.mainManager->setDevMode(false);
 
     // A question over the page, seen blurred under it, then a busy message in its place.
-    const auto tr = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
+    const auto tr = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
     ModalWindow *question = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
     question->setTitle(tr("MainManager", "Welcome to di-zorurev!"));
-    question->setBodyData({{QStringLiteral("text"), tr("MainManager", "This software is the link between your velto "
-                                                                      "devices and the ky-community.\n\nFirst, please "
-                                                                      "create your account.")},
-                           {QStringLiteral("textAlign"), QStringLiteral("left")}});
-    question->setButtons({tr("MainManager", "Create your account"), tr("MainManager", "I already have an account")});
+    question->setBodyData(
+        {{QStringLiteral("text"), tr("MainManager", "This software is the link between your velto "
+                                                    "devices and the ky-community.\n\nFirst, please "
+                                                    "create your account.")},
+         {QStringLiteral("textAlign"), QStringLiteral("left")}});
+    question->setButtons(
+        {tr("MainManager", "Create your account"), tr("MainManager", "I already have an account")});
     question->open();
     wait(800);
     window->grabWindow().save(QStringLiteral("%1modal_question.png").arg(prefix));

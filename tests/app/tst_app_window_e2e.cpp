@@ -712,16 +712,7 @@ private slots:
             QQuickItem *row = waitSettled([&] { return pageRow("Night Bass"); }, WaitMs);
             QQuickItem *target = ProgramSession::leftListItem(m_window, deviceList(SoundPage, SerialS));
             QVERIFY(row && target);
-            const QPoint start = centreOf(row);
-            const QPoint end = centreOf(target);
-            QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
-            for (int step = 1; step <= 10; ++step) {
-                QTest::mouseMove(m_window, start + (end - start) * step / 10);
-                QTest::qWait(30);
-            }
-            QTest::mouseMove(m_window, end + QPoint(1, 0));
-            QTest::qWait(100);
-            QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end + QPoint(1, 0));
+            WindowDriver::mouseDrag(m_window, row, target);
             break;
         }
         case Association: {

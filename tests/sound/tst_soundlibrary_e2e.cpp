@@ -124,19 +124,7 @@ class TestSoundLibraryFlow : public QObject
     }
 
     // Drags an item of the window onto another with mouse events on the window.
-    void drag(QQuickItem *from, QQuickItem *to)
-    {
-        const QPoint start = centreOf(from);
-        const QPoint end = centreOf(to);
-        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(m_window, start + (end - start) * step / 10);
-            QTest::qWait(30);
-        }
-        QTest::mouseMove(m_window, end + QPoint(1, 0));
-        QTest::qWait(100);
-        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end + QPoint(1, 0));
-    }
+    void drag(QQuickItem *from, QQuickItem *to) { mouseDrag(m_window, from, to); }
 
 private slots:
     void initTestCase()

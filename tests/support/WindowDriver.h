@@ -124,6 +124,21 @@ inline bool showPage(QObject *window, const QString &button, int section = -1, i
         timeoutMs);
 }
 
+// Drags `from` onto `to` with mouse events on the window, in small steps as a hand moves.
+inline void mouseDrag(QQuickWindow *window, QQuickItem *from, QQuickItem *to)
+{
+    const QPoint start = centreOf(from);
+    const QPoint end = centreOf(to);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(window, start + (end - start) * step / 10);
+        QTest::qWait(30);
+    }
+    QTest::mouseMove(window, end + QPoint(1, 0));
+    QTest::qWait(100);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end + QPoint(1, 0));
+}
+
 // Clicks the shown item that reads `text` (or is named so) once enabled and faded in.
 inline bool clickText(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
 {

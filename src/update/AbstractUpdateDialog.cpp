@@ -87,6 +87,8 @@ void AbstractUpdateDialog::replaceOrOpen(ModalWindow *modal, ModalWindow *old)
 void AbstractUpdateDialog::setChecking()
 {
     qCDebug(LOG_CAT_UPDATE) << "checking";
+    if (m_withdrawn)
+        return;
     if (m_checkingModal && !isOpen(m_checkingModal)) {
         m_checkingModal->setTitle(checkTitle());
         m_checkingModal->open();
@@ -97,6 +99,8 @@ void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchC
                                                  QStringList warningMessages)
 {
     qCDebug(LOG_CAT_UPDATE) << "patchChange" << (patchChange ? "true" : "false");
+    if (m_withdrawn)
+        return;
     if (patchChange && !m_manualMode) {
         closeCheckingModal();
         emit updateDone(getInfo());
@@ -146,6 +150,7 @@ void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchC
             }
         }
     });
+    m_question = confirmation;
     replaceOrOpen(confirmation, m_checkingModal);
 }
 
@@ -179,6 +184,7 @@ void AbstractUpdateDialog::showWarnings(QStringList warningMessages, ModalWindow
         guard->close();
         processActionOnUpdateValidated();
     });
+    m_question = warning;
     replaceOrOpen(warning, confirmation);
 }
 
@@ -192,12 +198,16 @@ void AbstractUpdateDialog::processActionOnUpdateValidated()
 
 void AbstractUpdateDialog::autoConfirmUpdate()
 {
+    if (m_withdrawn)
+        return;
     replaceOrOpen(m_downloadModal, m_checkingModal);
 }
 
 void AbstractUpdateDialog::setNoUpdateAvailable(QString versionLog)
 {
     qCDebug(LOG_CAT_UPDATE) << "no update available";
+    if (m_withdrawn)
+        return;
     if (!m_manualMode) {
         closeCheckingModal();
         emit updateDone(getInfo());
@@ -225,6 +235,7 @@ void AbstractUpdateDialog::setNoUpdateAvailable(QString versionLog)
         }
         askForceUpdate(guard);
     });
+    m_question = upToDate;
     replaceOrOpen(upToDate, m_checkingModal);
 }
 
@@ -270,6 +281,8 @@ void AbstractUpdateDialog::setError(QString errorStr, QNetworkReply::NetworkErro
 void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringCheck)
 {
     qCDebug(LOG_CAT_UPDATE) << errorMsg;
+    if (m_withdrawn)
+        return;
     if (failDuringCheck && !m_manualMode) {
         Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
             notifType(), tr("An error occured while checking for updates"), kFailureNotificationSeconds);
@@ -304,6 +317,7 @@ void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringChec
             emit retryAsked();
         }
     });
+    m_question = failure;
     if (failDuringCheck) {
         failure->setTitle(tr("An error occured while checking for updates"));
         replaceOrOpen(failure, m_checkingModal);
@@ -337,4 +351,19 @@ void AbstractUpdateDialog::closeDialog()
     clean();
     m_manualMode = false;
     emit dialogClosed();
+}
+
+void AbstractUpdateDialog::withdraw()
+{
+    if (m_withdrawn)
+        return;
+    qCDebug(LOG_CAT_UPDATE) << "withdrawn";
+    m_withdrawn = true;
+    // An offer left up would be answered for something that is no longer there, and would hold
+    // back every later modal.
+    if (isOpen(m_question))
+        m_question->close();
+    if (m_updateNotification && m_updateNotification->getOpened())
+        m_updateNotification->close();
+    closeDialog();
 }

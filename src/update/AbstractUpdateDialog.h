@@ -64,8 +64,12 @@ public slots:
     void setUpdateFailed(QString errorMsg, bool failDuringCheck);
     void activateManualUpdateMode();
     void closeDialog();
+    // What the run served went away (its instrument unplugged): the question or outcome it shows
+    // goes, the run ends without updateDone, and an answer still on its way is not shown.
+    void withdraw();
 
 protected:
+    bool isWithdrawn() const { return m_withdrawn; }
     virtual void processActionOnUpdateValidated();
     virtual void clean();
     // Puts `modal` in place of `old` when that one is up, else opens it.
@@ -77,7 +81,10 @@ private:
     void closeCheckingModal();
 
     bool m_manualMode = false;
+    bool m_withdrawn = false;
     QPointer<ModalWindow> m_checkingModal;
+    // The offer, warning or outcome on screen: made per answer and deleted once closed.
+    QPointer<ModalWindow> m_question;
     QPointer<ModalWindow> m_downloadModal;
     QPointer<Notification> m_updateNotification;
 };

@@ -1,11 +1,20 @@
 #include "InstrumentUpdateDialog.h"
 
 #include "KyLogging.h"
+#include "ThreadKyZidur.h"
 
 InstrumentUpdateDialog::InstrumentUpdateDialog(QObject *parent)
     : AbstractUpdateDialog(parent)
 {
     qRegisterMetaType<QList<VersionChecker::UpdateFile>>("QList<VersionChecker::UpdateFile>");
+    // An instrument unplugged before its files are handed over takes its run with it: an offer
+    // still up would be answered for a connection that is gone, beside the offer its next plug
+    // brings.
+    connect(ThreadKyZidur::getInstance(), &ThreadKyZidur::deviceUnplugged, this,
+            [this](const QString &serialNumber) {
+                if (!m_serialNumber.isEmpty() && serialNumber == m_serialNumber)
+                    withdraw();
+            });
 }
 
 void InstrumentUpdateDialog::setKyZidurInfo(const QString &serialNumber, const QString &name,
@@ -29,6 +38,8 @@ QString InstrumentUpdateDialog::getInfo() const
 
 void InstrumentUpdateDialog::launchUpdate(QList<VersionChecker::UpdateFile> files, Version version)
 {
+    if (isWithdrawn())
+        return;
     qCDebug(LOG_CAT_UPDATE) << "hand over" << files.size() << "files of" << version << "for"
                             << m_serialNumber;
     emit updateReadyToInstall(m_serialNumber, files);

@@ -3,6 +3,7 @@
 #include "KyRarezivUpdateDialog.h"
 #include "KyZidurUpdateDialog.h"
 #include "SoundbankUpdateDialog.h"
+#include "ThreadKyZidur.h"
 #include "UpdateTestSupport.h"
 
 #include <QDateTime>
@@ -73,6 +74,8 @@ private slots:
     void dialogTexts_data();
     void dialogTexts();
     void instrumentDialogHandsOver();
+    void unpluggedInstrumentWithdrawsRun_data();
+    void unpluggedInstrumentWithdrawsRun();
     void installer();
     void installerRecorded();
     void earlierInstallerFoldersGo();
@@ -533,6 +536,77 @@ void TestUpdateDialog::instrumentDialogHandsOver()
     QVERIFY(dialog.name().isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(FakeViews::shownTitle(), QString());
+}
+
+// An instrument unplugged while its run checks, offers or reports takes the run with it: nothing
+// of it stays on screen, its owner is not told to go on, and an answer arriving afterwards shows
+// nothing and hands nothing over. Another instrument's unplug leaves the run alone.
+void TestUpdateDialog::unpluggedInstrumentWithdrawsRun_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("unplugged");
+    QTest::addColumn<bool>("withdrawn");
+    for (const char *state : {"checking", "offer", "patch offer", "warning", "up to date", "failed"}) {
+        QTest::addRow("%s, its own instrument", state) << QString(state) << "KT0000123" << true;
+        QTest::addRow("%s, another instrument", state) << QString(state) << "KT0000999" << false;
+    }
+}
+
+void TestUpdateDialog::unpluggedInstrumentWithdrawsRun()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, unplugged);
+    QFETCH(bool, withdrawn);
+    SoundbankUpdateDialog dialog;
+    dialog.init();
+    dialog.setKyZidurInfo("KT0000123", "Stage", Version(12, 0, 0));
+    QSignalSpy ready(&dialog, &InstrumentUpdateDialog::updateReadyToInstall);
+    QSignalSpy done(&dialog, &AbstractUpdateDialog::updateDone);
+    QSignalSpy closed(&dialog, &AbstractUpdateDialog::dialogClosed);
+    dialog.setChecking();
+    if (state == "offer" || state == "warning") {
+        dialog.setAskingConfirmation("log", false, {"Read this first"});
+        if (state == "warning") {
+            QCoreApplication::processEvents();
+            FakeViews::shown()->setClickedButton(0);
+        }
+    } else if (state == "patch offer") {
+        dialog.setAskingConfirmation("log", true, {});
+    } else if (state == "up to date") {
+        dialog.activateManualUpdateMode();
+        dialog.setNoUpdateAvailable("log");
+    } else if (state == "failed") {
+        dialog.activateManualUpdateMode();
+        dialog.setUpdateFailed("Version check failed", true);
+    }
+    QCoreApplication::processEvents();
+    const QString title = state == "warning" ? QString("Warning!") : QString();
+    if (!title.isEmpty())
+        QCOMPARE(FakeViews::shownTitle(), title);
+    const int doneBefore = done.count();
+
+    emit ThreadKyZidur::getInstance()->deviceUnplugged(unplugged);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), withdrawn ? 1 : 0, 10000);
+    QCoreApplication::processEvents();
+    if (!withdrawn) {
+        QVERIFY(!ModalsHandler::getInstance()->openedModals().isEmpty() ||
+                dialog.updateNotification()->getOpened());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 10000);
+    QVERIFY(!dialog.updateNotification()->getOpened());
+    QCOMPARE(done.count(), doneBefore);
+
+    // The check's answer, or the download, comes after the unplug.
+    dialog.setAskingConfirmation("late", false, {});
+    dialog.setNoUpdateAvailable("late");
+    dialog.setUpdateFailed("late", false);
+    dialog.launchUpdate({installerFile("sb", VersionChecker::Soundbank)}, Version(13, 0, 0));
+    QCoreApplication::processEvents();
+    QVERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(done.count(), doneBefore);
+    QCOMPARE(closed.count(), 1);
 }
 
 void TestUpdateDialog::installer()

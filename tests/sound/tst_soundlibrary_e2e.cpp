@@ -4,8 +4,9 @@
 // window's "File" menu through Qt's own file dialog; one of them, dragged from a file window with
 // real pointer events, lands on an occupied key and replaces it after a Yes; the other, dragged
 // from the library onto the instrument's list, is placed through the slot dialog; both are
-// exported to a folder through the file dialog again and compared byte for byte. Screenshots land
-// in KY_SCREENSHOT_DIR.
+// exported to a folder through the file dialog again and compared byte for byte. Last, many files
+// selected in a file window are dropped at once on the library. Screenshots land in
+// KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -16,6 +17,8 @@
 #include "KySoundObject.h"
 #include "ListModel.h"
 #include "MainManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
 
@@ -40,6 +43,8 @@ const QByteArray Serial = "SIMSL0018";
 // Key colours of the keyboards.
 constexpr int Green = 2;
 constexpr int Orange = 3;
+// Files of one drop from a file window.
+constexpr int ManyFiles = 120;
 
 } // namespace
 
@@ -57,6 +62,8 @@ class TestSoundLibraryFlow : public QObject
     std::shared_ptr<KySimInstrument> m_sim;
     QByteArray m_padBytes;
     QByteArray m_bassBytes;
+    // Each notification as it opens: "Error|text" for an error, "|text" otherwise.
+    QStringList m_opened;
 
     SoundManager *sounds() const { return m_manager->soundManager(); }
     QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
@@ -149,6 +156,17 @@ private slots:
         m_bassBytes = bass->toBinary(false);
         QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound", m_padBytes));
         QVERIFY(writeFile(importDir() + "/Night Bass.kysound", m_bassBytes));
+
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [this](Notification *note) {
+                    QPointer<Notification> guarded(note);
+                    connect(note, &Notification::openedChanged, this, [this, guarded] {
+                        if (guarded && guarded->getOpened())
+                            m_opened << (guarded->type() == Notification::Error ? QStringLiteral("Error|")
+                                                                                : QStringLiteral("|")) +
+                                            guarded->getText();
+                    });
+                });
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
@@ -369,6 +387,44 @@ private slots:
                                  WaitMs);
         QTRY_VERIFY(!label->property("truncated").toBool());
         shot("long-names");
+    }
+
+    // Many files selected in a file window and dragged at once onto "My ze-vorods": the import
+    // shows its progress and stores every one.
+    void dropManyFilesOnLibrary()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList names;
+        for (int i = 0; i < ManyFiles; ++i) {
+            names << QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0'));
+            const KySoundPtr sound = makeSound(m_fixtures, names.last(), 20000 + i, m_aliceId);
+            QVERIFY(sound);
+            QVERIFY(writeFile(folder + QLatin1Char('/') + names.last() + QStringLiteral(".kysound"),
+                              sound->toBinary(false)));
+        }
+        KyListObject *library = libraryList();
+        showList(library);
+        QQuickItem *target = leftListItem(library);
+        QVERIFY(target);
+
+        WindowDriver::FileWindow window(folder, QStringLiteral("many"));
+        QVERIFY(window.exposed());
+        const QPoint from = window.entry(folder + QStringLiteral("/Many 000.kysound"), WaitMs);
+        QVERIFY(!from.isNull());
+        window.selectAll();
+        m_opened.clear();
+        QVERIFY(xdrag(from, m_window->mapToGlobal(centreOf(target)), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_opened.contains("|Analysing ze-vorods..."), WaitMs);
+        window.close();
+        auto stored = [&] {
+            int found = 0;
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                found += row && names.contains(row->displayString()) ? 1 : 0;
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), ManyFiles, 240000);
+        shot("many-files");
     }
 
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }

@@ -156,6 +156,8 @@ private slots:
         m_bassBytes = bass->toBinary(false);
         QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound", m_padBytes));
         QVERIFY(writeFile(importDir() + "/Night Bass.kysound", m_bassBytes));
+        // A file of the ky-music page beside them.
+        QVERIFY(writeFile(importDir() + "/Night Song.kymusic", QByteArray("a ky-music, not a ze-vorod")));
 
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *note) {
@@ -241,6 +243,34 @@ private slots:
         QVERIFY(m_sim->hasSound(4));
         QCOMPARE(answer.seen.size(), 1);
         shot("key-replaced");
+    }
+
+    // Whatever files are dropped on a key go to the import, which takes only ze-vorod files: a
+    // ky-music file dragged from a file window onto a key is refused with the message of every
+    // other wrong drop, and the key keeps its ze-vorod.
+    void dropMusicFileOnKey()
+    {
+        KyListObject *list = deviceList();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        showList(list);
+        KySoundModel *model = sounds()->getDeviceSoundModel(QString::fromLatin1(Serial));
+        QCOMPARE(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"));
+        QQuickItem *key = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((key = keyOf(4)), WaitMs);
+
+        WindowDriver::FileWindow window(importDir(), QStringLiteral("import"));
+        QVERIFY(window.exposed());
+        const QPoint from = window.entry(importDir() + "/Night Song.kymusic", WaitMs);
+        QVERIFY(!from.isNull());
+        m_opened.clear();
+        QVERIFY(xdrag(from, m_window->mapToGlobal(centreOf(key)), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_opened.contains("Error|These files are not ze-vorod files."), WaitMs);
+        shot("not-a-ze-vorod");
+        window.close();
+        QCOMPARE(m_opened, QStringList{"Error|These files are not ze-vorod files."});
+        QCOMPARE(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"));
+        QVERIFY(!list->deviceBusy());
     }
 
     // "Night Bass" dragged from the library onto the instrument's list: the slot dialog asks

@@ -2,11 +2,11 @@
 // workers on their threads) on a fresh encrypted library, the local test web service and a
 // simulated di-ridev I plugged on the simulated bus. Two ".kysound" files are imported from the
 // window's "File" menu through Qt's own file dialog; one of them, dragged from a file window with
-// real pointer events, lands on an occupied key and replaces it after a Yes; the other, dragged
-// from the library onto the instrument's list, is placed through the slot dialog; both are
-// exported to a folder through the file dialog again and compared byte for byte. Last, many files
-// selected in a file window are dropped at once on the library. Screenshots land in
-// KY_SCREENSHOT_DIR.
+// real pointer events, lands on an occupied key and replaces it after a Yes (a ky-music file
+// dropped there after it is refused with a message); the other, dragged from the library onto
+// the instrument's list, is placed through the slot dialog; both are exported to a folder through
+// the file dialog again and compared byte for byte. Last, many files selected in a file window
+// are dropped at once on the library. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"

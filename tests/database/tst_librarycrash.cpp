@@ -132,7 +132,7 @@ void TestLibraryCrash::killedEditKeepsRowAndFileTogether_data()
 }
 
 // An edit killed once its file is written but before its row is: the row the list shows and
-// the content the file holds still agree, straight after the kill and after the next start.
+// the content its file holds still agree when the library is opened again.
 void TestLibraryCrash::killedEditKeepsRowAndFileTogether()
 {
     QFETCH(QString, kind);

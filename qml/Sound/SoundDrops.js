@@ -8,6 +8,11 @@ function soundFiles(drop) {
     return LibraryDrops.filesEndingIn(drop, "kysound")
 }
 
+// Every URL of the drop, whatever its files, or none.
+function allUrls(drop) {
+    return LibraryDrops.allUrls(drop)
+}
+
 // The dragged key's slot, or -1 when the drop is no key.
 function draggedKeySlot(drop) {
     return LibraryDrops.draggedKeySlot(drop)

@@ -70,10 +70,7 @@ LibraryListItem {
         if (!acceptsDrops)
             return
         if (drop.hasUrls) {
-            var urls = []
-            for (var u = 0; u < drop.urls.length; ++u)
-                urls.push(drop.urls[u])
-            manager.addSoundsToListFromUrls(urls, list)
+            manager.addSoundsToListFromUrls(Drops.allUrls(drop), list)
             return
         }
         var rows = Drops.draggedRows(drop, manager)

@@ -146,11 +146,12 @@ LibraryPage {
         }
     }
 
-    // Keys of one instrument: a drop on a key moves, sends or imports onto that slot.
+    // Keys of one instrument: a drop on a key moves, sends or imports onto that slot. Files go
+    // to the import whatever they are: it takes the ze-vorod files and tells when there are none.
     function dropOnSlot(slot, drop) {
         if (!soundManager || serialNumber === "" || slot < 0)
             return
-        var files = Drops.soundFiles(drop)
+        var files = Drops.allUrls(drop)
         if (files.length > 0) {
             soundManager.addSoundsToListFromUrls(files, currentList, slot)
             return

@@ -3,13 +3,28 @@
 // What a drop on either library page carries, whatever the page's items are: files, one key
 // of an instrument, rows, or a list of the left column.
 
-// Every URL of the drop, or none.
+// Every URL of the drop, or none. A drop event's urls is no copy but a view on the drop: each
+// element read builds the whole list again (from the other program, for the files of a file
+// manager), so a loop over it costs the square of the files, seconds for hundreds. The list
+// is read once, as the drop carries it, and split as Qt splits it: one URL a line, trimmed,
+// empty lines left out.
 function allUrls(drop) {
     var urls = []
     if (!drop || !drop.hasUrls)
         return urls
-    for (var i = 0; i < drop.urls.length; ++i)
-        urls.push(drop.urls[i])
+    if (typeof drop.getDataAsString !== "function") {
+        // Anything else that offers URLs holds them as a plain list.
+        var given = drop.urls
+        for (var g = 0; g < given.length; ++g)
+            urls.push(given[g])
+        return urls
+    }
+    var lines = drop.getDataAsString("text/uri-list").split("\n")
+    for (var i = 0; i < lines.length; ++i) {
+        var url = lines[i].trim()
+        if (url !== "")
+            urls.push(url)
+    }
     return urls
 }
 

@@ -174,7 +174,8 @@ public slots:
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     void addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
                      ThreadLocal::ConflictResolution confRes = Conflict_KeepBoth);
-    // Rewrites the stored file atomically, then the row; false when nothing was stored.
+    // Stores the content as a new file and switches the row to it in one statement; false
+    // when nothing was stored.
     bool updateMusicContent(KyMusicConstPtr music);
     void editMusicName(int musicId, QString newName);
     void editMusicData(KyMusicPtr music);
@@ -192,7 +193,8 @@ public slots:
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     void addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
     void addNewVeltoSound(KySoundConstPtr sound);
-    // Rewrites the stored file atomically, then the row; false when nothing was stored.
+    // Stores the content as a new file and switches the row to it in one statement; false
+    // when nothing was stored.
     bool updateSoundContent(KySoundConstPtr sound);
     void editSoundName(int soundId, QString newName);
     void editOfficialSoundInfos(int soundId, int defaultSlotL, int defaultSlotS, bool isInLFactorySndbk,

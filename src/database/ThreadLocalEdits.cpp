@@ -1,6 +1,6 @@
 // Edits of stored items: rewriting, renaming and removing ze-vorods and ky-musics, and
-// storing official ze-vorods. A stored file is only ever replaced whole, and a row only
-// changes once its file holds the new content.
+// storing official ze-vorods. An edited item's content goes to a new stored file, and its
+// row changes to name that file in the same statement that changes its other columns.
 #include "ThreadLocal.h"
 
 #include "KyGuiCalls.h"
@@ -32,28 +32,32 @@ void notifyEditFailure(Notification::Category category, const QString &text, con
     wait(notification, "open");
 }
 
-// Replaces a stored file with bytes, then runs the row update; when the row cannot be
-// updated the file gets its previous content back, so file and row keep agreeing.
-bool rewriteThenUpdate(const QString &path, const QByteArray &bytes, const std::function<bool()> &updateRow)
+// Stores bytes as a new file of the kind's folder, then switches the row to it with one
+// statement that also sets its other columns; the file the row named before goes last. A
+// kill at any point leaves the row with the file it was written from, the old or the new
+// one, and at most a file no row names, which the next start removes. A file rewritten in
+// place could not do this: killed between the file and the row, the list showed the old
+// row over the new content until the row was next written.
+bool storeThenSwitch(KyStoredFiles::Kind kind, const QString &path, const QByteArray &bytes,
+                     const std::function<bool(const QString &storedPath)> &updateRow)
 {
     if (!KyStoredFiles::isInsideDataFolder(path)) {
         qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":"
                                << "outside the data folder";
         return false;
     }
-    // The previous content is read first: without it a failed row update could not be
-    // undone.
-    QByteArray previous;
-    const bool hadPrevious = QFileInfo::exists(path);
-    if (hadPrevious && !KyStoredFiles::read(path, &previous))
+    const QString stored = KyStoredFiles::store(kind, bytes);
+    if (stored.isEmpty())
         return false;
-    if (!KyStoredFiles::rewrite(path, bytes))
+    if (!updateRow(stored)) {
+        // No row names the new file: the item stays as it was.
+        KyStoredFiles::remove(stored);
         return false;
-    if (updateRow())
-        return true;
-    if (hadPrevious && !KyStoredFiles::rewrite(path, previous))
-        qCCritical(LOG_CAT_DB) << "Unable to put back the previous content of" << path;
-    return false;
+    }
+    if (QFileInfo::exists(path) && !KyStoredFiles::remove(path))
+        qCWarning(LOG_CAT_DB) << "Unable to remove the replaced file" << path
+                              << "; the next start removes it";
+    return true;
 }
 
 } // namespace
@@ -195,19 +199,20 @@ bool ThreadLocal::updateSoundContent(KySoundConstPtr sound)
     }
     const QString name = KyStoredFiles::binaryText(sound->getName());
     const QString category = sound->getCategory();
-    return rewriteThenUpdate(path, binary, [&] {
+    return storeThenSwitch(KyStoredFiles::Kind_Sound, path, binary, [&](const QString &storedPath) {
         QSqlQuery query(m_db);
         const bool ok = execWith(
             query,
             QStringLiteral(
                 "UPDATE KySounds SET Name = ?, Size = ?, InstrType = ?, Category = ?, InstrUserId = ?, "
                 "InstrId = ?, DefaultSlotL = ?, DefaultSlotS = ?, IsInLFactorySndbk = ?, "
-                "IsInSFactorySndbk = ?, IsFromCommunity = ?, Version = ? WHERE ID = ? AND User_ID = ?"),
+                "IsInSFactorySndbk = ?, IsFromCommunity = ?, Version = ?, FilePath = ? WHERE ID = ? AND "
+                "User_ID = ?"),
             {name, sound->size(), int(sound->getInstrType()),
              category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
              sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
              sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0,
-             sound->getInstrVersion(), sound->databaseId(), getCurrentUserID()});
+             sound->getInstrVersion(), storedPath, sound->databaseId(), getCurrentUserID()});
         if (!ok || query.numRowsAffected() != 1) {
             qCCritical(LOG_CAT_DB) << "ERROR : update of " << name << " status didn't work"
                                    << query.lastError().text();
@@ -317,14 +322,14 @@ bool ThreadLocal::updateMusicContent(KyMusicConstPtr music)
         return false;
     }
     const QString name = KyStoredFiles::binaryText(music->getSongName());
-    return rewriteThenUpdate(path, binary, [&] {
+    return storeThenSwitch(KyStoredFiles::Kind_Music, path, binary, [&](const QString &storedPath) {
         QSqlQuery query(m_db);
-        const bool ok = execWith(
-            query,
-            QStringLiteral(
-                "UPDATE KyMusics SET Name = ?, Size = ?, IsFromCommunity = ? WHERE ID = ? AND User_ID = ?"),
-            {name, music->size(), music->getIsFromCommunity() ? 1 : 0, music->databaseId(),
-             getCurrentUserID()});
+        const bool ok =
+            execWith(query,
+                     QStringLiteral("UPDATE KyMusics SET Name = ?, Size = ?, IsFromCommunity = ?, "
+                                    "FilePath = ? WHERE ID = ? AND User_ID = ?"),
+                     {name, music->size(), music->getIsFromCommunity() ? 1 : 0, storedPath,
+                      music->databaseId(), getCurrentUserID()});
         if (!ok || query.numRowsAffected() != 1) {
             qCCritical(LOG_CAT_DB) << "ERROR : update of " << name << " status didn't work"
                                    << query.lastError().text();

@@ -3,7 +3,13 @@
 // With the one argument "second" it starts as a second instance would: it tries the
 // instance lock ("refused" or "acquired"), then runs the library's start-up anyway
 // ("started" or "failed").
+// With "edit sound|music <id>" it edits that stored item as the editor saves it: it prints
+// "ready" once the library is open, waits for a line on its input, prints "editing" and
+// saves the item under a new name, a ze-vorod with a sample more. Its row update waits as
+// long as another connection holds the library, so that the test can kill it there.
 #include "KyInstanceLock.h"
+#include "KyLayer.h"
+#include "KySample.h"
 #include "KySqlCipherDriver.h"
 #include "ThreadLocal.h"
 
@@ -11,6 +17,48 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+
+namespace {
+
+int editStored(ThreadLocal &worker, const QString &kind, int id)
+{
+    QSqlQuery query(worker.database());
+    // A write of another connection is waited for, not failed.
+    query.exec(QStringLiteral("PRAGMA busy_timeout = 600000"));
+    query.finish();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 6;
+    std::printf("editing\n");
+    std::fflush(stdout);
+    if (kind == QLatin1String("sound")) {
+        const KySoundPtr sound = worker.getSoundFromDBById(id);
+        if (!sound)
+            return 7;
+        sound->setName(QStringLiteral("After"));
+        auto sample = QSharedPointer<KySample>::create();
+        sample->setStartNote(0);
+        sample->setUnityNote(40);
+        sample->setEndNote(60);
+        sample->setData(QByteArray(4096, '\x22'));
+        auto layer = QSharedPointer<KyLayer>::create();
+        layer->getSampleArray()->append(sample);
+        sound->getLayerArray()->append(layer);
+        worker.editSoundData(sound);
+    } else {
+        const KyMusicPtr music = worker.getMusicFromDBById(id);
+        if (!music)
+            return 7;
+        music->setSongName(QStringLiteral("After"));
+        worker.editMusicData(music);
+    }
+    std::printf("edited\n");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -27,6 +75,15 @@ int main(int argc, char **argv)
         worker.doWork();
         std::printf(started ? "started\n" : "failed\n");
         return 0;
+    }
+    if (args.size() == 4 && args.at(1) == QLatin1String("edit")) {
+        ThreadLocal worker;
+        bool ready = false;
+        QObject::connect(&worker, &ThreadLocal::initFinished, [&ready] { ready = true; });
+        worker.doWork();
+        if (!ready || !worker.setCurrentUserID(QStringLiteral("me")))
+            return 3;
+        return editStored(worker, args.at(2), args.at(3).toInt());
     }
     if (args.size() != 3)
         return 2;

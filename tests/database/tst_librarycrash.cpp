@@ -1,3 +1,5 @@
+#include "KyModelDisplayData.h"
+#include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
 #include "ThreadLocal.h"
 
@@ -9,19 +11,36 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
-// A library survives the importing process being killed at any point.
+// A library survives the importing or editing process being killed at any point.
 class TestLibraryCrash : public QObject
 {
     Q_OBJECT
 
 private slots:
     void killedImportsLoseNothing();
+    void killedEditKeepsRowAndFileTogether_data();
+    void killedEditKeepsRowAndFileTogether();
 
 private:
     // Files of the sound folder that no row names.
     static QStringList unnamedFiles(QSqlDatabase &db, const QString &folder);
+    // The stored files of a folder (names of a digest alone, no temporary file) with their
+    // inodes: a file replaced under its own name shows as a change too.
+    static QSet<QString> storedFiles(const QString &folder);
 };
+
+QSet<QString> TestLibraryCrash::storedFiles(const QString &folder)
+{
+    QSet<QString> files;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        struct stat info;
+        if (entry.fileName().size() == 32 && ::stat(QFile::encodeName(entry.absoluteFilePath()), &info) == 0)
+            files.insert(entry.fileName() + QLatin1Char(':') + QString::number(qulonglong(info.st_ino)));
+    }
+    return files;
+}
 
 QStringList TestLibraryCrash::unnamedFiles(QSqlDatabase &db, const QString &folder)
 {
@@ -103,6 +122,96 @@ void TestLibraryCrash::killedImportsLoseNothing()
     QSqlQuery q(watch);
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM KySounds")) && q.next());
     QVERIFY(q.value(0).toInt() >= reported.size());
+}
+
+void TestLibraryCrash::killedEditKeepsRowAndFileTogether_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("ze-vorod") << QStringLiteral("sound");
+    QTest::newRow("ky-music") << QStringLiteral("music");
+}
+
+// An edit killed once its file is written but before its row is: the row the list shows and
+// the content its file holds still agree when the library is opened again.
+void TestLibraryCrash::killedEditKeepsRowAndFileTogether()
+{
+    QFETCH(QString, kind);
+    const bool sound = kind == QLatin1String("sound");
+    LibraryTestSupport support;
+    const QString folder =
+        KyStoredFiles::folder(sound ? KyStoredFiles::Kind_Sound : KyStoredFiles::Kind_Music);
+    int id = -1;
+    {
+        ThreadLocal worker;
+        QVERIFY(support.startAsMe(&worker));
+        if (sound) {
+            KySoundPtr item = KySoundPtr::create();
+            item->setName(QStringLiteral("Before"));
+            item->setCategory(QStringLiteral("strings"));
+            item->setUserID(500);
+            item->setHasSamplesDownloaded(true);
+            id = worker.insertSoundToDB(item);
+        } else {
+            KyMusicPtr item = KyMusicPtr::create();
+            item->setSongName(QStringLiteral("Before"));
+            id = worker.insertMusicToDB(item);
+        }
+        QVERIFY(id > 0);
+    }
+    const QSet<QString> before = storedFiles(folder);
+    QCOMPARE(before.size(), 1);
+
+    QProcess helper;
+    helper.start(QStringLiteral(KY_IMPORT_HELPER), {QStringLiteral("edit"), kind, QString::number(id)});
+    QVERIFY(helper.waitForStarted());
+    QByteArray output;
+    auto said = [&](const QByteArray &line) {
+        helper.waitForReadyRead(50);
+        output += helper.readAllStandardOutput();
+        return output.contains(line + '\n');
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(said("ready"), 120000);
+    {
+        // Another writer holds the library: the edit's row update waits behind it.
+        QSqlDatabase watch = support.inspect(ThreadLocal::databaseKey());
+        QVERIFY(watch.isOpen());
+        QSqlQuery hold(watch);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        helper.write("go\n");
+        QTRY_VERIFY_WITH_TIMEOUT(said("editing"), 60000);
+        // The edit has put its new content on disk; its row is still to come.
+        QTRY_VERIFY_WITH_TIMEOUT(storedFiles(folder) != before, 60000);
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        QVERIFY(helper.waitForFinished(30000));
+        QVERIFY(!output.contains("edited"));
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+    }
+
+    // The library opened again, as the next start of the program does: the row the list shows
+    // against the item read from its file.
+    ThreadLocal worker;
+    QVERIFY(support.runStartup(&worker));
+    QVERIFY(worker.setCurrentUserID(QStringLiteral("me")));
+    const KyModelDisplayData row =
+        sound ? worker.getSoundDisplayDataFromDBById(id) : worker.getMusicDisplayDataFromDBById(id);
+    QVERIFY(!row.isNull());
+    QString name;
+    int size = -1;
+    if (sound) {
+        const KySoundPtr item = worker.getSoundFromDBById(id);
+        QVERIFY(item);
+        name = item->getName();
+        size = item->size();
+    } else {
+        const KyMusicPtr item = worker.getMusicFromDBById(id);
+        QVERIFY(item);
+        name = item->getSongName();
+        size = item->size();
+    }
+    QCOMPARE(row.displayString(), name);
+    QCOMPARE(row.otherData().value(KyModelDisplayData::OtherData::Size, -1), size);
+    // Nothing of the killed edit is left but what its row names.
+    QCOMPARE(storedFiles(folder).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryCrash)

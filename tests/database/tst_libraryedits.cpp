@@ -179,8 +179,10 @@ void TestLibraryEdits::soundEditsStoreWhatTheyAnnounce()
     m_worker->editSoundData(sound);
     QCOMPARE(edited.size(), 1);
     QCOMPARE(edited.first().first().value<KySoundPtr>(), sound); // the very pointer
-    QCOMPARE(m_worker->getSoundDataFilePath(id), path);          // the file keeps its name
-    QCOMPARE(fileBytes(path), sound->toBinary(false));
+    // The content went to a new file, which the row names now; the old file is gone.
+    const QString stored = m_worker->getSoundDataFilePath(id);
+    QVERIFY(stored != path && !QFile::exists(path));
+    QCOMPARE(fileBytes(stored), sound->toBinary(false));
     QCOMPARE(column(QStringLiteral("KySounds"), QStringLiteral("Category"), id), QStringLiteral("bass"));
     QCOMPARE(column(QStringLiteral("KySounds"), QStringLiteral("Size"), id).toInt(), sound->size());
     QCOMPARE(column(QStringLiteral("KySounds"), QStringLiteral("DefaultSlotS"), id).toInt(), 7);
@@ -247,8 +249,9 @@ void TestLibraryEdits::musicEditsStoreWhatTheyAnnounce()
     m_worker->editMusicData(music);
     QCOMPARE(edited.size(), 1);
     QCOMPARE(edited.first().first().value<KyMusicPtr>(), music);
-    QCOMPARE(m_worker->getMusicDataFilePath(id), path);
-    QCOMPARE(fileBytes(path), music->toKyMusicBinary());
+    const QString stored = m_worker->getMusicDataFilePath(id);
+    QVERIFY(stored != path && !QFile::exists(path));
+    QCOMPARE(fileBytes(stored), music->toKyMusicBinary());
     QCOMPARE(column(QStringLiteral("KyMusics"), QStringLiteral("Size"), id).toInt(), music->size());
     QCOMPARE(column(QStringLiteral("KyMusics"), QStringLiteral("IsFromCommunity"), id).toInt(), 1);
 
@@ -358,6 +361,8 @@ void TestLibraryEdits::failedRewriteKeepsTheItem()
 
     QCOMPARE(fileBytes(soundPath), soundBefore);
     QCOMPARE(fileBytes(musicPath), musicBefore);
+    QCOMPARE(m_worker->getSoundDataFilePath(soundId), soundPath);
+    QCOMPARE(m_worker->getMusicDataFilePath(musicId), musicPath);
     QCOMPARE(column(QStringLiteral("KySounds"), QStringLiteral("Name"), soundId), QStringLiteral("Kept"));
     QCOMPARE(column(QStringLiteral("KyMusics"), QStringLiteral("Name"), musicId), QStringLiteral("Kept"));
     // The rows end their loading state, with what is stored when it can be read, and the
@@ -378,7 +383,7 @@ void TestLibraryEdits::failedRewriteKeepsTheItem()
 
     // The same rename once the fault is gone goes through.
     m_worker->editSoundData(sound);
-    QCOMPARE(fileBytes(soundPath), sound->toBinary(false));
+    QCOMPARE(fileBytes(m_worker->getSoundDataFilePath(soundId)), sound->toBinary(false));
 }
 
 void TestLibraryEdits::officialSoundInfos()

@@ -2,10 +2,11 @@
 // workers on their threads) on a fresh encrypted library, the local test web service and a
 // simulated di-ridev I plugged on the simulated bus. Two ".kysound" files are imported from the
 // window's "File" menu through Qt's own file dialog; one of them, dragged from a file window with
-// real pointer events, lands on an occupied key and replaces it after a Yes; the other, dragged
-// from the library onto the instrument's list, is placed through the slot dialog; both are
-// exported to a folder through the file dialog again and compared byte for byte. Screenshots land
-// in KY_SCREENSHOT_DIR.
+// real pointer events, lands on an occupied key and replaces it after a Yes (a ky-music file
+// dropped there after it is refused with a message); the other, dragged from the library onto
+// the instrument's list, is placed through the slot dialog; both are exported to a folder through
+// the file dialog again and compared byte for byte. Last, many files selected in a file window
+// are dropped at once on the library. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -16,6 +17,8 @@
 #include "KySoundObject.h"
 #include "ListModel.h"
 #include "MainManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
 
@@ -40,6 +43,8 @@ const QByteArray Serial = "SIMSL0018";
 // Key colours of the keyboards.
 constexpr int Green = 2;
 constexpr int Orange = 3;
+// Files of one drop from a file window.
+constexpr int ManyFiles = 120;
 
 } // namespace
 
@@ -57,6 +62,8 @@ class TestSoundLibraryFlow : public QObject
     std::shared_ptr<KySimInstrument> m_sim;
     QByteArray m_padBytes;
     QByteArray m_bassBytes;
+    // Each notification as it opens: "Error|text" for an error, "|text" otherwise.
+    QStringList m_opened;
 
     SoundManager *sounds() const { return m_manager->soundManager(); }
     QString importDir() const { return m_dir.filePath(QStringLiteral("import")); }
@@ -149,6 +156,19 @@ private slots:
         m_bassBytes = bass->toBinary(false);
         QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound", m_padBytes));
         QVERIFY(writeFile(importDir() + "/Night Bass.kysound", m_bassBytes));
+        // A file of the ky-music page beside them.
+        QVERIFY(writeFile(importDir() + "/Night Song.kymusic", QByteArray("a ky-music, not a ze-vorod")));
+
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [this](Notification *note) {
+                    QPointer<Notification> guarded(note);
+                    connect(note, &Notification::openedChanged, this, [this, guarded] {
+                        if (guarded && guarded->getOpened())
+                            m_opened << (guarded->type() == Notification::Error ? QStringLiteral("Error|")
+                                                                                : QStringLiteral("|")) +
+                                            guarded->getText();
+                    });
+                });
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
@@ -223,6 +243,34 @@ private slots:
         QVERIFY(m_sim->hasSound(4));
         QCOMPARE(answer.seen.size(), 1);
         shot("key-replaced");
+    }
+
+    // Whatever files are dropped on a key go to the import, which takes only ze-vorod files: a
+    // ky-music file dragged from a file window onto a key is refused with the message of every
+    // other wrong drop, and the key keeps its ze-vorod.
+    void dropMusicFileOnKey()
+    {
+        KyListObject *list = deviceList();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy(), WaitMs);
+        showList(list);
+        KySoundModel *model = sounds()->getDeviceSoundModel(QString::fromLatin1(Serial));
+        QCOMPARE(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"));
+        QQuickItem *key = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((key = keyOf(4)), WaitMs);
+
+        WindowDriver::FileWindow window(importDir(), QStringLiteral("import"));
+        QVERIFY(window.exposed());
+        const QPoint from = window.entry(importDir() + "/Night Song.kymusic", WaitMs);
+        QVERIFY(!from.isNull());
+        m_opened.clear();
+        QVERIFY(xdrag(from, m_window->mapToGlobal(centreOf(key)), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_opened.contains("Error|These files are not ze-vorod files."), WaitMs);
+        shot("not-a-ze-vorod");
+        window.close();
+        QCOMPARE(m_opened, QStringList{"Error|These files are not ze-vorod files."});
+        QCOMPARE(model->objectAt(4)->displayString(), QStringLiteral("Sunset Pad"));
+        QVERIFY(!list->deviceBusy());
     }
 
     // "Night Bass" dragged from the library onto the instrument's list: the slot dialog asks
@@ -369,6 +417,44 @@ private slots:
                                  WaitMs);
         QTRY_VERIFY(!label->property("truncated").toBool());
         shot("long-names");
+    }
+
+    // Many files selected in a file window and dragged at once onto "My ze-vorods": the import
+    // shows its progress and stores every one.
+    void dropManyFilesOnLibrary()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList names;
+        for (int i = 0; i < ManyFiles; ++i) {
+            names << QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0'));
+            const KySoundPtr sound = makeSound(m_fixtures, names.last(), 20000 + i, m_aliceId);
+            QVERIFY(sound);
+            QVERIFY(writeFile(folder + QLatin1Char('/') + names.last() + QStringLiteral(".kysound"),
+                              sound->toBinary(false)));
+        }
+        KyListObject *library = libraryList();
+        showList(library);
+        QQuickItem *target = leftListItem(library);
+        QVERIFY(target);
+
+        WindowDriver::FileWindow window(folder, QStringLiteral("many"));
+        QVERIFY(window.exposed());
+        const QPoint from = window.entry(folder + QStringLiteral("/Many 000.kysound"), WaitMs);
+        QVERIFY(!from.isNull());
+        window.selectAll();
+        m_opened.clear();
+        QVERIFY(xdrag(from, m_window->mapToGlobal(centreOf(target)), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_opened.contains("|Analysing ze-vorods..."), WaitMs);
+        window.close();
+        auto stored = [&] {
+            int found = 0;
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                found += row && names.contains(row->displayString()) ? 1 : 0;
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), ManyFiles, 240000);
+        shot("many-files");
     }
 
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }

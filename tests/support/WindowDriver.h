@@ -435,6 +435,13 @@ public:
 
     bool exposed() { return QTest::qWaitForWindowExposed(&m_view); }
 
+    // Every entry selected, as Ctrl+A does in a file manager: a drag then carries them all.
+    void selectAll()
+    {
+        m_view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_view.selectAll();
+    }
+
     // Where on the screen the entry of `path` shows once the folder is read (in the background)
     // and the entry has stayed in place for a moment (the list is sorted after it is filled); a
     // null point when it did not within `timeoutMs`.

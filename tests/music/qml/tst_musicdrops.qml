@@ -3,6 +3,7 @@ import QtTest 1.2
 import "qrc:/Modals"
 import "qrc:/Music"
 import "qrc:/Music/MusicDrops.js" as MusicDrops
+import "qrc:/Sound/SoundDrops.js" as SoundDrops
 
 // Drops on the ky-music page (files, keys and rows on a list or a key), the import entry of
 // the page's menu, and the slot dialog a music is placed with.
@@ -144,6 +145,59 @@ TestCase {
         compare(MusicDrops.musicFiles(fileDrag(["a.kymusic", "b.kymusic"])).length, 2)
         compare(MusicDrops.musicFiles(fileDrag(["a.kymusic", "b.kygame"])).length, 0)
         compare(MusicDrops.musicFiles(fileDrag(["a.KYMUSIC"])).length, 0)
+    }
+
+    // A drop event's urls is a view on the drop: each reading of it, or of one of its elements,
+    // builds the whole list again; getDataAsString gives the list once, as the drop carries it.
+    // However many files are dropped, a drop builds its list once, and the import gets them all.
+    function countingDrop(count, suffix) {
+        var lines = []
+        for (var i = 0; i < count; ++i)
+            lines.push("file:///tmp/f" + i + suffix)
+        var drop = { "hasUrls": true, "source": null, "builds": 0 }
+        function element(k) {
+            return function () { drop.builds++; return lines[k] }
+        }
+        Object.defineProperty(drop, "urls", { get: function () {
+            drop.builds++
+            var view = { "length": lines.length }
+            for (var e = 0; e < lines.length; ++e)
+                Object.defineProperty(view, e, { get: element(e) })
+            return view
+        } })
+        drop.getDataAsString = function (format) {
+            drop.builds++
+            return format === "text/uri-list" ? lines.join("\r\n") + "\r\n" : ""
+        }
+        return drop
+    }
+    function test_dropReadOnce_data() {
+        return [
+            { tag: "ky-musics on a list", suffix: ".kymusic" },
+            { tag: "ky-musics on a key", suffix: ".kymusic" },
+            { tag: "ze-vorods on the page", suffix: ".kysound" },
+            { tag: "any files on a ze-vorod key", suffix: ".kymusic" },
+        ]
+    }
+    function test_dropReadOnce(data) {
+        var manager = createTemporaryObject(fakeManager, testCase)
+        var drop = countingDrop(300, data.suffix)
+        var taken = -1
+        if (data.tag === "ky-musics on a list") {
+            MusicDrops.dropOnList(drop, { "type": 2 }, manager)
+            taken = manager.calls[0][1]
+        } else if (data.tag === "ky-musics on a key") {
+            MusicDrops.dropOnSlot(7, drop, { "type": 4, "deviceSerialNumber": "SN" }, manager)
+            taken = manager.calls[0][1]
+        } else if (data.tag === "ze-vorods on the page") {
+            taken = SoundDrops.soundFiles(drop).length
+        } else {
+            taken = SoundDrops.allUrls(drop).length
+        }
+        compare(taken, 300)
+        compare(drop.builds, 1)
+        var urls = SoundDrops.allUrls(countingDrop(3, data.suffix))
+        compare(urls, ["file:///tmp/f0" + data.suffix, "file:///tmp/f1" + data.suffix, "file:///tmp/f2" + data.suffix])
     }
 
     // The instrument page offers the import entry while its instrument is connected.

@@ -261,6 +261,7 @@ Item {
             }
             KyTextField {
                 id: renameField
+                objectName: "renameField"
                 visible: false
                 anchors.left: parent.left
                 anchors.leftMargin: 10

@@ -5,7 +5,7 @@ import QtQuick 2.15
 Rectangle {
     property alias refusal: line.refusal
 
-    visible: line.visible
+    visible: refusal !== ""
     width: line.implicitWidth + 12
     height: line.implicitHeight + 6
     color: "white"

@@ -299,6 +299,78 @@ private slots:
         shot(m_window, "accented-name-in-library");
     }
 
+    // The same names typed into a library row's rename field (its menu's "Rename"): Enter leaves a refused
+    // name in the open field with its reason and the row keeps its name; Escape closes it. An
+    // accented name is taken as typed.
+    void renamingARowRefusesNamesTheFormatCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("emoji") << QStringLiteral("Pad \U0001F600")
+                               << QStringLiteral("Only Latin-1 characters can be stored in this name.");
+        QTest::newRow("only spaces") << QStringLiteral("  ")
+                                     << QStringLiteral("A name cannot be made only of spaces.");
+        QTest::newRow("Latin-1 accents") << QStringLiteral("Pad \u00E0 l'\u00E9t\u00E9") << QString();
+    }
+    void renamingARowRefusesNamesTheFormatCannotHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        const auto named = [this](const QString &wanted) {
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                if (row && row->displayString() == wanted)
+                    return row.data();
+            return static_cast<KySoundObject *>(nullptr);
+        };
+        QVERIFY(named(QStringLiteral("Plain Pad")));
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        // Keys go to the active window: the info window closed before may have left none active,
+        // or a menu closed just before.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The row's menu, "Rename".
+        QQuickItem *row = waitSettled([&] { return find(m_window, "Plain Pad"); }, WaitMs);
+        QVERIFY(row);
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWindow *shown : QGuiApplication::topLevelWindows()) {
+                    auto *quick = qobject_cast<QQuickWindow *>(shown);
+                    if (quick && quick->isVisible() && (quick->flags() & Qt::Popup) == Qt::Popup &&
+                        find(quick, "Rename"))
+                        menu = quick;
+                }
+                return menu != nullptr;
+            }(),
+            WaitMs);
+        QVERIFY(clickText(menu, "Rename"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = find(m_window, "renameField")) && field->hasActiveFocus(), WaitMs);
+        QCOMPARE(readText(field), QStringLiteral("Plain Pad"));
+        // The whole name is selected: what is typed replaces it.
+        typeText(m_window, name);
+        QTRY_COMPARE(readText(field), name);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        if (!refusal.isEmpty()) {
+            QVERIFY(shown(field));
+            QQuickItem *line =
+                findLast(m_window, [](QQuickItem *i) { return i->objectName() == "nameRefusal"; });
+            QVERIFY(line);
+            QCOMPARE(readText(line), refusal);
+            shot(m_window, QStringLiteral("rename-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!shown(field));
+            QVERIFY(named(QStringLiteral("Plain Pad")));
+            QVERIFY(find(m_window, "Plain Pad"));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, name), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named(name), WaitMs);
+    }
+
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.
     void instrumentPresetChanged()
     {

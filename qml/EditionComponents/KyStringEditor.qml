@@ -32,6 +32,6 @@ Column {
     NameRefusalLine {
         id: refusalLine
         width: parent.width
-        refusal: StoredName.refusal(field.text)
+        refusal: root.enabled ? StoredName.refusal(field.text) : ""
     }
 }

@@ -148,7 +148,7 @@ Column {
                     style: KyTextFieldStyle {}
                     onTextChanged: if (root.noteModel && root.noteModel.name !== text && StoredName.refusal(text) === "") root.noteModel.setName(text)
                 }
-                NameRefusalLine { Layout.maximumWidth: 300; refusal: StoredName.refusal(keyNameField.text) }
+                NameRefusalLine { Layout.maximumWidth: 300; refusal: root.editable ? StoredName.refusal(keyNameField.text) : "" }
             }
             KyLabel { text: qsTr("Category") }
             ColumnLayout {
@@ -163,7 +163,7 @@ Column {
                             root.noteModel.setCategoryName(text)
                     }
                 }
-                NameRefusalLine { Layout.maximumWidth: 300; refusal: StoredName.refusal(keyCategoryField.text) }
+                NameRefusalLine { Layout.maximumWidth: 300; refusal: root.editable ? StoredName.refusal(keyCategoryField.text) : "" }
             }
             KyLabel { text: qsTr("Note") }
             KyLabel { text: root.noteModel ? root.noteModel.note : "" }

@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import "../Util"
 import "../KyStyles"
+import "../Util/StoredName.js" as StoredName
 
 // The page of the selected instrument: its details, its memory map and the operations on it.
 Rectangle {
@@ -109,6 +110,10 @@ Rectangle {
                     // does not replace it, and its reading does not take the field away.
                     property bool edited: false
                     property string serialNumber: ""
+                    // The instrument stores its name as Latin-1: a name it cannot hold is not
+                    // applied, and the reason shows under the field.
+                    readonly property string refusal: edited ? StoredName.refusal(text) : ""
+                    z: 1
                     readonly property string deviceName: root.noDevice ? "" : (root.device.name !== "" ? root.device.name : qsTr("no name"))
                     function follow() {
                         var serial = root.noDevice ? "" : root.device.serialNumber
@@ -138,10 +143,14 @@ Rectangle {
                     Component.onCompleted: follow()
                     onTextChanged: if (activeFocus) edited = text !== deviceName
                     Keys.onEscapePressed: abandon()
-                    onAccepted: if (root.deviceAvailable) apply()
+                    onAccepted: if (root.deviceAvailable && refusal === "") apply()
                     Connections {
                         target: root
                         function onDeviceChanged() { nameField.follow() }
+                    }
+                    NameRefusalTip {
+                        y: parent.height + 2
+                        refusal: nameField.refusal
                     }
                 }
                 Button {
@@ -151,6 +160,7 @@ Rectangle {
                     text: qsTr("Rename")
                     Layout.preferredHeight: 20
                     enabled: root.deviceAvailable && nameField.enabled && nameField.text !== "" && nameField.text !== root.device.name
+                             && nameField.refusal === ""
                     style: KyButtonStyle {}
                     onClicked: nameField.apply()
                 }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import "../Util"
+import "../Util/StoredName.js" as StoredName
 
 // The creation of a new ze-vorod: names, type, category and octave. outData holds "name",
 // "nameForDevice", "type", "category" and "octave" when a button is clicked.
@@ -28,6 +29,15 @@ SimpleModal {
 
         // The instrument's name follows the name until the user gives it one of its own.
         property bool nameForDeviceFollows: true
+        readonly property string nameRefusal: StoredName.refusal(nameField.text)
+        readonly property string nameForDeviceRefusal: StoredName.refusal(deviceNameField.text)
+
+        // "Create" (and Enter) stay without effect while a name cannot be stored.
+        Binding {
+            target: modal
+            property: "buttonEnableStates"
+            value: [form.nameRefusal === "" && form.nameForDeviceRefusal === "", true]
+        }
         readonly property int type: typeBox.currentIndex
         readonly property var categories: modal.soundManager ? modal.soundManager.getCategoriesFromTypeForQML(type) : []
 
@@ -65,6 +75,20 @@ SimpleModal {
                 onActiveFocusChanged: if (!activeFocus) form.nameForDeviceFollows = text === ""
             }
             ShellLabel { text: qsTr("max. %1 characters").arg(modal.nameForDeviceSize); fontPointSize: 11 }
+        }
+
+        Item { width: 1; height: 1; visible: refusalLines.visible }
+        Column {
+            id: refusalLines
+            Layout.preferredWidth: 260
+            visible: form.nameRefusal !== "" || form.nameForDeviceRefusal !== ""
+            spacing: 4
+            NameRefusalLine { width: 260; refusal: form.nameRefusal }
+            // The instrument's name follows the name: one line says it for both.
+            NameRefusalLine {
+                width: 260
+                refusal: form.nameForDeviceRefusal !== form.nameRefusal ? form.nameForDeviceRefusal : ""
+            }
         }
 
         ShellLabel { text: qsTr("Type:"); Layout.alignment: Qt.AlignRight }

@@ -1,9 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../Util"
+import "../Util/StoredName.js" as StoredName
 import "WholeWords.js" as WholeWords
 
-// A modal that asks for one line of text; outData holds it under "input".
+// A modal that asks for one line of text; outData holds it under "input". A body data
+// "nameRule" makes the text a name: "latin1" for one stored as Latin-1, "name" for one the
+// database alone keeps; a name that cannot be kept disables the first button, with the reason.
 SimpleModal {
     id: modal
 
@@ -14,6 +17,15 @@ SimpleModal {
     bodyComponent: Column {
         id: inputBody
         spacing: 10
+
+        readonly property string refusal: modal.bodyData.nameRule === "latin1" || modal.bodyData.nameRule === "name"
+                                          ? StoredName.refusal(field.text, modal.bodyData.nameRule === "latin1") : ""
+
+        Binding {
+            target: modal
+            property: "buttonEnableStates"
+            value: [inputBody.refusal === "", true]
+        }
 
         function setOutData() {
             if (modal.cppObj) {
@@ -41,6 +53,12 @@ SimpleModal {
             echoMode: modal.bodyData.echoMode === "password" ? TextInput.Password : TextInput.Normal
             maximumLength: modal.bodyData.maximumLength !== undefined ? modal.bodyData.maximumLength : 32767
             onEditingFinished: inputBody.setOutData()
+        }
+        NameRefusalLine {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, modal.bodyMaxWidth)
+            horizontalAlignment: Text.AlignHCenter
+            refusal: inputBody.refusal
         }
     }
 }

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import "../Util"
 import "../Keyboards"
 import "../KyStyles"
+import "../Util/StoredName.js" as StoredName
 import "LoopKeys.js" as LoopKeys
 
 // The info window of a ky-music: its header fields and title, its loops keyboard and the
@@ -99,13 +100,23 @@ ListEditMenu {
                 columnSpacing: 20
                 rowSpacing: 6
                 KyLabel { text: qsTr("Title"); font.bold: true }
-                KyTextField {
-                    objectName: "titleField"
-                    Layout.preferredWidth: 300
-                    maximumLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32
-                    enabled: root.editable
-                    text: root.music ? root.music.title : ""
-                    onTextChanged: if (root.music && text !== root.music.title) root.music.setTitle(text)
+                ColumnLayout {
+                    spacing: 4
+                    KyTextField {
+                        id: titleField
+                        objectName: "titleField"
+                        Layout.preferredWidth: 300
+                        maximumLength: typeof MUSIC_SONG_NAME_SIZE !== "undefined" ? MUSIC_SONG_NAME_SIZE : 32
+                        enabled: root.editable
+                        text: root.music ? root.music.title : ""
+                        // A title the file cannot hold stays in the field with its reason, and the
+                        // ky-music keeps its title.
+                        onTextChanged: if (root.music && text !== root.music.title && StoredName.refusal(text) === "") root.music.setTitle(text)
+                    }
+                    NameRefusalLine {
+                        Layout.preferredWidth: 300
+                        refusal: titleField.enabled ? StoredName.refusal(titleField.text) : ""
+                    }
                 }
                 KyLabel { text: qsTr("Version"); font.bold: true; visible: root.devMode }
                 KyLabel { text: root.music ? root.music.version : ""; visible: root.devMode }

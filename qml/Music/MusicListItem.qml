@@ -12,6 +12,7 @@ LibraryListItem {
     readonly property var deviceManager: typeof DeviceManager !== "undefined" ? DeviceManager : null
     readonly property var worldManager: typeof WorldManager !== "undefined" ? WorldManager : null
     readonly property bool isDevice: listType === typeDevice
+    nameIsLatin1: isDevice
     readonly property bool deviceConnected: isDevice && list.deviceConnected === true
     readonly property bool acceptsDrops: isAvailable && !isBusy
                                          && (listType === typeCustom || isDevice || listType === typeAll)

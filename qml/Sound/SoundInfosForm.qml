@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import "../Util"
 import "../KyStyles"
+import "../Util/StoredName.js" as StoredName
 
 // The "Infos" tab of the ze-vorod info window: one label and one field per row.
 Item {
@@ -28,23 +29,43 @@ Item {
             rowSpacing: 12
 
             KyLabel { text: qsTr("Name"); Layout.alignment: Qt.AlignRight }
-            KyTextField {
-                objectName: "infoName"
-                Layout.preferredWidth: 300
-                enabled: root.canEdit
-                maximumLength: root.nameSize
-                text: root.sound ? root.sound.name : ""
-                onEditingFinished: if (root.sound && root.sound.name !== text) root.sound.setName(text)
+            ColumnLayout {
+                spacing: 4
+                KyTextField {
+                    id: nameField
+                    objectName: "infoName"
+                    Layout.preferredWidth: 300
+                    enabled: root.canEdit
+                    maximumLength: root.nameSize
+                    text: root.sound ? root.sound.name : ""
+                    // A name the file cannot hold stays in the field with its reason, and the
+                    // ze-vorod keeps its name.
+                    onEditingFinished: if (root.sound && root.sound.name !== text && StoredName.refusal(text) === "") root.sound.setName(text)
+                }
+                NameRefusalLine {
+                    id: nameRefusal
+                    Layout.preferredWidth: 300
+                    refusal: nameField.enabled ? StoredName.refusal(nameField.text) : ""
+                }
             }
 
             KyLabel { text: qsTr("Name for di-radud"); Layout.alignment: Qt.AlignRight }
-            KyTextField {
-                objectName: "infoNameForDevice"
-                Layout.preferredWidth: 160
-                enabled: root.canEdit
-                maximumLength: root.nameForDeviceSize
-                text: root.sound ? root.sound.nameForDevice : ""
-                onEditingFinished: if (root.sound && root.sound.nameForDevice !== text) root.sound.setNameForDevice(text)
+            ColumnLayout {
+                spacing: 4
+                KyTextField {
+                    id: nameForDeviceField
+                    objectName: "infoNameForDevice"
+                    Layout.preferredWidth: 160
+                    enabled: root.canEdit
+                    maximumLength: root.nameForDeviceSize
+                    text: root.sound ? root.sound.nameForDevice : ""
+                    onEditingFinished: if (root.sound && root.sound.nameForDevice !== text && StoredName.refusal(text) === "") root.sound.setNameForDevice(text)
+                }
+                NameRefusalLine {
+                    id: nameForDeviceRefusal
+                    Layout.preferredWidth: 300
+                    refusal: nameForDeviceField.enabled ? StoredName.refusal(nameForDeviceField.text) : ""
+                }
             }
 
             KyLabel { text: qsTr("ID"); Layout.alignment: Qt.AlignRight }

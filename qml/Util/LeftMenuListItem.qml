@@ -2,10 +2,13 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import "../KyStyles"
+import "StoredName.js" as StoredName
 
 // One entry of a left menu: a list, an instrument or a section.
 FocusScope {
     id: root
+    // The rename field's reason, under it, lies over the entries below.
+    z: renameField.visible ? 1 : 0
 
     property bool isList: true
     property int rowIndex: -1
@@ -22,6 +25,8 @@ FocusScope {
     property int nbUpdates: 0
     property bool isDragable: false
     property bool hasDropArea: false
+    // An instrument's name is stored in it as Latin-1; a list's name is kept by the database.
+    property bool nameIsLatin1: false
     property string text: {
         if (!listItem || listItem.isNull || listItem.displayString === undefined)
             return qsTr("error")
@@ -234,15 +239,24 @@ FocusScope {
             width: label.width
             anchors.verticalCenter: parent.verticalCenter
             style: KyTextFieldStyle {}
+            // A name that cannot be kept is not taken: Enter leaves the field open with the
+            // reason under it; leaving the field drops it, as Escape does.
             onEditingFinished: {
                 if (!visible)
                     return
+                var refused = StoredName.refusal(text, root.nameIsLatin1) !== ""
+                if (refused && activeFocus)
+                    return
                 visible = false
                 var newName = text
-                if (newName !== "" && newName !== root.text)
+                if (!refused && newName !== "" && newName !== root.text)
                     root.renameList(newName)
             }
             Keys.onEscapePressed: visible = false
+            NameRefusalTip {
+                y: parent.height
+                refusal: renameField.visible ? StoredName.refusal(renameField.text, root.nameIsLatin1) : ""
+            }
         }
     }
 

@@ -2,10 +2,13 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../KyStyles"
 import "Menus.js" as Menus
+import "StoredName.js" as StoredName
 
 // One row of a library list: selection, renaming, dragging and the context menu.
 Item {
     id: root
+    // The rename field's reason, under it, lies over the rows below.
+    z: renameField.visible ? 1 : 0
 
     readonly property var listType: ({ "Custom": 1, "Shared": 5, "Device": 4 })
 
@@ -258,6 +261,7 @@ Item {
             }
             KyTextField {
                 id: renameField
+                objectName: "renameField"
                 visible: false
                 anchors.left: parent.left
                 anchors.leftMargin: 10
@@ -265,14 +269,24 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 maximumLength: root.maxTitleLength
                 style: KyTextFieldStyle {}
+                // Ze-vorod and ky-music names are stored as Latin-1: a name that cannot be stored
+                // is not taken. Enter leaves the field open with the reason under it; leaving
+                // the field drops it, as Escape does.
                 onEditingFinished: {
                     if (!visible)
                         return
+                    var refused = StoredName.refusal(text) !== ""
+                    if (refused && activeFocus)
+                        return
                     visible = false
-                    if (text !== "" && text !== root.title)
+                    if (!refused && text !== "" && text !== root.title)
                         root.renameLine(text)
                 }
                 Keys.onEscapePressed: visible = false
+                NameRefusalTip {
+                    y: parent.height
+                    refusal: renameField.visible ? StoredName.refusal(renameField.text) : ""
+                }
             }
         }
 

@@ -4448,6 +4448,17 @@ Cette opération peut être longue (environ 45 minutes).</translation>
     </message>
 </context>
 <context>
+    <name>StoredName</name>
+    <message>
+        <source>Only Latin-1 characters can be stored in this name.</source>
+        <translation>Seuls les caractères Latin-1 peuvent être enregistrés dans ce nom.</translation>
+    </message>
+    <message>
+        <source>A name cannot be made only of spaces.</source>
+        <translation>Un nom ne peut pas être composé uniquement d&apos;espaces.</translation>
+    </message>
+</context>
+<context>
     <name>StyleDetailsModal</name>
     <message>
         <source>Select a va-reze from the list</source>

@@ -35,6 +35,8 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
     m_infosModal = newModal(ModalWindow::Modal_TextInput);
     m_infosModal->setTitle(tr("Please give a name to your di-radud:"));
     m_infosModal->setOneBodyData(QStringLiteral("maximumLength"), DeviceManager::maxNameSize());
+    // The instrument stores its name in Latin-1.
+    m_infosModal->setOneBodyData(QStringLiteral("nameRule"), QStringLiteral("latin1"));
     m_infosModal->setOneFooterData(QStringLiteral("status"),
                                    tr("These informations will allow you to identify your instrument. You "
                                       "will be able to see it when you "

@@ -11,6 +11,8 @@ void KyNewListModal::open(ListModel *lists, QObject *context, std::function<void
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_TextInput);
     modal->setTitle(tr("New list"));
     modal->setOneBodyData(QStringLiteral("text"), tr("Enter a new list name"));
+    // A list's name is kept in the database alone: any character, but not only spaces.
+    modal->setOneBodyData(QStringLiteral("nameRule"), QStringLiteral("name"));
     QObject::connect(modal, &ModalWindow::buttonClicked, context ? context : modal,
                      [modal, lists, create](int button) { answer(modal, button, lists, create); });
     modal->open();

@@ -17,6 +17,8 @@
 #include "KySoundProxyModel.h"
 #include "ListModel.h"
 #include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
 #include "SoundManager.h"
 
 #include <QDesktopServices>
@@ -217,6 +219,156 @@ private slots:
             QTRY_VERIFY2(selectedOnly(name), qPrintable(name));
             QTRY_VERIFY2(entry->property("enabled").toBool(), qPrintable(name));
         }
+    }
+
+    // Names are stored in Latin-1: a name the format cannot hold, typed into the creation
+    // dialogue, is refused with a line saying why ("Create" and Enter do nothing), not turned
+    // into question marks; a name of only spaces too, as it would give an invisible row. An
+    // accented name is Latin-1 and reaches the library row as typed.
+    void creationRefusesNamesTheFormatCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("created");
+        const QString latin1 = QStringLiteral("Only Latin-1 characters can be stored in this name.");
+        const QString spaces = QStringLiteral("A name cannot be made only of spaces.");
+        QTest::newRow("emoji") << QStringLiteral("Pad \U0001F600") << latin1 << false;
+        QTest::newRow("CJK") << QStringLiteral("\u97F3\u8272") << latin1 << false;
+        QTest::newRow("only spaces") << QStringLiteral("   ") << spaces << false;
+        QTest::newRow("plain ASCII") << QStringLiteral("Night Pad") << QString() << false;
+        QTest::newRow("Latin-1 accents") << QStringLiteral("\u00C9t\u00E9 Pad \u00DF") << QString() << true;
+    }
+    void creationRefusesNamesTheFormatCannotHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        QFETCH(bool, created);
+        QVERIFY(clickText(m_window, "createButton"));
+        QVERIFY(waitTitle("Create new ze-vorod"));
+        ModalWindow *modal = ModalsHandler::getInstance()->openedModals().value(0);
+        QVERIFY(modal);
+        QSignalSpy answered(modal, &ModalWindow::buttonClicked);
+        QVERIFY(typeInto(m_window, "newSoundName", name));
+        QTRY_COMPARE(find(m_window, "newSoundName")->property("text").toString(), name);
+        QQuickItem *create = findLast(m_window, [](QQuickItem *i) {
+            return i->property("isDefaultButton").isValid() && readText(i) == QStringLiteral("Create");
+        });
+        QVERIFY(create);
+        const auto refusalLine = [&] {
+            return findLast(m_window,
+                            [](QQuickItem *i) { return i->objectName() == QStringLiteral("nameRefusal"); });
+        };
+
+        if (!refusal.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(refusalLine(), WaitMs);
+            QCOMPARE(readText(refusalLine()), refusal);
+            QVERIFY(!create->isEnabled());
+            shot(m_window,
+                 QStringLiteral("creation-name-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            // Neither Enter in the field nor a click on the button answers the dialogue.
+            QTest::keyClick(m_window, Qt::Key_Return);
+            click(m_window, create);
+            QCoreApplication::processEvents();
+            QCOMPARE(answered.count(), 0);
+            QCOMPARE(titles().value(0), QStringLiteral("Create new ze-vorod"));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+            QVERIFY(ProgramSession::modalLayerSettled(false));
+            return;
+        }
+        QVERIFY(!refusalLine());
+        QVERIFY(create->isEnabled());
+        if (!created) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+            QVERIFY(ProgramSession::modalLayerSettled(false));
+            return;
+        }
+        QVERIFY(clickText(m_window, "Create"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY(clickText(info, "Ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QVERIFY(ProgramSession::modalLayerSettled(false));
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, name), WaitMs);
+        bool stored = false;
+        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+            stored = stored || (row && row->displayString() == name);
+        QVERIFY(stored);
+        shot(m_window, "accented-name-in-library");
+    }
+
+    // The same names typed into a library row's rename field (its menu's "Rename"): Enter leaves a refused
+    // name in the open field with its reason and the row keeps its name; Escape closes it. An
+    // accented name is taken as typed.
+    void renamingARowRefusesNamesTheFormatCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("emoji") << QStringLiteral("Pad \U0001F600")
+                               << QStringLiteral("Only Latin-1 characters can be stored in this name.");
+        QTest::newRow("only spaces") << QStringLiteral("  ")
+                                     << QStringLiteral("A name cannot be made only of spaces.");
+        QTest::newRow("Latin-1 accents") << QStringLiteral("Pad \u00E0 l'\u00E9t\u00E9") << QString();
+    }
+    void renamingARowRefusesNamesTheFormatCannotHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        const auto named = [this](const QString &wanted) {
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                if (row && row->displayString() == wanted)
+                    return row.data();
+            return static_cast<KySoundObject *>(nullptr);
+        };
+        QVERIFY(named(QStringLiteral("Plain Pad")));
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        // Keys go to the active window: the info window closed before may have left none active,
+        // or a menu closed just before.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The row's menu, "Rename".
+        QQuickItem *row = waitSettled([&] { return find(m_window, "Plain Pad"); }, WaitMs);
+        QVERIFY(row);
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWindow *shown : QGuiApplication::topLevelWindows()) {
+                    auto *quick = qobject_cast<QQuickWindow *>(shown);
+                    if (quick && quick->isVisible() && (quick->flags() & Qt::Popup) == Qt::Popup &&
+                        find(quick, "Rename"))
+                        menu = quick;
+                }
+                return menu != nullptr;
+            }(),
+            WaitMs);
+        QVERIFY(clickText(menu, "Rename"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = find(m_window, "renameField")) && field->hasActiveFocus(), WaitMs);
+        QCOMPARE(readText(field), QStringLiteral("Plain Pad"));
+        // The whole name is selected: what is typed replaces it.
+        typeText(m_window, name);
+        QTRY_COMPARE(readText(field), name);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        if (!refusal.isEmpty()) {
+            QVERIFY(shown(field));
+            QQuickItem *line =
+                findLast(m_window, [](QQuickItem *i) { return i->objectName() == "nameRefusal"; });
+            QVERIFY(line);
+            QCOMPARE(readText(line), refusal);
+            shot(m_window, QStringLiteral("rename-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!shown(field));
+            QVERIFY(named(QStringLiteral("Plain Pad")));
+            QVERIFY(find(m_window, "Plain Pad"));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, name), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named(name), WaitMs);
     }
 
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.

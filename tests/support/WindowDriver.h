@@ -319,11 +319,21 @@ inline bool hoverClickText(QQuickWindow *window, const QString &text, int timeou
     return hoverClick(window, waitSettled([&] { return find(window, text); }, timeoutMs));
 }
 
-// Types one key at a time into whatever has the focus.
+// Types one key at a time into whatever has the focus. A character beyond ASCII comes as a
+// key press that carries it as its text, the way a keyboard layout or an input method gives
+// an accent, a CJK character or an emoji (whose two UTF-16 halves come in one press).
 inline void typeText(QQuickWindow *window, const QString &text)
 {
-    for (const QChar ch : text)
-        QTest::keyClick(window, ch.toLatin1());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(window, ch.toLatin1());
+            continue;
+        }
+        const int length = ch.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
 }
 
 // Clicks a shown text field (by text or name; the top dialog's text field when `field` is empty)

@@ -7,6 +7,7 @@ import "../../KyStyles"
 import "../../Keyboards"
 import "SampleFormulas.js" as S
 import "../../Util/KyText.js" as KyText
+import "../../Util/StoredName.js" as StoredName
 
 // Details of the selected sample and of its drum-map key.
 Column {
@@ -136,21 +137,33 @@ Column {
             columnSpacing: 20
             enabled: root.editable
             KyLabel { text: qsTr("Name") }
-            KyTextField {
-                maximumLength: root.noteModel ? Math.max(1, root.noteModel.name_maxSize) : 16
-                text: root.noteModel ? root.noteModel.name : ""
-                style: KyTextFieldStyle {}
-                onTextChanged: if (root.noteModel && root.noteModel.name !== text) root.noteModel.setName(text)
+            // The key's name and category are stored as Latin-1: a text that cannot be stored
+            // stays in its field with the reason, and the key keeps its own.
+            ColumnLayout {
+                spacing: 4
+                KyTextField {
+                    id: keyNameField
+                    maximumLength: root.noteModel ? Math.max(1, root.noteModel.name_maxSize) : 16
+                    text: root.noteModel ? root.noteModel.name : ""
+                    style: KyTextFieldStyle {}
+                    onTextChanged: if (root.noteModel && root.noteModel.name !== text && StoredName.refusal(text) === "") root.noteModel.setName(text)
+                }
+                NameRefusalLine { Layout.maximumWidth: 300; refusal: root.editable ? StoredName.refusal(keyNameField.text) : "" }
             }
             KyLabel { text: qsTr("Category") }
-            KyTextField {
-                maximumLength: root.noteModel ? Math.max(1, root.noteModel.categoryName_maxSize) : 12
-                text: root.noteModel ? root.noteModel.categoryName : ""
-                style: KyTextFieldStyle {}
-                onTextChanged: {
-                    if (root.noteModel && root.noteModel.categoryName !== text)
-                        root.noteModel.setCategoryName(text)
+            ColumnLayout {
+                spacing: 4
+                KyTextField {
+                    id: keyCategoryField
+                    maximumLength: root.noteModel ? Math.max(1, root.noteModel.categoryName_maxSize) : 12
+                    text: root.noteModel ? root.noteModel.categoryName : ""
+                    style: KyTextFieldStyle {}
+                    onTextChanged: {
+                        if (root.noteModel && root.noteModel.categoryName !== text && StoredName.refusal(text) === "")
+                            root.noteModel.setCategoryName(text)
+                    }
                 }
+                NameRefusalLine { Layout.maximumWidth: 300; refusal: root.editable ? StoredName.refusal(keyCategoryField.text) : "" }
             }
             KyLabel { text: qsTr("Note") }
             KyLabel { text: root.noteModel ? root.noteModel.note : "" }

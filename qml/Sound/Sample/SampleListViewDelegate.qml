@@ -2,10 +2,12 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../../Util"
 import "../../Util/KyText.js" as KyText
+import "../../Util/StoredName.js" as StoredName
 
 // One row of the sample list: play or stop, the name, rename, copy and delete.
 FocusScope {
     id: root
+    z: renameField.visible ? 1 : 0
     property var sampleModel: null
     property var noteModel: null
     property bool isCurrentItem: false
@@ -102,12 +104,21 @@ FocusScope {
             visible: false
             width: parent.width - 15 - 15 - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
+            // A name the file cannot hold is not taken: Enter leaves the field open with the
+            // reason under it, leaving the field drops it.
             onEditingFinished: {
                 if (!visible)
                     return
+                if (StoredName.refusal(text) !== "" && activeFocus)
+                    return
                 visible = false
-                if (text !== "" && root.noteModel && text !== root.noteModel.displayString)
+                if (text !== "" && StoredName.refusal(text) === "" && root.noteModel && text !== root.noteModel.displayString)
                     root.rename(text)
+            }
+            Keys.onEscapePressed: visible = false
+            NameRefusalTip {
+                y: parent.height
+                refusal: renameField.visible ? StoredName.refusal(renameField.text) : ""
             }
         }
         Icon {

@@ -44,13 +44,20 @@ FileDownloader::~FileDownloader()
     if (m_waitLoop)
         m_waitLoop->quit();
     releaseReply(true);
+    const bool interrupted = m_state == DownloadState_Downloading || m_state == DownloadState_Paused;
     if (m_partFile) {
         const QString name = m_partFile->fileName();
+        m_partFile->flush();
         m_partFile->close();
-        if (name.endsWith(QLatin1String(".part")))
+        if (!interrupted && name.endsWith(QLatin1String(".part")))
             QFile::remove(name);
         delete m_partFile;
         m_partFile = nullptr;
+    }
+    if (interrupted) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD)
+            << "Interrupted after" << m_received << "bytes: files kept for the next start";
+        return;
     }
     removeWrittenFiles();
 }

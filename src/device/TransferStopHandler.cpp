@@ -5,6 +5,8 @@
 #include "ModalsHandler.h"
 #include "ThreadKyZidur.h"
 
+#include <QCoreApplication>
+
 bool TransferStopHandler::transferRunning()
 {
     return ThreadKyZidur::anyWriteRunning();
@@ -52,9 +54,16 @@ void TransferStopHandler::afterQueuedWrites(QObject *context, std::function<void
     QMetaObject::invokeMethod(
         ThreadKyZidur::getInstance(),
         [guarded, then]() {
-            // On the device thread, behind every call queued before this one.
-            if (guarded)
-                QMetaObject::invokeMethod(guarded, then, Qt::QueuedConnection);
+            // On the device thread, behind every call queued before this one. The answer goes
+            // through the application object, which outlives `context`; `context` is checked
+            // where it lives.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guarded, then]() {
+                    if (guarded)
+                        then();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

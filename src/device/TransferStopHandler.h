@@ -32,7 +32,8 @@ public:
     // while `context` lives. A question closed without a button means "stay" and calls nothing.
     static QPointer<ModalWindow> ask(Purpose purpose, QObject *context, std::function<void(Answer)> then);
 
-    // Calls `then` on `context`'s thread once the instrument worker has run everything queued
-    // to it so far (the writes of the transfer among them).
+    // Calls `then` on the GUI thread, while `context` (an object of that thread) lives, once the
+    // instrument worker has run everything queued to it so far (the writes of the transfer
+    // among them).
     static void afterQueuedWrites(QObject *context, std::function<void()> then);
 };

@@ -355,6 +355,10 @@ void FileDownloader::finishedHead()
         } else {
             const QByteArray content = finishedFile.readAll();
             if (KySha256::hex(content) == m_hash) {
+                // Taken up (a retry's, or what a run cut by the end of the program kept): it goes
+                // with this downloader's files once handed on.
+                if (!m_written.contains(finalPath))
+                    m_written << finalPath;
                 m_state = DownloadState_Completed;
                 emit downloadFinished(DownloadError_NoError, content);
                 return;

@@ -42,8 +42,10 @@ constexpr int WaitMs = 120000;
 const char *const Password = "secret-pass";
 const QByteArray Serial = "SIMSL0031";
 constexpr int SoundsSent = 4;
-// Time each exchange takes on the instrument while the question is open: the write in flight
-// then lasts far longer than the question's round trip.
+// Time each exchange takes on the instrument while the ze-vorods are sent, so that the rest of
+// the transfer is still to come when the first one is seen on the instrument; and while the
+// question is open, so that the write in flight lasts far longer than the question's round trip.
+constexpr int SteadyExchangeUs = 50000;
 constexpr int SlowExchangeUs = 500000;
 
 QString shown(const char *context, const char *text)
@@ -165,9 +167,10 @@ private slots:
         if (logOut)
             QVERIFY(ProgramSession::openPage(m_window, "profileButton"));
 
-        // The ze-vorods go to the empty slots from firstSlot on; once the first is on the
-        // instrument the others go slowly, so that the close meets the transfer.
-        m_sim->setLatencyUs(0);
+        // The ze-vorods go to the empty slots from firstSlot on, at the instrument's pace; once
+        // the first is on the instrument the others go slowly, so that the close meets the
+        // transfer.
+        m_sim->setLatencyUs(SteadyExchangeUs);
         sounds()->addSoundsToListFromUrls(files, list, firstSlot);
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->hasSound(firstSlot), WaitMs);
         m_sim->setLatencyUs(SlowExchangeUs);

@@ -1772,6 +1772,14 @@ Impossible de se connecter au réseau</translation>
         <source>Password request succeeded</source>
         <translation>Demande de mot de passe envoyée</translation>
     </message>
+    <message>
+        <source>Logging out, please wait</source>
+        <translation>Déconnexion en cours, veuillez patienter</translation>
+    </message>
+    <message>
+        <source>Waiting for the transfer to end...</source>
+        <translation>Attente de la fin du transfert...</translation>
+    </message>
 </context>
 <context>
     <name>LoginMenu</name>
@@ -4851,6 +4859,10 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
         <source>Loading va-reze sounds (%1/%2)...</source>
         <translation>Chargement des sons du va-reze (%1/%2)...</translation>
     </message>
+    <message>
+        <source>Cancelled after %1 of %2 ky-musics.</source>
+        <translation>Annulé après %1 ky-musics sur %2.</translation>
+    </message>
 </context>
 <context>
     <name>ThreadLocal</name>
@@ -5064,6 +5076,37 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Logout successfull</source>
         <translation>Déconnexion réussie</translation>
+    </message>
+</context>
+<context>
+    <name>TransferStopHandler</name>
+    <message>
+        <source>A transfer to your di-radud is running</source>
+        <translation>Un transfert vers votre di-radud est en cours</translation>
+    </message>
+    <message>
+        <source>If di-zorurev closes now, what is not sent yet stays as it was on your di-radud. You can wait for the transfer to end, or cancel it: the item being written is finished first.</source>
+        <translation>Si di-zorurev se ferme maintenant, ce qui n&apos;est pas encore envoyé reste tel quel sur votre di-radud. Vous pouvez attendre la fin du transfert, ou l&apos;annuler : l&apos;élément en cours d&apos;écriture est d&apos;abord terminé.</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Attendre</translation>
+    </message>
+    <message>
+        <source>Cancel the transfer and quit</source>
+        <translation>Annuler le transfert et quitter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>If you log out now, what is not sent yet stays as it was on your di-radud. You can wait for the transfer to end, or cancel it: the item being written is finished first.</source>
+        <translation>Si vous vous déconnectez maintenant, ce qui n&apos;est pas encore envoyé reste tel quel sur votre di-radud. Vous pouvez attendre la fin du transfert, ou l&apos;annuler : l&apos;élément en cours d&apos;écriture est d&apos;abord terminé.</translation>
+    </message>
+    <message>
+        <source>Cancel the transfer and log out</source>
+        <translation>Annuler le transfert et se déconnecter</translation>
     </message>
 </context>
 <context>

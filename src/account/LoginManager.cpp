@@ -10,8 +10,10 @@
 #include "ModalsHandler.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
+#include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
+#include "TransferStopHandler.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -551,6 +553,44 @@ void LoginManager::loginFailed(const QString &text)
 }
 
 void LoginManager::logOut()
+{
+    if (m_logOutQuestion || m_logOutWaitModal) {
+        qCDebug(LOG_CAT_LOGIN) << "Logout already asked";
+        return;
+    }
+    // The instruments are released at the logout: what is being sent to one is the user's to
+    // decide.
+    if (!TransferStopHandler::transferRunning()) {
+        logOutNow();
+        return;
+    }
+    m_logOutQuestion = TransferStopHandler::ask(
+        TransferStopHandler::Purpose_LogOut, this, [this](TransferStopHandler::Answer answer) {
+            m_logOutQuestion.clear();
+            if (answer == TransferStopHandler::Answer_Stay)
+                return;
+            if (answer == TransferStopHandler::Answer_CancelTransfer) {
+                ThreadKyZidur::getInstance()->cancelWrites();
+                logOutNow();
+                return;
+            }
+            ModalWindow *wait = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+            wait->setTitle(tr("Logging out, please wait"));
+            wait->setOneBodyData(QStringLiteral("text"), tr("Waiting for the transfer to end..."));
+            wait->setBusy(true);
+            wait->setDeleteAfterClose(true);
+            wait->open();
+            m_logOutWaitModal = wait;
+            TransferStopHandler::afterQueuedWrites(this, [this]() {
+                if (m_logOutWaitModal)
+                    m_logOutWaitModal->close();
+                m_logOutWaitModal.clear();
+                logOutNow();
+            });
+        });
+}
+
+void LoginManager::logOutNow()
 {
     qCDebug(LOG_CAT_LOGIN);
     ++m_attempt;

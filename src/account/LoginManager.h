@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -191,8 +192,13 @@ private:
     // Cancel (0), Previous (1) and Next (2) of the account forms; Next checks the page first.
     void turnFormPage(ModalWindow *modal, int buttonId, bool newAccount);
     void changeAutoLogin(bool value);
+    void logOutNow();
 
     ModalWindow *m_loginModal = nullptr;
+    // The question asked at a logout during an instrument transfer, and the dialogue shown while
+    // the transfer ends when the user chose to wait.
+    QPointer<ModalWindow> m_logOutQuestion;
+    QPointer<ModalWindow> m_logOutWaitModal;
     ModalWindow *m_waitModal = nullptr;
     ModalWindow *m_registerModal = nullptr;
     ModalWindow *m_lostPswModal = nullptr;

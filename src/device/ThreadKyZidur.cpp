@@ -98,6 +98,20 @@ ThreadKyZidur *ThreadKyZidur::getInstance()
     return s_instance;
 }
 
+ThreadKyZidur::~ThreadKyZidur()
+{
+    // Deleted with its thread at the end: nobody asks a deleted worker whether it writes.
+    QMutexLocker lock(&s_instanceMutex);
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool ThreadKyZidur::anyWriteRunning()
+{
+    QMutexLocker lock(&s_instanceMutex);
+    return s_instance && s_instance->isWriting();
+}
+
 int ThreadKyZidur::numMusics(KyDevice::Type type)
 {
     return capacity(type, 58, 69, 165);
@@ -119,6 +133,24 @@ int ThreadKyZidur::currentlySupportedApiMajor(KyDevice::Type type)
 }
 
 void ThreadKyZidur::doWork() {}
+
+ThreadKyZidur::WriteScope::WriteScope(ThreadKyZidur *worker)
+    : m_worker(worker)
+    , m_outermost(worker->m_writesRunning.fetch_add(1) == 0)
+{}
+
+ThreadKyZidur::WriteScope::~WriteScope()
+{
+    m_worker->m_writesRunning.fetch_sub(1);
+}
+
+bool ThreadKyZidur::WriteScope::cancelled() const
+{
+    if (!m_outermost || !m_worker->writesCancelled())
+        return false;
+    qCDebug(LOG_CAT_USB) << "Write dropped: the transfers were cancelled";
+    return true;
+}
 
 USBDeviceHandler *ThreadKyZidur::getDeviceHandlerFromSerialNumber(const QString &serialNumber) const
 {
@@ -271,6 +303,9 @@ void ThreadKyZidur::handleDeviceUnplugged(ky_usb_device_id deviceID)
 void ThreadKyZidur::releaseHandles()
 {
     qCDebug(LOG_CAT_USB) << "Releasing" << m_handlers.size() << "handles";
+    // Whatever was queued before the release has run by now: writes asked for later (after a
+    // new login) start again.
+    m_writesCancelled.store(false);
     const QList<USBDeviceHandler *> handlers = m_handlers;
     m_handlers.clear();
     for (USBDeviceHandler *handler : handlers) {

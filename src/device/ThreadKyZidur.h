@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class DeviceNotification;
@@ -34,6 +35,7 @@ public:
     static constexpr int PresetBlockSize = 4 * 292;
 
     static ThreadKyZidur *getInstance();
+    ~ThreadKyZidur() override;
 
     static int numMusics(KyDevice::Type type);
     static int numSounds(KyDevice::Type type);
@@ -42,6 +44,16 @@ public:
 
     USBDeviceHandler *getDeviceHandlerFromSerialNumber(const QString &serialNumber) const;
     void launchDataImport(const QString &serialNumber);
+
+    // Whether a write to an instrument (content sent, moved or removed, an update, an erase)
+    // runs now. Read from any thread: closing and logging out ask before they stop one.
+    bool isWriting() const { return m_writesRunning.load() > 0; }
+    // The same, without making the worker when there is none yet.
+    static bool anyWriteRunning();
+    // From any thread: the write running now finishes the item it writes (never a slot half
+    // written) and drops the rest of its batch; the writes still queued behind it do not start.
+    // Cleared once the handles are released.
+    void cancelWrites() { m_writesCancelled.store(true); }
 
     int currentUserId() const { return m_currentUserId; }
     QString currentUserLogin() const { return m_currentUserLogin; }
@@ -137,6 +149,26 @@ private:
     void endGameLoadEarly(DeviceNotification &notification, const QString &serialNumber, int musicSlot,
                           const QVector<int> &writtenSlots, const QString &why);
 
+    // Counts a write while it runs, on the device thread. `cancelled()` tells a write that was
+    // queued before cancelWrites() not to start; a write called from inside another one is
+    // part of it and is never cancelled on its own.
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(ThreadKyZidur *worker);
+        ~WriteScope();
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+        bool cancelled() const;
+
+    private:
+        ThreadKyZidur *m_worker;
+        bool m_outermost;
+    };
+    bool writesCancelled() const { return m_writesCancelled.load(); }
+
+    std::atomic<int> m_writesRunning{0};
+    std::atomic<bool> m_writesCancelled{false};
     int m_currentUserId = 0;
     QString m_currentUserLogin;
     QList<USBDeviceHandler *> m_handlers;

@@ -26,6 +26,7 @@ bool verifiedFile(const VersionChecker::UpdateFile &file)
 void ThreadKyZidur::registerKyZidur(QString serialNumber, QString newName)
 {
     qCDebug(LOG_CAT_USB) << "Register" << serialNumber << newName;
+    const WriteScope write(this);
     USBDeviceHandler *handler = getDeviceHandlerFromSerialNumber(serialNumber);
     if (!handler) {
         logMissingHandler(serialNumber, "register");
@@ -94,6 +95,7 @@ void ThreadKyZidur::registerKyZidur(QString serialNumber, QString newName)
 void ThreadKyZidur::dissociateKyZidur(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Dissociate" << serialNumber;
+    const WriteScope write(this);
     USBDeviceHandler *handler = getDeviceHandlerFromSerialNumber(serialNumber);
     if (!handler) {
         logMissingHandler(serialNumber, "dissociate");
@@ -129,6 +131,7 @@ void ThreadKyZidur::dissociateKyZidur(QString serialNumber)
 void ThreadKyZidur::eraseMemory(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Erase memory" << serialNumber;
+    const WriteScope write(this);
     USBDeviceHandler *handler = getDeviceHandlerFromSerialNumber(serialNumber);
     if (!handler) {
         logMissingHandler(serialNumber, "process erase memory");
@@ -153,6 +156,7 @@ void ThreadKyZidur::eraseMemory(QString serialNumber)
 void ThreadKyZidur::resetFactoryGeneralSettings(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Reset general settings" << serialNumber;
+    const WriteScope write(this);
     auto *handler = qobject_cast<KyZidurSHandler *>(getDeviceHandlerFromSerialNumber(serialNumber));
     if (!handler) {
         logMissingHandler(serialNumber, "reset general settings");
@@ -176,6 +180,7 @@ void ThreadKyZidur::resetFactoryGeneralSettings(QString serialNumber)
 void ThreadKyZidur::cleanAudioMemory(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Clean audio memory" << serialNumber;
+    const WriteScope write(this);
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "process clean audio memory");
     if (!handler)
         return;
@@ -241,6 +246,7 @@ void ThreadKyZidur::launchDiagnostic(QString serialNumber, QString outputDir)
 void ThreadKyZidur::renameDevice(QString serialNumber, QString newName)
 {
     qCDebug(LOG_CAT_USB) << "Rename" << serialNumber << newName;
+    const WriteScope write(this);
     USBDeviceHandler *handler = getDeviceHandlerFromSerialNumber(serialNumber);
     if (!handler) {
         logMissingHandler(serialNumber, "rename");
@@ -256,6 +262,7 @@ void ThreadKyZidur::renameDevice(QString serialNumber, QString newName)
 void ThreadKyZidur::processUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files)
 {
     qCDebug(LOG_CAT_USB) << "Firmware update" << serialNumber << files.size();
+    const WriteScope write(this);
     USBDeviceHandler *handler = getDeviceHandlerFromSerialNumber(serialNumber);
     if (!handler) {
         logMissingHandler(serialNumber, "process update");
@@ -309,6 +316,7 @@ void ThreadKyZidur::processUpdate(QString serialNumber, QList<VersionChecker::Up
 void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files)
 {
     qCDebug(LOG_CAT_USB) << "Soundbank update" << serialNumber << files.size();
+    const WriteScope write(this);
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "process soundbank update", nullptr);
     if (!handler)
         return;

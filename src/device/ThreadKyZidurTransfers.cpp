@@ -83,6 +83,9 @@ KyMusicPtr ThreadKyZidur::importMusicFromKyZidur(QString serialNumber, int numMu
 void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyMusicConstPtr, int>> musics)
 {
     qCDebug(LOG_CAT_USB) << "Save musics" << serialNumber << musics.size();
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "save musics", "save music on it");
     if (!handler)
         return;
@@ -94,7 +97,14 @@ void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyM
     notification.setProgress(0);
     notification.open();
     int failures = 0;
+    int loaded = total;
     for (int i = 0; i < total; ++i) {
+        // Between two ky-musics, never inside one: the slot being written is finished first.
+        if (writesCancelled()) {
+            qCDebug(LOG_CAT_USB) << "Musics cancelled after" << i << "of" << total;
+            loaded = i;
+            break;
+        }
         notification.setDetails(tr("%1/%2").arg(i + 1).arg(total));
         notification.setProgress(i);
         const KyMusicConstPtr music = musics.at(i).first;
@@ -116,7 +126,10 @@ void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyM
         importMusicDisplayDataFromKyZidur(serialNumber, slot);
     }
     notification.setProgressVisible(false);
-    if (failures == 0) {
+    if (loaded < total) {
+        notification.setDetails(tr("Cancelled after %1 of %2 ky-musics.").arg(loaded).arg(total));
+        notification.setType(Notification::Warning);
+    } else if (failures == 0) {
         notification.setDetails(tr("Done!"));
     } else {
         notification.setDetails(
@@ -130,6 +143,9 @@ void ThreadKyZidur::saveMusicIntoKyZidur(QString serialNumber, QVector<QPair<KyM
 void ThreadKyZidur::moveMusicInDevice(QString serialNumber, int sourceSlot, int destSlot)
 {
     qCDebug(LOG_CAT_USB) << "Move music" << serialNumber << sourceSlot << destSlot;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "move music", "move music on it");
     if (!handler)
         return;
@@ -147,6 +163,9 @@ void ThreadKyZidur::moveMusicInDevice(QString serialNumber, int sourceSlot, int 
 void ThreadKyZidur::removeMusicFromKyZidur(QString serialNumber, int slot)
 {
     qCDebug(LOG_CAT_USB) << "Remove music" << serialNumber << slot;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "remove music", "remove music from it");
     if (!handler)
         return;
@@ -234,10 +253,18 @@ KySoundPtr ThreadKyZidur::importSoundFromKyZidur(QString serialNumber, int numSo
 void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KySoundConstPtr, int>> sounds)
 {
     qCDebug(LOG_CAT_USB) << "Save sounds" << serialNumber << sounds.size();
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
     if (!handler)
         return;
     for (const auto &pair : qAsConst(sounds)) {
+        // Between two ze-vorods, never inside one: the slot being written is finished first.
+        if (writesCancelled()) {
+            qCDebug(LOG_CAT_USB) << "Sounds cancelled before slot" << pair.second;
+            break;
+        }
         const KySoundConstPtr &sound = pair.first;
         const int slot = pair.second;
         if (!sendableSound(sound))
@@ -261,6 +288,9 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
 void ThreadKyZidur::changeSoundPresets(QString serialNumber, int slot, QByteArray newPresets)
 {
     qCDebug(LOG_CAT_USB) << "Change presets" << serialNumber << slot << newPresets.size();
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
     if (!handler)
         return;
@@ -304,6 +334,9 @@ void ThreadKyZidur::changeSoundNameForDevice(QString serialNumber, int slot, QSt
 void ThreadKyZidur::removeAllSoundsFromKyZidur(QString serialNumber)
 {
     qCDebug(LOG_CAT_USB) << "Erase all sounds" << serialNumber;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "process soundbank flashing", nullptr);
     if (!handler)
         return;
@@ -350,6 +383,9 @@ void ThreadKyZidur::removeAllSoundsFromKyZidur(QString serialNumber)
 void ThreadKyZidur::replaceAllSoundsInKyZidur(QString serialNumber, QMap<int, KySoundConstPtr> newSounds)
 {
     qCDebug(LOG_CAT_USB) << "Reset sounds" << serialNumber << newSounds.size();
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "save sounds", "save sound on it");
     if (!handler)
         return;
@@ -405,6 +441,9 @@ void ThreadKyZidur::replaceAllSoundsInKyZidur(QString serialNumber, QMap<int, Ky
 void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int destSlot)
 {
     qCDebug(LOG_CAT_USB) << "Move sound" << serialNumber << sourceSlot << destSlot;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "move sound", "move sound on it");
     if (!handler)
         return;
@@ -428,6 +467,9 @@ void ThreadKyZidur::moveSoundInDevice(QString serialNumber, int sourceSlot, int 
 void ThreadKyZidur::removeSoundFromKyZidur(QString serialNumber, int slot)
 {
     qCDebug(LOG_CAT_USB) << "Remove sound" << serialNumber << slot;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "remove sound", "remove sound from it");
     if (!handler)
         return;
@@ -485,6 +527,9 @@ void ThreadKyZidur::saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
     const QString songName = game ? game->getSongName() : QString();
     qCDebug(LOG_CAT_USB) << "Save game" << serialNumber << songName << loopSoundToSlotList.size()
                          << systemSounds.size() << slot;
+    const WriteScope write(this);
+    if (write.cancelled())
+        return;
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "save va-reze", "save va-reze on it");
     if (!handler)
         return;

@@ -44,13 +44,20 @@ FileDownloader::~FileDownloader()
     if (m_waitLoop)
         m_waitLoop->quit();
     releaseReply(true);
+    const bool interrupted = m_state == DownloadState_Downloading || m_state == DownloadState_Paused;
     if (m_partFile) {
         const QString name = m_partFile->fileName();
+        m_partFile->flush();
         m_partFile->close();
-        if (name.endsWith(QLatin1String(".part")))
+        if (!interrupted && name.endsWith(QLatin1String(".part")))
             QFile::remove(name);
         delete m_partFile;
         m_partFile = nullptr;
+    }
+    if (interrupted) {
+        qCDebug(LOG_CAT_FILE_DOWNLOAD)
+            << "Interrupted after" << m_received << "bytes: files kept for the next start";
+        return;
     }
     removeWrittenFiles();
 }
@@ -348,6 +355,10 @@ void FileDownloader::finishedHead()
         } else {
             const QByteArray content = finishedFile.readAll();
             if (KySha256::hex(content) == m_hash) {
+                // Taken up (a retry's, or what a run cut by the end of the program kept): it goes
+                // with this downloader's files once handed on.
+                if (!m_written.contains(finalPath))
+                    m_written << finalPath;
                 m_state = DownloadState_Completed;
                 emit downloadFinished(DownloadError_NoError, content);
                 return;

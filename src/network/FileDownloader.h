@@ -73,7 +73,10 @@ public slots:
     void pause();
     void abort();
     // Removes the finished and part files this downloader wrote, once their data has been handed
-    // on and no retry needs them; the destructor does it too.
+    // on and no retry needs them. The destructor does it too, unless a download is still running
+    // or waiting to resume: the program closing in the middle of one keeps what arrived, and the
+    // next start resumes the part file and takes the finished files up by their digest (what
+    // is never taken up goes with the stale files).
     void removeWrittenFiles();
 
 signals:

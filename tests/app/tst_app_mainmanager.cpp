@@ -250,7 +250,7 @@ void TestMainManager::startupAndShutdown()
     poll.start();
     asker->start();
     QTRY_VERIFY_WITH_TIMEOUT(stopped.size() == 3, 30000);
-    QVERIFY(timer.elapsed() < MainManager::kShutdownWaitMs);
+    QVERIFY(timer.elapsed() < MainManager::kQuestionsWaitMs);
     QCOMPARE(stopped, (QStringList{"web", "device", "database"}));
     QVERIFY(asker->wait(5000));
     QCOMPARE(int(answer), ModalWindow::kCancelled);

@@ -251,6 +251,43 @@ private slots:
         QVERIFY(other.remove());
     }
 
+    // A downloader destroyed in the middle of a download (the program closed during an update)
+    // keeps its part file; the next one resumes it with a ranged request and hands over the
+    // whole data.
+    void interruptedDownloadResumesAtTheNextStart()
+    {
+        const QByteArray data = randomData(300000);
+        const int id = serve(data, "interrupted.bin");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "GET"},
+                          {"action", "stall"},
+                          {"before_headers", false},
+                          {"after", 50000},
+                          {"seconds", 30}});
+        const QDir folder(FileDownloader::downloadFolder());
+        {
+            FileDownloader downloader(&m_manager, 60000);
+            QSignalSpy progress(&downloader, &FileDownloader::progress);
+            downloader.startDownload(partUrl(id), sha256(data), -1, -1);
+            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() >= 50000,
+                                     60000);
+            QCOMPARE(downloader.state(), FileDownloader::DownloadState_Downloading);
+        }
+        QVERIFY(folder.exists("interrupted.bin.part"));
+        QVERIFY(QFileInfo(folder.filePath("interrupted.bin.part")).size() >= 50000);
+
+        m_service.reset();
+        FileDownloader next(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(next, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
+        QCOMPARE(ranges().size(), 1);
+        QVERIFY2(ranges().first().startsWith("bytes=") &&
+                     ranges().first().mid(6).section('-', 0, 0).toLongLong() >= 50000,
+                 qPrintable(ranges().first()));
+        next.removeWrittenFiles();
+    }
+
     // Files no download has touched for a day are what earlier runs left; the rest may be in use.
     void staleFilesAreRemoved()
     {

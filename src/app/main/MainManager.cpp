@@ -39,6 +39,7 @@
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
+#include "TransferStopHandler.h"
 #include "USBDeviceHandler.h"
 #include "UpdateHandler.h"
 #include "VersionChecker.h"
@@ -464,6 +465,31 @@ void MainManager::close()
         qDebug() << "Already closing";
         return;
     }
+    if (m_closeQuestion) {
+        qDebug() << "Already asking";
+        return;
+    }
+    if (TransferStopHandler::transferRunning()) {
+        m_closeQuestion = TransferStopHandler::ask(
+            TransferStopHandler::Purpose_Quit, this, [this](TransferStopHandler::Answer answer) {
+                m_closeQuestion.clear();
+                if (answer == TransferStopHandler::Answer_Stay)
+                    return;
+                if (answer == TransferStopHandler::Answer_CancelTransfer)
+                    ThreadKyZidur::getInstance()->cancelWrites();
+                // The release of the handles is queued behind the writes: it answers once they
+                // have ended (or, cancelled, once the item being written is finished).
+                closeNow();
+            });
+        return;
+    }
+    closeNow();
+}
+
+void MainManager::closeNow()
+{
+    if (m_closing)
+        return;
     m_closing = true;
     qDebug();
 
@@ -490,7 +516,7 @@ void MainManager::finishClose(int attempt)
                                NotificationHandler::getInstance()->hasRunningExec() ||
                                MessageDialogAnnouncer::getInstance()->hasPending();
     if (questionsLeft) {
-        if (attempt * kRetryMs < kShutdownWaitMs) {
+        if (attempt * kRetryMs < kQuestionsWaitMs) {
             QTimer::singleShot(kRetryMs, this, [this, attempt]() { finishClose(attempt + 1); });
             return;
         }
@@ -501,10 +527,6 @@ void MainManager::finishClose(int attempt)
     ThreadKyZidur *deviceWorker = ThreadKyZidur::getInstance();
     connect(this, &MainManager::closing, deviceWorker, &ThreadKyZidur::releaseHandles);
     connect(deviceWorker, &ThreadKyZidur::handlesHaveBeenReleased, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kShutdownWaitMs, &loop, [&loop]() {
-        qCritical() << "The instrument worker did not release its handles in time";
-        loop.quit();
-    });
     emit closing();
     if (m_deviceThread && m_deviceThread->isRunning()) {
         loop.exec();
@@ -523,16 +545,15 @@ void MainManager::stopThreads()
         return;
     }
     // One after the other, so the web and device workers are gone before the database
-    // they may still write to.
-    for (QThread **slot : {&m_webThread, &m_deviceThread, &m_databaseThread}) {
-        QThread *thread = *slot;
+    // they may still write to. Each is waited for without limit, in a local loop: a worker
+    // may still hand a notification to this thread on its way out, and waits for it.
+    for (QThread *thread : {m_webThread, m_deviceThread, m_databaseThread}) {
+        QEventLoop loop;
+        connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
         thread->quit();
-        if (!thread->wait(kShutdownWaitMs)) {
-            // Deleting a running thread would abort the program: leave it to the end of the process.
-            qCritical() << "Thread" << thread->objectName() << "did not stop in time";
-            thread->setParent(nullptr);
-            *slot = nullptr;
-        }
+        if (thread->isRunning())
+            loop.exec();
+        thread->wait();
     }
 }
 

@@ -72,8 +72,10 @@ public:
     Q_ENUM(QmlInstrType)
 
     static constexpr int kApplicationBuildNumber = 0;
-    // How long closing waits for the instrument handles and for each thread to stop.
-    static constexpr int kShutdownWaitMs = 10000;
+    // How long closing lets cancelled questions unwind before it goes on. The instrument
+    // handles and the threads are waited for without limit: giving up on them would end the
+    // process in the middle of an instrument write.
+    static constexpr int kQuestionsWaitMs = 10000;
 
     static MainManager *getInstance();
 
@@ -155,6 +157,7 @@ private slots:
 
 private:
     void registerQmlTypes();
+    void closeNow();
     void finishClose(int attempt);
     void stopThreads();
 
@@ -187,6 +190,8 @@ private:
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
     QPointer<ModalWindow> m_closingModal;
+    // The question asked when the window closes during an instrument transfer, while it is open.
+    QPointer<ModalWindow> m_closeQuestion;
 
     // ---- The games world's workers and look-ups (MainManagerWorld.cpp)
     void connectWorld();

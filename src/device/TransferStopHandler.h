@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ModalWindow;
+
+// The question a user answers before closing the program or logging out while an instrument is
+// being written to: stopping then would leave the ze-vorods, ky-musics or va-rezes not yet sent
+// where they were, or a slot half written if the process ended inside a write.
+class TransferStopHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Purpose { Purpose_Quit, Purpose_LogOut };
+    enum Answer {
+        // Let every queued write end, then stop.
+        Answer_Wait = 0,
+        // Finish the item being written, drop the rest, then stop.
+        Answer_CancelTransfer = 1,
+        // Keep the program running and the transfer going.
+        Answer_Stay = 2
+    };
+
+    // Whether an instrument write runs now. Creates no worker when none exists.
+    static bool transferRunning();
+
+    // Opens the question on the GUI thread; `then` gets the answer once a button is clicked,
+    // while `context` lives. A question closed without a button means "stay" and calls nothing.
+    static QPointer<ModalWindow> ask(Purpose purpose, QObject *context, std::function<void(Answer)> then);
+
+    // Calls `then` on the GUI thread, while `context` (an object of that thread) lives, once the
+    // instrument worker has run everything queued to it so far (the writes of the transfer
+    // among them).
+    static void afterQueuedWrites(QObject *context, std::function<void()> then);
+};

@@ -1,0 +1,248 @@
+// Closing the program, or logging out, while ze-vorods are being sent to an instrument, as a user
+// meets it: the real program (main manager, window, the three workers on their threads) against
+// the local test web service, a simulated di-ridev I on the simulated bus, four ze-vorods sent to
+// empty slots, then the window closed (or "Logout" clicked) while the second one is being written.
+// The program asks; each answer is given with a click on its button, and the instrument's slots
+// are read afterwards: each one empty as before or holding its whole new ze-vorod, never anything
+// between.
+//
+// "Cancel" keeps the program running and the transfer going; "Wait" and "Cancel the transfer and
+// quit" end the program, so a run gives at most one of them, after the other rows (CMake runs the
+// test twice, with one ending answer each).
+#include "../network/LocalService.h"
+#include "../sound/SoundLibraryFixture.h"
+#include "../support/ProgramSession.h"
+#include "../support/SimInstruments.h"
+#include "../support/WindowDriver.h"
+#include "KyListObject.h"
+#include "KySimBus.h"
+#include "KySoundModel.h"
+#include "ListModel.h"
+#include "LoginManager.h"
+#include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
+#include "SoundManager.h"
+#include "ThreadKyZidur.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WindowDriver;
+
+namespace {
+
+// Hang catchers only: every wait ends on its condition.
+constexpr int WaitMs = 120000;
+const char *const Password = "secret-pass";
+const QByteArray Serial = "SIMSL0031";
+constexpr int SoundsSent = 4;
+// Time each exchange takes on the instrument while the ze-vorods are sent, so that the rest of
+// the transfer is still to come when the first one is seen on the instrument; and while the
+// question is open, so that the write in flight lasts far longer than the question's round trip.
+constexpr int SteadyExchangeUs = 50000;
+constexpr int SlowExchangeUs = 500000;
+
+QString shown(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+} // namespace
+
+class TestCloseFlow : public QObject
+{
+    Q_OBJECT
+
+    SoundFixtures m_fixtures;
+    LocalService m_service;
+    MainManager *m_manager = nullptr;
+    QQuickWindow *m_window = nullptr;
+    QTemporaryDir m_dir;
+    int m_aliceId = 0;
+    std::shared_ptr<KySimInstrument> m_sim;
+
+    SoundManager *sounds() const { return m_manager->soundManager(); }
+
+    KyListObject *deviceList() const
+    {
+        return sounds()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
+    }
+
+    // The name the instrument holds in a slot's ze-vorod (32 characters of its instrument block,
+    // after the 32 bytes of the slot header).
+    QString nameOnInstrument(int slot) const
+    {
+        const QByteArray image = m_sim->sound(slot).image;
+        return QString::fromLatin1(image.mid(32 + 1236, 32)).remove(QChar('\0')).trimmed();
+    }
+
+    // Clicks a button of the question on top and waits until the question took it.
+    bool answer(const QString &button)
+    {
+        const QPointer<ModalWindow> question = ModalsHandler::getInstance()->openedModals().value(0);
+        if (!question)
+            return false;
+        QSignalSpy taken(question.data(), &ModalWindow::buttonClicked);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!question || !ProgramSession::modalLayerSettled(true) || !hoverClickText(m_window, button))
+                return false;
+            if (QTest::qWaitFor([&] { return !taken.isEmpty() || !question; }, 5000))
+                return !taken.isEmpty();
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fixtures.generate());
+        // Reading the instrument slot by slot: the transfer traces would dominate the run.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        QVERIFY(m_service.isRunning());
+        ProgramSession::useService(m_service.baseUrl());
+        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_aliceId > 1);
+
+        KySimBus::instance().install(true);
+        m_manager = MainManager::getInstance();
+        QVERIFY((m_window =
+                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
+        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
+        m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
+        KySimBus::instance().plug(m_sim);
+        QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));
+        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
+    }
+
+    void stopDuringTransfer_data()
+    {
+        QTest::addColumn<bool>("logOut");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("firstSlot");
+        // The answer stops the program or the session.
+        QTest::addColumn<bool>("stops");
+        // The slots that still get their ze-vorod after the answer: all, or the one in flight.
+        QTest::addColumn<bool>("allSent");
+        const QString cancel = shown("TransferStopHandler", "Cancel");
+        const QString wait = shown("TransferStopHandler", "Wait");
+        QTest::newRow("close, Cancel") << false << cancel << 10 << false << true;
+        QTest::newRow("log out, Cancel") << true << cancel << 40 << false << true;
+        QTest::newRow("log out, Wait") << true << wait << 50 << true << true;
+        QTest::newRow("log out, Cancel the transfer and log out")
+            << true << shown("TransferStopHandler", "Cancel the transfer and log out") << 60 << true << false;
+        QTest::newRow("close, Wait") << false << wait << 20 << true << true;
+        QTest::newRow("close, Cancel the transfer and quit")
+            << false << shown("TransferStopHandler", "Cancel the transfer and quit") << 30 << true << false;
+    }
+
+    // The window closed, or the "Logout" button of the profile page clicked, while the second of
+    // four ze-vorods is being written.
+    void stopDuringTransfer()
+    {
+        QFETCH(bool, logOut);
+        QFETCH(QString, button);
+        QFETCH(int, firstSlot);
+        QFETCH(bool, stops);
+        QFETCH(bool, allSent);
+        KyListObject *list = deviceList();
+        QVERIFY(list);
+        LoginManager *login = m_manager->loginManager();
+        QStringList names;
+        QList<QUrl> files;
+        for (int i = 0; i < SoundsSent; ++i) {
+            names << QStringLiteral("Close %1 %2").arg(firstSlot).arg(i);
+            const QString path = m_dir.filePath(names.last() + QStringLiteral(".kysound"));
+            QVERIFY(writeFile(
+                path, makeSound(m_fixtures, names.last(), 9100 + firstSlot + i, m_aliceId)->toBinary(false)));
+            files << QUrl::fromLocalFile(path);
+            QVERIFY(!m_sim->hasSound(firstSlot + i));
+        }
+        if (logOut)
+            QVERIFY(ProgramSession::openPage(m_window, "profileButton"));
+
+        // The ze-vorods go to the empty slots from firstSlot on, at the instrument's pace; once
+        // the first is on the instrument the others go slowly, so that the close meets the
+        // transfer.
+        m_sim->setLatencyUs(SteadyExchangeUs);
+        sounds()->addSoundsToListFromUrls(files, list, firstSlot);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->hasSound(firstSlot), WaitMs);
+        m_sim->setLatencyUs(SlowExchangeUs);
+
+        const auto stop = [&] {
+            if (logOut)
+                return hoverClickText(m_window, shown("ProfileLeftMenu", "Logout"));
+            m_window->close();
+            return true;
+        };
+        QVERIFY(stop());
+        QVERIFY(ProgramSession::waitForModal(
+            shown("TransferStopHandler", "A transfer to your di-radud is running"), WaitMs));
+        QVERIFY(m_window->isVisible());
+        QVERIFY(login->isUserLoggedIn());
+        // Closing again while the question is open asks nothing more.
+        if (!logOut) {
+            m_window->close();
+            QCOMPARE(ProgramSession::titles().size(), 1);
+        }
+        if (allSent)
+            m_sim->setLatencyUs(0);
+        QVERIFY(answer(button));
+        m_sim->setLatencyUs(0);
+
+        if (stops && !logOut) {
+            QVERIFY(ProgramSession::workersEnded(m_manager, WaitMs));
+        } else if (stops) {
+            QVERIFY(ProgramSession::waitForModal(shown("LoginMenu", "Login to di-zorurev"), WaitMs));
+            QVERIFY(!login->isUserLoggedIn());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_sim->hasSound(firstSlot + SoundsSent - 1), WaitMs);
+            QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));
+            QVERIFY(m_window->isVisible());
+            QVERIFY(login->isUserLoggedIn());
+            QVERIFY(ProgramSession::titles().isEmpty());
+        }
+
+        // Each slot as it was (empty) or with its whole ze-vorod, in the order they were sent: the
+        // first, and the one in flight at the answer, were finished; the rest only when the
+        // transfer was let go on.
+        int sent = 0;
+        for (int i = 0; i < SoundsSent; ++i) {
+            const int slot = firstSlot + i;
+            if (!m_sim->hasSound(slot))
+                continue;
+            QCOMPARE(nameOnInstrument(slot), names.at(i));
+            QCOMPARE(sent, i);
+            ++sent;
+        }
+        if (allSent) {
+            QCOMPARE(sent, SoundsSent);
+        } else {
+            QVERIFY2(sent >= 1 && sent < SoundsSent, qPrintable(QString::number(sent)));
+        }
+
+        // Logged out: back in for the next rows, the instrument read again.
+        if (stops && logOut) {
+            QVERIFY(ProgramSession::typeLogin(m_window, "alice", Password));
+            QVERIFY(clickText(m_window, shown("LoginMenu", "Ok")));
+            QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && ProgramSession::titles().isEmpty(), WaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(deviceList(), WaitMs);
+            QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));
+        }
+    }
+
+    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+};
+
+int main(int argc, char *argv[])
+{
+    return ProgramSession::runFlow<TestCloseFlow>(argc, argv);
+}
+
+#include "tst_app_close_e2e.moc"

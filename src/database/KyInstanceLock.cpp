@@ -23,6 +23,16 @@ QString KyInstanceLock::lockPath()
     return KyStoredFiles::dataFolder() + QStringLiteral("/di-zorurev.lock");
 }
 
+namespace {
+
+QString writeProblemIn(const QString &folder)
+{
+    const QString cause = KyWriteFailure::probe(folder);
+    return cause.isEmpty() ? KyWriteFailure::describe(0, folder) : cause;
+}
+
+} // namespace
+
 bool KyInstanceLock::tryAcquire()
 {
     m_writeProblem.clear();
@@ -30,7 +40,7 @@ bool KyInstanceLock::tryAcquire()
         return true;
     const QString folder = KyStoredFiles::dataFolder();
     if (!KyOwnerOnly::makeFolder(folder)) {
-        m_writeProblem = KyWriteFailure::probe(folder);
+        m_writeProblem = writeProblemIn(folder);
         qCCritical(LOG_CAT_DB) << "No data folder" << folder << ":" << m_writeProblem;
         return false;
     }
@@ -39,7 +49,7 @@ bool KyInstanceLock::tryAcquire()
     // Only a lock that another process holds means a second instance; a folder that takes no
     // lock file is told as what it is.
     if (m_lock.error() != QLockFile::LockFailedError) {
-        m_writeProblem = KyWriteFailure::probe(folder);
+        m_writeProblem = writeProblemIn(folder);
         qCCritical(LOG_CAT_DB) << "Can't write the lock" << lockPath() << "error" << m_lock.error() << ":"
                                << m_writeProblem;
         return false;

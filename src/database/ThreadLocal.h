@@ -172,7 +172,8 @@ public slots:
     KyMusicPtr requestMusicDetails(int musicId, bool isGameMusic);
     void addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
-    void addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
+    // False when the music could not be stored (the user is told why).
+    bool addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
                      ThreadLocal::ConflictResolution confRes = Conflict_KeepBoth);
     // Rewrites the stored file atomically, then the row; false when nothing was stored.
     bool updateMusicContent(KyMusicConstPtr music);
@@ -190,7 +191,8 @@ public slots:
     KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
     void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
-    void addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
+    // False when the sound could not be stored (the user is told why).
+    bool addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
     void addNewVeltoSound(KySoundConstPtr sound);
     // Rewrites the stored file atomically, then the row; false when nothing was stored.
     bool updateSoundContent(KySoundConstPtr sound);

@@ -97,5 +97,5 @@ QString KyWriteFailure::probe(const QString &folder)
         else
             cause = probeWrite(existing);
     }
-    return describe(cause, folder);
+    return cause == 0 ? QString() : describe(cause, folder);
 }

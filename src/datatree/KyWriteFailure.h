@@ -14,6 +14,6 @@ public:
     static QString describe(int errorNumber, const QString &folder);
     // Finds why the folder (or, when it does not exist yet, its nearest existing parent) takes
     // no more files: permission, then space, then a small probe file that is written whole
-    // and removed. A generic text naming the folder when none of them fails.
+    // and removed. Empty when none of them fails: the write failed for another reason.
     static QString probe(const QString &folder);
 };

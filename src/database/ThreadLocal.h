@@ -135,6 +135,9 @@ signals:
     void soundHasBeenAdded(KySoundPtr sound);
     void soundHasBeenDeleted(int soundId);
     void soundDataHasBeenEdited(KySoundPtr sound);
+    // The answer to one editSoundData or addNewSound, with the record that was asked for:
+    // whether it is stored, and when not, why (empty when no cause is known).
+    void soundSaveEnded(KySoundConstPtr sound, bool stored, QString cause);
     void kyZidurNamesListReady(QStringList names);
     void localGameMusicsReady(QList<KyModelDisplayData> gameMusicsDisplayData);
     void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);

@@ -8,6 +8,7 @@
 #include "KyScopedTransaction.h"
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
+#include "KyWriteFailure.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -225,10 +226,14 @@ void ThreadLocal::editSoundData(KySoundPtr sound)
     }
     if (updateSoundContent(sound)) {
         emit soundDataHasBeenEdited(sound);
+        emit soundSaveEnded(sound, true, QString());
         return;
     }
+    const QString cause = KyWriteFailure::probe(KyStoredFiles::dataFolder());
+    const QString failed = tr("Failed: the ze-vorod could not be saved.");
     notifyEditFailure(Notification::Sound, tr("Saving %1").arg(sound->getName()),
-                      tr("Failed: the ze-vorod could not be saved."));
+                      cause.isEmpty() ? failed : failed + QLatin1Char(' ') + cause);
+    emit soundSaveEnded(sound, false, cause);
     // The row ends its loading state with what the library really holds.
     const KySoundPtr stored =
         sound->databaseId() == -1 ? KySoundPtr() : getSoundFromDBById(sound->databaseId());

@@ -171,13 +171,19 @@ QList<int> sameNameIds(QSqlDatabase &db, const QString &statement, const QString
     return ids;
 }
 
-// The failed insert's text, with the cause when the data folder takes no more writes.
-QString insertFailure()
+// Why the data folder takes no more writes; empty when it does (logged when not).
+QString writeCause()
 {
-    const QString text = ThreadLocal::tr("Failed (can't insert to database)!");
     const QString cause = KyWriteFailure::probe(KyStoredFiles::dataFolder());
     if (!cause.isEmpty())
         qCCritical(LOG_CAT_DB) << cause;
+    return cause;
+}
+
+// The failed insert's text, with the cause when one is known.
+QString insertFailure(const QString &cause)
+{
+    const QString text = ThreadLocal::tr("Failed (can't insert to database)!");
     return cause.isEmpty() ? text : text + QLatin1Char(' ') + cause;
 }
 
@@ -274,11 +280,13 @@ bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         qCCritical(LOG_CAT_DB) << "insert in db failed";
         Notification *failure =
             newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound->getName(), listName), 5);
-        post(failure, "setDetails", insertFailure());
+        const QString cause = writeCause();
+        post(failure, "setDetails", insertFailure(cause));
         waitType(failure, Notification::Error);
         waitFlag(failure, "setDeleteAfterClosed", true);
         waitFlag(failure, "setHasCloseButton", true);
         wait(failure, "open");
+        emit soundSaveEnded(sound, false, cause);
         return false;
     }
     if (nameConfRes == Conflict_Replace) {
@@ -287,6 +295,7 @@ bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
     }
     if (list && list->getType() != KyList::All)
         addSoundToList(id, listName);
+    emit soundSaveEnded(sound, true, QString());
     return true;
 }
 
@@ -346,7 +355,7 @@ bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     const int id = insertMusicToDB(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
-        post(notification, "setDetails", insertFailure());
+        post(notification, "setDetails", insertFailure(writeCause()));
         waitType(notification, Notification::Error);
         postFlag(notification, "setProgressVisible", false);
         waitFlag(notification, "setHasCloseButton", true);

@@ -4,7 +4,6 @@
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
-#include "KyWriteFailure.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "Notification.h"
@@ -171,10 +170,10 @@ QList<int> sameNameIds(QSqlDatabase &db, const QString &statement, const QString
     return ids;
 }
 
-// Why the data folder takes no more writes; empty when it does (logged when not).
-QString writeCause()
+// Why the store of the kind takes no more writes; empty when it does (logged when not).
+QString writeCause(KyStoredFiles::Kind kind)
 {
-    const QString cause = KyWriteFailure::probe(KyStoredFiles::dataFolder());
+    const QString cause = KyStoredFiles::writeProblem(kind);
     if (!cause.isEmpty())
         qCCritical(LOG_CAT_DB) << cause;
     return cause;
@@ -183,8 +182,7 @@ QString writeCause()
 // The failed insert's text, with the cause when one is known.
 QString insertFailure(const QString &cause)
 {
-    const QString text = ThreadLocal::tr("Failed (can't insert to database)!");
-    return cause.isEmpty() ? text : text + QLatin1Char(' ') + cause;
+    return withCause(ThreadLocal::tr("Failed (can't insert to database)!"), cause);
 }
 
 } // namespace
@@ -280,7 +278,7 @@ bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         qCCritical(LOG_CAT_DB) << "insert in db failed";
         Notification *failure =
             newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound->getName(), listName), 5);
-        const QString cause = writeCause();
+        const QString cause = writeCause(KyStoredFiles::Kind_Sound);
         post(failure, "setDetails", insertFailure(cause));
         waitType(failure, Notification::Error);
         waitFlag(failure, "setDeleteAfterClosed", true);
@@ -355,7 +353,7 @@ bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     const int id = insertMusicToDB(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
-        post(notification, "setDetails", insertFailure(writeCause()));
+        post(notification, "setDetails", insertFailure(writeCause(KyStoredFiles::Kind_Music)));
         waitType(notification, Notification::Error);
         postFlag(notification, "setProgressVisible", false);
         waitFlag(notification, "setHasCloseButton", true);

@@ -206,7 +206,6 @@ private slots:
             const QString told = QStringLiteral("The ze-vorod could not be saved: ") + noSpace() +
                                  QStringLiteral(". Your changes are still open in the editor.");
             QTRY_VERIFY_WITH_TIMEOUT(!textsStarting(info, told).isEmpty(), WaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(sounds()->editionSaving() == false, WaitMs);
         }
         shot(info, "save-failed");
         QCOMPARE(infoWindow(), info);

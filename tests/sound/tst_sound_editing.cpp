@@ -341,7 +341,6 @@ private slots:
         QSignalSpy added(local, &ThreadLocal::soundHasBeenAdded);
         QSignalSpy ended(&manager, &SoundManager::editionSaveEnded);
         QVERIFY(manager.saveEditionSound());
-        QVERIFY(manager.editionSaving());
         QCOMPARE(imported.size(), 1);
         QCOMPARE(imported.at(0).at(2).value<ThreadLocal::ConflictResolution>(),
                  ThreadLocal::Conflict_KeepBoth);

@@ -44,9 +44,13 @@ Item {
     function handleFinishedDownload(download, completed, path) {
         if (download === currentDownload)
             currentDownload = null
-        // A cancelled or interrupted download is left alone.
-        if (!completed)
+        // An interrupted download is told with its cause (a full disk, a folder not writable, the
+        // network); one the user cancelled is left alone.
+        if (!completed) {
+            if (communityManager && typeof communityManager.reportFailedDownload === "function")
+                communityManager.reportFailedDownload(path, download.interruptReason, download.interruptReasonString)
             return
+        }
         var target = communityManager ? communityManager.downloadTarget(path, download.url) : ""
         if (target === "sound") {
             soundManager.addSoundToLibraryFromPath(path, true, true)

@@ -25,6 +25,13 @@ ListEditMenu {
     modelObjectName: qsTr("ze-vorod")
     editable: soundEditable
     applyChanges: function () { return root.soundManager ? root.soundManager.saveEditionSound() : false }
+    saving: soundManager ? soundManager.editionSaving === true : false
+
+    Connections {
+        target: root.soundManager
+        ignoreUnknownSignals: true
+        function onEditionSaveEnded(saved, problem) { root.saveEnded(saved, problem) }
+    }
 
     body: ColumnLayout {
         spacing: 8

@@ -13,6 +13,11 @@ FocusScope {
     property Component body
     property bool editable: true
     property var applyChanges: function () { return true }
+    // True while a save that applyChanges started is on its way: Ok then waits for saveEnded.
+    property bool saving: false
+    property bool closeWhenSaved: false
+    // Why the last save failed, shown beside the buttons until the next save.
+    property string saveProblem: ""
     property real menuHeight: Screen.height * 4 / 5 * 10 / 11
     property real menuWidth: Screen.width * 4 / 5 * 10 / 11
     property real menuMinimumHeight: 550
@@ -29,9 +34,25 @@ FocusScope {
     signal close()
 
     function pressOk() {
+        if (saving)
+            return
+        saveProblem = ""
         if (editable && loaded && !applyChanges())
             return
+        if (saving) {
+            closeWhenSaved = true
+            return
+        }
         close()
+    }
+    // The end of the save: the window closes once the row is stored, and stays open with the
+    // user's changes when it is not.
+    function saveEnded(saved, problem) {
+        const closing = closeWhenSaved && saved
+        closeWhenSaved = false
+        saveProblem = saved ? "" : problem
+        if (closing)
+            close()
     }
 
     Keys.onReturnPressed: if (okShown) pressOk()
@@ -88,14 +109,26 @@ FocusScope {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             spacing: 10
-            Item { Layout.fillWidth: true }
+            KyLabel {
+                objectName: "saveProblem"
+                Layout.fillWidth: true
+                visible: root.saveProblem !== ""
+                wrapMode: Text.WordWrap
+                color: "#e00a28"
+                text: root.saveProblem
+            }
+            Item { Layout.fillWidth: true; visible: root.saveProblem === "" }
             Button {
                 id: applyButton
                 Layout.preferredWidth: 100
                 visible: root.editable && root.loaded && root.model.isLocal === true
+                enabled: !root.saving
                 text: qsTr("Apply")
                 style: KyButtonStyle { buttonWidth: 100 }
-                onClicked: root.applyChanges()
+                onClicked: {
+                    root.saveProblem = ""
+                    root.applyChanges()
+                }
             }
             Button {
                 id: cancelButton
@@ -109,6 +142,7 @@ FocusScope {
                 id: okButton
                 Layout.preferredWidth: 100
                 visible: root.okShown
+                enabled: !root.saving
                 isDefault: true
                 text: qsTr("Ok")
                 style: KyButtonStyle { buttonWidth: 100; isDefaultButton: true }

@@ -148,6 +148,17 @@ Nouvelle tentative...</translation>
     </message>
 </context>
 <context>
+    <name>CommunityManager</name>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Téléchargement de %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Échec&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
     <name>CommunityMenu</name>
     <message>
         <source>Manuals</source>
@@ -1150,6 +1161,25 @@ Are you still sure?</source>
     <message>
         <source>off</source>
         <translation>non</translation>
+    </message>
+</context>
+<context>
+    <name>KyWriteFailure</name>
+    <message>
+        <source>No space left on disk for %1</source>
+        <translation>Plus d&apos;espace libre sur le disque pour %1</translation>
+    </message>
+    <message>
+        <source>No write permission in %1</source>
+        <translation>Pas de droit d&apos;écriture dans %1</translation>
+    </message>
+    <message>
+        <source>Could not write in %1: %2</source>
+        <translation>Écriture impossible dans %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Could not write in %1</source>
+        <translation>Écriture impossible dans %1</translation>
     </message>
 </context>
 <context>
@@ -4370,6 +4400,18 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>The file is damaged or is not a ze-vorod. Download it again; if this happens again, tell its author.</source>
         <translation>Le fichier est endommagé ou n&apos;est pas un ze-vorod. Téléchargez-le à nouveau&#xa0;; si cela se reproduit, prévenez son auteur.</translation>
     </message>
+    <message>
+        <source>Your changes are still open in the editor.</source>
+        <translation>Vos modifications restent ouvertes dans l&apos;éditeur.</translation>
+    </message>
+    <message>
+        <source>The ze-vorod could not be saved.</source>
+        <translation>Le ze-vorod n&apos;a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <source>The ze-vorod could not be saved: %1.</source>
+        <translation>Le ze-vorod n&apos;a pas pu être enregistré&#xa0;: %1.</translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>
@@ -5010,6 +5052,30 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
         <source>You already have a ky-music named %1. What do you want to do?</source>
         <translation>Vous avez déjà un ky-music nommé %1. Que voulez-vous faire&#xa0;?</translation>
     </message>
+    <message>
+        <source>Finished: %1 of %2 not imported</source>
+        <translation>Terminé&#xa0;: %1 sur %2 non importé(s)</translation>
+    </message>
+    <message>
+        <source>Deleting %1</source>
+        <translation>Suppression de %1</translation>
+    </message>
+    <message>
+        <source>Failed: the ze-vorod could not be deleted.</source>
+        <translation>Échec&#xa0;: le ze-vorod n&apos;a pas pu être supprimé.</translation>
+    </message>
+    <message>
+        <source>Creating the list %1</source>
+        <translation>Création de la liste %1</translation>
+    </message>
+    <message>
+        <source>Failed: the list could not be created.</source>
+        <translation>Échec&#xa0;: la liste n&apos;a pas pu être créée.</translation>
+    </message>
+    <message>
+        <source>Failed: the ky-music could not be deleted.</source>
+        <translation>Échec&#xa0;: le ky-music n&apos;a pas pu être supprimé.</translation>
+    </message>
 </context>
 <context>
     <name>ThreadWeb</name>
@@ -5302,6 +5368,10 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Update failed: file corrupted!</source>
         <translation>Échec de la mise à jour&#xa0;: fichier corrompu&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Update failed: %1!</source>
+        <translation>Échec de la mise à jour&#xa0;: %1&#xa0;!</translation>
     </message>
 </context>
 <context>

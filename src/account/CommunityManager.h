@@ -87,6 +87,14 @@ public:
     // What becomes of a finished download saved at path from source: "sound" and "music" go to
     // the libraries, "open" to the default application (documents of the site only), "" stays.
     Q_INVOKABLE static QString downloadTarget(const QString &path, const QUrl &source);
+    // Why a download of the site saved at path did not complete, for the user: the web engine's
+    // file reasons (its interrupt reasons 1 to 19) as the folder's cause (no space, no write
+    // permission), the others in the engine's words.
+    static QString downloadFailureText(const QString &path, int interruptReason, const QString &reasonText);
+    // Tells the user, in a notification, that the download saved at path failed; nothing for a
+    // download the user cancelled or that the program's end stopped (reasons 40 and above).
+    Q_INVOKABLE void reportFailedDownload(const QString &path, int interruptReason,
+                                          const QString &reasonText);
 
 signals:
     void nbTopVideosChanged(int nbTopVideos);

@@ -1,8 +1,16 @@
 #include "CommunityManager.h"
 
+#include "KyLogging.h"
 #include "KyServerConfig.h"
+#include "KyWriteFailure.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+
+#include <QFileInfo>
 
 #include <QStringList>
+
+#include <cerrno>
 
 // The outside sites of the community page. None is known to this build: neutral placeholders
 // stand until the real addresses are given as build settings.
@@ -92,4 +100,52 @@ QString CommunityManager::downloadTarget(const QString &path, const QUrl &source
             return QStringLiteral("open");
     }
     return QString();
+}
+
+namespace {
+
+// The web engine's interrupt reasons (QWebEngineDownloadItem::DownloadInterruptReason) that
+// matter here.
+constexpr int kFileFailed = 1;
+constexpr int kFileAccessDenied = 2;
+constexpr int kFileNoSpace = 3;
+constexpr int kFileTooLarge = 6;
+constexpr int kFirstNetworkReason = 20;
+constexpr int kUserCanceled = 40;
+
+} // namespace
+
+QString CommunityManager::downloadFailureText(const QString &path, int interruptReason,
+                                              const QString &reasonText)
+{
+    if (interruptReason >= kFileFailed && interruptReason < kFirstNetworkReason) {
+        const QString folder = QFileInfo(path).absolutePath();
+        const QString cause = KyWriteFailure::probe(folder);
+        if (!cause.isEmpty())
+            return cause;
+        // The disk may have room again by now: the engine's reason still names the cause.
+        if (interruptReason == kFileNoSpace || interruptReason == kFileTooLarge)
+            return KyWriteFailure::describe(ENOSPC, folder);
+        if (interruptReason == kFileAccessDenied)
+            return KyWriteFailure::describe(EACCES, folder);
+    }
+    return reasonText;
+}
+
+void CommunityManager::reportFailedDownload(const QString &path, int interruptReason,
+                                            const QString &reasonText)
+{
+    if (interruptReason <= 0 || interruptReason >= kUserCanceled)
+        return;
+    const QString why = downloadFailureText(path, interruptReason, reasonText);
+    qCWarning(LOG_CAT_NETWORK) << "Download of" << path << "failed:" << interruptReason << why;
+    Notification *note = NotificationHandler::getInstance()->registerNewNotification(
+        Notification::Community, tr("Downloading %1").arg(QFileInfo(path).fileName()), -1);
+    if (!note)
+        return;
+    note->setDetails(tr("Failed: %1").arg(why));
+    note->setType(Notification::Error);
+    note->setDeleteAfterClosed(true);
+    note->setHasCloseButton(true);
+    note->open();
 }

@@ -71,4 +71,22 @@ inline void waitType(Notification *n, Notification::Type type)
         QMetaObject::invokeMethod(n, "setType", waitingCall(n), Q_ARG(Notification::Type, type));
 }
 
+// A failure of the library told in a notification of its own: the error type and a close
+// button, closed 5 seconds later as the library's other failures.
+inline void notifyFailure(Notification::Category category, const QString &text, const QString &details)
+{
+    Notification *n = newNotification(category, text, -1);
+    post(n, "setDetails", details);
+    waitType(n, Notification::Error);
+    waitFlag(n, "setHasCloseButton", true);
+    wait(n, "deleteAfterDelay", 5);
+    wait(n, "open");
+}
+
+// A failure's text followed by its cause, when one is known.
+inline QString withCause(const QString &failure, const QString &cause)
+{
+    return cause.isEmpty() ? failure : failure + QLatin1Char(' ') + cause;
+}
+
 } // namespace KyGuiCalls

@@ -3,6 +3,7 @@
 #include "KyLogging.h"
 #include "KyOwnerOnly.h"
 #include "KyStoredFiles.h"
+#include "KyWriteFailure.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -22,14 +23,37 @@ QString KyInstanceLock::lockPath()
     return KyStoredFiles::dataFolder() + QStringLiteral("/di-zorurev.lock");
 }
 
+namespace {
+
+QString writeProblemIn(const QString &folder)
+{
+    const QString cause = KyWriteFailure::probe(folder);
+    return cause.isEmpty() ? KyWriteFailure::describe(0, folder) : cause;
+}
+
+} // namespace
+
 bool KyInstanceLock::tryAcquire()
 {
+    m_writeProblem.clear();
     if (m_lock.isLocked())
         return true;
-    if (!KyOwnerOnly::makeFolder(KyStoredFiles::dataFolder()))
+    const QString folder = KyStoredFiles::dataFolder();
+    if (!KyOwnerOnly::makeFolder(folder)) {
+        m_writeProblem = writeProblemIn(folder);
+        qCCritical(LOG_CAT_DB) << "No data folder" << folder << ":" << m_writeProblem;
         return false;
+    }
     if (m_lock.tryLock(0))
         return true;
+    // Only a lock that another process holds means a second instance; a folder that takes no
+    // lock file is told as what it is.
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        m_writeProblem = writeProblemIn(folder);
+        qCCritical(LOG_CAT_DB) << "Can't write the lock" << lockPath() << "error" << m_lock.error() << ":"
+                               << m_writeProblem;
+        return false;
+    }
     qint64 pid = 0;
     QString host;
     QString application;

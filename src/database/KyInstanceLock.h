@@ -15,8 +15,11 @@ public:
     static QString lockPath();
 
     // Takes the lock (a lock left by a program that no longer runs is taken over); false
-    // when another running instance holds it.
+    // when another running instance holds it, or when the lock file cannot be written.
     bool tryAcquire();
+    // After a refused tryAcquire: why the data folder took no lock file (no write permission,
+    // no space, with the folder), for the user; empty when another instance holds the lock.
+    QString writeProblem() const { return m_writeProblem; }
     bool isHeld() const { return m_lock.isLocked(); }
 
     // True while a process other than this one holds the lock.
@@ -24,4 +27,5 @@ public:
 
 private:
     QLockFile m_lock;
+    QString m_writeProblem;
 };

@@ -1,6 +1,7 @@
 #include "KyStoredFiles.h"
 
 #include "KyLogging.h"
+#include "KyWriteFailure.h"
 #include "Util.h"
 
 #include <QCryptographicHash>
@@ -54,6 +55,13 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
 QString KyStoredFiles::dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString KyStoredFiles::writeProblem(Kind kind)
+{
+    // The library's own folder first: a full disk or a read-only library is told as such.
+    const QString inData = KyWriteFailure::probe(dataFolder());
+    return inData.isEmpty() ? KyWriteFailure::probe(folder(kind)) : inData;
 }
 
 QString KyStoredFiles::subFolder(Kind kind)

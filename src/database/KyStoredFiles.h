@@ -26,6 +26,10 @@ public:
     // Reads a stored file whole; false with the logged reason when it is missing or
     // unreadable.
     static bool read(const QString &path, QByteArray *bytes);
+    // Why the data folder that holds the library, or the kind's folder, takes no writes (no
+    // space, no write permission, with the folder): for the user after a failed store, removal
+    // or library change. Empty when both take them.
+    static QString writeProblem(Kind kind);
     // Removes a stored file; refuses paths outside the data folder.
     static bool remove(const QString &path);
 

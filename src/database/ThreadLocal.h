@@ -135,6 +135,9 @@ signals:
     void soundHasBeenAdded(KySoundPtr sound);
     void soundHasBeenDeleted(int soundId);
     void soundDataHasBeenEdited(KySoundPtr sound);
+    // The answer to one editSoundData or addNewSound, with the record that was asked for:
+    // whether it is stored, and when not, why (empty when no cause is known).
+    void soundSaveEnded(KySoundConstPtr sound, bool stored, QString cause);
     void kyZidurNamesListReady(QStringList names);
     void localGameMusicsReady(QList<KyModelDisplayData> gameMusicsDisplayData);
     void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);
@@ -172,7 +175,8 @@ public slots:
     KyMusicPtr requestMusicDetails(int musicId, bool isGameMusic);
     void addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
-    void addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
+    // False when the music could not be stored (the user is told why).
+    bool addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
                      ThreadLocal::ConflictResolution confRes = Conflict_KeepBoth);
     // Stores the content as a new file and switches the row to it in one statement; false
     // when nothing was stored.
@@ -191,7 +195,8 @@ public slots:
     KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
     void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
-    void addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
+    // False when the sound could not be stored (the user is told why).
+    bool addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
     void addNewVeltoSound(KySoundConstPtr sound);
     // Stores the content as a new file and switches the row to it in one statement; false
     // when nothing was stored.

@@ -9,6 +9,7 @@
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,18 +106,30 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
         qCCritical(LOG_CAT_DB) << "File path is empty";
         return false;
     }
+    // The file is set aside under another name before the row goes, and removed after: a row
+    // the library refuses to delete (a full disk) gets its file back, whole.
+    QString aside;
     if (!KyStoredFiles::isInsideDataFolder(path)) {
         // Not a file of this library's store: the row goes, the file is not touched.
         qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
-    } else if (QFileInfo::exists(path) && !KyStoredFiles::remove(path)) {
+    } else if (QFileInfo::exists(path)) {
         // A file already gone counts as removed: the row must be removable.
-        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
-        return false;
+        aside = path + QStringLiteral(".deleting");
+        if (!QFile::rename(path, aside)) {
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+            return false;
+        }
     }
     QSqlQuery query(m_db);
-    if (execWith(query, tables.deleteById, {itemId, getCurrentUserID()}))
+    if (execWith(query, tables.deleteById, {itemId, getCurrentUserID()})) {
+        // Left behind, it is a file no row names: the next start-up's sweep removes it.
+        if (!aside.isEmpty() && !KyStoredFiles::remove(aside))
+            qCWarning(LOG_CAT_DB) << "Removing file failed:" << aside;
         return true;
+    }
     qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId << " : " << query.lastError().text();
+    if (!aside.isEmpty() && !QFile::rename(aside, path))
+        qCCritical(LOG_CAT_DB) << "Could not put back" << path;
     return false;
 }
 
@@ -124,8 +137,14 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
 
 void ThreadLocal::deleteSound(int soundId)
 {
-    if (deleteItem(soundTables(), soundId))
+    const QString name = getSoundDisplayDataFromDBById(soundId).displayString();
+    if (deleteItem(soundTables(), soundId)) {
         emit soundHasBeenDeleted(soundId);
+        return;
+    }
+    notifyFailure(Notification::Sound, tr("Deleting %1").arg(name),
+                  withCause(tr("Failed: the ze-vorod could not be deleted."),
+                            KyStoredFiles::writeProblem(KyStoredFiles::Kind_Sound)));
 }
 
 bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
@@ -230,10 +249,13 @@ void ThreadLocal::editSoundData(KySoundPtr sound)
     }
     if (updateSoundContent(sound)) {
         emit soundDataHasBeenEdited(sound);
+        emit soundSaveEnded(sound, true, QString());
         return;
     }
+    const QString cause = KyStoredFiles::writeProblem(KyStoredFiles::Kind_Sound);
     notifyEditFailure(Notification::Sound, tr("Saving %1").arg(sound->getName()),
-                      tr("Failed: the ze-vorod could not be saved."));
+                      withCause(tr("Failed: the ze-vorod could not be saved."), cause));
+    emit soundSaveEnded(sound, false, cause);
     // The row ends its loading state with what the library really holds.
     const KySoundPtr stored =
         sound->databaseId() == -1 ? KySoundPtr() : getSoundFromDBById(sound->databaseId());

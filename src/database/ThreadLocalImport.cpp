@@ -3,6 +3,7 @@
 
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
+#include "KyStoredFiles.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "Notification.h"
@@ -79,7 +80,8 @@ bool settleAnswer(int button, bool applyToAll, ThreadLocal::ConflictResolution *
 // One import batch of either kind under one progress notification: every conflicting
 // item is settled by the running policy or by asking (a cancel stores nothing), then
 // each item is stored with its own policy. skip drops an item that may not be imported,
-// conflicts tells whether the library holds its name already, store adds it.
+// conflicts tells whether the library holds its name already, store adds it and tells
+// whether it went in.
 template<class ItemPtr, class Skip, class Conflicts, class Name, class Store>
 void importBatch(Notification::Category category, const QString &title, ModalWindow::ModalIconType icon,
                  const QString &question, const QVector<ItemPtr> &items,
@@ -122,15 +124,25 @@ void importBatch(Notification::Category category, const QString &title, ModalWin
     }
 
     wait(notification, "setMaxProgressValue", resolved.size());
+    int failed = 0;
     for (int i = 0; i < resolved.size(); ++i) {
         post(notification, "setDetails",
              QStringLiteral("%1/%2 (%3)")
                  .arg(QString::number(i + 1), QString::number(resolved.size()), name(resolved.at(i).first)));
-        store(resolved.at(i).first, resolved.at(i).second);
+        if (!store(resolved.at(i).first, resolved.at(i).second))
+            ++failed;
         post(notification, "setProgress", i + 1);
     }
     postFlag(notification, "setProgressVisible", false);
-    post(notification, "setDetails", ThreadLocal::tr("Finished"));
+    if (failed == 0) {
+        post(notification, "setDetails", ThreadLocal::tr("Finished"));
+    } else {
+        // The batch's last word must not read as a success when items were left out.
+        post(notification, "setDetails",
+             ThreadLocal::tr("Finished: %1 of %2 not imported")
+                 .arg(QString::number(failed), QString::number(resolved.size())));
+        waitType(notification, Notification::Error);
+    }
     waitFlag(notification, "setHasCloseButton", true);
     wait(notification, "deleteAfterDelay", 5);
 }
@@ -156,6 +168,21 @@ QList<int> sameNameIds(QSqlDatabase &db, const QString &statement, const QString
     while (query.next())
         ids.append(query.value(0).toInt());
     return ids;
+}
+
+// Why the store of the kind takes no more writes; empty when it does (logged when not).
+QString writeCause(KyStoredFiles::Kind kind)
+{
+    const QString cause = KyStoredFiles::writeProblem(kind);
+    if (!cause.isEmpty())
+        qCCritical(LOG_CAT_DB) << cause;
+    return cause;
+}
+
+// The failed insert's text, with the cause when one is known.
+QString insertFailure(const QString &cause)
+{
+    return withCause(ThreadLocal::tr("Failed (can't insert to database)!"), cause);
 }
 
 } // namespace
@@ -219,17 +246,19 @@ void ThreadLocal::addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr l
                         .isEmpty();
         },
         [](const KySoundConstPtr &sound) { return sound->getName(); },
-        [&](const KySoundConstPtr &sound, ConflictResolution policy) { addNewSound(sound, list, policy); });
+        [&](const KySoundConstPtr &sound, ConflictResolution policy) {
+            return addNewSound(sound, list, policy);
+        });
 }
 
-void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
+bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
                               ThreadLocal::ConflictResolution nameConfRes)
 {
     if (!sound)
-        return;
+        return false;
     if (sound->getUserID() == 1) {
         qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
-        return;
+        return false;
     }
     const QList<int> sameName = sameNameIds(m_db, kSoundsOfName, sound->getName(), getCurrentUserID());
     KySoundConstPtr toStore = sound;
@@ -249,12 +278,14 @@ void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         qCCritical(LOG_CAT_DB) << "insert in db failed";
         Notification *failure =
             newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound->getName(), listName), 5);
-        post(failure, "setDetails", tr("Failed (can't insert to database)!"));
+        const QString cause = writeCause(KyStoredFiles::Kind_Sound);
+        post(failure, "setDetails", insertFailure(cause));
         waitType(failure, Notification::Error);
         waitFlag(failure, "setDeleteAfterClosed", true);
         waitFlag(failure, "setHasCloseButton", true);
         wait(failure, "open");
-        return;
+        emit soundSaveEnded(sound, false, cause);
+        return false;
     }
     if (nameConfRes == Conflict_Replace) {
         for (int oldId : sameName)
@@ -262,6 +293,8 @@ void ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
     }
     if (list && list->getType() != KyList::All)
         addSoundToList(id, listName);
+    emit soundSaveEnded(sound, true, QString());
+    return true;
 }
 
 QString ThreadLocal::freeMusicName(const QString &name)
@@ -287,14 +320,16 @@ void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr l
             return !sameNameIds(m_db, kMusicsOfName, music->getSongName(), user).isEmpty();
         },
         [](const KyMusicConstPtr &music) { return music->getSongName(); },
-        [&](const KyMusicConstPtr &music, ConflictResolution policy) { addNewMusic(music, list, policy); });
+        [&](const KyMusicConstPtr &music, ConflictResolution policy) {
+            return addNewMusic(music, list, policy);
+        });
 }
 
-void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
+bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
                               ThreadLocal::ConflictResolution confRes)
 {
     if (!music)
-        return;
+        return false;
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << music->getSongName() << listName
                         << QMetaEnum::fromType<ConflictResolution>().valueToKey(confRes);
@@ -318,12 +353,12 @@ void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     const int id = insertMusicToDB(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
-        post(notification, "setDetails", tr("Failed (can't insert to database)!"));
+        post(notification, "setDetails", insertFailure(writeCause(KyStoredFiles::Kind_Music)));
         waitType(notification, Notification::Error);
         postFlag(notification, "setProgressVisible", false);
         waitFlag(notification, "setHasCloseButton", true);
         wait(notification, "deleteAfterDelay", 5);
-        return;
+        return false;
     }
     if (confRes == Conflict_Replace) {
         for (int oldId : sameName)
@@ -332,4 +367,5 @@ void ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     if (list && list->getType() != KyList::All)
         addMusicToList(id, listName);
     wait(notification, "close");
+    return true;
 }

@@ -3,9 +3,12 @@
 // transaction, and its signals go out once it is committed, in the order the steps ran.
 #include "ThreadLocal.h"
 
+#include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
 #include "KySqlExec.h"
+#include "KyStoredFiles.h"
+#include "Notification.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -462,8 +465,17 @@ void ThreadLocal::createListAnnounced(const ListTables &tables, const QString &n
 {
     qCDebug(LOG_CAT_DB) << name;
     const KyListPtr list = createList(tables, name);
-    if (list)
+    if (list) {
         emit(this->*tables.listAdded)(list);
+        return;
+    }
+    // The library may refuse the new row (a full disk, a data folder turned read-only): said, not
+    // only logged.
+    KyGuiCalls::notifyFailure(
+        tables.sounds ? Notification::Sound : Notification::Music, tr("Creating the list %1").arg(name),
+        KyGuiCalls::withCause(tr("Failed: the list could not be created."),
+                              KyStoredFiles::writeProblem(tables.sounds ? KyStoredFiles::Kind_Sound
+                                                                        : KyStoredFiles::Kind_Music)));
 }
 
 void ThreadLocal::removeListAnnounced(const ListTables &tables, const KyListConstPtr &list)

@@ -2,8 +2,10 @@
 // files, list membership and the game musics.
 #include "ThreadLocal.h"
 
+#include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
+#include "Notification.h"
 
 #include <QSqlRecord>
 
@@ -146,8 +148,15 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
 
 void ThreadLocal::deleteMusic(int musicId)
 {
-    if (deleteItem(musicTables(), musicId))
+    const QString name = getMusicDisplayDataFromDBById(musicId).displayString();
+    if (deleteItem(musicTables(), musicId)) {
         emit musicHasBeenDeleted(musicId);
+        return;
+    }
+    // A folder turned read-only, a full disk: the ky-music stays, and the user learns why.
+    KyGuiCalls::notifyFailure(Notification::Music, tr("Deleting %1").arg(name),
+                              KyGuiCalls::withCause(tr("Failed: the ky-music could not be deleted."),
+                                                    KyStoredFiles::writeProblem(KyStoredFiles::Kind_Music)));
 }
 
 bool ThreadLocal::addMusicToList(int musicId, QString listName)

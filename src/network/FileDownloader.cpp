@@ -3,6 +3,7 @@
 #include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KySha256.h"
+#include "KyWriteFailure.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -213,6 +214,7 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
     m_startOffset = 0;
     m_lastChunk = 0;
     m_retries = 0;
+    m_writeProblem.clear();
     if (minRange != -1 && maxRange != -1)
         m_request.setRawHeader("Range",
                                "bytes=" + QByteArray::number(minRange) + '-' + QByteArray::number(maxRange));
@@ -233,6 +235,17 @@ void FileDownloader::fail(DownloadError result)
 {
     m_state = DownloadState_Failed;
     emit downloadFinished(result);
+}
+
+void FileDownloader::failWriting(const QString &folder)
+{
+    // The result stays a failed download; its cause is told apart so that the user is not sent
+    // after the network for a full disk.
+    m_writeProblem = KyWriteFailure::probe(folder);
+    if (m_writeProblem.isEmpty())
+        m_writeProblem = KyWriteFailure::describe(0, folder);
+    qCCritical(LOG_CAT_FILE_DOWNLOAD) << m_writeProblem;
+    fail(DownloadError_Network);
 }
 
 void FileDownloader::releaseReply(bool abortIt)
@@ -340,7 +353,7 @@ void FileDownloader::finishedHead()
     }
     const QString folder = downloadFolder();
     if (folder.isEmpty()) {
-        fail(DownloadError_Network);
+        failWriting(folderPath());
         return;
     }
     // Once a run, at its first download rather than at start-up: what earlier runs left behind.
@@ -379,7 +392,7 @@ void FileDownloader::finishedHead()
     if (!m_partFile->open(QIODevice::ReadWrite)) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partFile->fileName();
         releasePartFile();
-        fail(DownloadError_Network);
+        failWriting(folder);
         return;
     }
     m_startOffset = m_partFile->size();
@@ -473,9 +486,10 @@ void FileDownloader::readAvailableBytes()
     if (m_partFile->write(block, blockSize) != blockSize) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD)
             << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
+        const QString folder = QFileInfo(m_partFile->fileName()).absolutePath();
         releaseReply(true);
         releasePartFile();
-        fail(DownloadError_Network);
+        failWriting(folder);
         return;
     }
     m_hasher.addData(block, blockSize);
@@ -540,7 +554,7 @@ void FileDownloader::finished()
 
     if (!stored) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << finalPath;
-        fail(DownloadError_Network);
+        failWriting(QFileInfo(finalPath).absolutePath());
         return;
     }
     if (m_total > 0 && content.size() != m_total) {

@@ -67,6 +67,10 @@ public:
     // not a plain name.
     static QString fileNameFromDisposition(const QByteArray &value);
 
+    // Why the last download failed when it was its files that could not be written (no space,
+    // no write permission, with the folder); empty for any other end.
+    QString writeProblem() const { return m_writeProblem; }
+
 public slots:
     void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1,
                        int maxRange = -1);
@@ -98,6 +102,8 @@ private:
     static QString folderPath();
     void sendHead();
     void fail(DownloadError result);
+    // The download's files could not be written in `folder`: fails, keeping why.
+    void failWriting(const QString &folder);
     void transferFailed(QNetworkReply *reply, QNetworkReply::NetworkError code, const QString &text);
     void releaseReply(bool abortIt);
     void releasePartFile();
@@ -130,6 +136,7 @@ private:
     int m_maxRetries = 5;
     int m_baseDelayMs = 1000;
     int m_retries = 0;
+    QString m_writeProblem;
     quint64 m_generation = 0;
     QEventLoop *m_waitLoop = nullptr;
     // Finished-file paths this downloader has written, or written the part file of.

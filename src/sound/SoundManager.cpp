@@ -82,6 +82,7 @@ void SoundManager::connectWorkers()
             &SoundManager::handleSoundHasBeenDeletedInDatabase);
     connect(local, &ThreadLocal::soundHasBeenAdded, m_soundModel, &KySoundModel::addSound);
     connect(local, &ThreadLocal::soundDataHasBeenEdited, m_soundModel, &KySoundModel::editSoundData);
+    connect(local, &ThreadLocal::soundSaveEnded, this, &SoundManager::handleSoundSaveEnded);
     connect(local, &ThreadLocal::soundListsHaveChanged, m_soundModel, &KySoundModel::editSoundLists);
     connect(local, &ThreadLocal::soundListHasBeenAdded, m_listModel, &ListModel::addList);
     connect(local, &ThreadLocal::soundListHasBeenRenamed, m_listModel, &ListModel::renameList);

@@ -241,6 +241,8 @@ private:
     // (SoundManagerEditing.cpp, SoundManagerLayers.cpp, SoundManagerCreation.cpp)
     Q_PROPERTY(bool hasCopiedPreset READ hasCopiedPreset NOTIFY hasCopiedPresetChanged)
     Q_PROPERTY(bool hasCopiedSample READ hasCopiedSample NOTIFY hasCopiedSampleChanged)
+    // A save of the edition sound is on its way to the library: the editor waits for its end.
+    Q_PROPERTY(bool editionSaving READ editionSaving NOTIFY editionSavingChanged)
 
 public:
     // Keyboard types the sample views pass, as the shell numbers them.
@@ -250,6 +252,7 @@ public:
     bool hasCopiedSample() const { return !m_copiedSample.isNull(); }
     KySoundObject *editionSoundObject() const { return m_editionSound; }
     KyListConstPtr creationList() const { return m_creationList; }
+    bool editionSaving() const { return !m_savingSound.isNull(); }
 
     // Where a layer's samples overlap: the 0-based layer, or -1; with no overlap every
     // layer's samples end up ordered by start note.
@@ -275,6 +278,10 @@ signals:
     void changeCurrentSelectedSample(int index);
     void hasCopiedPresetChanged(bool hasCopiedPreset);
     void hasCopiedSampleChanged(bool hasCopiedSample);
+    void editionSavingChanged();
+    // The library's answer to a save of the edition sound: the editor closes only once saved,
+    // and shows the problem (what failed and why) when not.
+    void editionSaveEnded(bool saved, QString problem);
 
 public slots:
     void startEditSound(KySoundObject *sound);
@@ -305,8 +312,11 @@ private:
     void handleCreateNewSoundModalResult(ModalWindow *modal, int button);
     static void handlePresetExportResult(QPointer<Notification> notification, bool success,
                                          const QString &errorStr);
+    void handleSoundSaveEnded(const KySoundConstPtr &sound, bool stored, const QString &cause);
 
     KyListConstPtr m_creationList;
+    // The record of the save the library has not answered yet.
+    KySoundConstPtr m_savingSound;
     QSharedPointer<KyPreset> m_copiedPreset;
     QSharedPointer<KySample> m_copiedSample;
     QString m_copiedNoteName;

@@ -270,13 +270,35 @@ bool SoundManager::saveEditionSound()
         return false;
     }
     spreadDrumMapAttributes(copy);
+    // The editor stays open with the user's changes until the library has them.
+    m_savingSound = copy;
+    emit editionSavingChanged();
     if (isNew) {
         emit importSoundFromOutsideAsked(copy, m_creationList, ThreadLocal::Conflict_KeepBoth);
-        m_creationList.reset();
     } else {
         emit editDataAsked(copy);
     }
     return true;
+}
+
+void SoundManager::handleSoundSaveEnded(const KySoundConstPtr &sound, bool stored, const QString &cause)
+{
+    if (!sound || sound != m_savingSound)
+        return;
+    m_savingSound.reset();
+    emit editionSavingChanged();
+    if (stored) {
+        // A new ze-vorod is in its list: a second save would add it again.
+        m_creationList.reset();
+        emit editionSaveEnded(true, QString());
+        return;
+    }
+    qCWarning(LOG_CAT_SOUND) << "The edition sound was not stored:" << cause;
+    const QString kept = tr("Your changes are still open in the editor.");
+    emit editionSaveEnded(false, cause.isEmpty()
+                                     ? tr("The ze-vorod could not be saved.") + QLatin1Char(' ') + kept
+                                     : tr("The ze-vorod could not be saved: %1.").arg(cause) +
+                                           QLatin1Char(' ') + kept);
 }
 
 void SoundManager::copyPreset(KyPresetObject *preset)

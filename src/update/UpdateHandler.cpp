@@ -326,7 +326,11 @@ void UpdateHandler::fail(FileDownloader::DownloadError result)
     QString text;
     switch (result) {
     case FileDownloader::DownloadError_Network:
-        text = tr("Update failed: network error!");
+        // A download whose files could not be written is no network error: the user is told
+        // what to free or open instead.
+        text = m_downloader->writeProblem().isEmpty()
+                   ? tr("Update failed: network error!")
+                   : tr("Update failed: %1!").arg(m_downloader->writeProblem());
         break;
     case FileDownloader::DownloadError_Timeout:
         text = tr("Update failed: download timeout!");

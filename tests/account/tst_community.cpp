@@ -2,6 +2,8 @@
 // turned into player links.
 #include "CommunityManager.h"
 #include "KyServerConfig.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "ThreadWeb.h"
 #include "TranslationHandler.h"
 
@@ -9,7 +11,12 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 // Declared ahead of the fixtures: the meta-object compiler loses its way in long raw strings.
 class TstCommunity : public QObject
@@ -29,6 +36,9 @@ private slots:
     void communityOrigin();
     void downloadTarget_data();
     void downloadTarget();
+    // A download of the site that did not complete is told, with its cause.
+    void failedDownloadTold_data();
+    void failedDownloadTold();
 };
 
 namespace {
@@ -454,6 +464,55 @@ void TstCommunity::downloadTarget()
     QFETCH(QString, source);
     QFETCH(QString, target);
     QCOMPARE(CommunityManager::downloadTarget(path, QUrl(source)), target);
+}
+
+void TstCommunity::failedDownloadTold_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("told");
+    // The web engine's interrupt reasons: 3 no space, 2 access denied, 20 network, 40 cancelled.
+    QTest::newRow("full disk") << 3 << true << "Failed: No space left on disk for %1";
+    QTest::newRow("no space, room again since") << 3 << false << "Failed: No space left on disk for %1";
+    QTest::newRow("folder not writable") << 2 << false << "Failed: No write permission in %1";
+    QTest::newRow("network") << 20 << false << "Failed: Network error";
+    QTest::newRow("cancelled by the user") << 40 << false << QString();
+}
+
+void TstCommunity::failedDownloadTold()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, told);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Night Bass.kysound"));
+    QList<QPointer<Notification>> shown;
+    const QMetaObject::Connection watch =
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&](Notification *n) { shown.append(n); });
+    CommunityManager manager(nullptr);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (fullDisk) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 0;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    manager.reportFailedDownload(path, reason, QStringLiteral("Network error"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    disconnect(watch);
+    if (told.isEmpty()) {
+        QVERIFY(shown.isEmpty());
+        return;
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first());
+    QCOMPARE(shown.first()->getText(), QStringLiteral("Downloading Night Bass.kysound"));
+    QCOMPARE(shown.first()->getDetails(), told.arg(folder.path()));
+    QCOMPARE(shown.first()->type(), Notification::Error);
+    delete shown.first();
 }
 
 QTEST_GUILESS_MAIN(TstCommunity)

@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 KySoundPtr makeSound(const QString &name, int userId = 500)
@@ -50,6 +54,8 @@ private slots:
     void officialSoundsAndListTypes();
     void batchNotification();
     void conflictQuestionShowsNamesAsText();
+    void fullDiskNamesTheCause_data();
+    void fullDiskNamesTheCause();
 
 private:
     QStringList names();
@@ -295,7 +301,10 @@ void TestLibraryImport::batchNotification()
     QVERIFY(shown.at(1) && shown.at(2));
     QCOMPARE(shown.at(1)->getText(), QStringLiteral("Importing ze-vorods"));
     QCOMPARE(shown.at(1)->getProgress(), 2);
+    QCOMPARE(shown.at(1)->getDetails(), QStringLiteral("Finished: 1 of 2 not imported"));
+    QCOMPARE(shown.at(1)->type(), Notification::Error);
     QCOMPARE(shown.at(2)->getText(), QStringLiteral("Adding Broken to Target"));
+    // Not a write failure: no cause is made up.
     QCOMPARE(shown.at(2)->getDetails(), QStringLiteral("Failed (can't insert to database)!"));
     QCOMPARE(shown.at(2)->type(), Notification::Error);
     QCOMPARE(names(), QStringList{"Fine"});
@@ -314,6 +323,78 @@ void TestLibraryImport::conflictQuestionShowsNamesAsText()
                               "You already have a ze-vorod named &lt;img src=http://1.2.3.4/&gt;. What do "
                               "you want to do?")});
     QCOMPARE(names(), QStringList{name});
+}
+
+// A full disk (the file size limit lowered, as the disk would refuse more bytes) fails the import
+// of either kind: the item's notification names the cause and the folder, the batch does not end
+// on a bare "Finished", and the items already stored stay as they were.
+void TestLibraryImport::fullDiskNamesTheCause_data()
+{
+    QTest::addColumn<bool>("musics");
+    QTest::newRow("ze-vorods") << false;
+    QTest::newRow("ky-musics") << true;
+}
+
+void TestLibraryImport::fullDiskNamesTheCause()
+{
+    QFETCH(bool, musics);
+    const KyListConstPtr all = KyListConstPtr::create(QStringLiteral("All"), KyList::All);
+    const int kept = musics ? m_worker->insertMusicToDB(KyMusicPtr::create()) : store(QStringLiteral("Kept"));
+    QVERIFY(kept > 0);
+    const QString table = musics ? QStringLiteral("KyMusics") : QStringLiteral("KySounds");
+    const auto rows = [&] {
+        QSqlQuery q(m_worker->database());
+        q.exec(QStringLiteral("SELECT ID, FilePath FROM ") + table + QStringLiteral(" ORDER BY ID"));
+        QStringList result;
+        while (q.next())
+            result << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        return result;
+    };
+    const QStringList before = rows();
+    QCOMPARE(before.size(), 1);
+    QFile keptFile(before.first().section(QLatin1Char(' '), 1));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    const QByteArray keptBytes = keptFile.readAll();
+    keptFile.close();
+
+    QList<QPointer<Notification>> shown;
+    const QMetaObject::Connection watch =
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&](Notification *n) { shown.append(n); });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 512;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    if (musics) {
+        KyMusicPtr music = KyMusicPtr::create();
+        music->setSongName(QStringLiteral("New"));
+        m_worker->addNewMusics({music}, all);
+    } else {
+        m_worker->addNewSounds({makeSound(QStringLiteral("New"))}, all);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QCoreApplication::processEvents();
+    disconnect(watch);
+
+    const QString cause = QStringLiteral("No space left on disk for ") + m_support->dataFolder();
+    QStringList details;
+    for (const QPointer<Notification> &n : shown)
+        details << (n ? n->getText() + QStringLiteral(": ") + n->getDetails() : QStringLiteral("<gone>"));
+    QVERIFY2(details.contains(
+                 (musics ? QStringLiteral("Importing ky-musics") : QStringLiteral("Importing ze-vorods")) +
+                 QStringLiteral(": Finished: 1 of 1 not imported")),
+             qPrintable(details.join(QLatin1Char('\n'))));
+    QVERIFY2(
+        details.contains(QStringLiteral("Adding New to All: Failed (can't insert to database)! ") + cause),
+        qPrintable(details.join(QLatin1Char('\n'))));
+    QCOMPARE(rows(), before);
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), keptBytes);
+    // Nothing half-written is left in the store.
+    const QString folder = QFileInfo(keptFile.fileName()).absolutePath();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryImport)

@@ -1,12 +1,19 @@
+#include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "ThreadLocal.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -44,6 +51,8 @@ private slots:
     void failedMoveChangesNothing();
     void membershipEdges();
     void communityList();
+    void refusedChangesAreTold_data();
+    void refusedChangesAreTold();
 
 private:
     void record(bool sounds);
@@ -352,6 +361,121 @@ void TestLibraryLists::communityList()
     QVERIFY(q.exec(QStringLiteral("SELECT IsFromCommunity FROM KySounds WHERE ID = %1").arg(theirs)) &&
             q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// A list created or a ky-music deleted while the library cannot be written (a full disk, a folder
+// turned read-only during the session): the user is told what failed and why, with the folder,
+// and the library keeps what it held, the ky-music's file included.
+void TestLibraryLists::refusedChangesAreTold_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    const QString listFailed = QStringLiteral("Failed: the list could not be created. ");
+    const QString deleteFailed = QStringLiteral("Failed: the ky-music could not be deleted. ");
+    QTest::newRow("list, full disk") << "list"
+                                     << "full"
+                                     << "Creating the list Gigs"
+                                     << listFailed + "No space left on disk for %1";
+    QTest::newRow("list, read-only data folder")
+        << "list"
+        << "read-only data"
+        << "Creating the list Gigs" << listFailed + "No write permission in %1";
+    QTest::newRow("ky-music, full disk") << "delete"
+                                         << "full"
+                                         << "Deleting Song" << deleteFailed + "No space left on disk for %1";
+    QTest::newRow("ky-music, read-only data folder")
+        << "delete"
+        << "read-only data"
+        << "Deleting Song" << deleteFailed + "No write permission in %1";
+    QTest::newRow("ky-music, read-only ky-musics folder")
+        << "delete"
+        << "read-only ky-musics"
+        << "Deleting Song" << deleteFailed + "No write permission in %2";
+}
+
+void TestLibraryLists::refusedChangesAreTold()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, situation);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    KyMusicPtr music = KyMusicPtr::create();
+    music->setSongName(QStringLiteral("Song"));
+    const int id = m_worker->insertMusicToDB(music);
+    QVERIFY(id > 0);
+    const auto snapshot = [this] {
+        QStringList rows;
+        QSqlQuery q(m_worker->database());
+        q.exec(QStringLiteral("SELECT 'music', ID, Name, FilePath FROM KyMusics UNION ALL "
+                              "SELECT 'list', ID, Name, Position FROM KyMusicsLists ORDER BY 1, 2"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString());
+        return rows;
+    };
+    const QStringList before = snapshot();
+    const QString file = before.filter(QStringLiteral("music ")).first().section(QLatin1Char(' '), 3);
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    stored.close();
+
+    const QString data = m_support->dataFolder();
+    const QString musics = KyStoredFiles::folder(KyStoredFiles::Kind_Music);
+    const QString closed = situation == "read-only data" ? data : musics;
+    const auto open = [&] {
+        for (const QString &folder : {data, musics})
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    auto reopen = qScopeGuard(open);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (situation == "full") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    } else {
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(closed + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user writes into read-only folders (root): ctest runs this case again as the "
+                  "unprivileged user nobody (tst_librarylists_unprivileged)");
+        }
+    }
+    QList<QPointer<Notification>> shown;
+    const QMetaObject::Connection watch =
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&](Notification *n) { shown.append(n); });
+    QSignalSpy added(m_worker.get(), &ThreadLocal::musicListHasBeenAdded);
+    QSignalSpy deleted(m_worker.get(), &ThreadLocal::musicHasBeenDeleted);
+    if (action == "list")
+        m_worker->createNewMusicList(QStringLiteral("Gigs"));
+    else
+        m_worker->deleteMusic(id);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    open();
+    QCoreApplication::processEvents();
+    disconnect(watch);
+
+    QCOMPARE(added.size(), 0);
+    QCOMPARE(deleted.size(), 0);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first());
+    QCOMPARE(shown.first()->getText(), text);
+    // %1 the data folder, %2 the ky-musics folder.
+    QCOMPARE(shown.first()->getDetails(),
+             QString(details).replace(QLatin1String("%1"), data).replace(QLatin1String("%2"), musics));
+    QCOMPARE(shown.first()->type(), Notification::Error);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), bytes);
+    QCOMPARE(QDir(musics).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestLibraryLists)

@@ -11,6 +11,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // Start-up of the library: creation, checks and repairs, backups and upgrades.
@@ -29,6 +32,8 @@ private slots:
     void refusesWhenBackupExists();
     void failedCreationLeavesNothing();
     void secondInstanceLeavesTheFirstsImport();
+    void instanceLockRefusals_data();
+    void instanceLockRefusals();
 };
 
 namespace {
@@ -504,6 +509,75 @@ void TestLibraryStartup::secondInstanceLeavesTheFirstsImport()
     QSqlQuery q(worker.database());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM KySounds WHERE Name = 'Imported'")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// A start refused by the instance lock says why: only a lock that a running instance holds is
+// "already running"; a data folder that takes no lock file is named with its cause.
+void TestLibraryStartup::instanceLockRefusals_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another instance") << "running" << QString();
+    QTest::newRow("read-only data folder") << "read-only"
+                                           << "No write permission in %1";
+    QTest::newRow("no data folder, read-only parent") << "read-only parent"
+                                                      << "No write permission in %1";
+    QTest::newRow("full disk") << "full"
+                               << "No space left on disk for %1";
+}
+
+void TestLibraryStartup::instanceLockRefusals()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, told);
+    LibraryTestSupport support;
+    const QString folder = support.dataFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString parent = QFileInfo(folder).absolutePath();
+    const auto writable = [&] {
+        QFile::setPermissions(parent,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    auto restore = qScopeGuard(writable);
+    KyInstanceLock first;
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (situation == "running") {
+        QVERIFY(first.tryAcquire());
+    } else if (situation == "full") {
+        std::signal(SIGXFSZ, SIG_IGN);
+    } else {
+        const QString closed = situation == "read-only" ? folder : parent;
+        if (closed == parent)
+            QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(closed + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user writes into read-only folders (root): ctest runs this case again as the "
+                  "unprivileged user nobody (tst_librarystartup_unprivileged)");
+        }
+    }
+    KyInstanceLock second;
+    if (situation == "full") {
+        rlimit lowered = saved;
+        lowered.rlim_cur = 0;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    const bool acquired = second.tryAcquire();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!acquired);
+    QCOMPARE(second.writeProblem(), told.isEmpty() ? QString() : told.arg(folder));
+    // Nothing is left behind that a later start would take for another instance.
+    if (situation != "running") {
+        writable();
+        QVERIFY(!QFile::exists(KyInstanceLock::lockPath()) ||
+                QFileInfo(KyInstanceLock::lockPath()).size() == 0);
+        KyInstanceLock later;
+        QVERIFY(later.tryAcquire());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLibraryStartup)

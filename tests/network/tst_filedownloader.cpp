@@ -642,8 +642,12 @@ private slots:
         std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(result, 1);
         QVERIFY(received.isEmpty());
+        // The failure says what the disk lacks, not that the network failed.
+        QCOMPARE(downloader.writeProblem(),
+                 QStringLiteral("No space left on disk for ") + FileDownloader::downloadFolder());
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
         QCOMPARE(received, data);
+        QCOMPARE(downloader.writeProblem(), QString());
     }
 
     void secondStartIsRefused()

@@ -339,11 +339,15 @@ private slots:
 
         QSignalSpy imported(&manager, &SoundManager::importSoundFromOutsideAsked);
         QSignalSpy added(local, &ThreadLocal::soundHasBeenAdded);
+        QSignalSpy ended(&manager, &SoundManager::editionSaveEnded);
         QVERIFY(manager.saveEditionSound());
         QCOMPARE(imported.size(), 1);
         QCOMPARE(imported.at(0).at(2).value<ThreadLocal::ConflictResolution>(),
                  ThreadLocal::Conflict_KeepBoth);
         QVERIFY(!added.isEmpty() || added.wait(5000));
+        QVERIFY(!ended.isEmpty() || ended.wait(5000));
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QVERIFY(!manager.editionSaving());
         const KySoundPtr stored = added.at(0).at(0).value<KySoundPtr>();
         QCOMPARE(stored->getName(), QStringLiteral("Kit"));
         QVERIFY(stored->lists().contains(QStringLiteral("Drums")));

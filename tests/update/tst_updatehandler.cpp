@@ -11,7 +11,10 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 // The update run against the local test service: the check, the choice, the download of every
 // part with its verification, the rebuilt files, failures, cancel and retry.
@@ -338,18 +341,25 @@ void TestUpdateHandler::downloadFailures_data()
     QTest::addColumn<QJsonObject>("fileExtras");
     QTest::addColumn<QJsonObject>("behaviour");
     QTest::addColumn<QString>("text");
+    // The disk is full while the run downloads (the file size limit lowered).
+    QTest::addColumn<bool>("fullDisk");
     QTest::newRow("a part corrupted in transit")
         << QJsonObject{} << QJsonObject{{"action", "corrupt"}, {"method", "GET"}, {"times", 10}}
-        << "Update failed: file corrupted!";
+        << "Update failed: file corrupted!" << false;
     QTest::newRow("a wrong part hash")
-        << QJsonObject{{"bad_part_hash", 1}} << QJsonObject{} << "Update failed: file corrupted!";
+        << QJsonObject{{"bad_part_hash", 1}} << QJsonObject{} << "Update failed: file corrupted!" << false;
     QTest::newRow("the rebuilt file does not match")
-        << QJsonObject{{"bad_file_hash", true}} << QJsonObject{} << "Update failed: file corrupted!";
+        << QJsonObject{{"bad_file_hash", true}} << QJsonObject{} << "Update failed: file corrupted!" << false;
     QTest::newRow("no hash given") << QJsonObject{{"no_hash", true}} << QJsonObject{}
-                                   << "Update failed: file corrupted!";
+                                   << "Update failed: file corrupted!" << false;
     QTest::newRow("file gone from the server")
         << QJsonObject{} << QJsonObject{{"action", "status"}, {"status", 404}, {"times", 20}}
-        << "Update failed: network error!";
+        << "Update failed: network error!" << false;
+    // The part file cannot be written: that is said, with the folder, not a network error.
+    QTest::newRow("a full disk") << QJsonObject{} << QJsonObject{}
+                                 << "Update failed: No space left on disk for " +
+                                        FileDownloader::downloadFolder() + "!"
+                                 << true;
 }
 
 void TestUpdateHandler::downloadFailures()
@@ -357,6 +367,7 @@ void TestUpdateHandler::downloadFailures()
     QFETCH(QJsonObject, fileExtras);
     QFETCH(QJsonObject, behaviour);
     QFETCH(QString, text);
+    QFETCH(bool, fullDisk);
     const QString path = writeFile("failing.bin", 30000);
     QJsonObject spec = fileSpec(path, "SoftwareUpdater", 10000);
     for (auto it = fileExtras.constBegin(); it != fileExtras.constEnd(); ++it)
@@ -371,7 +382,17 @@ void TestUpdateHandler::downloadFailures()
     handler.findChild<FileDownloader *>()->setRetryPolicy(1, 10);
     QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
     QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
-    QVERIFY(runToEnd(handler));
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (fullDisk) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    const bool ended = runToEnd(handler);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(ended);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), text);

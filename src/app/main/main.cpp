@@ -79,11 +79,15 @@ int main(int argc, char *argv[])
     // One instance per user: a second one would sweep away what the first is importing.
     KyInstanceLock instanceLock;
     if (!instanceLock.tryAcquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("di-zorurev"),
-                                 QCoreApplication::translate("main", "di-zorurev is already running."));
+        const QString writeProblem = instanceLock.writeProblem();
+        if (writeProblem.isEmpty())
+            QMessageBox::information(nullptr, QStringLiteral("di-zorurev"),
+                                     QCoreApplication::translate("main", "di-zorurev is already running."));
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("di-zorurev"), writeProblem);
         delete mainManager;
         prettyQtMessageHandler::closeOutputFile();
-        return 0;
+        return writeProblem.isEmpty() ? 0 : 1;
     }
     KyServerConfig::setModes(options.devMode, options.localServer);
     const QString localProblem = KyServerConfig::localServiceProblem();

@@ -5067,6 +5067,13 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
 </context>
 <context>
+    <name>TutorialsMenu</name>
+    <message>
+        <source>Loading the tutorials...</source>
+        <translation>Chargement des tutoriels...</translation>
+    </message>
+</context>
+<context>
     <name>USBDeviceHandler</name>
     <message>
         <source>USB communication error (E%1).</source>

@@ -645,6 +645,7 @@ void ThreadWeb::requestScheduleDissociateDevice(const QString &serial)
 
 void ThreadWeb::requestGetTutorialsData()
 {
+    emit tutorialsRequested();
     sendApiAuthenticatedGetRequest(RequestHandler::RequestType_GetTutorials, false,
                                    QStringLiteral("tutorials"));
 }

@@ -89,6 +89,8 @@ public slots:
 signals:
     void usersReceived(QVector<KyProfilePtr> profileList);
     void profileReceived(KyProfilePtr profile);
+    // The tutorial catalogue was asked for; tutorialsReceived or the operation's end follows.
+    void tutorialsRequested();
     void tutorialsReceived(QJsonObject tutorials);
     void worldDataReceived(QJsonObject worldData);
     void dissociateDeviceAskedFromNetwork(QString serialNumber);

@@ -2351,6 +2351,10 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>Add selected ky-musics to a list</source>
         <translation>Ajouter les ky-musics sélectionnées à une liste</translation>
     </message>
+    <message>
+        <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
+        <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
@@ -4361,6 +4365,10 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>The file is damaged or is not a ze-vorod. Download it again; if this happens again, tell its author.</source>
         <translation>Le fichier est endommagé ou n&apos;est pas un ze-vorod. Téléchargez-le à nouveau&#xa0;; si cela se reproduit, prévenez son auteur.</translation>
+    </message>
+    <message>
+        <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
+        <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
     </message>
 </context>
 <context>

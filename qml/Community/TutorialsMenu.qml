@@ -65,6 +65,26 @@ KyScrollView {
         width: root.viewport.width - root.leftPadding - root.rightPadding
         spacing: 30
 
+        // The catalogue is still on its way from the service: the page says so rather than
+        // staying empty.
+        Row {
+            objectName: "tutorialsLoading"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+            visible: root.communityManager !== null && root.communityManager.loading === true
+            BusyIndicator {
+                width: 30
+                height: 30
+                running: parent.visible
+                style: KyBusyIndicatorStyle {}
+            }
+            KyLabel {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Loading the tutorials...")
+                fontPointSize: 18
+            }
+        }
+
         Rectangle {
             id: playerFrame
             objectName: "playerFrame"

@@ -300,7 +300,9 @@ Rectangle {
                 Button {
                     objectName: "eraseMemoryButton"
                     text: qsTr("Reset di-radud internal memory")
-                    enabled: root.deviceAvailable || (!root.noDevice && root.device.isInFlashMeState === true)
+                    // Another account's instrument is not reset, as its ze-vorods are not erased.
+                    enabled: (root.deviceAvailable || (!root.noDevice && root.device.isInFlashMeState === true))
+                             && !root.noDevice && (root.device.ownerId <= 0 || root.own || root.dev)
                     style: KyButtonStyle {}
                     onClicked: root.callManager(root.deviceManager, "eraseMemory", [root.device])
                 }

@@ -2389,6 +2389,10 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>Add selected ky-musics to a list</source>
         <translation>Ajouter les ky-musics sélectionnées à une liste</translation>
     </message>
+    <message>
+        <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
+        <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
@@ -4412,6 +4416,10 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>The ze-vorod could not be saved: %1.</source>
         <translation>Le ze-vorod n&apos;a pas pu être enregistré&#xa0;: %1.</translation>
     </message>
+    <message>
+        <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
+        <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>
@@ -5184,6 +5192,13 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>The language&apos;s change will take effect next time you start di-zorurev.</source>
         <translation>Le changement de langue prendra effet au prochain démarrage de di-zorurev.</translation>
+    </message>
+</context>
+<context>
+    <name>TutorialsMenu</name>
+    <message>
+        <source>Loading the tutorials...</source>
+        <translation>Chargement des tutoriels...</translation>
     </message>
 </context>
 <context>

@@ -65,6 +65,16 @@ CommunityManager::CommunityManager(TranslationHandler *translations, QObject *pa
     ThreadWeb *web = ThreadWeb::getInstance();
     connect(web, &ThreadWeb::operationFinished, this, &CommunityManager::handleOperationResult);
     connect(web, &ThreadWeb::tutorialsReceived, this, &CommunityManager::handleTutorials);
+    connect(web, &ThreadWeb::operationFailed, this, &CommunityManager::handleOperationFailed);
+    connect(web, &ThreadWeb::tutorialsRequested, this, [this] { setLoading(true); });
+}
+
+void CommunityManager::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged(loading);
 }
 
 QString CommunityManager::embedPrefix()
@@ -91,16 +101,24 @@ CommunityManager::TutorialVideo CommunityManager::parseTutorialVideo(const QJson
 
 void CommunityManager::handleOperationResult(int type, int status, QString result)
 {
-    // A failed tutorials request leaves the catalogue as it was.
-    Q_UNUSED(type)
-    Q_UNUSED(status)
+    // A failed tutorials request leaves the catalogue as it was; the page stops waiting for it.
     Q_UNUSED(result)
+    if (type == RequestHandler::RequestType_GetTutorials && !status)
+        setLoading(false);
+}
+
+void CommunityManager::handleOperationFailed(int type, QString errorStr)
+{
+    Q_UNUSED(errorStr)
+    if (type == RequestHandler::RequestType_GetTutorials)
+        setLoading(false);
 }
 
 void CommunityManager::handleTutorials(QJsonObject tutorialsObject)
 {
     // Each reply replaces the whole catalogue; a malformed one leaves what was read before the
     // faulty element and tells the page nothing.
+    setLoading(false);
     m_topVideos.clear();
     m_tutorialTypes.clear();
 

@@ -18,6 +18,8 @@ class CommunityManager : public QObject
     Q_OBJECT
     Q_PROPERTY(int nbTopVideos READ nbTopVideos NOTIFY nbTopVideosChanged)
     Q_PROPERTY(int nbTutorialTypes READ nbTutorialTypes NOTIFY nbTutorialTypesChanged)
+    // The catalogue was asked for and has not come yet: the page says that it is loading.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The outside web sites the community page opens; each ends with "/" where a path follows.
     Q_PROPERTY(QString communitySiteUrl READ communitySiteUrl CONSTANT)
     Q_PROPERTY(QString makerSiteUrl READ makerSiteUrl CONSTANT)
@@ -56,6 +58,7 @@ public:
 
     int nbTopVideos() const { return m_topVideos.size(); }
     int nbTutorialTypes() const { return m_tutorialTypes.size(); }
+    bool loading() const { return m_loading; }
 
     // An index outside the catalogue gives an empty text, 0 or an empty link.
     Q_INVOKABLE QString topVideoName(int id) const;
@@ -99,10 +102,12 @@ public:
 signals:
     void nbTopVideosChanged(int nbTopVideos);
     void nbTutorialTypesChanged(int nbTutorialTypes);
+    void loadingChanged(bool loading);
 
 private slots:
     void handleOperationResult(int type, int status, QString result);
     void handleTutorials(QJsonObject tutorialsObject);
+    void handleOperationFailed(int type, QString errorStr);
 
 private:
     QLocale::Language language() const;
@@ -114,4 +119,7 @@ private:
     TranslationHandler *m_translations = nullptr;
     QList<VideoMap> m_topVideos;
     QList<TutorialType> m_tutorialTypes;
+    bool m_loading = false;
+
+    void setLoading(bool loading);
 };

@@ -81,6 +81,10 @@ LoginManager::LoginManager(QObject *webWorker, QObject *databaseWorker, KyKeycha
     m_waitModal = newModal(ModalWindow::Modal_Simple);
     m_waitModal->setOneBodyData(QStringLiteral("text"), tr("Please wait..."));
     m_waitModal->setBusy(true);
+    // A slow or silent web service must not hold the user: the wait can be given up.
+    m_waitModal->setButtons({tr("Cancel")});
+    m_waitModal->setCancelButton(0);
+    connect(m_waitModal, &ModalWindow::buttonClicked, this, &LoginManager::cancelLogin);
 
     m_registerModal = newModal(ModalWindow::Modal_Register);
     m_registerModal->setOneBodyData(QStringLiteral("currentPage"), 0);
@@ -149,6 +153,7 @@ void LoginManager::connectWorkers(QObject *web, QObject *db)
     connectChecked(this, SIGNAL(logoutFromDBAsked()), db, SLOT(deleteCurrentUserID()));
 
     connectChecked(this, SIGNAL(loginToNetwork(QString, QString)), web, SLOT(requestLogin(QString, QString)));
+    connectChecked(this, SIGNAL(cancelNetworkLoginAsked()), web, SLOT(cancelLogin()));
     connectChecked(this, SIGNAL(getNetworkData()), web, SLOT(requestGetUserData()));
     connectChecked(web, SIGNAL(operationFinished(int, bool, QString)), this,
                    SLOT(handleOperationResult(int, bool, QString)));
@@ -202,6 +207,12 @@ void LoginManager::handleLoginModalButtonClicked(int buttonId)
         m_loginModal->setEnabled(false);
         m_loginModal->setOneFooterData(QStringLiteral("error"), QString());
         logIn(outText(out, "login"), outText(out, "psw"), out.value(QStringLiteral("autoConnect")).toBool());
+        // Still waiting (the form's checks did not refuse it): the wait modal, with its Cancel,
+        // takes the form's place until the answer.
+        if (m_loginModal->busy() && m_loginModal->isOpened()) {
+            m_waitModal->setTitle(tr("Login as %1").arg(m_username));
+            m_waitModal->replace(m_loginModal);
+        }
         break;
     }
     case 1:
@@ -242,6 +253,8 @@ void LoginManager::logIn(QString username, QString password, bool autoLogin)
     m_retryAfterChangingPassword = false;
     m_dbLoginFailed = false;
     m_checkUpdatesAsked = false;
+    m_dbLoginAsked = false;
+    m_loginCancelled = false;
     m_retryTimer.stop();
 
     emit loginToNetwork(username, password);
@@ -252,6 +265,10 @@ void LoginManager::logIn(QString username, QString password, bool autoLogin)
 
 void LoginManager::handleOperationResult(int type, bool success, QString result)
 {
+    if (m_loginCancelled && (type == Kind_Login || type == Kind_Profile4 || type == Kind_Profile5)) {
+        qCDebug(LOG_CAT_LOGIN) << "Answer of a cancelled login ignored :" << type;
+        return;
+    }
     switch (type) {
     case Kind_Login:
         if (success) {
@@ -338,6 +355,10 @@ void LoginManager::handleOperationResult(int type, bool success, QString result)
 
 void LoginManager::handleOperationFailed(int type, QString errorStr)
 {
+    if (m_loginCancelled && (type == Kind_Login || type == Kind_Profile4 || type == Kind_Profile5)) {
+        qCDebug(LOG_CAT_LOGIN) << "Failure of a cancelled login ignored :" << type << errorStr;
+        return;
+    }
     switch (type) {
     case Kind_Login:
     case Kind_Profile4:
@@ -349,6 +370,7 @@ void LoginManager::handleOperationFailed(int type, QString errorStr)
             m_retryTimer.start();
         } else {
             qCDebug(LOG_CAT_LOGIN) << "Login or get info operation failed :" << type << errorStr;
+            m_dbLoginAsked = true;
             emit loginToDB(m_username, m_password);
         }
         break;
@@ -392,7 +414,7 @@ void LoginManager::handleLogoutResult(bool transportFailure, const QString &text
 void LoginManager::setUsersReceived()
 {
     qCDebug(LOG_CAT_LOGIN) << "Users received";
-    if (m_usersDataReceived)
+    if (m_usersDataReceived || m_loginCancelled)
         return;
     m_usersDataReceived = true;
     checkAllDataReceived();
@@ -401,7 +423,7 @@ void LoginManager::setUsersReceived()
 void LoginManager::setProfileReceived(KyProfilePtr profile)
 {
     qCDebug(LOG_CAT_LOGIN) << "Profile received";
-    if (m_profileDataReceived || !profile)
+    if (m_profileDataReceived || !profile || m_loginCancelled)
         return;
     m_profileDataReceived = true;
     m_guid = profile->getGUID();
@@ -424,12 +446,18 @@ void LoginManager::checkAllDataReceived()
         m_retryingNetworkLogin = false;
     } else {
         qCDebug(LOG_CAT_LOGIN) << "All data received : will now log in to DB";
+        m_dbLoginAsked = true;
         emit loginToDB(m_username, m_password);
     }
 }
 
 void LoginManager::handleLoginToDBResult(int answer)
 {
+    if (m_loginCancelled) {
+        // The cancel asked the database worker to forget the user again, after this login.
+        qCDebug(LOG_CAT_LOGIN) << "Local login of a cancelled login ignored :" << answer;
+        return;
+    }
     switch (answer) {
     case 0:
         loginToDBSucceeded();
@@ -534,6 +562,31 @@ void LoginManager::retryLoginToNetwork()
 {
     qCDebug(LOG_CAT_LOGIN);
     emit loginToNetwork(m_username, m_password);
+}
+
+void LoginManager::cancelLogin()
+{
+    // A Cancel that comes once the login is through (the click crossed the answer) is too late.
+    if (m_loginCancelled || m_loggedInToDB || !m_waitModal->isOpened())
+        return;
+    qCDebug(LOG_CAT_LOGIN) << "Login cancelled by the user";
+    ++m_attempt;
+    m_loginCancelled = true;
+    m_retryingNetworkLogin = false;
+    m_retryTimer.stop();
+    emit cancelNetworkLoginAsked();
+    if (m_dbLoginAsked)
+        emit logoutFromDBAsked();
+    if (m_isLoggedInToNetwork) {
+        m_isLoggedInToNetwork = false;
+        emit isLoggedInToNetworkChanged();
+    }
+    // The form as the user left it, without an error: nothing failed.
+    m_loginModal->setOneFooterData(QStringLiteral("error"), QString());
+    m_loginModal->setBusy(false);
+    m_loginModal->setEnabled(true);
+    m_loginModal->setOneBodyData(QStringLiteral("lastUser"), m_username);
+    m_loginModal->replace(m_waitModal);
 }
 
 void LoginManager::loginFailed(const QString &text)

@@ -139,6 +139,8 @@ signals:
     void registerAsked(LoginManager::RegisterData data);
     void updateProfileAsked(LoginManager::UpdateProfileData data);
     void requestNewPswAsked(QString email);
+    // The user gave up the login that waits on the web service.
+    void cancelNetworkLoginAsked();
     void isLoggedInToNetworkChanged();
     void loggedInUserChanged(QString arg);
     void loggedInUserPswChanged(QString arg);
@@ -175,6 +177,8 @@ private slots:
     void handleAuthenticationRefused(int type);
     void deactivateAutoLogin();
     void retryLoginToNetwork();
+    // The wait modal's Cancel: the login in progress is given up and the login form comes back.
+    void cancelLogin();
 
 private:
     void connectWorkers(QObject *webWorker, QObject *databaseWorker);
@@ -225,6 +229,10 @@ private:
     bool m_retryAfterChangingPassword = false;
     bool m_dbLoginFailed = false;
     bool m_checkUpdatesAsked = false;
+    // The local login was asked for in this attempt: a cancel undoes it.
+    bool m_dbLoginAsked = false;
+    // The user cancelled this attempt: the answers still on their way are ignored.
+    bool m_loginCancelled = false;
 
     QTimer m_retryTimer;
     QString m_loggedInUser;

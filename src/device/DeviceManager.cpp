@@ -252,6 +252,13 @@ void DeviceManager::eraseMemory(KyDeviceObject *device)
 {
     if (!device)
         return;
+    // Another account's instrument keeps its content, as for the erase of its ze-vorods; an
+    // instrument without owner (one asking for its firmware, say) may still be reset.
+    if (device->ownerId() > 0 && !isOwn(device) && m_profileRole != KyProfile::Dev) {
+        qCWarning(LOG_CAT_DEVICE) << "Refusing to reset an instrument the user does not own"
+                                  << device->serialNumber();
+        return;
+    }
     QPointer<KyDeviceObject> guard(device);
     const QString name = device->displayName();
     if (device->type() == KyDevice::Type_KyZidurPro) {

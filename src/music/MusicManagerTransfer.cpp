@@ -8,6 +8,7 @@
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
 #include "KyMusicProxyModel.h"
+#include "KySoundEnvironment.h"
 #include "ListModel.h"
 #include "MessageDialog.h"
 #include "ModalWindow.h"
@@ -299,6 +300,16 @@ void MusicManager::removeMusicsFromDevice(const QList<int> &musicIndexes, KyList
     }
     if (!m_deviceProxies.contains(serialNumber)) {
         qCCritical(LOG_CAT_MUSIC) << "No model found for device" << serialNumber;
+        return;
+    }
+    // Refused as the erase of the instrument's ze-vorods is, with the instrument page's words.
+    if (KySoundEnvironment::instance().deviceOfAnotherAccount(serialNumber)) {
+        qCWarning(LOG_CAT_MUSIC) << "Refusing to remove ky-musics from an instrument the user does not own"
+                                 << serialNumber;
+        MessageDialog::warning(
+            tr("Remove from di-radud"),
+            tr("This di-radud is not associated to your account. Therefore, some actions are disabled."),
+            QString(), QString());
         return;
     }
     const int role = MessageDialog::question(

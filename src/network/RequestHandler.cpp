@@ -44,6 +44,14 @@ RequestHandler::~RequestHandler()
     --s_liveHandlers;
 }
 
+void RequestHandler::abort()
+{
+    // The replies are the access manager's children; each one aborted finishes as cancelled.
+    const QList<QNetworkReply *> replies = m_manager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
 int RequestHandler::liveCount()
 {
     return s_liveHandlers.load();
@@ -204,6 +212,12 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid() && reply->error() == QNetworkReply::OperationCanceledError) {
+        // Given up on purpose (abort): nothing went wrong with the network.
+        qCDebug(LOG_CAT_NETWORK) << "Request canceled";
+        fail(reply->errorString());
+        return;
+    }
     if (!statusAttribute.isValid()) {
         if (reply->error() != QNetworkReply::NoError) {
             qCCritical(LOG_CAT_NETWORK) << reply->errorString();

@@ -69,6 +69,8 @@ public slots:
     void sendRequest(const QNetworkRequest &request, const QList<KyFormPart> &parts);
     void sendRequest(const QNetworkRequest &request, KyContainerConstPtr container);
     void sendGetRequest(const QNetworkRequest &request);
+    // Gives up the exchange: its reply is aborted and it ends with requestFailed.
+    void abort();
 
 signals:
     void replyReady(QJsonDocument reply);

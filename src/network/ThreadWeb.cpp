@@ -214,6 +214,10 @@ RequestHandler *ThreadWeb::newHandler(int type, bool authenticated)
     handler->setProperty(kAuthenticatedProperty, authenticated);
     connect(handler, &RequestHandler::replyReady, this, &ThreadWeb::replyFinish);
     connect(handler, &RequestHandler::requestFailed, this, &ThreadWeb::handleRequestFail);
+    if (type == RequestHandler::RequestType_Login || type == RequestHandler::RequestType_GetProfile) {
+        m_loginRequests.removeAll(nullptr);
+        m_loginRequests.append(handler);
+    }
     return handler;
 }
 
@@ -563,6 +567,18 @@ void ThreadWeb::requestLogin(const QString &username, const QString &password)
                                         QStringLiteral("oauth/token"), parts);
 }
 
+void ThreadWeb::cancelLogin()
+{
+    qCDebug(LOG_CAT_NETWORK) << "cancelLogin";
+    m_accessToken.clear();
+    const QList<QPointer<RequestHandler>> pending = m_loginRequests;
+    m_loginRequests.clear();
+    for (const QPointer<RequestHandler> &handler : pending) {
+        if (handler)
+            handler->abort();
+    }
+}
+
 void ThreadWeb::requestLogout()
 {
     qCDebug(LOG_CAT_NETWORK) << "requestLogout";
@@ -629,6 +645,7 @@ void ThreadWeb::requestScheduleDissociateDevice(const QString &serial)
 
 void ThreadWeb::requestGetTutorialsData()
 {
+    emit tutorialsRequested();
     sendApiAuthenticatedGetRequest(RequestHandler::RequestType_GetTutorials, false,
                                    QStringLiteral("tutorials"));
 }

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -66,6 +67,9 @@ public slots:
     void requestGetProfile();
     void requestGetUserData();
     void requestLogin(const QString &username, const QString &password);
+    // The user gave up the login: its requests still out are aborted and the token it may have
+    // brought is forgotten.
+    void cancelLogin();
     void requestLogout();
     void requestRegister(const LoginManager::RegisterData &data);
     void requestUpdateProfile(const LoginManager::UpdateProfileData &data);
@@ -85,6 +89,8 @@ public slots:
 signals:
     void usersReceived(QVector<KyProfilePtr> profileList);
     void profileReceived(KyProfilePtr profile);
+    // The tutorial catalogue was asked for; tutorialsReceived or the operation's end follows.
+    void tutorialsRequested();
     void tutorialsReceived(QJsonObject tutorials);
     void worldDataReceived(QJsonObject worldData);
     void dissociateDeviceAskedFromNetwork(QString serialNumber);
@@ -120,4 +126,6 @@ private:
                            const QString &sentSerial);
 
     QString m_accessToken;
+    // The exchanges of the login in progress (the token and the profile), for cancelLogin.
+    QList<QPointer<RequestHandler>> m_loginRequests;
 };

@@ -31,6 +31,9 @@ struct KySoundEnvironment
     }
 
     int userGuid() const { return loggedInUserGuid ? loggedInUserGuid() : 0; }
+    // An instrument of the list associated with another account than the logged-in one: its
+    // content is that account's, which a developer profile alone may also change.
+    bool deviceOfAnotherAccount(const QString &serialNumber) const;
     QString userName() const { return loggedInUserName ? loggedInUserName() : QString(); }
     int role() const { return profileRole ? profileRole() : 0; }
     bool developerMode() const { return devMode ? devMode() : false; }

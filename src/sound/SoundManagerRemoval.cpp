@@ -1,5 +1,6 @@
 #include "KyListObject.h"
 #include "KyLogging.h"
+#include "KySoundEnvironment.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
 #include "KySoundProxyModel.h"
@@ -110,6 +111,16 @@ void SoundManager::removeSoundsFromDevice(const QList<int> &soundIndexes, KyList
     const QString serialNumber = list->deviceSerialNumber();
     if (serialNumber.isEmpty()) {
         qCCritical(LOG_CAT_SOUND) << "Empty serial associated to Device type list" << list->name();
+        return;
+    }
+    // Refused as the erase of every ze-vorod is, with the instrument page's words.
+    if (KySoundEnvironment::instance().deviceOfAnotherAccount(serialNumber)) {
+        qCWarning(LOG_CAT_SOUND) << "Refusing to remove ze-vorods from an instrument the user does not own"
+                                 << serialNumber;
+        MessageDialog::warning(
+            tr("Remove from di-radud"),
+            tr("This di-radud is not associated to your account. Therefore, some actions are disabled."),
+            QString(), QString());
         return;
     }
     KySoundProxyModel *proxy = getDeviceSoundProxyModel(serialNumber);

@@ -327,6 +327,15 @@ void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringChec
     }
 }
 
+void AbstractUpdateDialog::setCheckCanceled()
+{
+    qCDebug(LOG_CAT_UPDATE) << "check canceled";
+    closeCheckingModal();
+    if (!m_manualMode)
+        emit updateDone(getInfo());
+    closeDialog();
+}
+
 void AbstractUpdateDialog::activateManualUpdateMode()
 {
     qCDebug(LOG_CAT_UPDATE) << "manual mode";

@@ -62,6 +62,8 @@ public slots:
     void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void setError(QString errorStr, QNetworkReply::NetworkError errorCode);
     void setUpdateFailed(QString errorMsg, bool failDuringCheck);
+    // The check cancelled by the user ends quietly, as a check that found nothing.
+    void setCheckCanceled();
     void activateManualUpdateMode();
     void closeDialog();
     // What the run served went away (its instrument unplugged): the question or outcome it shows

@@ -45,6 +45,7 @@ UpdateHandler::UpdateHandler(VersionChecker::Project project, const QString &pro
         connect(this, &UpdateHandler::errorMessage, m_dialog, &AbstractUpdateDialog::setError);
         connect(this, &UpdateHandler::downloadFinished, m_dialog, &AbstractUpdateDialog::launchUpdate);
         connect(this, &UpdateHandler::updateFailed, m_dialog, &AbstractUpdateDialog::setUpdateFailed);
+        connect(this, &UpdateHandler::checkCanceled, m_dialog, &AbstractUpdateDialog::setCheckCanceled);
     }
 
     qRegisterMetaType<Version>("Version");
@@ -360,5 +361,11 @@ void UpdateHandler::cancelDownload()
 void UpdateHandler::handleCheckFailed(QNetworkReply::NetworkError error, QString errorStr)
 {
     qCDebug(LOG_CAT_UPDATE) << error << errorStr;
+    // Only the dialog's Cancel aborts a check: the user asked for it, nothing failed. Without a
+    // dialog the owner still hears of the end as a failure, to go on with its next check.
+    if (error == QNetworkReply::OperationCanceledError && m_dialog) {
+        emit checkCanceled();
+        return;
+    }
     emit updateFailed(errorStr, true);
 }

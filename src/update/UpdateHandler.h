@@ -58,6 +58,8 @@ signals:
     void abortDownload();
     void downloadFinished(QList<VersionChecker::UpdateFile> files, Version version);
     void updateFailed(QString errorMsg, bool failDuringCheck);
+    // The user cancelled the check in the dialog: no failure to report.
+    void checkCanceled();
 
 public slots:
     void checkUpdate(Version localVersion, VersionChecker::AuthorizationLevel auth,

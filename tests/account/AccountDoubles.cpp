@@ -54,6 +54,11 @@ void WebDouble::requestLogout()
     later(this, [this] { emit operationFinished(1, true, QStringLiteral("Logout successfull")); });
 }
 
+void WebDouble::cancelLogin()
+{
+    m_log->append(QStringLiteral("web.cancelLogin"));
+}
+
 void WebDouble::requestRegister(LoginManager::RegisterData data)
 {
     m_log->append(QStringLiteral("web.register ") + data.login);

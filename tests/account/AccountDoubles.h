@@ -32,6 +32,7 @@ public slots:
     void requestLogin(QString username, QString password);
     void requestGetUserData();
     void requestLogout();
+    void cancelLogin();
     void requestRegister(LoginManager::RegisterData data);
     void requestNewPsw(QString email);
     void requestUpdateProfile(LoginManager::UpdateProfileData data);

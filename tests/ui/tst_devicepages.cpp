@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("foreign S plugged")
             << 77 << "plugged" << true << dflt << false << S
             << "nameField=V dissociateButton=- associateButton=- eraseSoundsButton=V resetOfficialButton=V "
-               "generalSettingsButton=V eraseMemoryButton=VE cleanAudioButton=VE notOwnNote=VE"
+               "generalSettingsButton=V eraseMemoryButton=V cleanAudioButton=VE notOwnNote=VE"
             << "editable=0 renameItem=- dissociateItem=- associateItem=-";
         QTest::newRow("foreign S plugged, developer mode alone")
             << 77 << "plugged" << true << dflt << true << S << "dissociateButton=- eraseSoundsButton=V"
@@ -138,14 +138,15 @@ private slots:
         QTest::newRow("foreign S plugged, Dev account")
             << 77 << "plugged" << true << dev << false << S
             << "nameField=V dissociateButton=VE eraseSoundsButton=V resetOfficialButton=VE "
-               "generalSettingsButton=VE"
+               "generalSettingsButton=VE eraseMemoryButton=VE"
             << "editable=0 dissociateItem=V";
         QTest::newRow("foreign S plugged, Dev account in developer mode")
             << 77 << "plugged" << true << dev << true << S << "eraseSoundsButton=VE"
             << "";
         QTest::newRow("unowned S plugged")
             << 0 << "plugged" << true << dflt << false << S
-            << "nameField=V associateButton=VE dissociateButton=- resetOfficialButton=V notOwnNote=VE"
+            << "nameField=V associateButton=VE dissociateButton=- resetOfficialButton=V eraseMemoryButton=VE "
+               "notOwnNote=VE"
             << "editable=0 associateItem=V dissociateItem=-";
         QTest::newRow("own Pro plugged") << Me << "plugged" << true << dflt << false << Pro
                                          << "eraseSoundsButton=VE generalSettingsButton=- cleanAudioButton=-"

@@ -330,6 +330,8 @@ void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringChec
 void AbstractUpdateDialog::setCheckCanceled()
 {
     qCDebug(LOG_CAT_UPDATE) << "check canceled";
+    if (m_withdrawn)
+        return;
     closeCheckingModal();
     if (!m_manualMode)
         emit updateDone(getInfo());

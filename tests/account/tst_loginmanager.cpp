@@ -433,8 +433,9 @@ void TestLoginManager::loginModalButtons()
     QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
     QTRY_COMPARE_WITH_TIMEOUT(m_keychain->entries.value("alice"), QStringLiteral("pw"), kLong);
     QCOMPARE(QSettings().value(QStringLiteral("login/autoLogin")).toBool(), true);
-    // The dialog is asked for again only once it has gone, as a user would see it.
-    QTRY_VERIFY_WITH_TIMEOUT(!ModalsHandler::getInstance()->openedModals().contains(modal), kLong);
+    // The dialog is asked for again only once it, and the wait that took its place, have gone, as
+    // a user would see it.
+    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), kLong);
 
     m_login->askLogin();
     modal->setClickedButton(2);

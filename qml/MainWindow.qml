@@ -38,6 +38,8 @@ ApplicationWindow {
     property color settingsColor: "#36A8E0"
     property color profileColor: "#F29100"
     property color lighterTintColor: "#7FFFFFFF"
+    // The outline of the control that has the keyboard focus.
+    property color generalFocusColor: "#4477bb"
 
     // Font and scale: point sizes are given for a 72 dpi screen.
     property string kyFontFamily: "Lato"

@@ -137,9 +137,18 @@ ApplicationWindow {
     Action { id: importSoundAction; text: qsTr("Import ze-vorod from file...") }
     Action { id: exportSoundAction; text: qsTr("Export ze-vorod to file..."); enabled: false }
 
+    // The File menu opens from the keyboard: Alt and the letter marked in its title (the
+    // mnemonic, which the menu bar takes itself) and, as on other desktops, F10.
+    Shortcut {
+        sequence: "F10"
+        enabled: !mainWindow.isMac && fileMenu.visible
+        onActivated: fileMenu.__action.trigger()
+    }
+
     menuBar: MenuBar {
         Menu {
-            title: qsTr("File")
+            id: fileMenu
+            title: qsTr("&File")
             visible: !mainWindow.isMac || musicPage.visible || soundPage.visible
             MenuItem { action: importMusicAction; visible: musicPage.visible }
             MenuItem { action: exportMusicAction; visible: musicPage.visible }

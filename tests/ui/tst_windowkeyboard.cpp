@@ -54,10 +54,15 @@ QList<QQuickWindow *> shownMenus()
     return menus;
 }
 
-// Where the keys a user presses go: the window that has the focus.
-QWindow *focusedWindow()
+// A key pressed and released on the window that has the focus, as a user's keys go. A menu closes
+// on the press and goes away: the release then has no window left to go to.
+void keyOnFocus(Qt::Key key)
 {
-    return QGuiApplication::focusWindow();
+    QPointer<QWindow> target = QGuiApplication::focusWindow();
+    QVERIFY(target);
+    QTest::keyPress(target.data(), key);
+    if (target)
+        QTest::keyRelease(target.data(), key);
 }
 
 // A row of an instrument's slot list as the slot choice reads it.
@@ -338,7 +343,7 @@ void TestWindowKeyboard::fileMenuByKeys()
     });
     QVERIFY2(title, qPrintable(file));
     QVERIFY(qAbs(menu->x() - title->mapToGlobal(QPointF(0, 0)).x()) < title->width());
-    QTest::keyClick(focusedWindow(), Qt::Key_Escape);
+    keyOnFocus(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(shownMenus().isEmpty(), WaitMs);
 
     // Opened again, "Preferences" (the last entry) chosen with the arrows and Enter.
@@ -349,8 +354,8 @@ void TestWindowKeyboard::fileMenuByKeys()
     // Down from none: "Import ky-music from file...", then over the disabled export to "About",
     // then "Preferences".
     for (int press = 0; press < 3; ++press)
-        QTest::keyClick(focusedWindow(), Qt::Key_Down);
-    QTest::keyClick(focusedWindow(), Qt::Key_Return);
+        keyOnFocus(Qt::Key_Down);
+    keyOnFocus(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(shownMenus().isEmpty(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(navigation->property("currentMenu").value<QObject *>(),
                               navigation->property("settingsButton").value<QObject *>(), WaitMs);

@@ -38,6 +38,8 @@ ApplicationWindow {
     property color settingsColor: "#36A8E0"
     property color profileColor: "#F29100"
     property color lighterTintColor: "#7FFFFFFF"
+    // The outline of the control that has the keyboard focus.
+    property color generalFocusColor: "#4477bb"
 
     // Font and scale: point sizes are given for a 72 dpi screen.
     property string kyFontFamily: "Lato"
@@ -135,9 +137,18 @@ ApplicationWindow {
     Action { id: importSoundAction; text: qsTr("Import ze-vorod from file...") }
     Action { id: exportSoundAction; text: qsTr("Export ze-vorod to file..."); enabled: false }
 
+    // The File menu opens from the keyboard: Alt and the letter marked in its title (the
+    // mnemonic, which the menu bar takes itself) and, as on other desktops, F10.
+    Shortcut {
+        sequence: "F10"
+        enabled: !mainWindow.isMac && fileMenu.visible
+        onActivated: fileMenu.__action.trigger()
+    }
+
     menuBar: MenuBar {
         Menu {
-            title: qsTr("File")
+            id: fileMenu
+            title: qsTr("&File")
             visible: !mainWindow.isMac || musicPage.visible || soundPage.visible
             MenuItem { action: importMusicAction; visible: musicPage.visible }
             MenuItem { action: exportMusicAction; visible: musicPage.visible }

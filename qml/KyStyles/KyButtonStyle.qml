@@ -27,6 +27,8 @@ ButtonStyle {
         border.width: kyStyle.active ? 0 : (kyStyle.isDefaultButton ? 2 : 1)
         border.color: control.enabled ? mainWindow.generalItemColor : mainWindow.generalInactiveColor
 
+        FocusFrame { shown: control.activeFocus }
+
         // Measures the label so that the background's implicit width fits it.
         Row {
             id: labelRow

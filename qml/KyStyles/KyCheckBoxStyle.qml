@@ -11,6 +11,7 @@ CheckBoxStyle {
         textFormat: Text.RichText
         color: control.enabled ? mainWindow.generalTextColor : mainWindow.generalInactiveColor
         Rectangle {
+            objectName: "focusFrame"
             anchors.fill: parent
             anchors.margins: -1
             visible: control.activeFocus

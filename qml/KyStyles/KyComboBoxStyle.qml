@@ -18,6 +18,7 @@ ComboBoxStyle {
         color: control.pressed ? mainWindow.generalDarkColor : control.hovered ? mainWindow.generalHoverColor : mainWindow.generalBgColor
         border.width: 1
         border.color: control.enabled ? mainWindow.generalItemColor : mainWindow.generalInactiveColor
+        FocusFrame { shown: control.activeFocus }
         Icon {
             anchors.right: parent.right
             anchors.rightMargin: 10

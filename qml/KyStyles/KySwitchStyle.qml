@@ -15,6 +15,7 @@ SwitchStyle {
         color: control.checked ? (control.enabled ? mainWindow.generalItemColor : mainWindow.generalInactiveColor) : "white"
         border.width: control.checked ? 0 : 1
         border.color: mainWindow.generalInactiveColor
+        FocusFrame { shown: control.activeFocus }
         KyLabel {
             id: onText
             objectName: "switchText"

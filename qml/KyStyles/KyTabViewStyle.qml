@@ -21,6 +21,7 @@ TabViewStyle {
                                                        : styleData.hovered ? mainWindow.generalHoverColor : mainWindow.generalBgColor
         border.color: mainWindow.generalItemColor
         rotation: atBottom ? 180 : 0
+        FocusFrame { shown: styleData.activeFocus; anchors.margins: 1 }
         KyLabel {
             id: title
             anchors.centerIn: parent

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "../Util"
 
 TextFieldStyle {
     id: kyStyle
@@ -18,5 +19,6 @@ TextFieldStyle {
         color: "white"
         border.width: 1
         border.color: !control.enabled ? mainWindow.generalInactiveColor : control.activeFocus ? mainWindow.generalDarkColor : mainWindow.generalItemColor
+        FocusFrame { shown: control.activeFocus }
     }
 }

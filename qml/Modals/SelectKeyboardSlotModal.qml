@@ -55,6 +55,28 @@ SimpleModal {
             cppObj.setOutData({ "location": slot })
     }
 
+    // Shows the page of the di-ridev I's keyboards that holds `slot`, as a click on its row does.
+    function showPageOf(slot) {
+        if (body && keyboardType === Paging.TypeS)
+            body.keyboards.page = Math.floor(slot / Paging.pageSize(keyboardType, music))
+    }
+
+    // The arrows move the selection along the slots (from the first slot when none is selected),
+    // keeping its row in view; Enter answers "Ok" and Escape "Cancel" as in every modal.
+    function step(delta) {
+        if (items.length === 0)
+            return
+        var slot = selectedSlot < 0 ? 0 : Math.max(0, Math.min(items.length - 1, selectedSlot + delta))
+        select(slot)
+        showPageOf(slot)
+        if (body)
+            body.slotList.positionViewAtIndex(slot, ListView.Contain)
+    }
+    Keys.onUpPressed: step(-1)
+    Keys.onLeftPressed: step(-1)
+    Keys.onDownPressed: step(1)
+    Keys.onRightPressed: step(1)
+
     function selectDefault() {
         select(bodyData.defaultSlot !== undefined ? bodyData.defaultSlot : -1)
     }
@@ -115,8 +137,7 @@ SimpleModal {
                             anchors.fill: parent
                             onClicked: {
                                 modal.select(index)
-                                if (modal.keyboardType === Paging.TypeS)
-                                    keyboards.page = Math.floor(index / Paging.pageSize(modal.keyboardType, modal.music))
+                                modal.showPageOf(index)
                             }
                         }
                     }

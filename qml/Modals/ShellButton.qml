@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "../Util"
 
 // The buttons of the dialogs and notifications, in the window's palette.
 Button {
@@ -12,6 +13,10 @@ Button {
     property color hoverColor: theme.generalHoverColor
     property color textColor: theme.generalItemColor
 
+    // Enter answers with the button that has the keyboard focus, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+
     style: ButtonStyle {
         background: Rectangle {
             radius: 4
@@ -22,6 +27,7 @@ Button {
             border.width: control.enabled && (control.hovered || control.pressed) ? 0
                                                                                    : (button.isDefaultButton ? 2 : 1)
             border.color: control.enabled ? button.textColor : button.theme.generalInactiveColor
+            FocusFrame { shown: control.activeFocus }
         }
         label: ShellLabel {
             text: control.text

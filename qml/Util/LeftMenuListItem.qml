@@ -75,6 +75,8 @@ FocusScope {
 
     width: parent ? parent.width : 200
     height: 50
+    // Tab stops at the current entry of the menu alone; Up and Down then move through the rest.
+    activeFocusOnTab: isToggled
 
     Keys.onDeletePressed: if (isRemovable) deleteList()
     Keys.onUpPressed: selectPrevious()
@@ -105,6 +107,7 @@ FocusScope {
             anchors.topMargin: 5
             anchors.bottomMargin: 5
             color: root.bgColor
+            FocusFrame { shown: root.activeFocus && !renameField.visible; anchors.margins: 2 }
         }
 
         MouseArea {

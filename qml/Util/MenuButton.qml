@@ -20,7 +20,9 @@ Button {
     activeFocusOnPress: false
 
     style: ButtonStyle {
-        background: Item {}
+        background: Item {
+            FocusFrame { shown: control.activeFocus; anchors.margins: 2 }
+        }
         label: Item {
             implicitWidth: 100
             implicitHeight: 100

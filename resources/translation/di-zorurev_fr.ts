@@ -1928,8 +1928,8 @@ Pour commencer, veuillez créer votre compte.</translation>
         <translation>Exporter un ze-vorod vers un fichier...</translation>
     </message>
     <message>
-        <source>File</source>
-        <translation>Fichier</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
     </message>
     <message>
         <source>About</source>

@@ -120,7 +120,10 @@ class TestSoundLibraryFlow : public QObject
     void fileMenu(const QString &entry)
     {
         QQuickItem *file = nullptr;
-        QTRY_VERIFY((file = find(m_window, QStringLiteral("File"))));
+        // The menu bar's item reads its title with the mnemonic's "&" where the platform's style
+        // draws it, without it where the underline is drawn by the window.
+        QTRY_VERIFY((file = find(m_window, QStringLiteral("&File"))) ||
+                    (file = find(m_window, QStringLiteral("File"))));
         click(m_window, file);
         QQuickWindow *popup = nullptr;
         QQuickItem *item = nullptr;

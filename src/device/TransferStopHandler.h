@@ -18,7 +18,7 @@ class TransferStopHandler : public QObject
 public:
     enum Purpose { Purpose_Quit, Purpose_LogOut };
     enum Answer {
-        // Let every queued write end, then stop.
+        // Let every queued write and every download end, then stop.
         Answer_Wait = 0,
         // Finish the item being written, drop the rest, interrupt the downloads, then stop.
         Answer_CancelTransfer = 1,
@@ -33,9 +33,9 @@ public:
     // Interrupts the running downloads; what they received stays for the next start.
     static void stopDownloads();
 
-    // Opens the question on the GUI thread, about the transfer, or about the download when only a
-    // download runs; `then` gets the answer once a button is clicked,
-    // while `context` lives. A question closed without a button means "stay" and calls nothing.
+    // Opens the question on the GUI thread, over what is shown, about the transfer, or about the
+    // download when only a download runs; `then` gets the answer once a button is clicked, while
+    // `context` lives. A question closed without a button means "stay" and calls nothing.
     static QPointer<ModalWindow> ask(Purpose purpose, QObject *context, std::function<void(Answer)> then);
 
     // Calls `then` on the GUI thread, while `context` (an object of that thread) lives, once the

@@ -1865,6 +1865,10 @@ Impossible de se connecter au réseau</translation>
         <translation>Arrêt des processus...</translation>
     </message>
     <message>
+        <source>Waiting for the download to end...</source>
+        <translation>Attente de la fin du téléchargement...</translation>
+    </message>
+    <message>
         <source>ERROR</source>
         <translation>ERREUR</translation>
     </message>
@@ -5181,6 +5185,18 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Cancel the transfer and log out</source>
         <translation>Annuler le transfert et se déconnecter</translation>
+    </message>
+    <message>
+        <source>An update download is running</source>
+        <translation>Un téléchargement de mise à jour est en cours</translation>
+    </message>
+    <message>
+        <source>If di-zorurev closes now, the download stops; what has arrived is kept for the next time. You can wait for the download to end, or cancel it and quit.</source>
+        <translation>Si di-zorurev se ferme maintenant, le téléchargement s&apos;arrête&#xa0;; ce qui est déjà arrivé est gardé pour la prochaine fois. Vous pouvez attendre la fin du téléchargement, ou l&apos;annuler et quitter.</translation>
+    </message>
+    <message>
+        <source>Cancel the download and quit</source>
+        <translation>Annuler le téléchargement et quitter</translation>
     </message>
 </context>
 <context>

@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <limits>
@@ -29,7 +31,20 @@
 
 namespace {
 constexpr int MaxDelayMs = 60000;
+
+// The downloaders downloading or waiting to resume, for the question before the program closes.
+std::mutex &runningMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
+
+QSet<FileDownloader *> &running()
+{
+    static QSet<FileDownloader *> downloaders;
+    return downloaders;
+}
+} // namespace
 
 FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent)
     : QObject(parent)
@@ -42,6 +57,10 @@ FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QO
 
 FileDownloader::~FileDownloader()
 {
+    {
+        std::lock_guard<std::mutex> lock(runningMutex());
+        running().remove(this);
+    }
     if (m_waitLoop)
         m_waitLoop->quit();
     releaseReply(true);
@@ -61,6 +80,64 @@ FileDownloader::~FileDownloader()
         return;
     }
     removeWrittenFiles();
+}
+
+void FileDownloader::setState(DownloadState state)
+{
+    m_state = state;
+    const bool active =
+        !m_interrupted && (state == DownloadState_Downloading || state == DownloadState_Paused);
+    std::lock_guard<std::mutex> lock(runningMutex());
+    if (active)
+        running().insert(this);
+    else
+        running().remove(this);
+}
+
+bool FileDownloader::anyRunning()
+{
+    std::lock_guard<std::mutex> lock(runningMutex());
+    return !running().isEmpty();
+}
+
+void FileDownloader::interruptAll()
+{
+    QList<QPointer<FileDownloader>> here;
+    {
+        std::lock_guard<std::mutex> lock(runningMutex());
+        for (FileDownloader *downloader : qAsConst(running())) {
+            // One of another thread is reached there; posted while it is known alive, the call is
+            // dropped should it go first.
+            if (downloader->thread() == QThread::currentThread())
+                here << downloader;
+            else
+                QMetaObject::invokeMethod(downloader, &FileDownloader::interrupt, Qt::QueuedConnection);
+        }
+    }
+    for (const QPointer<FileDownloader> &downloader : qAsConst(here)) {
+        if (downloader)
+            downloader->interrupt();
+    }
+}
+
+void FileDownloader::interrupt()
+{
+    if (m_state != DownloadState_Downloading && m_state != DownloadState_Paused)
+        return;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Interrupted after" << m_received << "bytes: files kept";
+    m_inactivityTimer.stop();
+    // A wait before a retry ends on the new generation and sends nothing more.
+    ++m_generation;
+    releaseReply(true);
+    if (m_partFile)
+        m_partFile->flush();
+    if (m_waitLoop) {
+        m_waitLoop->quit();
+        m_waitLoop = nullptr;
+    }
+    // Paused, as a download waiting to resume: the destructor keeps the files.
+    m_interrupted = true;
+    setState(DownloadState_Paused);
 }
 
 void FileDownloader::removeWrittenFiles()
@@ -196,10 +273,11 @@ void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &heade
 void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange)
 {
     qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange;
-    if (m_state == DownloadState_Downloading || m_state == DownloadState_Paused) {
+    if (!m_interrupted && (m_state == DownloadState_Downloading || m_state == DownloadState_Paused)) {
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
         return;
     }
+    m_interrupted = false;
     ++m_generation;
     releasePartFile();
     m_request = QNetworkRequest(url);
@@ -227,13 +305,13 @@ void FileDownloader::sendHead()
     connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::finishedHead);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FileDownloader::handleHeadError);
     m_inactivityTimer.start();
-    m_state = DownloadState_Downloading;
+    setState(DownloadState_Downloading);
     emit progress(-1, -1);
 }
 
 void FileDownloader::fail(DownloadError result)
 {
-    m_state = DownloadState_Failed;
+    setState(DownloadState_Failed);
     emit downloadFinished(result);
 }
 
@@ -372,7 +450,7 @@ void FileDownloader::finishedHead()
                 // with this downloader's files once handed on.
                 if (!m_written.contains(finalPath))
                     m_written << finalPath;
-                m_state = DownloadState_Completed;
+                setState(DownloadState_Completed);
                 emit downloadFinished(DownloadError_NoError, content);
                 return;
             }
@@ -426,7 +504,7 @@ void FileDownloader::downloadFile()
 
     // Nothing left to fetch (a complete part file from an earlier attempt).
     if (m_acceptRanges && m_total > 0 && m_startOffset >= m_total) {
-        m_state = DownloadState_Downloading;
+        setState(DownloadState_Downloading);
         finished();
         return;
     }
@@ -435,7 +513,7 @@ void FileDownloader::downloadFile()
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::readAvailableBytes);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &FileDownloader::handleError);
     m_inactivityTimer.start();
-    m_state = DownloadState_Downloading;
+    setState(DownloadState_Downloading);
 }
 
 void FileDownloader::readAvailableBytes()
@@ -566,7 +644,7 @@ void FileDownloader::finished()
         fail(DownloadError_HashMismatch);
         return;
     }
-    m_state = DownloadState_Completed;
+    setState(DownloadState_Completed);
     emit downloadFinished(DownloadError_NoError, content);
 }
 
@@ -626,7 +704,7 @@ void FileDownloader::handleHeadError(QNetworkReply::NetworkError code)
         fail(DownloadError_Network);
         return;
     }
-    m_state = DownloadState_Paused;
+    setState(DownloadState_Paused);
     if (!waitBeforeRetry(delay)) {
         qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Download aborted during head error";
         return;
@@ -688,7 +766,7 @@ void FileDownloader::pause()
     if (m_partFile)
         m_partFile->flush();
     m_startOffset = m_received;
-    m_state = DownloadState_Paused;
+    setState(DownloadState_Paused);
 }
 
 void FileDownloader::timeout()

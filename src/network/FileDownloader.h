@@ -71,6 +71,12 @@ public:
     // no write permission, with the folder); empty for any other end.
     QString writeProblem() const { return m_writeProblem; }
 
+    // Whether a downloader of this process is downloading or waiting to resume.
+    static bool anyRunning();
+    // Interrupts every running download as the end of the program would: each one stops where it
+    // is, reports nothing, and its part and finished files stay for the next start.
+    static void interruptAll();
+
 public slots:
     void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1,
                        int maxRange = -1);
@@ -82,6 +88,9 @@ public slots:
     // next start resumes the part file and takes the finished files up by their digest (what
     // is never taken up goes with the stale files).
     void removeWrittenFiles();
+    // Stops the running download where it is without reporting it, keeping its files; a new
+    // startDownload may follow.
+    void interrupt();
 
 signals:
     void progress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -100,6 +109,7 @@ private slots:
 private:
     // Where the private folder of the cache is, made or not.
     static QString folderPath();
+    void setState(DownloadState state);
     void sendHead();
     void fail(DownloadError result);
     // The download's files could not be written in `folder`: fails, keeping why.
@@ -132,6 +142,8 @@ private:
     QByteArray m_data;
     KySha256 m_hasher;
     QTimer m_inactivityTimer;
+    // Set by interrupt until the next start: the download neither runs nor ended.
+    bool m_interrupted = false;
 
     int m_maxRetries = 5;
     int m_baseDelayMs = 1000;

@@ -8,13 +8,20 @@
 //
 // "Cancel" keeps the program running and the transfer going; "Wait" and "Cancel the transfer and
 // quit" end the program, so a run gives at most one of them, after the other rows (CMake runs the
-// test twice, with one ending answer each).
+// test once for each ending answer).
+//
+// The same question comes when the window is closed while the application's update downloads:
+// "Cancel" lets the download go on to the installer; "Cancel the download and quit" ends the
+// program with what arrived kept in its part file for the next start.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "FileDownloader.h"
+#include "KyInstallerOpener.h"
 #include "KyListObject.h"
+#include "KyRarezivUpdateDialog.h"
 #include "KySimBus.h"
 #include "KySoundModel.h"
 #include "ListModel.h"
@@ -26,7 +33,9 @@
 #include "ThreadKyZidur.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +56,11 @@ constexpr int SoundsSent = 4;
 // question is open, so that the write in flight lasts far longer than the question's round trip.
 constexpr int SteadyExchangeUs = 50000;
 constexpr int SlowExchangeUs = 500000;
+// The installer of the update: every request for it sends StalledBytes and then holds the
+// connection, far longer than any flow waits; the downloader resumes it a little further on each
+// inactivity time-out, never reaching its end.
+constexpr int InstallerSize = 4000000;
+constexpr int StalledBytes = 50000;
 
 QString shown(const char *context, const char *text)
 {
@@ -235,6 +249,104 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(deviceList(), WaitMs);
             QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));
         }
+    }
+
+    void closeDuringDownload_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Cancel") << shown("TransferStopHandler", "Cancel") << false;
+        QTest::newRow("Cancel the download and quit")
+            << shown("TransferStopHandler", "Cancel the download and quit") << true;
+    }
+
+    // The window closed while a newer release of the application, asked for from the settings
+    // page, downloads.
+    void closeDuringDownload()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stops);
+        QByteArray installer(InstallerSize, Qt::Uninitialized);
+        QRandomGenerator generator(48);
+        for (char &byte : installer)
+            byte = char(generator.bounded(256));
+        const QString path = m_dir.filePath(QStringLiteral("installer.deb"));
+        QVERIFY(writeFile(path, installer));
+        const QJsonObject release =
+            m_service
+                .control(QStringLiteral("release"),
+                         QJsonObject{
+                             {"project", "di-zorurev"},
+                             {"version", "2.9.0"},
+                             {"files", QJsonArray{QJsonObject{{"path", path}, {"type", "SoftwareUpdater"}}}}})
+                .toObject();
+        const int fileId = release.value("update_files").toArray().at(0).toObject().value("id").toInt();
+        QVERIFY(fileId > 0);
+        m_service.behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
+                                     {"method", "GET"},
+                                     {"times", 1000},
+                                     {"action", "stall"},
+                                     {"before_headers", false},
+                                     {"after", StalledBytes},
+                                     {"seconds", 3600}});
+        QStringList opened;
+        KyInstallerOpener::setOpener([&opened](const QString &installerPath) {
+            opened << installerPath;
+            return true;
+        });
+        auto *updateDialog = m_manager->findChild<KyRarezivUpdateDialog *>();
+        QVERIFY(updateDialog);
+        int quits = 0;
+        updateDialog->setQuitFunction([&quits] { ++quits; });
+
+        QVERIFY(ProgramSession::openPage(m_window, "settingsButton"));
+        QVERIFY(hoverClickText(m_window, shown("SettingsLeftMenu", "Updates")));
+        QVERIFY(hoverClickText(m_window, shown("KyRarezivPreferences", "Check updates")));
+        QVERIFY(ProgramSession::waitForModal(
+            shown("KyRarezivUpdateDialog", "A new update is available for di-zorurev"), WaitMs));
+        QVERIFY(answer(shown("KyRarezivUpdateDialog", "Yes")));
+        QVERIFY(
+            ProgramSession::waitForModal(shown("AbstractUpdateDialog", "Downloading update data"), WaitMs));
+        // Data on disk: the download is under way.
+        const QDir folder(FileDownloader::downloadFolder());
+        const auto partSize = [&folder]() {
+            const QFileInfoList parts = folder.entryInfoList({QStringLiteral("*.part")}, QDir::Files);
+            return parts.size() == 1 ? parts.first().size() : qint64(-1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(partSize() >= 32768, WaitMs);
+        const qint64 arrived = partSize();
+
+        m_window->close();
+        QVERIFY(ProgramSession::waitForModal(shown("TransferStopHandler", "An update download is running"),
+                                             WaitMs));
+        QVERIFY(m_window->isVisible());
+        QVERIFY(answer(button));
+
+        if (stops) {
+            QVERIFY(ProgramSession::workersEnded(m_manager, WaitMs));
+            // Stopped where it was, its part file kept, nothing installed.
+            QVERIFY(!FileDownloader::anyRunning());
+            QVERIFY2(partSize() >= arrived, qPrintable(QString::number(partSize())));
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(quits, 0);
+        } else {
+            // The program goes on, and so does the download: served whole from now on, it reaches
+            // the installer.
+            QVERIFY(m_window->isVisible());
+            QVERIFY(FileDownloader::anyRunning());
+            m_service.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), WaitMs);
+            QFile written(opened.first());
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.readAll() == installer);
+            QDir(QFileInfo(opened.first()).absolutePath()).removeRecursively();
+            QCOMPARE(quits, 1);
+            QVERIFY(m_window->isVisible());
+            QVERIFY(!FileDownloader::anyRunning());
+            m_service.control(QStringLiteral("clear_releases"), QJsonObject{{"project", "di-zorurev"}});
+        }
+        KyInstallerOpener::setOpener({});
+        updateDialog->setQuitFunction({});
     }
 
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }

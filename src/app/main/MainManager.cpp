@@ -469,14 +469,26 @@ void MainManager::close()
         qDebug() << "Already asking";
         return;
     }
-    if (TransferStopHandler::transferRunning()) {
+    if (m_closeWaitModal) {
+        qDebug() << "Already waiting for the downloads";
+        return;
+    }
+    if (TransferStopHandler::transferRunning() || TransferStopHandler::downloadRunning()) {
         m_closeQuestion = TransferStopHandler::ask(
             TransferStopHandler::Purpose_Quit, this, [this](TransferStopHandler::Answer answer) {
                 m_closeQuestion.clear();
                 if (answer == TransferStopHandler::Answer_Stay)
                     return;
-                if (answer == TransferStopHandler::Answer_CancelTransfer)
+                if (answer == TransferStopHandler::Answer_CancelTransfer) {
                     ThreadKyZidur::getInstance()->cancelWrites();
+                    // Stopped where they are, silently: no failure shows, nothing is installed,
+                    // and what arrived is taken up at the next start.
+                    TransferStopHandler::stopDownloads();
+                }
+                if (TransferStopHandler::downloadRunning()) {
+                    closeAfterDownloads();
+                    return;
+                }
                 // The release of the handles is queued behind the writes: it answers once they
                 // have ended (or, cancelled, once the item being written is finished).
                 closeNow();
@@ -484,6 +496,25 @@ void MainManager::close()
         return;
     }
     closeNow();
+}
+
+void MainManager::closeAfterDownloads()
+{
+    ModalWindow *wait = newModal(ModalWindow::Modal_Simple);
+    wait->setTitle(tr("Closing di-zorurev, please wait"));
+    wait->setOneBodyData(QStringLiteral("text"), tr("Waiting for the download to end..."));
+    wait->setBusy(true);
+    wait->setDeleteAfterClose(true);
+    wait->popup();
+    m_closeWaitModal = wait;
+    // A finished download goes on as it would have: an application installer opens and ends the
+    // program itself; an instrument install it starts is asked about again as any transfer.
+    TransferStopHandler::afterDownloads(this, [this]() {
+        if (m_closeWaitModal)
+            m_closeWaitModal->close();
+        m_closeWaitModal.clear();
+        close();
+    });
 }
 
 void MainManager::closeNow()
@@ -497,7 +528,8 @@ void MainManager::closeNow()
     modal->setTitle(tr("Closing di-zorurev, please wait"));
     modal->setOneBodyData(QStringLiteral("text"), tr("Closing USB connections..."));
     modal->setBusy(true);
-    modal->open();
+    // Over whatever is shown, an update's download window among them.
+    modal->popup();
     m_closingModal = modal;
 
     // Workers waiting for an answer would never see releaseHandles nor their thread's end.

@@ -158,6 +158,8 @@ private slots:
 private:
     void registerQmlTypes();
     void closeNow();
+    // Closes once the update downloads have ended, under a busy dialogue.
+    void closeAfterDownloads();
     void finishClose(int attempt);
     void stopThreads();
 
@@ -190,8 +192,11 @@ private:
     QUrl m_windowUrl{QStringLiteral("qrc:/MainWindow.qml")};
     bool m_closing = false;
     QPointer<ModalWindow> m_closingModal;
-    // The question asked when the window closes during an instrument transfer, while it is open.
+    // The question asked when the window closes during an instrument transfer or an update
+    // download, while it is open.
     QPointer<ModalWindow> m_closeQuestion;
+    // The close that waits for the update downloads to end, while it waits.
+    QPointer<ModalWindow> m_closeWaitModal;
 
     // ---- The games world's workers and look-ups (MainManagerWorld.cpp)
     void connectWorld();

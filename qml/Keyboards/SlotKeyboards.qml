@@ -62,7 +62,17 @@ Item {
         return layout
     }
 
+    // A view that is not shown builds no keys (the page behind a question, a page without an
+    // instrument): it is built when it is shown, from what it holds then.
+    property bool outdated: true
+    onVisibleChanged: if (visible && outdated) rebuild()
+
     function rebuild() {
+        if (!visible) {
+            outdated = true
+            return
+        }
+        outdated = false
         // Read from the sources, not from bindings that may not have followed yet.
         var previous = ownedLayouts
         var layoutNames = Paging.layoutNames(deviceType, mirror)

@@ -166,36 +166,43 @@ ApplicationWindow {
         }
     }
 
-    statusBar: StatusBar {
-        visible: mainWindow.devMode
-        height: visible ? 25 : 0
-        RowLayout {
-            anchors.fill: parent
-            spacing: 10
-            KyLabel {
-                text: (mainWindow.mainManager ? mainWindow.mainManager.versionStr : "") + "-" + mainWindow.buildNumber
+    // The developer's status bar is built in developer mode only: a user's window never shows
+    // it, and its indicators' icons cost every start a share of the window's building.
+    statusBar: devStatusBar.item
+
+    Loader {
+        id: devStatusBar
+        active: mainWindow.devMode
+        sourceComponent: StatusBar {
+            height: 25
+            RowLayout {
+                anchors.fill: parent
+                spacing: 10
+                KyLabel {
+                    text: (mainWindow.mainManager ? mainWindow.mainManager.versionStr : "") + "-" + mainWindow.buildNumber
+                }
+                KyLabel { text: qsTr("DEV MODE"); font.bold: true }
+                Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
+                Indicator {
+                    readonly property int nbDevices: mainWindow.mainManager ? mainWindow.mainManager.nbDeviceConnected : 0
+                    iconSrc: mainWindow.deviceImg
+                    bgColor: nbDevices > 0 ? mainWindow.deviceColor : "gray"
+                    tooltip: qsTr("%n device(s) connected", "", nbDevices)
+                }
+                Indicator {
+                    iconSrc: mainWindow.shareImg
+                    bgColor: mainWindow.isOnline ? mainWindow.communityColor : "gray"
+                    tooltip: mainWindow.isOnline ? qsTr("Online") : qsTr("Offline")
+                }
+                Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
+                KyLabel {
+                    Layout.minimumWidth: 200
+                    text: mainWindow.loggedInUserName !== "" ? mainWindow.loggedInUserName : qsTr("No user connected")
+                    textFormat: Text.PlainText
+                    KyTooltip { anchors.fill: parent; tooltip: qsTr("Connected user") }
+                }
+                Item { Layout.fillWidth: true }
             }
-            KyLabel { text: qsTr("DEV MODE"); font.bold: true }
-            Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
-            Indicator {
-                readonly property int nbDevices: mainWindow.mainManager ? mainWindow.mainManager.nbDeviceConnected : 0
-                iconSrc: mainWindow.deviceImg
-                bgColor: nbDevices > 0 ? mainWindow.deviceColor : "gray"
-                tooltip: qsTr("%n device(s) connected", "", nbDevices)
-            }
-            Indicator {
-                iconSrc: mainWindow.shareImg
-                bgColor: mainWindow.isOnline ? mainWindow.communityColor : "gray"
-                tooltip: mainWindow.isOnline ? qsTr("Online") : qsTr("Offline")
-            }
-            Rectangle { width: 1; Layout.fillHeight: true; color: mainWindow.generalSeparatorColor }
-            KyLabel {
-                Layout.minimumWidth: 200
-                text: mainWindow.loggedInUserName !== "" ? mainWindow.loggedInUserName : qsTr("No user connected")
-                textFormat: Text.PlainText
-                KyTooltip { anchors.fill: parent; tooltip: qsTr("Connected user") }
-            }
-            Item { Layout.fillWidth: true }
         }
     }
 

@@ -15,35 +15,53 @@ QtObject {
     property Component keyComponent: Component { KeyData {} }
     property Component layoutComponent: Component { KeyboardLayout {} }
 
-    property KeyboardLayout emptyLayout: build([], 0)
-    property KeyboardLayout rightLayout: build(noteRows(17, 0, true, false, false), 17)
-    property KeyboardLayout rightMirroredLayout: build(noteRows(17, 0, false, false, false), 17)
-    property KeyboardLayout leftLayout: build(noteRows(17, 4, false, false, false), 17)
-    property KeyboardLayout leftMirroredLayout: build(noteRows(17, 4, true, false, false), 17)
-    property KeyboardLayout rightSLayout: build(noteRows(10, 0, true, true, false), 10)
-    property KeyboardLayout rightSMirroredLayout: build(noteRows(10, 0, false, true, false), 10)
-    property KeyboardLayout leftSLayout: build(noteRows(10, 4, false, true, false), 10)
-    property KeyboardLayout leftSMirroredLayout: build(noteRows(10, 4, true, true, false), 10)
-    property KeyboardLayout loopsL: build(loopRows([3, 4, 3, 4, 3, 4, 3], [1, 0, 1, 0, 1, 0, 1], false), 7)
-    property KeyboardLayout loopsLMirrored: build(loopRows([3, 4, 3, 4, 3, 4, 3], [1, 0, 1, 0, 1, 0, 1], true), 7)
-    property KeyboardLayout loopsS: build(loopRows([3, 2, 3, 2, 3, 2, 3], [0, 1, 0, 1, 0, 1, 0], false), 7)
-    property KeyboardLayout loopsSMirrored: build(loopRows([3, 2, 3, 2, 3, 2, 3], [0, 1, 0, 1, 0, 1, 0], true), 7)
-    property KeyboardLayout fullLayout: build(noteRows(38, 0, true, false, true), 38)
+    // Each layout is generated the first time it is asked for and kept: a page that shows no
+    // instrument generates the empty one alone, and an instrument's views only their own.
+    // Generating all of them with the first page took a quarter of the window's building.
+    property var generated: ({})
 
-    function emptyKeyboardLayout() { return emptyLayout.getCopy() }
-    function rightKeyboardLayout() { return rightLayout.getCopy() }
-    function rightKeyboardLayoutMirrored() { return rightMirroredLayout.getCopy() }
-    function leftKeyboardLayout() { return leftLayout.getCopy() }
-    function leftKeyboardLayoutMirrored() { return leftMirroredLayout.getCopy() }
-    function rightKeyboardSLayout() { return rightSLayout.getCopy() }
-    function rightKeyboardSLayoutMirrored() { return rightSMirroredLayout.getCopy() }
-    function leftKeyboardSLayout() { return leftSLayout.getCopy() }
-    function leftKeyboardSLayoutMirrored() { return leftSMirroredLayout.getCopy() }
-    function loopsLayout() { return loopsL.getCopy() }
-    function loopsLayoutMirrored() { return loopsLMirrored.getCopy() }
-    function loopsSLayout() { return loopsS.getCopy() }
-    function loopsSLayoutMirrored() { return loopsSMirrored.getCopy() }
-    function fullKeyboardLayout() { return fullLayout.getCopy() }
+    function generatedLayout(name) {
+        var layout = generated[name]
+        if (!layout) {
+            layout = generate(name)
+            generated[name] = layout
+        }
+        return layout
+    }
+
+    function generate(name) {
+        switch (name) {
+        case "right": return build(noteRows(17, 0, true, false, false), 17)
+        case "rightMirrored": return build(noteRows(17, 0, false, false, false), 17)
+        case "left": return build(noteRows(17, 4, false, false, false), 17)
+        case "leftMirrored": return build(noteRows(17, 4, true, false, false), 17)
+        case "rightS": return build(noteRows(10, 0, true, true, false), 10)
+        case "rightSMirrored": return build(noteRows(10, 0, false, true, false), 10)
+        case "leftS": return build(noteRows(10, 4, false, true, false), 10)
+        case "leftSMirrored": return build(noteRows(10, 4, true, true, false), 10)
+        case "loopsL": return build(loopRows([3, 4, 3, 4, 3, 4, 3], [1, 0, 1, 0, 1, 0, 1], false), 7)
+        case "loopsLMirrored": return build(loopRows([3, 4, 3, 4, 3, 4, 3], [1, 0, 1, 0, 1, 0, 1], true), 7)
+        case "loopsS": return build(loopRows([3, 2, 3, 2, 3, 2, 3], [0, 1, 0, 1, 0, 1, 0], false), 7)
+        case "loopsSMirrored": return build(loopRows([3, 2, 3, 2, 3, 2, 3], [0, 1, 0, 1, 0, 1, 0], true), 7)
+        case "full": return build(noteRows(38, 0, true, false, true), 38)
+        }
+        return build([], 0)
+    }
+
+    function emptyKeyboardLayout() { return generatedLayout("empty").getCopy() }
+    function rightKeyboardLayout() { return generatedLayout("right").getCopy() }
+    function rightKeyboardLayoutMirrored() { return generatedLayout("rightMirrored").getCopy() }
+    function leftKeyboardLayout() { return generatedLayout("left").getCopy() }
+    function leftKeyboardLayoutMirrored() { return generatedLayout("leftMirrored").getCopy() }
+    function rightKeyboardSLayout() { return generatedLayout("rightS").getCopy() }
+    function rightKeyboardSLayoutMirrored() { return generatedLayout("rightSMirrored").getCopy() }
+    function leftKeyboardSLayout() { return generatedLayout("leftS").getCopy() }
+    function leftKeyboardSLayoutMirrored() { return generatedLayout("leftSMirrored").getCopy() }
+    function loopsLayout() { return generatedLayout("loopsL").getCopy() }
+    function loopsLayoutMirrored() { return generatedLayout("loopsLMirrored").getCopy() }
+    function loopsSLayout() { return generatedLayout("loopsS").getCopy() }
+    function loopsSLayoutMirrored() { return generatedLayout("loopsSMirrored").getCopy() }
+    function fullKeyboardLayout() { return generatedLayout("full").getCopy() }
 
     // Alterations a row of this letter holds, in rising pitch (-2 = double flat).
     function alterations(letter, sModel) {

@@ -62,7 +62,20 @@ Item {
         return layout
     }
 
+    // A view that is not shown builds no keys (the page behind a question, a page without an
+    // instrument): it is built when it is shown, from what it holds then.
+    property bool outdated: true
+    // Its properties are set one by one while it is made, each asking for a rebuild before the
+    // one that hides it is set: it builds once made.
+    property bool made: false
+    onVisibleChanged: if (visible && outdated) rebuild()
+
     function rebuild() {
+        if (!made || !visible) {
+            outdated = true
+            return
+        }
+        outdated = false
         // Read from the sources, not from bindings that may not have followed yet.
         var previous = ownedLayouts
         var layoutNames = Paging.layoutNames(deviceType, mirror)
@@ -102,7 +115,10 @@ Item {
         function onDataChanged() { root.rebuild() }
         function onModelReset() { root.rebuild() }
     }
-    Component.onCompleted: rebuild()
+    Component.onCompleted: {
+        made = true
+        rebuild()
+    }
     Component.onDestruction: {
         leftView.layout = null
         rightView.layout = null

@@ -28,6 +28,7 @@ private slots:
     void loops_data();
     void loops();
     void copiesAreIndependent();
+    void generatedOnDemand();
     void paging_data();
     void paging();
     void keyboardViewGeometry();
@@ -405,6 +406,47 @@ void TestKeyboardLayouts::copiesAreIndependent()
     QCOMPARE(second->keyAt(0)->keyId(), 0);
     QCOMPARE(second->keyAt(0)->name(), QStringLiteral("c♭"));
     QCOMPARE(second->keyAt(0)->color(), HexagonalKey::White);
+}
+
+// The table generates a layout when it is first asked for, and only that one: a page that shows
+// no instrument asks for the empty layout alone and must not pay for the others' keys.
+void TestKeyboardLayouts::generatedOnDemand()
+{
+    // An engine of its own: the table is made afresh, with nothing asked of it yet.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "import \"Keyboards\"\n"
+                      "QtObject {\n"
+                      "  function table() { return KeyboardLayouts }\n"
+                      "  function layout(name) { return KeyboardLayouts[name]() }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/tst_keyboardlayouts_demand.qml")));
+    std::unique_ptr<QObject> helper(component.create());
+    QVERIFY2(helper, qPrintable(component.errorString()));
+    const auto ask = [&helper](const QString &name) {
+        QVariant result;
+        QMetaObject::invokeMethod(helper.get(), "layout", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, name));
+        auto *copy = qvariant_cast<KeyboardLayout *>(result);
+        if (copy)
+            QQmlEngine::setObjectOwnership(copy, QQmlEngine::CppOwnership);
+        return std::unique_ptr<KeyboardLayout>(copy);
+    };
+    const auto keptKeys = [&helper]() {
+        QVariant table;
+        QMetaObject::invokeMethod(helper.get(), "table", Q_RETURN_ARG(QVariant, table));
+        QObject *object = qvariant_cast<QObject *>(table);
+        return object ? object->findChildren<KeyData *>().size() : -1;
+    };
+
+    QCOMPARE(ask(QStringLiteral("emptyKeyboardLayout"))->keyCount(), 0);
+    QCOMPARE(keptKeys(), 0);
+    QCOMPARE(ask(QStringLiteral("rightKeyboardLayout"))->keyCount(), 58);
+    QCOMPARE(keptKeys(), 58);
+    // Asked again, it is copied from the one kept, not generated anew.
+    QCOMPARE(ask(QStringLiteral("rightKeyboardLayout"))->keyCount(), 58);
+    QCOMPARE(keptKeys(), 58);
 }
 
 void TestKeyboardLayouts::paging_data()

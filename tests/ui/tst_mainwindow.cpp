@@ -28,6 +28,7 @@ private slots:
     void badges();
     void closeGoesThroughMainManager();
     void pointSizeFactor();
+    void statusBarInDevModeOnly();
 
 private:
     void showWindow();
@@ -258,6 +259,34 @@ void TestMainWindow::pointSizeFactor()
     const qreal dpi = quickWindow->screen()->logicalDotsPerInch();
     QVERIFY(qAbs(m_window->property("fontPointSizeFactor").toReal() - 72.0 / dpi) < 1e-3);
     QVERIFY(qAbs(m_window->property("kyFontPointSize").toReal() - 13.0 * 72.0 / dpi) < 1e-3);
+}
+
+// The developer's status bar is built when developer mode is on, and its content not at all in a
+// user's window, where it is never shown.
+void TestMainWindow::statusBarInDevModeOnly()
+{
+    const auto devModeLabels = [this] {
+        int count = 0;
+        for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+            count += item->property("text").toString() == QLatin1String("DEV MODE");
+        return count;
+    };
+    QCOMPARE(devModeLabels(), 0);
+    m_doubles->mainManager->setDevMode(true);
+    QTRY_COMPARE_WITH_TIMEOUT(devModeLabels(), 1, 60000);
+    auto *label = [this]() -> QQuickItem * {
+        for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+            if (item->property("text").toString() == QLatin1String("DEV MODE"))
+                return item;
+        return nullptr;
+    }();
+    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible() && label->width() > 0, 60000);
+    // In the window's bar at its bottom, 25 pixels high.
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get());
+    QTRY_VERIFY_WITH_TIMEOUT(label->mapToScene(QPointF(0, 0)).y() >= quickWindow->height() - 25, 60000);
+    QVERIFY(label->mapToScene(QPointF(0, label->height())).y() <= quickWindow->height());
+    m_doubles->mainManager->setDevMode(false);
+    QTRY_VERIFY_WITH_TIMEOUT(devModeLabels() == 0, 60000);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -137,6 +137,26 @@ TestCase {
         fuzzyCompare(keyItem(lower, 10).y - keyItem(upper, 10).y, upper.ySpacing / 2, 1e-6)
     }
 
+    // Slot keyboards that are not shown (a page behind a question, or without an instrument)
+    // build no keys; they are built when shown, with what changed meanwhile.
+    function test_hiddenSlotKeyboardsBuildWhenShown() {
+        var slots = createTemporaryObject(slotComponent, testCase, { "visible": false, "deviceType": 2 })
+        var left = slots.children[0].children[1]
+        var right = slots.children[0].children[0]
+        compare(keyItems(left).length, 0)
+        compare(keyItems(right).length, 0)
+        slots.page = 1
+        compare(keyItems(left).length, 0)
+        slots.visible = true
+        verify(keyItems(left).length > 0)
+        verify(keyItems(right).length > 0)
+        compare(keyItem(left, -2).color, HexagonalKey.Red)
+        compare(keyItem(left, -1).color, HexagonalKey.White)
+        // Hidden again, it keeps what it shows.
+        slots.visible = false
+        verify(keyItems(left).length > 0)
+    }
+
     function test_pageKeysTurnPages() {
         var slots = createTemporaryObject(slotComponent, testCase, { "deviceType": 2 })
         var left = slots.children[0].children[1]

@@ -17,6 +17,7 @@
 #include "ModalsHandler.h"
 #include "SoundManager.h"
 #include "ThreadKyZidur.h"
+#include "TransferStopHandler.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -311,11 +312,24 @@ inline bool workersEnded(MainManager *manager, int timeoutMs = 60000)
         timeoutMs);
 }
 
+// Closes the program as a user who lets a transfer or an update download end first would: a
+// close in the middle of one asks what to do with it, which a test's end does not answer.
+inline void closeAfterWork(MainManager *manager)
+{
+    if (!QTest::qWaitFor(
+            []() {
+                return !TransferStopHandler::transferRunning() && !TransferStopHandler::downloadRunning();
+            },
+            120000))
+        qWarning("closing: a transfer or a download still runs");
+    manager->close();
+}
+
 // Closes the program, lets its workers end, and deletes the main manager.
 inline void closeProgram()
 {
     QPointer<MainManager> manager = MainManager::getInstance();
-    manager->close();
+    closeAfterWork(manager);
     if (!workersEnded(manager))
         qWarning("closing: the workers did not end");
     delete manager.data();
@@ -358,7 +372,7 @@ inline void endOnSimulatedBus(MainManager *manager, const std::shared_ptr<KySimI
     if (sim)
         KySimBus::instance().unplug(sim);
     if (manager) {
-        manager->close();
+        closeAfterWork(manager);
         if (!workersEnded(manager))
             qWarning("closing: the workers did not end");
     }

@@ -13,7 +13,10 @@ Rectangle {
     radius: 5
     color: "transparent"
     border.width: 2
-    border.color: typeof mainWindow !== "undefined" && mainWindow !== null ? mainWindow.generalFocusColor : "#4477bb"
+    // A view loaded on its own (a dialog without the window) may see a window of its own that
+    // has no focus colour.
+    border.color: typeof mainWindow !== "undefined" && mainWindow !== null &&
+                  mainWindow.generalFocusColor !== undefined ? mainWindow.generalFocusColor : "#4477bb"
     visible: shown
     z: 100
 }

@@ -6,6 +6,7 @@
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "TransferStopHandler.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -86,6 +87,10 @@ void TestAutoLogin::startLogsIn()
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 30000);
 
     const QList<QThread *> threads = manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
+    // The login's va-reze updates download in the background: closed once they have ended, as a
+    // user would, since a close during one asks first.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !TransferStopHandler::downloadRunning() && !TransferStopHandler::transferRunning(), 60000);
     manager->close();
     QTRY_VERIFY_WITH_TIMEOUT(
         std::none_of(threads.begin(), threads.end(), [](QThread *t) { return t->isRunning(); }), 30000);

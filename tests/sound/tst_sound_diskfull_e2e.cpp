@@ -109,7 +109,9 @@ class TestSoundDiskFullFlow : public QObject
     {
         FileDialogAnswerer answer(importDir() + QLatin1Char('/') + file);
         QQuickItem *menu = nullptr;
-        QTRY_VERIFY((menu = find(m_window, QStringLiteral("File"))));
+        // The menu bar's title reads "&File" where the platform's style draws the mnemonic.
+        QTRY_VERIFY((menu = find(m_window, QStringLiteral("&File"))) ||
+                    (menu = find(m_window, QStringLiteral("File"))));
         click(m_window, menu);
         const QString entry = QStringLiteral("Import ze-vorod from file...");
         QQuickWindow *popup = nullptr;

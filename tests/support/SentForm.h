@@ -82,8 +82,11 @@ struct SentForm
     QJsonArray parts() const
     {
         QProcess parser;
-        parser.start(QStringLiteral("python3"), {QStringLiteral(KY_SOURCE_DIR "/tests/support/parse_form.py"),
-                                                 QString::fromLatin1(contentType)});
+        // Debian's interpreter, as the local service and the MIDI checks run it: a python3 found
+        // first on PATH may be a version manager's shim, a dozen processes at every call.
+        parser.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(KY_SOURCE_DIR "/tests/support/parse_form.py"), QString::fromLatin1(contentType)});
         if (!parser.waitForStarted(10000))
             return QJsonArray();
         parser.write(body);

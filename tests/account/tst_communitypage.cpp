@@ -28,6 +28,10 @@
 
 #include <memory>
 
+// Hang catchers only: every wait ends on its condition, and on a busy machine the web engine's
+// pages, scripts and downloads take many times what they take alone.
+constexpr int WaitMs = 120000;
+
 // The account the page fills into the site's login form.
 class SiteAccount : public CallRecorder
 {
@@ -239,7 +243,7 @@ class TestCommunityPage : public QObject
         m_probe->setProperty("done", false);
         QMetaObject::invokeMethod(m_probe, "run", Q_ARG(QVariant, QVariant::fromValue(view)),
                                   Q_ARG(QVariant, script));
-        if (!QTest::qWaitFor([this] { return m_probe->property("done").toBool(); }, 10000))
+        if (!QTest::qWaitFor([this] { return m_probe->property("done").toBool(); }, WaitMs))
             return QStringLiteral("<no answer>");
         return m_probe->property("result");
     }
@@ -252,7 +256,7 @@ class TestCommunityPage : public QObject
                        runScript(view, QStringLiteral("location.href + ' ' + document.readyState"))
                                .toString() == QUrl(url).toString() + QStringLiteral(" complete");
             },
-            15000);
+            WaitMs);
         QTest::qWait(300);
         return ok;
     }
@@ -385,13 +389,14 @@ private slots:
         QCOMPARE(player()->property("url").toString(), embed + "welcome?start=5&rel=0");
         QObject *view = player()->property("webView").value<QObject *>();
         QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player welcome"),
-                                  15000);
+                                  WaitMs);
         QCOMPARE(runScript(view, QStringLiteral("document.getElementById('state').textContent")).toString(),
                  QStringLiteral("start 5 - paused"));
 
         clickButton(named(QStringLiteral("topVideoButton1")));
         QCOMPARE(player()->property("url").toString(), embed + "sounds?start=0&rel=0&autoplay=1");
-        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player sounds"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player sounds"),
+                                  WaitMs);
         QCOMPARE(runScript(view, QStringLiteral("document.getElementById('state').textContent")).toString(),
                  QStringLiteral("start 0 - playing"));
 
@@ -426,7 +431,7 @@ private slots:
         clickButton(categories[1]);
         QCOMPARE(player()->property("url").toString(), embed + "overview?start=10&rel=0&autoplay=1");
         QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("Player overview"),
-                                  15000);
+                                  WaitMs);
     }
 
     // The page's request for full screen enlarges the player inside the window, 16:9.
@@ -438,22 +443,22 @@ private slots:
         // next click only once it is in it.
         QObject *playerPage = player()->property("webView").value<QObject *>();
         QTRY_COMPARE_WITH_TIMEOUT(runScript(playerPage, QStringLiteral("document.readyState")).toString(),
-                                  QStringLiteral("complete"), 20000);
+                                  QStringLiteral("complete"), WaitMs);
         const QPointF centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QObject *view = tutorialsView();
         const qreal viewHeight = view->property("viewport").value<QQuickItem *>()->height() - 60;
         const qreal columnWidth = view->property("viewport").value<QQuickItem *>()->width() - 60;
         const qreal height = std::min(viewHeight, columnWidth * 720 / 1280);
-        QTRY_VERIFY_WITH_TIMEOUT(frame->height() > 315, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->height() > 315, WaitMs);
         QCOMPARE(frame->height(), height);
         QCOMPARE(frame->width(), height * 1280 / 720);
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            runScript(playerPage, QStringLiteral("document.fullscreenElement !== null")).toBool(), 20000);
+            runScript(playerPage, QStringLiteral("document.fullscreenElement !== null")).toBool(), WaitMs);
         const QPointF again = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, again.toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), WaitMs);
     }
 
     // Only pages of the community site's own origin get the account.
@@ -465,7 +470,7 @@ private slots:
         QObject *view = siteView();
         const int port = m_service->port();
         QVERIFY(loaded(view, site("127.0.0.1", port, "di-zorurev-login")));
-        QTRY_COMPARE_WITH_TIMEOUT(formFields(view), (QStringList{"alice", kPassword}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(formFields(view), (QStringList{"alice", kPassword}), WaitMs);
 
         // A new account refills the page shown.
         m_account->setLoggedInUser(QStringLiteral("bob"));
@@ -565,9 +570,10 @@ private slots:
         LogRecorder log;
         view->setProperty("url", site(host, otherPort ? m_otherPort : m_service->port(), "files/" + file));
         if (refused)
-            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(),
+                                     WaitMs);
         else
-            QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, WaitMs);
         disconnect(requested);
         disconnect(done);
         QVERIFY(!progress->isVisible());
@@ -645,9 +651,10 @@ private slots:
         if (!click.isEmpty())
             QVERIFY(clickElement(view, click));
         if (opened.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty(),
+                                     WaitMs);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls(), QList<QUrl>{QUrl(opened)}, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls(), QList<QUrl>{QUrl(opened)}, WaitMs);
             QVERIFY(!m_otherSite->paths().contains(QUrl(opened).path()));
         }
         QVERIFY(loaded(view, page));
@@ -676,7 +683,7 @@ private slots:
         view->setProperty("url", login);
         QVERIFY(loaded(view, login));
         QVERIFY(clickElement(view, QStringLiteral("demo_kysound")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, WaitMs);
         QVERIFY(clickElement(view, QStringLiteral("other_page")));
         QVERIFY(loaded(view, site("127.0.0.1", m_service->port(), "other-page")));
     }
@@ -826,7 +833,7 @@ private slots:
         std::unique_ptr<QObject> shownControl(control.create());
         QVERIFY2(shownControl, qPrintable(control.errorString()));
         qobject_cast<QQuickItem *>(shownControl.get())->setParentItem(window()->contentItem());
-        QTRY_VERIFY_WITH_TIMEOUT(listener.paths().contains(QStringLiteral("/control")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.paths().contains(QStringLiteral("/control")), WaitMs);
         QCOMPARE(listener.paths(), QStringList{"/control"});
     }
 
@@ -864,7 +871,7 @@ private slots:
         emit ThreadWeb::getInstance()->tutorialsReceived(QJsonDocument::fromJson(kDemoTopVideos).object());
         const QSize size = smallest ? window()->minimumSize() : QSize(1600, 1000);
         window()->resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, WaitMs);
 
         auto *view = qobject_cast<QQuickItem *>(tutorialsView());
         auto *viewport = view->property("viewport").value<QQuickItem *>();
@@ -881,12 +888,12 @@ private slots:
                 }
                 return true;
             }(),
-            20000);
+            WaitMs);
         // Placed once the window has drawn since.
         for (int frame = 0; frame < 2; ++frame) {
             QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
             window()->update();
-            QVERIFY(drawn.wait(20000));
+            QVERIFY(drawn.wait(WaitMs));
         }
         QCOMPARE(buttons[1]->property("text").toString(), locale == QLatin1String("fr_FR")
                                                               ? QStringLiteral("Votre premier ze-vorod")

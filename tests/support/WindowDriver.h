@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -482,6 +483,19 @@ private:
     QListView m_view;
     bool m_loaded = false;
 };
+
+// A picture of the window for a person to look at, taken once its views have faded in: `file`
+// in the folder the environment variable `folderVariable` names, nothing without it. False only
+// when the file could not be written.
+inline bool saveForViewing(QQuickWindow *window, const char *folderVariable, const QString &file, int fadeMs)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty())
+        return true;
+    QDir().mkpath(folder);
+    QTest::qWait(fadeMs);
+    return window->grabWindow().save(folder + QLatin1Char('/') + file);
+}
 
 // The screenshots of a flow, numbered in the order taken: "<prefix>-NN-<name>.png" in the folder
 // KY_SCREENSHOT_DIR names; nothing is saved without it. False only when a file could not be written.

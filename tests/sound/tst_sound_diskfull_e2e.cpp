@@ -108,17 +108,7 @@ class TestSoundDiskFullFlow : public QObject
     void import(const QString &file)
     {
         FileDialogAnswerer answer(importDir() + QLatin1Char('/') + file);
-        QQuickItem *menu = nullptr;
-        // The menu bar's title reads "&File" where the platform's style draws the mnemonic.
-        QTRY_VERIFY((menu = find(m_window, QStringLiteral("&File"))) ||
-                    (menu = find(m_window, QStringLiteral("File"))));
-        click(m_window, menu);
-        const QString entry = QStringLiteral("Import ze-vorod from file...");
-        QQuickWindow *popup = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((popup = otherWindowWith(m_window, entry)), WaitMs);
-        QQuickItem *item = waitSettled([&] { return find(popup, entry); }, WaitMs);
-        QVERIFY(item);
-        click(popup, item);
+        QVERIFY(chooseInFileMenu(m_window, QStringLiteral("Import ze-vorod from file..."), WaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(answer.titles, QStringList{"Import ze-vorod"}, WaitMs);
     }
 

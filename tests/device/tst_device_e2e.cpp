@@ -198,8 +198,7 @@ private slots:
             ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs, [this] { shot("login"); }));
 
         // The di-radud page.
-        QVERIFY(ProgramSession::openPage(m_window, "deviceButton"));
-        QTRY_VERIFY(item("devicePage")->isVisible());
+        QVERIFY(ProgramSession::openPageShown(m_window, "deviceButton"));
         shot("logged-in");
     }
 

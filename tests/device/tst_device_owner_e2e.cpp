@@ -112,9 +112,8 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window =
-                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "bob", "bob-pass", WaitMs));
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "bob", "bob-pass",
+                                                          QPoint(0, 0), WaitMs)));
 
         // Alice's instrument, plugged into the computer she shares with bob.
         m_sim = simInstrument(KySimInstrument::Model_Pro, Serial, aliceId, "alice", "Alice's");

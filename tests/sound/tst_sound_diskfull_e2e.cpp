@@ -129,11 +129,10 @@ private slots:
                           makeSound(m_fixtures, "Night Bass", 9002, alice, 1)->toBinary(false)));
 
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
-        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
+        QVERIFY(
+            (m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password)));
+        QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
-        QTRY_VERIFY(page->isVisible());
         // "My ze-vorods" shown: the import goes there.
         KyListObject *library = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((library = ProgramSession::libraryList(sounds()->getDefaultListModel())),

@@ -161,11 +161,9 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window =
-                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
-        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
-        QTRY_VERIFY(m_window->findChild<QQuickItem *>("soundPage")->isVisible());
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
+                                                          QPoint(0, 0))));
+        QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
     }
 
     // "File" > "Import ze-vorod from file...", both files typed into Qt's file dialog.

@@ -9,12 +9,14 @@
 #include "TranslationHandler.h"
 #include "UiDoubles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -28,6 +30,21 @@ public:
     enum class Shown { Exposed, Active };
 
     ~StandInWindow() { close(); }
+
+    // A window test's main(): the settings in a clean home of the run's own, the names the
+    // program gives itself, then the test's cases.
+    template<class Test>
+    static int runTest(int argc, char *argv[])
+    {
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        QApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
+        QCoreApplication::setOrganizationName(QStringLiteral("velto"));
+        Test test;
+        return QTest::qExec(&test, argc, argv);
+    }
 
     // The language a window test runs in: the one KY_TEST_LOCALE names, English without it.
     static QString testLocale() { return qEnvironmentVariable("KY_TEST_LOCALE", QStringLiteral("en_US")); }

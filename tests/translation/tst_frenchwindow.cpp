@@ -535,17 +535,10 @@ void TestFrenchWindow::englishWindowIsCaught()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
     // The system's own language is not French, whatever the machine's is: what shows in French
     // must come from the interface language.
     qputenv("LC_ALL", "C.UTF-8");
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestFrenchWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestFrenchWindow>(argc, argv);
 }
 
 #include "tst_frenchwindow.moc"

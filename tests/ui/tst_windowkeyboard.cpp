@@ -8,11 +8,9 @@
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 
-#include <QApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -323,14 +321,7 @@ void TestWindowKeyboard::fileMenuByKeys()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestWindowKeyboard test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestWindowKeyboard>(argc, argv);
 }
 
 #include "tst_windowkeyboard.moc"

@@ -14,13 +14,11 @@
 #include "ModalsHandler.h"
 #include "UiDoubles.h"
 
-#include <QApplication>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -642,14 +640,7 @@ void TestWindowLayout::lockedStyleText()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestWindowLayout test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestWindowLayout>(argc, argv);
 }
 
 #include "tst_windowlayout.moc"

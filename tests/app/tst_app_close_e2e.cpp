@@ -126,9 +126,8 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window =
-                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
+                                                          QPoint(0, 0))));
         m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
         KySimBus::instance().plug(m_sim);
         QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));

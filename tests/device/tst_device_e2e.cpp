@@ -32,7 +32,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -49,24 +48,12 @@ namespace {
 constexpr int WaitMs = 30000;
 const char *const Password = "secret-pass";
 
-// A small sound image as the instrument holds it: header block and 10 sample bytes.
-QByteArray occupiedSlot()
-{
-    QByteArray image(1920 + 10, '\0');
-    std::memcpy(image.data(), "INST", 4);
-    qToLittleEndian<quint32>(quint32(image.size()), image.data() + 4);
-    qToLittleEndian<quint32>(10u, image.data() + 32 + 48);
-    std::memcpy(image.data() + 32, "Piano", 5);
-    std::memcpy(image.data() + 32 + 1236, "Piano", 5);
-    return image;
-}
-
 std::shared_ptr<KySimInstrument> instrument(const QByteArray &serial, int ownerId = 0,
                                             const QByteArray &owner = QByteArray())
 {
     auto sim = simInstrument(KySimInstrument::Model_S, serial, ownerId, owner,
                              ownerId ? QByteArray("Mine") : QByteArray());
-    sim->setSound(0, occupiedSlot());
+    sim->setSound(0, slotSoundImage());
     return sim;
 }
 
@@ -211,8 +198,7 @@ private slots:
             ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs, [this] { shot("login"); }));
 
         // The di-radud page.
-        QVERIFY(ProgramSession::openPage(m_window, "deviceButton"));
-        QTRY_VERIFY(item("devicePage")->isVisible());
+        QVERIFY(ProgramSession::openPageShown(m_window, "deviceButton"));
         shot("logged-in");
     }
 

@@ -27,10 +27,8 @@
 
 #include <QMessageBox>
 #include <QTimer>
-#include <QtEndian>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 using namespace WindowDriver;
@@ -43,18 +41,6 @@ const QString SongName = QStringLiteral("Morning Loop");
 // The instrument's own numbering of the re-raror Eda's ze-vorod slots: its slot 60 is the third
 // key of the program's list, shown at the top of the list.
 constexpr int SoundSlot = 60;
-
-// A small ze-vorod image as the instrument holds it: header block and 10 sample bytes.
-QByteArray soundImage()
-{
-    QByteArray image(1920 + 10, '\0');
-    std::memcpy(image.data(), "INST", 4);
-    qToLittleEndian<quint32>(quint32(image.size()), image.data() + 4);
-    qToLittleEndian<quint32>(10u, image.data() + 32 + 48);
-    std::memcpy(image.data() + 32, "Piano", 5);
-    std::memcpy(image.data() + 32 + 1236, "Piano", 5);
-    return image;
-}
 
 enum Action { RemoveMusic, RemoveSound, FactoryReset };
 
@@ -126,15 +112,14 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window =
-                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "bob", "bob-pass", WaitMs));
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "bob", "bob-pass",
+                                                          QPoint(0, 0), WaitMs)));
 
         // Alice's instrument, plugged into the computer she shares with bob.
         m_sim = simInstrument(KySimInstrument::Model_Pro, Serial, aliceId, "alice", "Alice's");
         m_music = makeMusic(SongName)->toKyMusicBinary();
         m_sim->setMusic(0, m_music);
-        m_sim->setSound(SoundSlot, soundImage());
+        m_sim->setSound(SoundSlot, slotSoundImage());
         KySimBus::instance().plug(m_sim);
         QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, 2 * WaitMs));
         KyDeviceObject *device = m_manager->deviceManager()->getDeviceListModel()->getDevice(Serial);

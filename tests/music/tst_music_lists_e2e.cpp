@@ -330,7 +330,7 @@ private slots:
         // Reading a whole instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        qputenv("KY_LOCAL_SERVICE_URL", m_service.baseUrl().toString().toUtf8());
+        ProgramSession::useService(m_service.baseUrl());
         // User id 1 is velto's own account (official content): people's accounts come after it.
         m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
         QVERIFY(m_aliceId > 1);
@@ -344,10 +344,8 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        m_window = ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0));
-        QVERIFY(m_window);
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, QStringLiteral("alice"),
-                                      QString::fromLatin1(Password), WaitMs));
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
+                                                          QPoint(0, 0), WaitMs)));
         QTRY_VERIFY(m_window->findChild<QQuickItem *>("musicPage")->isVisible());
 
         // The S: a plain music, and a va-reze whose loops play alice's "Hidden Drum".

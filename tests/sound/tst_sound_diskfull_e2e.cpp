@@ -108,17 +108,7 @@ class TestSoundDiskFullFlow : public QObject
     void import(const QString &file)
     {
         FileDialogAnswerer answer(importDir() + QLatin1Char('/') + file);
-        QQuickItem *menu = nullptr;
-        // The menu bar's title reads "&File" where the platform's style draws the mnemonic.
-        QTRY_VERIFY((menu = find(m_window, QStringLiteral("&File"))) ||
-                    (menu = find(m_window, QStringLiteral("File"))));
-        click(m_window, menu);
-        const QString entry = QStringLiteral("Import ze-vorod from file...");
-        QQuickWindow *popup = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((popup = otherWindowWith(m_window, entry)), WaitMs);
-        QQuickItem *item = waitSettled([&] { return find(popup, entry); }, WaitMs);
-        QVERIFY(item);
-        click(popup, item);
+        QVERIFY(chooseInFileMenu(m_window, QStringLiteral("Import ze-vorod from file..."), WaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(answer.titles, QStringList{"Import ze-vorod"}, WaitMs);
     }
 
@@ -139,11 +129,10 @@ private slots:
                           makeSound(m_fixtures, "Night Bass", 9002, alice, 1)->toBinary(false)));
 
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
-        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
+        QVERIFY(
+            (m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password)));
+        QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
-        QTRY_VERIFY(page->isVisible());
         // "My ze-vorods" shown: the import goes there.
         KyListObject *library = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((library = ProgramSession::libraryList(sounds()->getDefaultListModel())),

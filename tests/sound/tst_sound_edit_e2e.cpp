@@ -88,10 +88,9 @@ private slots:
         KySimBus::instance().install(true);
 
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
-        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
-        QTRY_VERIFY(m_window->findChild<QQuickItem *>("soundPage")->isVisible());
+        QVERIFY(
+            (m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password)));
+        QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
     }
 
     // A new percussion ze-vorod, a WAV on a drum key, saved into a custom list.

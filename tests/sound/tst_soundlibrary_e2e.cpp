@@ -117,21 +117,7 @@ class TestSoundLibraryFlow : public QObject
 
     // Opens the window's "File" menu and clicks `entry`. What the entry opens runs its own loop:
     // this returns once it is answered.
-    void fileMenu(const QString &entry)
-    {
-        QQuickItem *file = nullptr;
-        // The menu bar's item reads its title with the mnemonic's "&" where the platform's style
-        // draws it, without it where the underline is drawn by the window.
-        QTRY_VERIFY((file = find(m_window, QStringLiteral("&File"))) ||
-                    (file = find(m_window, QStringLiteral("File"))));
-        click(m_window, file);
-        QQuickWindow *popup = nullptr;
-        QQuickItem *item = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((popup = otherWindowWith(m_window, entry)) && (item = find(popup, entry)),
-                                 10000);
-        QVERIFY((item = waitSettled([&] { return find(popup, entry); })));
-        click(popup, item);
-    }
+    void fileMenu(const QString &entry) { QVERIFY(chooseInFileMenu(m_window, entry, WaitMs)); }
 
     // Drags an item of the window onto another with mouse events on the window.
     void drag(QQuickItem *from, QQuickItem *to) { mouseDrag(m_window, from, to); }
@@ -175,11 +161,9 @@ private slots:
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
-        QVERIFY((m_window =
-                     ProgramSession::start(m_manager, m_service.baseUrl(), QSize(1400, 1000), QPoint(0, 0))));
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password));
-        QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
-        QTRY_VERIFY(m_window->findChild<QQuickItem *>("soundPage")->isVisible());
+        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
+                                                          QPoint(0, 0))));
+        QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
     }
 
     // "File" > "Import ze-vorod from file...", both files typed into Qt's file dialog.

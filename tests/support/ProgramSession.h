@@ -289,11 +289,40 @@ inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &use
     return true;
 }
 
+// A flow's usual beginning: the program started against `service` as start() does (at 1400 x 1000,
+// at `position` when given), then `user` logged in through the welcome and login dialogues as
+// logIn() does. Returns the window, nullptr when it did not show or the login failed.
+inline QQuickWindow *startLoggedIn(MainManager *manager, const QUrl &service, const QString &user,
+                                   const QString &password,
+                                   const std::optional<QPoint> &position = std::nullopt,
+                                   int timeoutMs = 30000)
+{
+    QQuickWindow *window = start(manager, service, QSize(1400, 1000), position);
+    if (!window || !logIn(manager, window, user, password, timeoutMs))
+        return nullptr;
+    return window;
+}
+
 // Clicks the navigation menu's button of a page (soundButton, deviceButton...).
 inline bool openPage(QQuickWindow *window, const char *button)
 {
     QObject *menu = window->property("navigationMenu").value<QObject *>();
     return menu && WindowDriver::clickOn(window, menu->property(button).value<QQuickItem *>());
+}
+
+// Clicks the navigation menu's button of a page ("soundButton") and waits until the page it
+// names ("soundPage") shows.
+inline bool openPageShown(QQuickWindow *window, const char *button, int timeoutMs = 30000)
+{
+    if (!openPage(window, button))
+        return false;
+    const QString page = QString::fromLatin1(button).chopped(6) + QStringLiteral("Page");
+    return QTest::qWaitFor(
+        [&] {
+            auto *item = window->findChild<QQuickItem *>(page);
+            return item && item->isVisible();
+        },
+        timeoutMs);
 }
 
 // True once every worker thread of the program has ended (after a close), or the program is gone.

@@ -5,7 +5,9 @@
 #include "UsbMessages.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
+#include <cstring>
 #include <memory>
 
 // A register's text as the instrument holds it: cut, or filled with NUL bytes, to `size`.
@@ -33,4 +35,17 @@ inline std::shared_ptr<KySimInstrument> simInstrument(KySimInstrument::Model mod
     if (!name.isEmpty())
         sim->setRegister(UsbMessages::INFORMATIONS_NAME, padded(name, 16));
     return sim;
+}
+
+// A small ze-vorod named "Piano" as an instrument's slot holds it: its header block and 10 sample
+// bytes.
+inline QByteArray slotSoundImage()
+{
+    QByteArray image(1920 + 10, '\0');
+    std::memcpy(image.data(), "INST", 4);
+    qToLittleEndian<quint32>(quint32(image.size()), image.data() + 4);
+    qToLittleEndian<quint32>(10u, image.data() + 32 + 48);
+    std::memcpy(image.data() + 32, "Piano", 5);
+    std::memcpy(image.data() + 32 + 1236, "Piano", 5);
+    return image;
 }

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -400,6 +401,39 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
     return false;
 }
 
+// The title of the menu bar's "File" menu, once shown; nullptr after `timeoutMs`. Its item reads
+// the title with the mnemonic's "&" ("&File") where the platform's style draws the underline,
+// without it where the window draws it.
+inline QQuickItem *fileMenuTitle(QQuickWindow *window, int timeoutMs = 10000)
+{
+    const QString title = QCoreApplication::translate("MainWindow", "&File");
+    const QString plain = QString(title).remove(QLatin1Char('&'));
+    QQuickItem *found = nullptr;
+    if (!QTest::qWaitFor([&] { return (found = find(window, title)) || (found = find(window, plain)); },
+                         timeoutMs))
+        return nullptr;
+    return found;
+}
+
+// Opens the "File" menu with a click on its title and clicks its `entry` once it takes a click;
+// false when the title, the menu or the entry did not show. What the entry opens may run its own
+// loop (a file dialog): this returns once that is answered.
+inline bool chooseInFileMenu(QQuickWindow *window, const QString &entry, int timeoutMs = 10000)
+{
+    QQuickItem *title = fileMenuTitle(window, timeoutMs);
+    if (!title)
+        return false;
+    click(window, title);
+    QQuickWindow *popup = nullptr;
+    if (!QTest::qWaitFor([&] { return (popup = otherWindowWith(window, entry)) != nullptr; }, timeoutMs))
+        return false;
+    QQuickItem *item = waitSettled([&] { return find(popup, entry); }, timeoutMs);
+    if (!item)
+        return false;
+    click(popup, item);
+    return true;
+}
+
 // Drags with real pointer events (xdotool) from one point of the screen to another.
 inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
 {
@@ -482,6 +516,19 @@ private:
     QListView m_view;
     bool m_loaded = false;
 };
+
+// A picture of the window for a person to look at, taken once its views have faded in: `file`
+// in the folder the environment variable `folderVariable` names, nothing without it. False only
+// when the file could not be written.
+inline bool saveForViewing(QQuickWindow *window, const char *folderVariable, const QString &file, int fadeMs)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty())
+        return true;
+    QDir().mkpath(folder);
+    QTest::qWait(fadeMs);
+    return window->grabWindow().save(folder + QLatin1Char('/') + file);
+}
 
 // The screenshots of a flow, numbered in the order taken: "<prefix>-NN-<name>.png" in the folder
 // KY_SCREENSHOT_DIR names; nothing is saved without it. False only when a file could not be written.

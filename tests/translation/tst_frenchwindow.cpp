@@ -1,9 +1,9 @@
+#include "../support/StandInWindow.h"
 #include "../support/WindowDriver.h"
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
-#include "TranslationHandler.h"
 #include "UiDoubles.h"
 
 #include <QApplication>
@@ -14,12 +14,9 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -143,17 +140,17 @@ private:
     void showPage(const QString &button, int section);
     void screenshot(const QString &name);
 
-    std::unique_ptr<TranslationHandler> m_translations;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<UiDoubles> m_doubles;
-    std::unique_ptr<QObject> m_window;
+    QQuickWindow *mainWindow() const { return m_main.window(); }
+
+    StandInWindow m_main;
+    UiDoubles *m_doubles = nullptr;
     QList<SourceText> m_french;
 };
 
 QQuickItem *TestFrenchWindow::modalLayer() const
 {
     QQuickItem *layer = nullptr;
-    for (QQuickItem *item : m_window->findChildren<QQuickItem *>())
+    for (QQuickItem *item : mainWindow()->findChildren<QQuickItem *>())
         if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
             layer = item;
     return layer;
@@ -181,20 +178,12 @@ bool TestFrenchWindow::closeModal(ModalWindow *modal, QQuickItem *layer) const
 
 void TestFrenchWindow::initTestCase()
 {
-    QSettings().remove(QStringLiteral("lang/lastLocale"));
-    m_translations = std::make_unique<TranslationHandler>(nullptr, QStringLiteral("fr_FR"));
-    QCOMPARE(m_translations->locale(), QStringLiteral("fr_FR"));
+    const QString prepared = m_main.prepare(QStringLiteral("fr_FR"));
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
     m_french = readFrenchSource(QStringLiteral(KY_SOURCE_DIR "/resources/translation/di-zorurev_fr.ts"));
     QVERIFY(m_french.size() > 100);
 
-    registerUiTestTypes();
-    ModalsHandler::registerMetaTypes();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_doubles = std::make_unique<UiDoubles>();
-    m_doubles->translations->setLocale(QStringLiteral("fr_FR"));
-    m_doubles->loginManager->setLoggedInUser(QStringLiteral("Camille"));
-    m_doubles->loginManager->setIsLoggedInToNetwork(true);
-    m_doubles->profileManager->profile()->setRole(5);
+    m_doubles = m_main.doubles();
     m_doubles->mainManager->setDevMode(true);
     m_doubles->mainManager->setNbDeviceConnected(2);
     m_doubles->soundManager->setNbSoundUpdates(3);
@@ -228,35 +217,20 @@ void TestFrenchWindow::initTestCase()
     m_doubles->musics->select(0);
     m_doubles->devices->appendRow({{"displayString", QStringLiteral("My ri-diror O")}, {"type", 3}});
 
-    auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-    m_doubles->publish(context);
-    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
-    context->setContextProperty(QStringLiteral("MessageDialogAnnouncer"),
-                                MessageDialogAnnouncer::getInstance());
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
-    m_window.reset(component.create(context));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
-    window->resize(1600, 1000);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    ModalsHandler::getInstance()->setConnectedToGUI();
+    const QString shown = m_main.show();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TestFrenchWindow::cleanupTestCase()
 {
-    if (auto *window = qobject_cast<QQuickWindow *>(m_window.get()))
-        window->hide();
-    m_window.reset();
-    m_engine.reset();
-    m_doubles.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.close();
+    m_doubles = nullptr;
 }
 
 QStringList TestFrenchWindow::visibleTexts(QQuickItem *from) const
 {
     QStringList texts;
-    collectTexts(from ? from : qobject_cast<QQuickWindow *>(m_window.get())->contentItem(), &texts);
+    collectTexts(from ? from : mainWindow()->contentItem(), &texts);
     return texts;
 }
 
@@ -280,19 +254,14 @@ QStringList TestFrenchWindow::untranslated(const QStringList &texts) const
 
 void TestFrenchWindow::showPage(const QString &button, int section)
 {
-    QVERIFY2(WindowDriver::showPage(m_window.get(), button, section), qPrintable(button));
+    QVERIFY2(WindowDriver::showPage(mainWindow(), button, section), qPrintable(button));
 }
 
 // Pictures for a person to look at, taken when KY_FRENCH_SCREENSHOTS names a folder.
 void TestFrenchWindow::screenshot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(400);
-    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
-    QVERIFY(window->grabWindow().save(QStringLiteral("%1/fr_%2.png").arg(folder, name)));
+    QVERIFY(WindowDriver::saveForViewing(mainWindow(), "KY_FRENCH_SCREENSHOTS",
+                                         QStringLiteral("fr_%1.png").arg(name), 400));
 }
 
 void TestFrenchWindow::pagesShowNoEnglish_data()
@@ -393,7 +362,7 @@ void TestFrenchWindow::accountFormAtSmallestSize_data()
 void TestFrenchWindow::accountFormAtSmallestSize()
 {
     QFETCH(int, page);
-    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    auto *window = mainWindow();
     const QSize usual = window->size();
     window->resize(window->minimumSize());
     QTRY_COMPARE(window->size(), window->minimumSize());
@@ -412,7 +381,7 @@ void TestFrenchWindow::accountFormAtSmallestSize()
 
 void TestFrenchWindow::qtDialogsSpeakFrench()
 {
-    auto *window = qobject_cast<QQuickWindow *>(m_window.get());
+    auto *window = mainWindow();
     // A question of the program's: Qt's message box, its buttons in French; "Non" answers it.
     const auto relay = connect(
         MessageDialogAnnouncer::getInstance(), &MessageDialogAnnouncer::showMessageDialog,
@@ -493,14 +462,14 @@ void TestFrenchWindow::soundEditorTabs()
     // The info window of the ze-vorod page names its tabs in French.
     showPage(QStringLiteral("soundButton"), -1);
     QQuickItem *page = nullptr;
-    QTRY_VERIFY((page = m_window->findChild<QQuickItem *>(QStringLiteral("soundPage"))) != nullptr);
+    QTRY_VERIFY((page = mainWindow()->findChild<QQuickItem *>(QStringLiteral("soundPage"))) != nullptr);
     QVERIFY(QMetaObject::invokeMethod(page, "openInfoWindow"));
     QQuickWindow *info = nullptr;
-    QTRY_VERIFY((info = WindowDriver::otherWindowWith(qobject_cast<QQuickWindow *>(m_window.get()),
-                                                      QStringLiteral("soundEditMenu"))) != nullptr);
+    QTRY_VERIFY((info = WindowDriver::otherWindowWith(mainWindow(), QStringLiteral("soundEditMenu"))) !=
+                nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(info));
     // A ze-vorod of the library under edition, as the sound manager gives it.
-    QQmlComponent component(m_engine.get());
+    QQmlComponent component(m_main.engine());
     component.setData(
         "import QtQuick 2.15\nQtObject { property bool hasData: true; property bool isLocal: true; "
         "property string displayString: \"Grand piano\"; property var presets: []; "
@@ -529,7 +498,7 @@ void TestFrenchWindow::languageNamesWhole()
 {
     // Each language's name shows whole in the settings' box, the longest one too.
     showPage(QStringLiteral("settingsButton"), 1);
-    auto *box = m_window->findChild<QQuickItem *>(QStringLiteral("languageBox"));
+    auto *box = mainWindow()->findChild<QQuickItem *>(QStringLiteral("languageBox"));
     QVERIFY(box);
     const QStringList names = box->property("model").toStringList();
     QCOMPARE(names.size(), 2);
@@ -555,8 +524,7 @@ void TestFrenchWindow::englishWindowIsCaught()
 {
     // Without the French translator the same pages must be found wanting, or the checks
     // above prove nothing.
-    m_translations.reset();
-    m_engine->retranslate();
+    m_main.dropTranslations();
     showPage(QStringLiteral("settingsButton"), 0);
     const QStringList english = untranslated(visibleTexts());
     QVERIFY2(english.contains(QStringLiteral("\"Save logs\" (source \"Save logs\")")),
@@ -567,17 +535,10 @@ void TestFrenchWindow::englishWindowIsCaught()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
     // The system's own language is not French, whatever the machine's is: what shows in French
     // must come from the interface language.
     qputenv("LC_ALL", "C.UTF-8");
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestFrenchWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestFrenchWindow>(argc, argv);
 }
 
 #include "tst_frenchwindow.moc"

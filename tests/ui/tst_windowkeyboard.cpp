@@ -3,25 +3,15 @@
 // its focus frame; the slot choice is answered with the arrows, Enter and Escape; Alt+F and F10
 // open the File menu. The real main window over the shell's stand-ins, the program's own
 // resources and translations, and real key presses on the window.
+#include "../support/StandInWindow.h"
 #include "../support/WindowDriver.h"
-#include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
-#include "TranslationHandler.h"
-#include "UiDoubles.h"
 
-#include <QApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -93,58 +83,26 @@ private slots:
     void fileMenuByKeys();
 
 private:
-    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    QQuickWindow *window() const { return m_main.window(); }
     // The shown focus frames of the window.
     QList<QQuickItem *> shownFrames() const;
 
-    std::unique_ptr<TranslationHandler> m_translations;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<UiDoubles> m_doubles;
-    std::unique_ptr<QObject> m_window;
+    StandInWindow m_main;
     QString m_locale = QStringLiteral("en_US");
 };
 
 void TestWindowKeyboard::initTestCase()
 {
-    m_locale = qEnvironmentVariable("KY_TEST_LOCALE", QStringLiteral("en_US"));
-    QSettings().remove(QStringLiteral("lang/lastLocale"));
-    if (m_locale != QLatin1String("en_US")) {
-        m_translations = std::make_unique<TranslationHandler>(nullptr, m_locale);
-        QCOMPARE(m_translations->locale(), m_locale);
-    }
-    registerUiTestTypes();
-    ModalsHandler::registerMetaTypes();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_doubles = std::make_unique<UiDoubles>();
-    m_doubles->translations->setLocale(m_locale);
-    m_doubles->loginManager->setLoggedInUser(QStringLiteral("Camille"));
-    m_doubles->loginManager->setIsLoggedInToNetwork(true);
-    m_doubles->profileManager->profile()->setRole(5);
-
-    auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-    m_doubles->publish(context);
-    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
-    context->setContextProperty(QStringLiteral("MessageDialogAnnouncer"),
-                                MessageDialogAnnouncer::getInstance());
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
-    m_window.reset(component.create(context));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    window()->resize(1600, 1000);
-    window()->show();
-    window()->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(window()));
-    ModalsHandler::getInstance()->setConnectedToGUI();
+    m_locale = StandInWindow::testLocale();
+    const QString prepared = m_main.prepare(m_locale);
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+    const QString shown = m_main.show(StandInWindow::Shown::Active);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TestWindowKeyboard::cleanupTestCase()
 {
-    if (window())
-        window()->hide();
-    m_window.reset();
-    m_engine.reset();
-    m_doubles.reset();
-    m_translations.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.close();
 }
 
 QList<QQuickItem *> TestWindowKeyboard::shownFrames() const
@@ -177,8 +135,8 @@ void TestWindowKeyboard::tabShowsFocus()
     QFETCH(int, section);
     QFETCH(QStringList, controls);
 
-    QVERIFY(WindowDriver::showPage(m_window.get(), button, section, WaitMs));
-    QObject *menu = m_window->property("navigationMenu").value<QObject *>();
+    QVERIFY(WindowDriver::showPage(window(), button, section, WaitMs));
+    QObject *menu = window()->property("navigationMenu").value<QObject *>();
     auto *navigation = menu->property(button.toLatin1().constData()).value<QQuickItem *>();
     navigation->forceActiveFocus(Qt::OtherFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(navigation->hasActiveFocus(), WaitMs);
@@ -321,8 +279,8 @@ void TestWindowKeyboard::fileMenuByKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    QVERIFY(WindowDriver::showPage(m_window.get(), QStringLiteral("musicButton"), -1, WaitMs));
-    QObject *navigation = m_window->property("navigationMenu").value<QObject *>();
+    QVERIFY(WindowDriver::showPage(window(), QStringLiteral("musicButton"), -1, WaitMs));
+    QObject *navigation = window()->property("navigationMenu").value<QObject *>();
     auto *musicButton = navigation->property("musicButton").value<QQuickItem *>();
     musicButton->forceActiveFocus(Qt::OtherFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(musicButton->hasActiveFocus(), WaitMs);
@@ -363,14 +321,7 @@ void TestWindowKeyboard::fileMenuByKeys()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestWindowKeyboard test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestWindowKeyboard>(argc, argv);
 }
 
 #include "tst_windowkeyboard.moc"

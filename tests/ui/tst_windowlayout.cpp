@@ -3,28 +3,22 @@
 // over the shell's stand-ins (and the real instrument list), its texts in their frames, grids in
 // their rows, names clear of the header. Geometry, not pixels: what each check reads is the
 // items' rectangles in the window.
+#include "../support/StandInWindow.h"
 #include "../support/WindowDriver.h"
 #include "DeviceListModel.h"
 #include "KyDeviceObject.h"
 #include "KyInstrumentInfo.h"
 #include "KySoundObject.h"
 #include "KyZidur.h"
-#include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
-#include "TranslationHandler.h"
 #include "UiDoubles.h"
 
-#include <QApplication>
 #include <QJsonDocument>
-#include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -147,7 +141,7 @@ private slots:
     void lockedStyleText();
 
 private:
-    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    QQuickWindow *window() const { return m_main.window(); }
     // The table's window sizes: each case's tag starts with its size.
     static void addRows(const std::function<void(const QByteArray &)> &addRow,
                         const QStringList &sizes = {QStringLiteral("smallest"), QStringLiteral("1600x1000")});
@@ -160,35 +154,23 @@ private:
     QList<QQuickItem *> allShownNamed(const QString &name) const;
     void screenshot(const QString &name);
 
-    std::unique_ptr<TranslationHandler> m_translations;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<UiDoubles> m_doubles;
+    StandInWindow m_main;
+    UiDoubles *m_doubles = nullptr;
     std::unique_ptr<DeviceListModel> m_devices;
     CategorySoundManager *m_soundManager = nullptr;
-    std::unique_ptr<QObject> m_window;
     QString m_locale = QStringLiteral("en_US");
 };
 
 void TestWindowLayout::initTestCase()
 {
     // The language as a user who chose it sees the window: the program's and Qt's translations.
-    m_locale = qEnvironmentVariable("KY_TEST_LOCALE", QStringLiteral("en_US"));
-    QSettings().remove(QStringLiteral("lang/lastLocale"));
-    if (m_locale != QLatin1String("en_US")) {
-        m_translations = std::make_unique<TranslationHandler>(nullptr, m_locale);
-        QCOMPARE(m_translations->locale(), m_locale);
-    }
-    registerUiTestTypes();
-    ModalsHandler::registerMetaTypes();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_doubles = std::make_unique<UiDoubles>();
-    m_doubles->translations->setLocale(m_locale);
-    m_doubles->loginManager->setLoggedInUser(QStringLiteral("Camille"));
-    m_doubles->loginManager->setIsLoggedInToNetwork(true);
-    m_doubles->profileManager->profile()->setRole(5);
+    m_locale = StandInWindow::testLocale();
+    const QString prepared = m_main.prepare(m_locale);
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+    m_doubles = m_main.doubles();
     m_doubles->profileManager->profile()->setGuid(QString::number(Me));
     m_doubles->mainManager->setDevMode(true);
-    m_soundManager = new CategorySoundManager(m_doubles->sounds, m_doubles.get());
+    m_soundManager = new CategorySoundManager(m_doubles->sounds, m_doubles);
     m_devices = std::make_unique<DeviceListModel>();
     m_devices->setCurrentUserIdProvider([] { return Me; });
 
@@ -199,34 +181,21 @@ void TestWindowLayout::initTestCase()
                                              {"deviceConnected", true}});
     m_doubles->worldManager->setWorldMap(QJsonDocument::fromJson(kWorld).toVariant());
 
-    auto *context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-    m_doubles->publish(context);
-    context->setContextProperty(QStringLiteral("SoundManager"), m_soundManager);
-    context->setContextProperty(QStringLiteral("DeviceListModel"), m_devices.get());
-    context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"), 16);
-    context->setContextProperty(QStringLiteral("CppModalsHandler"), ModalsHandler::getInstance());
-    context->setContextProperty(QStringLiteral("MessageDialogAnnouncer"),
-                                MessageDialogAnnouncer::getInstance());
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/MainWindow.qml")));
-    m_window.reset(component.create(context));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    window()->resize(1600, 1000);
-    window()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window()));
-    ModalsHandler::getInstance()->setConnectedToGUI();
+    const QString shown = m_main.show(StandInWindow::Shown::Exposed, [this](QQmlContext *context) {
+        context->setContextProperty(QStringLiteral("SoundManager"), m_soundManager);
+        context->setContextProperty(QStringLiteral("DeviceListModel"), m_devices.get());
+        context->setContextProperty(QStringLiteral("KYZIDUR_NAME_SIZE"), 16);
+    });
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     fillSounds();
 }
 
 void TestWindowLayout::cleanupTestCase()
 {
-    if (window())
-        window()->hide();
-    m_window.reset();
-    m_engine.reset();
-    m_doubles.reset();
+    m_main.close();
+    m_doubles = nullptr;
+    m_soundManager = nullptr;
     m_devices.reset();
-    m_translations.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestWindowLayout::addRows(const std::function<void(const QByteArray &)> &addRow,
@@ -286,7 +255,7 @@ bool TestWindowLayout::settled()
 
 void TestWindowLayout::showPage(const QString &button, int section)
 {
-    QVERIFY2(WindowDriver::showPage(m_window.get(), button, section), qPrintable(button));
+    QVERIFY2(WindowDriver::showPage(window(), button, section), qPrintable(button));
     QVERIFY(settled());
 }
 
@@ -305,15 +274,11 @@ QList<QQuickItem *> TestWindowLayout::allShownNamed(const QString &name) const
 // Pictures for a person to look at, taken when KY_LAYOUT_SCREENSHOTS names a folder.
 void TestWindowLayout::screenshot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("KY_LAYOUT_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(300);
     QString file =
         name + QLatin1Char('_') + m_locale + QLatin1Char('_') + QString::fromLatin1(QTest::currentDataTag());
     file.replace(QLatin1String(", "), QLatin1String("_")).replace(QLatin1Char(' '), QLatin1Char('_'));
-    QVERIFY(window()->grabWindow().save(QStringLiteral("%1/%2.png").arg(folder, file)));
+    QVERIFY(
+        WindowDriver::saveForViewing(window(), "KY_LAYOUT_SCREENSHOTS", file + QStringLiteral(".png"), 300));
 }
 
 void TestWindowLayout::settingsSwitches_data()
@@ -399,7 +364,7 @@ void TestWindowLayout::deviceInformations()
     record->setConnected(true);
     bool isNew = false;
     m_devices->addDevice(record, &isNew);
-    auto *page = m_window->findChild<QQuickItem *>(QStringLiteral("devicePage"));
+    auto *page = window()->findChild<QQuickItem *>(QStringLiteral("devicePage"));
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(!page->property("noDevice").toBool(), 20000);
     // The toggle at the page's foot, as a user leaves it.
@@ -621,7 +586,7 @@ void TestWindowLayout::lockedStyleText()
 {
     applySize();
     showPage(QStringLiteral("worldButton"));
-    auto *map = m_window->findChild<QQuickItem *>(QStringLiteral("worldMapTab"));
+    auto *map = window()->findChild<QQuickItem *>(QStringLiteral("worldMapTab"));
     QVERIFY(map);
     // Zoomed in on the style, as a click on its world leaves the map.
     map->setProperty("clickedPointOnZoom", QPointF(1265, 455));
@@ -675,14 +640,7 @@ void TestWindowLayout::lockedStyleText()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velto"));
-    TestWindowLayout test;
-    return QTest::qExec(&test, argc, argv);
+    return StandInWindow::runTest<TestWindowLayout>(argc, argv);
 }
 
 #include "tst_windowlayout.moc"

@@ -285,23 +285,33 @@ ApplicationWindow {
                         anchors.fill: parent
                         visible: navigationMenu.currentMenu === navigationMenu.soundButton
                     }
-                    SettingsLeftMenu {
+                    // The other menus are built with their pages, the first time these are
+                    // shown, so that the window comes up without them. The instruments' and the
+                    // ze-vorods' menus above are built at start: while their pages are hidden
+                    // they already follow the instruments being listed, plugged and connected (a
+                    // row added or connected becomes current, and the ze-vorod manager filters
+                    // its library by it), and their pages open on that selection.
+                    PageLoader {
                         id: settingsLeftMenu
-                        objectName: "settingsLeftMenu"
-                        anchors.fill: parent
-                        visible: navigationMenu.currentMenu === navigationMenu.settingsButton
+                        shown: navigationMenu.currentMenu === navigationMenu.settingsButton
+                        // The page beside the menu takes the keyboard focus.
+                        focus: false
+                        page: "Preferences/SettingsLeftMenu.qml"
+                        pageProperties: ({ "objectName": "settingsLeftMenu" })
                     }
-                    ProfileLeftMenu {
+                    PageLoader {
                         id: profileLeftMenu
-                        objectName: "profileLeftMenu"
-                        anchors.fill: parent
-                        visible: navigationMenu.currentMenu === navigationMenu.profileButton
+                        shown: navigationMenu.currentMenu === navigationMenu.profileButton
+                        focus: false
+                        page: "Preferences/ProfileLeftMenu.qml"
+                        pageProperties: ({ "objectName": "profileLeftMenu" })
                     }
-                    CommunityLeftMenu {
+                    PageLoader {
                         id: communityLeftMenu
-                        objectName: "communityLeftMenu"
-                        anchors.fill: parent
-                        visible: navigationMenu.currentMenu === navigationMenu.communityButton
+                        shown: navigationMenu.currentMenu === navigationMenu.communityButton
+                        focus: false
+                        page: "Community/CommunityLeftMenu.qml"
+                        pageProperties: ({ "objectName": "communityLeftMenu" })
                     }
                 }
 
@@ -357,7 +367,7 @@ ApplicationWindow {
                             page: "Preferences/KyRarezivPreferences.qml"
                             pageProperties: ({
                                 "objectName": "settingsPage",
-                                "currentMenu": Qt.binding(function () { return settingsLeftMenu.currentMenu }),
+                                "currentMenu": Qt.binding(function () { return settingsLeftMenu.item ? settingsLeftMenu.item.currentMenu : 0 }),
                                 "focus": true
                             })
                         }
@@ -367,7 +377,7 @@ ApplicationWindow {
                             page: "Preferences/UserPreferences.qml"
                             pageProperties: ({
                                 "objectName": "profilePage",
-                                "currentMenu": Qt.binding(function () { return profileLeftMenu.currentMenu }),
+                                "currentMenu": Qt.binding(function () { return profileLeftMenu.item ? profileLeftMenu.item.currentMenu : 0 }),
                                 "focus": true
                             })
                         }
@@ -377,7 +387,7 @@ ApplicationWindow {
                             page: "Community/CommunityMenu.qml"
                             pageProperties: ({
                                 "objectName": "communityPage",
-                                "currentMenu": Qt.binding(function () { return communityLeftMenu.currentMenu }),
+                                "currentMenu": Qt.binding(function () { return communityLeftMenu.item ? communityLeftMenu.item.currentMenu : 0 }),
                                 "focus": true
                             })
                         }

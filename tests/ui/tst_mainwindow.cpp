@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The real main window over the doubles: it must load without a single warning, host its
@@ -22,6 +23,8 @@ private slots:
     void init();
     void loadsWithoutWarnings();
     void loadsWithoutContextProperties();
+    void leftMenuBuiltWithItsPage_data();
+    void leftMenuBuiltWithItsPage();
     void navigation_data();
     void navigation();
     void badges_data();
@@ -136,6 +139,84 @@ void TestMainWindow::loadsWithoutContextProperties()
     std::unique_ptr<QObject> bare(component.create());
     QVERIFY2(bare, qPrintable(component.errorString()));
     QTest::qWait(50);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// The left menus of the pages not shown at start are built with their pages, the first time a
+// click on the navigation shows them, and read by them then. Runs before any other navigation.
+void TestMainWindow::leftMenuBuiltWithItsPage_data()
+{
+    // The page's navigation button, left menu and page are named after it.
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<bool>("builtAtStart");
+    // The instruments' and ze-vorods' menus follow the instruments from the start.
+    QTest::newRow("di-radud") << "device" << true;
+    QTest::newRow("ze-vorod") << "sound" << true;
+    QTest::newRow("settings") << "settings" << false;
+    QTest::newRow("profile") << "profile" << false;
+    QTest::newRow("ky-community") << "community" << false;
+}
+
+void TestMainWindow::leftMenuBuiltWithItsPage()
+{
+    QFETCH(QString, stem);
+    QFETCH(bool, builtAtStart);
+    const QString button = stem + QStringLiteral("Button");
+    const QString leftMenu = stem + QStringLiteral("LeftMenu");
+    const QString page = stem + QStringLiteral("Page");
+
+    QObject *menu = find("navigationMenu");
+    QCOMPARE(menu->property("currentMenu").value<QQuickItem *>(), itemOf(menu, "musicButton"));
+    auto *before = m_window->findChild<QQuickItem *>(leftMenu);
+    QCOMPARE(before != nullptr, builtAtStart);
+    if (before)
+        QVERIFY(!before->isVisible());
+
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.get());
+    QQuickItem *target = itemOf(menu, button.toLatin1().constData());
+    QTest::mouseClick(quickWindow, Qt::LeftButton, Qt::NoModifier,
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(menu->property("currentMenu").value<QQuickItem *>(), target, 60000);
+
+    QQuickItem *shownMenu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shownMenu = m_window->findChild<QQuickItem *>(leftMenu)) && shownMenu->isVisible(), 60000);
+    auto *column = m_window->findChild<QQuickItem *>(QStringLiteral("leftColumn"));
+    QVERIFY(column->isAncestorOf(shownMenu));
+    QCOMPARE(shownMenu->width(), column->width());
+    QCOMPARE(shownMenu->height(), column->height());
+    QObject *shownPage = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((shownPage = m_window->findChild<QObject *>(page)), 60000);
+    // The page follows its menu's section, chosen with a click on the last one shown.
+    if (shownMenu->property("currentMenu").isValid()) {
+        QCOMPARE(shownPage->property("currentMenu"), shownMenu->property("currentMenu"));
+        // The entries are the list's delegates, found along the visual tree.
+        QQuickItem *last = nullptr;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *parent) {
+            for (QQuickItem *item : parent->childItems()) {
+                if (item->property("isToggled").isValid() && item->isVisible() && item->height() > 0 &&
+                    (!last || item->mapToScene(QPointF()).y() > last->mapToScene(QPointF()).y()))
+                    last = item;
+                visit(item);
+            }
+        };
+        visit(shownMenu);
+        QVERIFY(last);
+        if (last && !last->property("isToggled").toBool()) {
+            QTest::mouseClick(quickWindow, Qt::LeftButton, Qt::NoModifier,
+                              last->mapToScene(QPointF(last->width() / 2, last->height() / 2)).toPoint());
+            QTRY_VERIFY_WITH_TIMEOUT(last->property("isToggled").toBool(), 60000);
+
+            QVERIFY(shownMenu->property("currentMenu").toInt() > 0);
+            QCOMPARE(shownPage->property("currentMenu"), shownMenu->property("currentMenu"));
+        }
+    }
+
+    // Back to the page shown at start, for the next row and the tests after.
+    QQuickItem *music = itemOf(menu, "musicButton");
+    QTest::mouseClick(quickWindow, Qt::LeftButton, Qt::NoModifier,
+                      music->mapToScene(QPointF(music->width() / 2, music->height() / 2)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!shownMenu->isVisible(), 60000);
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 

@@ -147,11 +147,13 @@ class TestMusicListsFlow : public QObject
 
     void showList(KyListObject *list)
     {
-        QQuickItem *item = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((item = leftListItem(list)), WaitMs);
+        // Clicked once shown and at rest, as a user clicks it.
+        QQuickItem *item = WindowDriver::waitSettled([&] { return leftListItem(list); }, WaitMs);
+        QVERIFY(item);
         click(m_window, item);
         QQuickItem *page = m_window->findChild<QQuickItem *>("musicPage");
-        QTRY_COMPARE(page->property("currentList").value<QObject *>(), static_cast<QObject *>(list));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("currentList").value<QObject *>(),
+                                  static_cast<QObject *>(list), WaitMs);
     }
 
     // A right click on `item` opens its menu in a window of its own; `entry` is clicked there.

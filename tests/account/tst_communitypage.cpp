@@ -31,6 +31,8 @@
 // Hang catchers only: every wait ends on its condition, and on a busy machine the web engine's
 // pages, scripts and downloads take many times what they take alone.
 constexpr int WaitMs = 120000;
+// How long a poll waits for one script's answer before it asks again.
+constexpr int PollMs = 5000;
 
 // The account the page fills into the site's login form.
 class SiteAccount : public CallRecorder
@@ -188,6 +190,7 @@ class TestCommunityPage : public QObject
     CommunityManager *m_community = nullptr;
     std::unique_ptr<QObject> m_window;
     QObject *m_probe = nullptr;
+    int m_scriptCalls = 0;
     UrlRecorder m_opened;
     QTranslator m_french;
     int m_otherPort = 0;
@@ -237,13 +240,15 @@ class TestCommunityPage : public QObject
         return QStringLiteral("http://%1:%2/community/%3").arg(host).arg(port).arg(path);
     }
 
-    // Runs a script in a web view and gives back its result.
-    QVariant runScript(QObject *view, const QString &script)
+    // Runs a script in a web view and gives back its result. Each call is numbered, so an answer
+    // that comes after its caller stopped waiting is never taken for a later call's; an answer
+    // the web engine drops (the document it was asked of went away) makes a poll ask again.
+    QVariant runScript(QObject *view, const QString &script, int waitMs = WaitMs)
     {
-        m_probe->setProperty("done", false);
+        const int call = ++m_scriptCalls;
         QMetaObject::invokeMethod(m_probe, "run", Q_ARG(QVariant, QVariant::fromValue(view)),
-                                  Q_ARG(QVariant, script));
-        if (!QTest::qWaitFor([this] { return m_probe->property("done").toBool(); }, WaitMs))
+                                  Q_ARG(QVariant, script), Q_ARG(QVariant, call));
+        if (!QTest::qWaitFor([&] { return m_probe->property("answered").toInt() == call; }, waitMs))
             return QStringLiteral("<no answer>");
         return m_probe->property("result");
     }
@@ -253,12 +258,28 @@ class TestCommunityPage : public QObject
         const bool ok = QTest::qWaitFor(
             [&] {
                 return view->property("url").toUrl() == QUrl(url) && !view->property("loading").toBool() &&
-                       runScript(view, QStringLiteral("location.href + ' ' + document.readyState"))
+                       runScript(view, QStringLiteral("location.href + ' ' + document.readyState"), PollMs)
                                .toString() == QUrl(url).toString() + QStringLiteral(" complete");
             },
             WaitMs);
         QTest::qWait(300);
         return ok;
+    }
+    // Leads the view to url and waits for that page's own load: the document shown before is
+    // marked first, as the same address asked again loads the page anew, and until that load
+    // has begun the view still shows the old document, complete, at that address.
+    bool open(QObject *view, const QString &url)
+    {
+        if (runScript(view, QStringLiteral("window.kyLeft = true; true")) != QVariant(true))
+            return false;
+        view->setProperty("url", url);
+        return QTest::qWaitFor(
+                   [&] {
+                       return runScript(view, QStringLiteral("window.kyLeft === true"), PollMs) ==
+                              QVariant(false);
+                   },
+                   WaitMs) &&
+               loaded(view, url);
     }
     QStringList formFields(QObject *view)
     {
@@ -331,9 +352,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window()));
 
         QQmlComponent probe(m_engine.get());
-        probe.setData("import QtQuick 2.15\nQtObject { property var result; property bool done: false\n"
-                      "function run(view, script) { view.runJavaScript(script, function(r) { result = r; "
-                      "done = true }) } }",
+        probe.setData("import QtQuick 2.15\nQtObject { property var result; property int answered: 0\n"
+                      "function run(view, script, call) { view.runJavaScript(script, function(r) {"
+                      " result = r; answered = call }) } }",
                       QUrl());
         m_probe = probe.create(context);
         QVERIFY(m_probe);
@@ -481,8 +502,7 @@ private slots:
         // Another host name or another port of the same machine is another site.
         for (const QString &other : {site("localhost", port, "di-zorurev-login"),
                                      site("127.0.0.1", m_otherPort, "fr/connexion-di-zorurev/")}) {
-            view->setProperty("url", other);
-            QVERIFY2(loaded(view, other), qPrintable(other));
+            QVERIFY2(open(view, other), qPrintable(other));
             QCOMPARE(formFields(view), (QStringList{"", ""}));
             m_account->setLoggedInUser(QStringLiteral("carol"));
             QTest::qWait(300);
@@ -490,8 +510,7 @@ private slots:
             m_account->setLoggedInUser(QStringLiteral("bob"));
         }
         // A page of the site without the form is left as it is.
-        view->setProperty("url", site("127.0.0.1", port, "other-page"));
-        QVERIFY(loaded(view, site("127.0.0.1", port, "other-page")));
+        QVERIFY(open(view, site("127.0.0.1", port, "other-page")));
         QCOMPARE(formFields(view), (QStringList{"-", "-"}));
         QVERIFY(QMetaObject::invokeMethod(view, "goBack"));
         QVERIFY(loaded(view, site("127.0.0.1", m_otherPort, "fr/connexion-di-zorurev/")));
@@ -637,8 +656,7 @@ private slots:
         m_opened.clear();
         LogRecorder log;
 
-        view->setProperty("url", page);
-        QVERIFY(loaded(view, page));
+        QVERIFY(open(view, page));
         if (!siteLink.isEmpty()) {
             const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{siteLink.arg(opened)}).toJson());
             QCOMPARE(
@@ -680,8 +698,7 @@ private slots:
         profile->setProperty("downloadPath", folder.path());
         m_sounds->clearCalls();
         const QString login = site("127.0.0.1", m_service->port(), page);
-        view->setProperty("url", login);
-        QVERIFY(loaded(view, login));
+        QVERIFY(open(view, login));
         QVERIFY(clickElement(view, QStringLiteral("demo_kysound")));
         QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, WaitMs);
         QVERIFY(clickElement(view, QStringLiteral("other_page")));

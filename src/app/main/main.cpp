@@ -64,6 +64,12 @@ int main(int argc, char *argv[])
     // does on Qt 5.15. The engine itself is loaded with the first page that shows a web view, not
     // at every start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Mesa's software renderer (what Xvfb and many virtual machines give) compiles each shader
+    // the first time it draws with it, through LLVM's whole optimiser: most of the first frame's
+    // time at start. The window's shaders are small and its frames are drawn as fast without
+    // those passes. Other drivers never read the setting; one the user made is kept.
+    if (!qEnvironmentVariableIsSet("GALLIVM_PERF"))
+        qputenv("GALLIVM_PERF", "nopt");
     QApplication app(argc, argv);
 
     for (const char *font :

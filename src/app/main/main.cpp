@@ -68,9 +68,14 @@ int main(int argc, char *argv[])
     // the first time it draws with it, through LLVM's whole optimiser: most of the first frame's
     // time at start. The window's shaders are small and its frames are drawn as fast without
     // those passes. Other drivers never read the setting; one the user made is kept.
-    if (!qEnvironmentVariableIsSet("GALLIVM_PERF"))
+    const bool unoptimisedShaders = !qEnvironmentVariableIsSet("GALLIVM_PERF");
+    if (unoptimisedShaders)
         qputenv("GALLIVM_PERF", "nopt");
     QApplication app(argc, argv);
+    // Mesa has read it by now, with the shared context the application object made; the programs
+    // started from here (the web engine's helper, the user's browser) are left their own.
+    if (unoptimisedShaders)
+        qunsetenv("GALLIVM_PERF");
 
     for (const char *font :
          {":/fonts/Lato/Lato-Regular.ttf", ":/fonts/Lato/Lato-Italic.ttf", ":/fonts/Lato/Lato-Bold.ttf",

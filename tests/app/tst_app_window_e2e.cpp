@@ -298,7 +298,8 @@ class TestAppWindowFlow : public QObject
                 },
                 5000))
             return nullptr;
-        return waitSettled([&] { return find(*menu, entry); });
+        const QPointer<QQuickWindow> shownMenu(*menu);
+        return waitSettled([&]() -> QQuickItem * { return shownMenu ? find(shownMenu, entry) : nullptr; });
     }
 
     // The menu of the lower part of the ze-vorod page's left column, which holds the user's
@@ -323,7 +324,9 @@ class TestAppWindowFlow : public QObject
                 5000);
         }
         QVERIFY(menu);
-        QVERIFY(clickOn(menu, waitSettled([&] { return find(menu, add); })));
+        const QPointer<QQuickWindow> shownMenu(menu);
+        QVERIFY(clickOn(
+            menu, waitSettled([&]() -> QQuickItem * { return shownMenu ? find(shownMenu, add) : nullptr; })));
     }
 
     // The library's and the instruments' content, put there through the managers before the

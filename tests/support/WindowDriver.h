@@ -76,14 +76,16 @@ inline QPoint centreOf(QQuickItem *item)
 }
 
 // Takes a user's click: shown, enabled (the modal layer and the page behind it only take input
-// once their fades end) and at rest (not moving with an animation).
+// once their fades end) and at rest (not moving with an animation). A view may build its items
+// again while this waits (a menu whose entries change): a deleted item is not settled.
 inline bool settledFor(QQuickItem *item)
 {
     if (!item || !item->isEnabled() || !shown(item))
         return false;
+    const QPointer<QQuickItem> kept(item);
     const QPoint before = centreOf(item);
     QTest::qWait(30);
-    return item->isEnabled() && shown(item) && centreOf(item) == before;
+    return kept && item->isEnabled() && shown(item) && centreOf(item) == before;
 }
 
 // Waits until `find` gives an item that takes a click; returns it, nullptr after `timeoutMs`.

@@ -272,10 +272,9 @@ class TestAppWindowFlow : public QObject
         QQuickWindow *info = infoWindow();
         if (!info)
             return;
-        QQuickItem *button =
-            waitSettled([&] { return find(info, shownText("ListEditMenu", "Cancel")); }, 2000);
+        QQuickItem *button = waitSettledIn(info, shownText("ListEditMenu", "Cancel"), 2000);
         if (!button)
-            button = waitSettled([&] { return find(info, shownText("ListEditMenu", "Ok")); });
+            button = waitSettledIn(info, shownText("ListEditMenu", "Ok"));
         QVERIFY(button);
         click(info, button);
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
@@ -298,8 +297,7 @@ class TestAppWindowFlow : public QObject
                 },
                 5000))
             return nullptr;
-        const QPointer<QQuickWindow> shownMenu(*menu);
-        return waitSettled([&]() -> QQuickItem * { return shownMenu ? find(shownMenu, entry) : nullptr; });
+        return waitSettledIn(*menu, entry);
     }
 
     // The menu of the lower part of the ze-vorod page's left column, which holds the user's
@@ -324,9 +322,7 @@ class TestAppWindowFlow : public QObject
                 5000);
         }
         QVERIFY(menu);
-        const QPointer<QQuickWindow> shownMenu(menu);
-        QVERIFY(clickOn(
-            menu, waitSettled([&]() -> QQuickItem * { return shownMenu ? find(shownMenu, add) : nullptr; })));
+        QVERIFY(clickOn(menu, waitSettledIn(menu, add)));
     }
 
     // The library's and the instruments' content, put there through the managers before the

@@ -97,6 +97,13 @@ inline QQuickItem *waitSettled(const std::function<QQuickItem *()> &find, int ti
     return found;
 }
 
+// Waits for the item `key` of a window that may close or be deleted meanwhile (a menu, a popup).
+inline QQuickItem *waitSettledIn(QQuickWindow *window, const QString &key, int timeoutMs = 10000)
+{
+    const QPointer<QQuickWindow> kept(window);
+    return waitSettled([&]() -> QQuickItem * { return kept ? find(kept, key) : nullptr; }, timeoutMs);
+}
+
 inline void click(QQuickWindow *window, QQuickItem *item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::mouseClick(window, Qt::LeftButton, modifiers, centreOf(item));

@@ -59,11 +59,17 @@ endfunction()
 # Qt's watchdog for each test of the current folder that has a limit and no watchdog of its own:
 # ten seconds short of the limit, so that a slow machine meets one limit only (Qt's own five
 # minutes stopped flows whose limit is ten) and a hang still leaves Qt's stack trace.
+# The limit is also the test's cost until ctest has timed it: a fresh build starts the long
+# window flows first instead of leaving them for the end of a parallel run.
 function(ky_follow_test_limits)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} TIMEOUT limit)
         get_test_property(${test} ENVIRONMENT env)
+        get_test_property(${test} COST cost)
+        if(limit AND NOT cost)
+            set_property(TEST ${test} PROPERTY COST ${limit})
+        endif()
         if(NOT limit OR "${env}" MATCHES "QTEST_FUNCTION_TIMEOUT=")
             continue()
         endif()

@@ -2,6 +2,7 @@
 // service, after a login; the tutorials, the file-sharing site with a ze-vorod downloaded into
 // the library, and a link to the forum. Driven by clicks on the window, screenshots of each step.
 #include "../formats/sound/SoundFixtures.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WebEngineTest.h"
@@ -152,7 +153,7 @@ QVariant TestCommunityEndToEnd::runScript(QObject *view, const QString &script)
     m_probe->setProperty("done", false);
     QMetaObject::invokeMethod(m_probe, "run", Q_ARG(QVariant, QVariant::fromValue(view)),
                               Q_ARG(QVariant, script));
-    if (!QTest::qWaitFor([this] { return m_probe->property("done").toBool(); }, 10000))
+    if (!KyWait::until([this] { return m_probe->property("done").toBool(); }, 10000))
         return QStringLiteral("<no answer>");
     return m_probe->property("result");
 }
@@ -213,7 +214,7 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("it's \"mine\"")));
     QVERIFY(click(QStringLiteral("Ok")));
     LoginManager *login = manager->loginManager();
-    QVERIFY(QTest::qWaitFor([&] { return login->isLoggedInToNetwork(); }, 30000));
+    QVERIFY(KyWait::until([&] { return login->isLoggedInToNetwork(); }, 30000));
     QTRY_COMPARE_WITH_TIMEOUT(manager->communityManager()->nbTopVideos(), 2, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 20000);
 
@@ -223,8 +224,8 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     QObject *navigation = window()->property("navigationMenu").value<QObject *>();
     QVERIFY(clickItem(navigation->property("communityButton").value<QQuickItem *>()));
     QQuickItem *player = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (player = named(QStringLiteral("tutorialPlayer"))) != nullptr; },
-                            10000));
+    QVERIFY(
+        KyWait::until([&] { return (player = named(QStringLiteral("tutorialPlayer"))) != nullptr; }, 10000));
     QObject *playerView = player->property("webView").value<QObject *>();
     const QString embed = m_service->url(QStringLiteral("embed/")).toString();
     QCOMPARE(player->property("url").toString(), embed + "welcome?start=0&rel=0");
@@ -244,11 +245,11 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
         });
     };
     QVERIFY(clickItem(header("typeHeader", "Beginner")));
-    QVERIFY(QTest::qWaitFor([&] { return header("sectionHeader", "Getting started") != nullptr; }, 5000));
+    QVERIFY(KyWait::until([&] { return header("sectionHeader", "Getting started") != nullptr; }, 5000));
     QVERIFY(clickItem(header("sectionHeader", "Getting started")));
-    QVERIFY(QTest::qWaitFor([&] { return header("categoryHeader", "Connecting") != nullptr; }, 5000));
+    QVERIFY(KyWait::until([&] { return header("categoryHeader", "Connecting") != nullptr; }, 5000));
     QVERIFY(clickItem(header("categoryHeader", "Connecting")));
-    QVERIFY(QTest::qWaitFor([&] { return header("tutorialHeader", "USB cable") != nullptr; }, 5000));
+    QVERIFY(KyWait::until([&] { return header("tutorialHeader", "USB cable") != nullptr; }, 5000));
     screenshot(QStringLiteral("2-tree"));
     QVERIFY(clickItem(header("tutorialHeader", "USB cable")));
     QCOMPARE(player->property("url").toString(), embed + "usb?start=3&rel=0&autoplay=1");
@@ -273,7 +274,7 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     QVERIFY(clickItem(leftEntry(QStringLiteral("File sharing"))));
     QQuickItem *site = nullptr;
     QVERIFY(
-        QTest::qWaitFor([&] { return (site = named(QStringLiteral("fileSharingView"))) != nullptr; }, 10000));
+        KyWait::until([&] { return (site = named(QStringLiteral("fileSharingView"))) != nullptr; }, 10000));
     QObject *profile = site->property("profile").value<QObject *>();
     profile->setProperty("downloadPath", m_downloads.path());
     const QString loginPage = CommunityManager::communitySiteUrl() + QStringLiteral("di-zorurev-login");

@@ -1,6 +1,7 @@
 // The community page inside the real main window with the real web engine, against the local
 // test service's stand-in site and player: the tutorials and their player, the site's login
 // form, the downloads, and the links and documents pages in both languages.
+#include "../support/KyWait.h"
 #include "../support/LogRecorder.h"
 #include "../support/RequestListener.h"
 #include "../support/UrlRecorder.h"
@@ -248,14 +249,14 @@ class TestCommunityPage : public QObject
         const int call = ++m_scriptCalls;
         QMetaObject::invokeMethod(m_probe, "run", Q_ARG(QVariant, QVariant::fromValue(view)),
                                   Q_ARG(QVariant, script), Q_ARG(QVariant, call));
-        if (!QTest::qWaitFor([&] { return m_probe->property("answered").toInt() == call; }, waitMs))
+        if (!KyWait::until([&] { return m_probe->property("answered").toInt() == call; }, waitMs))
             return QStringLiteral("<no answer>");
         return m_probe->property("result");
     }
     // The page at url is shown, whole, and the scripts that follow its load have run.
     bool loaded(QObject *view, const QString &url)
     {
-        const bool ok = QTest::qWaitFor(
+        const bool ok = KyWait::until(
             [&] {
                 return view->property("url").toUrl() == QUrl(url) && !view->property("loading").toBool() &&
                        runScript(view, QStringLiteral("location.href + ' ' + document.readyState"), PollMs)
@@ -273,7 +274,7 @@ class TestCommunityPage : public QObject
         if (runScript(view, QStringLiteral("window.kyLeft = true; true")) != QVariant(true))
             return false;
         view->setProperty("url", url);
-        return QTest::qWaitFor(
+        return KyWait::until(
                    [&] {
                        return runScript(view, QStringLiteral("window.kyLeft === true"), PollMs) ==
                               QVariant(false);

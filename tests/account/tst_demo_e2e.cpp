@@ -5,6 +5,7 @@
 // page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is
 // known again when plugged anew from its memory file. Each step is saved as a PNG in the
 // folder given by KY_SCREENSHOT_DIR.
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WindowDriver.h"
@@ -67,7 +68,7 @@ class TestDemoFlow : public QObject
         QElapsedTimer idle;
         idle.start();
         int seen = sim->requestCount();
-        return QTest::qWaitFor(
+        return KyWait::until(
             [&] {
                 if (sim->requestCount() != seen) {
                     seen = sim->requestCount();
@@ -151,11 +152,11 @@ private slots:
     // The drawn map: a world under the pointer shows its border, a click opens it.
     void mapWorldOpens()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 if (!m_window->property("worldShown").toBool())
                     openPage("worldButton");
-                return QTest::qWaitFor([&] { return m_window->property("worldShown").toBool(); }, 3000);
+                return KyWait::until([&] { return m_window->property("worldShown").toBool(); }, 3000);
             },
             WaitMs));
         QQuickItem *welcome = waitFor("welcomeModal", WaitMs);
@@ -175,7 +176,7 @@ private slots:
         QVERIFY2(!north.isEmpty(), "the world is out of view");
         const QPoint inWorld = general->mapToScene(north.center()).toPoint();
         int wander = 0;
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 QTest::mouseMove(m_window, inWorld + QPoint(wander++ % 5, 0));
                 return general->property("currentValue").toInt() == 1;
@@ -193,7 +194,7 @@ private slots:
     // associated and named once, then plugged anew from that memory, it is known at once.
     void simulatedInstrumentRemembersItsOwner()
     {
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 if (m_window->property("worldShown").toBool())
                     WindowDriver::hoverClickText(m_window, "< Back to di-zorurev", 1000);
@@ -235,7 +236,7 @@ private slots:
         // moment); the association question is never among them.
         KyDeviceObject *row = nullptr;
         QStringList seen;
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 seen << ProgramSession::titles();
                 row = devices->getDevice(SimSerial);
@@ -251,11 +252,11 @@ private slots:
         QObject *menu = m_window->property("navigationMenu").value<QObject *>();
         const QVariant deviceButton = menu->property("deviceButton");
         const auto devicePageShown = [&] { return menu->property("currentMenu") == deviceButton; };
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 if (!devicePageShown())
                     openPage("deviceButton");
-                return QTest::qWaitFor(devicePageShown, 3000);
+                return KyWait::until(devicePageShown, 3000);
             },
             WaitMs));
         QVERIFY(waitFor("Kiki"));

@@ -15,6 +15,7 @@
 // program with what arrived kept in its part file for the next start.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -106,7 +107,7 @@ class TestCloseFlow : public QObject
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!question || !ProgramSession::modalLayerSettled(true) || !hoverClickText(m_window, button))
                 return false;
-            if (QTest::qWaitFor([&] { return !taken.isEmpty() || !question; }, 5000))
+            if (KyWait::until([&] { return !taken.isEmpty() || !question; }, 5000))
                 return !taken.isEmpty();
         }
         return false;

@@ -10,6 +10,7 @@
 // smallest size, land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -235,7 +236,7 @@ class TestAppWindowFlow : public QObject
             return false;
         if (!ProgramSession::openPage(m_window, which == SoundPage ? "soundButton" : "musicButton"))
             return false;
-        return QTest::qWaitFor([&] { return page(which) && page(which)->isVisible(); }, WaitMs);
+        return KyWait::until([&] { return page(which) && page(which)->isVisible(); }, WaitMs);
     }
 
     void showList(Page which, KyListObject *list)
@@ -288,7 +289,7 @@ class TestAppWindowFlow : public QObject
     {
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centreOf(item));
         *menu = nullptr;
-        if (!QTest::qWaitFor(
+        if (!KyWait::until(
                 [&] {
                     for (QQuickWindow *shown : shownMenus())
                         if (find(shown, entry))
@@ -312,7 +313,7 @@ class TestAppWindowFlow : public QObject
         QQuickWindow *menu = nullptr;
         for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
             QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, low);
-            (void)QTest::qWaitFor(
+            (void)KyWait::until(
                 [&] {
                     for (QQuickWindow *shown : shownMenus())
                         if (find(shown, add))
@@ -418,7 +419,7 @@ private slots:
         QStringList faults;
         // The first answer `spy` records, once it came; -1 when none came in time.
         const auto firstAnswer = [](QSignalSpy &spy) {
-            return QTest::qWaitFor([&] { return !spy.isEmpty(); }, 5000) ? spy.first().first().toInt() : -1;
+            return KyWait::until([&] { return !spy.isEmpty(); }, 5000) ? spy.first().first().toInt() : -1;
         };
         ModalWindow *offer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((offer = ProgramSession::openModal(ModalWindow::Modal_Update)), WaitMs);
@@ -662,7 +663,7 @@ private slots:
             }
             // A key that answered nothing is noted, and the dialogue's last button ("Cancel")
             // clicked instead: what opened it may wait for its answer.
-            answeredByKey = QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000);
+            answeredByKey = KyWait::until([&] { return !answers.isEmpty(); }, 5000);
             if (!answeredByKey && guarded) {
                 const QList<QQuickItem *> buttons = findAll(m_window, [](QQuickItem *i) {
                     return i->property("isDefaultButton").isValid() && i->isEnabled();
@@ -935,7 +936,7 @@ private slots:
             const QPointer<ModalWindow> shown = ModalsHandler::getInstance()->openedModals().value(0);
             if (last && ProgramSession::modalLayerSettled(true, 2000))
                 click(m_window, last);
-            (void)QTest::qWaitFor(
+            (void)KyWait::until(
                 [&] { return !shown || ModalsHandler::getInstance()->openedModals().value(0) != shown; },
                 5000);
         }

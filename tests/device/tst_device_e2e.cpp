@@ -9,6 +9,7 @@
 // (KY_DEVICE_E2E_MAINTENANCE) erases an instrument of the account after two confirmations, dissociates it (a
 // wrong, then the right password), unplugs it and dissociates another of the account's instruments remotely.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -172,7 +173,7 @@ class TestDeviceFlow : public QObject
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!clickText(m_window, name))
                 return false;
-            if (QTest::qWaitFor(opened, 3000))
+            if (KyWait::until(opened, 3000))
                 return true;
         }
         return false;

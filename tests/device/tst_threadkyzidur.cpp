@@ -2,6 +2,7 @@
 // simulated bus, detected by the real checker; the real notification service answers
 // the worker's calls on this test's main thread. Every wait has a time-out.
 #include "../formats/sound/SoundFixtures.h"
+#include "../support/KyWait.h"
 #include "../usb/SimRig.h"
 #include "DeviceNotification.h"
 #include "KyArray.h"
@@ -102,14 +103,14 @@ public:
                 done->storeRelease(1);
             },
             Qt::QueuedConnection);
-        const bool ok = QTest::qWaitFor([done] { return done->loadAcquire() == 1; }, WaitMs);
+        const bool ok = KyWait::until([done] { return done->loadAcquire() == 1; }, WaitMs);
         QCoreApplication::sendPostedEvents();
         return ok;
     }
 
     bool waitFor(const QString &event)
     {
-        return QTest::qWaitFor([&] { return events.contains(event); }, WaitMs);
+        return KyWait::until([&] { return events.contains(event); }, WaitMs);
     }
 
     void plug(const std::shared_ptr<KySimInstrument> &instrument)
@@ -145,7 +146,7 @@ public:
             plug(instrument);
         login();
         for (const auto &instrument : list) {
-            if (!QTest::qWaitFor(
+            if (!KyWait::until(
                     [&] {
                         return std::any_of(events.cbegin(), events.cend(), [&](const QString &e) {
                             return e.startsWith(
@@ -295,7 +296,7 @@ private slots:
             serials << QString::fromStdString(instrument->serial);
         while (!plugged.isEmpty())
             unplug(std::shared_ptr<KySimInstrument>(plugged.first()));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 bool left = false;
                 run([&] {
@@ -464,7 +465,7 @@ private slots:
             instrument->productId = uint16_t(product);
             plug(instrument);
             login();
-            QVERIFY(QTest::qWaitFor([&] { return notes.size() >= texts.size(); }, WaitMs));
+            QVERIFY(KyWait::until([&] { return notes.size() >= texts.size(); }, WaitMs));
             if (accepted)
                 QVERIFY(
                     waitFor(QStringLiteral("infos:%1::").arg(QString::fromStdString(instrument->serial))));
@@ -509,9 +510,9 @@ private slots:
         login();
         const QString text =
             "An error occured while trying to establish communication with the plugged device.";
-        QVERIFY(QTest::qWaitFor([&] { return workerNotes().contains(text); }, WaitMs));
+        QVERIFY(KyWait::until([&] { return workerNotes().contains(text); }, WaitMs));
         const Notification *note = notes.at(noteTexts().indexOf(text));
-        QVERIFY(QTest::qWaitFor([&] { return note->getOpened(); }, WaitMs));
+        QVERIFY(KyWait::until([&] { return note->getOpened(); }, WaitMs));
         QCOMPARE(note->type(), Notification::Error);
         QVERIFY(note->getDetails().startsWith(
             "Details :\nCan't connect with the device.\nPlease try to restart"));

@@ -6,6 +6,7 @@
 // runs its own event loop (file dialog) is answered from a timer started before the click that
 // opens it. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -110,11 +111,11 @@ class TestMusicFlow : public QObject
     QQuickWindow *openBy(const std::function<QQuickItem *()> &target)
     {
         QQuickItem *item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = target()) != nullptr; }, WaitMs))
+        if (!KyWait::until([&] { return (item = target()) != nullptr; }, WaitMs))
             return nullptr;
         doubleClick(m_window, item);
         QQuickWindow *info = nullptr;
-        if (!QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, WaitMs) ||
+        if (!KyWait::until([&] { return (info = infoWindow()) != nullptr; }, WaitMs) ||
             !QTest::qWaitForWindowExposed(info))
             return nullptr;
         return info;
@@ -128,12 +129,12 @@ class TestMusicFlow : public QObject
         clock.start();
         while (clock.elapsed() < WaitMs) {
             QQuickItem *pageButton = nullptr;
-            if (!QTest::qWaitFor(
+            if (!KyWait::until(
                     [&] { return !find(m_window, "busyCover") && (pageButton = key(m_window, pageKey)); },
                     WaitMs))
                 return false;
             click(m_window, pageButton);
-            if (QTest::qWaitFor([&] { return keyboard->property("page").toInt() == page; }, 2000))
+            if (KyWait::until([&] { return keyboard->property("page").toInt() == page; }, 2000))
                 return true;
         }
         return false;

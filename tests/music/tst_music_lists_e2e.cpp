@@ -10,6 +10,7 @@
 // started before the click that opens it. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -180,7 +181,7 @@ class TestMusicListsFlow : public QObject
         for (int attempt = 0; attempt < 3 && !shownMenu; ++attempt) {
             if (!popup || !popup->isVisible())
                 QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(item));
-            shownMenu = QTest::qWaitFor(menuShown, 5000);
+            shownMenu = KyWait::until(menuShown, 5000);
         }
         if (!shownMenu)
             return false;
@@ -295,7 +296,7 @@ class TestMusicListsFlow : public QObject
                 return false;
             click(m_window, key);
             QQuickItem *dialog = slotDialogOf(key);
-            if (!QTest::qWaitFor([&] { return dialog->property("selectedSlot").toInt() == slot; }, 5000))
+            if (!KyWait::until([&] { return dialog->property("selectedSlot").toInt() == slot; }, 5000))
                 return false;
             shot(shotName);
             return clickText(m_window, QStringLiteral("Ok"));
@@ -304,7 +305,7 @@ class TestMusicListsFlow : public QObject
     // The views fade in: their buttons take clicks once shown whole.
     bool ready(const QString &button) const
     {
-        return QTest::qWaitFor(
+        return KyWait::until(
             [&] {
                 QQuickItem *item = find(m_window, button);
                 return item && item->isEnabled();
@@ -400,7 +401,7 @@ private slots:
              [&](ModalWindow *m) {
                  labels = m->bodyData().value("model").toStringList();
                  if (!ready("Yes") ||
-                     !QTest::qWaitFor([&] { return find(m_window, "checkBox0") != nullptr; }, 10000))
+                     !KyWait::until([&] { return find(m_window, "checkBox0") != nullptr; }, 10000))
                      return false;
                  ticked = m->outData().value("result").toList();
                  shot("integrate-question");
@@ -409,7 +410,7 @@ private slots:
             {slotDialogFor(SongName),
              [this, place = placeOn(ImportSlot, "music-slot-dialog")](ModalWindow *m) {
                  // The ticked ze-vorod reaches the library while the slot is chosen.
-                 (void)QTest::qWaitFor([this] { return libraryHasSound(ChoirName); }, WaitMs);
+                 (void)KyWait::until([this] { return libraryHasSound(ChoirName); }, WaitMs);
                  return place(m);
              }},
             {titled("Your ky-musics need the following ze-vorods"),

@@ -7,6 +7,7 @@
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
 // Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -85,7 +86,7 @@ class TestMusicPageFlow : public QObject
     {
         const QPoint from = files.entry(path, WaitMs);
         auto *view = page()->property("playlistsView").value<QQuickItem *>();
-        if (from.isNull() || !view || !QTest::qWaitFor([view] { return view->isEnabled(); }, WaitMs))
+        if (from.isNull() || !view || !KyWait::until([view] { return view->isEnabled(); }, WaitMs))
             return false;
         return xdrag(from, m_window->mapToGlobal(centreOf(view)), WaitMs);
     }
@@ -248,14 +249,14 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         while (asked.isEmpty() && clock.elapsed() < WaitMs) {
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(KyWait::until(
                 [&] {
                     eject = findFirst(entry, [](QQuickItem *i) { return i->objectName() == "ejectButton"; });
                     return eject && eject->isVisible() && eject->isEnabled();
                 },
                 WaitMs));
             QVERIFY(hoverClick(m_window, eject));
-            (void)QTest::qWaitFor([&] { return !asked.isEmpty(); }, 1000);
+            (void)KyWait::until([&] { return !asked.isEmpty(); }, 1000);
         }
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(1).toBool(), false);

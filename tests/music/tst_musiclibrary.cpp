@@ -3,6 +3,7 @@
 // mido.
 #include "../database/LibraryTestSupport.h"
 #include "../sound/ScriptedUi.h"
+#include "../support/KyWait.h"
 #include "KyExportBatch.h"
 #include "KyLibraryText.h"
 #include "KyListObject.h"
@@ -57,7 +58,7 @@ KyListObject *listRow(ListModel *model, int row)
 // Waits until every writer of a batch has reported: its notification holds details.
 bool waitForNotifications(const QList<QPointer<Notification>> &notes)
 {
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&]() {
             for (const QPointer<Notification> &note : notes)
                 if (note && note->getDetails().isEmpty())

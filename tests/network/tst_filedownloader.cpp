@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "FileDownloader.h"
 #include "LocalService.h"
 
@@ -721,7 +722,7 @@ private slots:
             QTimer::singleShot(100, &downloader, &FileDownloader::abort);
         });
         downloader.startDownload(partUrl(id));
-        QVERIFY(QTest::qWaitFor([&] { return done.count() == 2; }, 10000));
+        QVERIFY(KyWait::until([&] { return done.count() == 2; }, 10000));
         QCOMPARE(done.last().first().toInt(), 3);
         QTest::qWait(200);
         QVERIFY(clock.elapsed() < 5000);

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "../support/SentForm.h"
 #include "KyLogMask.h"
 #include "KyReplyLimits.h"
@@ -37,7 +38,7 @@ private:
             handler.sendGetRequest(request);
         else
             handler.sendRequest(request, formParts());
-        if (!QTest::qWaitFor([&] { return ready.count() + failed.count() > 0; }, 15000))
+        if (!KyWait::until([&] { return ready.count() + failed.count() > 0; }, 15000))
             return QStringLiteral("timeout");
         QTest::qWait(50); // a second signal would be a fault
         if (ready.count() + failed.count() != 1)
@@ -279,7 +280,7 @@ private slots:
         QSignalSpy ready(&handler, &RequestHandler::replyReady);
         QSignalSpy failed(&handler, &RequestHandler::requestFailed);
         handler.sendGetRequest(RequestHandler::buildRequest(m_service.url("api/getProfile")));
-        QVERIFY(QTest::qWaitFor([&] { return ready.count() + failed.count() > 0; }, 120000));
+        QVERIFY(KyWait::until([&] { return ready.count() + failed.count() > 0; }, 120000));
         QCOMPARE(ready.count(), 0);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(),

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyServerConfig.h"
 #include "KyZidur.h"
 #include "LocalService.h"
@@ -100,7 +101,7 @@ private:
     // Waits for the n-th result of the worker (finished or failed).
     static bool waitForResults(QSignalSpy &finished, QSignalSpy &failed, int n)
     {
-        return QTest::qWaitFor([&] { return finished.count() + failed.count() >= n; }, 15000);
+        return KyWait::until([&] { return finished.count() + failed.count() >= n; }, 15000);
     }
 
     static QJsonObject errorsBody(const QString &title)
@@ -1003,7 +1004,7 @@ private slots:
             m_web->requestGetTutorialsData();
         QVERIFY(waitForResults(finished, failed, 20));
         QCOMPARE(failed.count(), 0);
-        QVERIFY(QTest::qWaitFor([] { return RequestHandler::liveCount() == 0; }, 5000));
+        QVERIFY(KyWait::until([] { return RequestHandler::liveCount() == 0; }, 5000));
     }
 
     // The device worker's reports become uploads, and a dissociation asked on the web reaches it.

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "../support/LogRecorder.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
@@ -75,7 +76,7 @@ private:
         QSignalSpy failed(&checker, &VersionChecker::failed);
         start();
         Check check;
-        if (!QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, timeoutMs))
+        if (!KyWait::until([&] { return finished.count() + failed.count() > 0; }, timeoutMs))
             return check;
         QTest::qWait(50);
         if (finished.count() + failed.count() != 1)

@@ -6,6 +6,7 @@
 // edit and the reason, and is saved by "Ok" once there is room again. What the library held
 // before is untouched throughout.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
 #include "KyListObject.h"
@@ -179,7 +180,7 @@ private slots:
             QQuickItem *row =
                 waitSettled([&] { return find(m_window, QStringLiteral("Sunset Pad")); }, WaitMs);
             QVERIFY(doubleClick(m_window, row));
-            (void)QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, 10000);
+            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
         }
         QVERIFY(info);
         QVERIFY(QTest::qWaitForWindowExposed(info));

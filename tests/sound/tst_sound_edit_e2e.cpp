@@ -4,6 +4,7 @@
 // and saved into a custom list; a sound of the instrument opened, a preset changed, "Ok", and
 // the preset block found on the instrument. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/NullAudioSink.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -403,7 +404,7 @@ private slots:
         for (int attempt = 0; attempt < 3 && !info; ++attempt) {
             QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs);
             QVERIFY(doubleClick(m_window, row));
-            if (QTest::qWaitFor([&] { return (info = infoWindow()) != nullptr; }, 10000))
+            if (KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000))
                 break;
         }
         QVERIFY(info);

@@ -8,6 +8,7 @@
 // the file dialog again and compared byte for byte. Last, many files selected in a file window
 // are dropped at once on the library. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -361,7 +362,7 @@ private slots:
                 return;
             answered = true;
             labels = opened.first()->bodyData().value("model").toStringList();
-            if (!QTest::qWaitFor([&] { return find(m_window, "checkBox1") != nullptr; }, 10000))
+            if (!KyWait::until([&] { return find(m_window, "checkBox1") != nullptr; }, 10000))
                 return;
             shot("checkbox-dialog");
             boxes = opened.first()->outData().value("result").toList();

@@ -1,6 +1,7 @@
 // Official ze-vorod updates as a user meets them: the real program's window against the local
 // test service, a newer official version published between two sessions, then a simulated
 // ri-diror O holding the older version plugged in and its update accepted by a click.
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -158,7 +159,7 @@ void TestSoundUpdatesEndToEnd::logIn()
     QVERIFY(typeInto(QStringLiteral("loginField"), QStringLiteral("nadia")));
     QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("organ pass")));
     QVERIFY(clickButton(QStringLiteral("Ok")));
-    QVERIFY(QTest::qWaitFor([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
+    QVERIFY(KyWait::until([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
 }
 
 KySoundObject *TestSoundUpdatesEndToEnd::libraryRow() const
@@ -185,9 +186,9 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
         [](const QString &t) { return t == QStringLiteral("Welcome to di-zorurev!"); }));
     QVERIFY(clickButton(QStringLiteral("I already have an account")));
     logIn();
-    QVERIFY(QTest::qWaitFor([&]() { return libraryRow() && libraryRow()->instrVersion() == 3; }, 30000));
+    QVERIFY(KyWait::until([&]() { return libraryRow() && libraryRow()->instrVersion() == 3; }, 30000));
     KySimBus::instance().plug(instrument);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             KySoundModel *model = sounds->getDeviceSoundModel(Serial);
             return model && model->rowCount() > 0 && model->objectAt(0) && model->objectAt(0)->isOnDevice();
@@ -196,20 +197,20 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     const KySoundPtr v3 = KySoundDataGetter::getKySound(libraryRow(), true);
     QVERIFY(v3);
     sounds->addSoundsToDevice({v3}, Serial, 0);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             KySoundModel *model = sounds->getDeviceSoundModel(Serial);
             return model && model->objectAt(0) && model->objectAt(0)->instrVersion() == 3;
         },
         60000));
     KySimBus::instance().unplug(instrument);
-    QVERIFY(QTest::qWaitFor([&]() { return !sounds->getDeviceSoundModel(Serial); }, 30000));
+    QVERIFY(KyWait::until([&]() { return !sounds->getDeviceSoundModel(Serial); }, 30000));
 
     // Version 4 is published; at the next login the library copy is replaced without a question.
     publish(4);
     manager->loginManager()->logOut();
     logIn();
-    QVERIFY(QTest::qWaitFor([&]() { return libraryRow() && libraryRow()->instrVersion() == 4; }, 30000));
+    QVERIFY(KyWait::until([&]() { return libraryRow() && libraryRow()->instrVersion() == 4; }, 30000));
     QVERIFY(libraryRow()->isUpdated());
     QVERIFY(sounds->nbSoundUpdates() >= 1);
     // The page behind the login dialogue shows once the dialogue has faded out.
@@ -219,7 +220,7 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
                             return i->property("menuName").toString() == QStringLiteral("ze-vorod");
                         });
                     })));
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             return findFirst(window->contentItem(), [](QQuickItem *i) {
                        return i->property("text").toString() == QStringLiteral("updated") && i->isVisible();
@@ -249,9 +250,9 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
     });
     answer.start();
     KySimBus::instance().plug(instrument);
-    QVERIFY(QTest::qWaitFor([&]() { return offered; }, 120000));
+    QVERIFY(KyWait::until([&]() { return offered; }, 120000));
     QCOMPARE(status, QStringLiteral("Version on di-radud: 3.\nAvailable version: 4."));
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             KySoundModel *model = sounds->getDeviceSoundModel(Serial);
             return model && model->objectAt(0) && model->objectAt(0)->instrVersion() == 4 &&

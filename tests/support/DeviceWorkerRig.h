@@ -5,6 +5,7 @@
 #include "../database/LibraryTestSupport.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
+#include "KyWait.h"
 #include "SimInstruments.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
@@ -50,10 +51,10 @@ public:
     {
         KySimBus::instance().plug(instrument);
         emit local->userIdChanged(userId, user);
-        if (!QTest::qWaitFor([&] { return manager.getDeviceSoundModel(serial) != nullptr; }, timeoutMs))
+        if (!KyWait::until([&] { return manager.getDeviceSoundModel(serial) != nullptr; }, timeoutMs))
             return false;
         QMetaObject::invokeMethod(worker, "handleUpdateDone", Qt::QueuedConnection, Q_ARG(QString, serial));
-        return QTest::qWaitFor(
+        return KyWait::until(
             [&] {
                 return manager.getDeviceSoundModel(serial) &&
                        manager.getDeviceSoundModel(serial)->objectAt(0)->isOnDevice();

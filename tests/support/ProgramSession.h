@@ -10,6 +10,7 @@
 #include "KyServerConfig.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
+#include "KyWait.h"
 #include "ListModel.h"
 #include "LoginManager.h"
 #include "MainManager.h"
@@ -58,7 +59,7 @@ inline QStringList titles()
 inline bool modalLayerSettled(bool shown, int timeoutMs = 10000)
 {
     QQuickWindow *window = MainManager::getInstance()->window();
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&] {
             QQuickItem *layer =
                 WindowDriver::findFirst(window ? window->contentItem() : nullptr, [](QQuickItem *i) {
@@ -74,13 +75,13 @@ inline bool modalLayerSettled(bool shown, int timeoutMs = 10000)
 // The top dialogue's title shows, and the dialogue has faded in.
 inline bool waitTitle(const QString &title, int timeoutMs = 30000)
 {
-    return QTest::qWaitFor([&] { return titles().value(0) == title; }, timeoutMs) && modalLayerSettled(true);
+    return KyWait::until([&] { return titles().value(0) == title; }, timeoutMs) && modalLayerSettled(true);
 }
 
 // The top dialogue, not closing, has a title that `title` accepts.
 inline bool waitForModal(const std::function<bool(const QString &)> &title, int timeoutMs = 30000)
 {
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&] {
             ModalsHandler *modals = ModalsHandler::getInstance();
             const QList<ModalWindow *> opened = modals->openedModals();
@@ -161,7 +162,7 @@ inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
 {
     QElapsedTimer idle;
     idle.start();
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&] {
             for (const QString &serial : serials)
                 if (!contentRead().contains(serial) || !instrumentReady(serial))
@@ -191,7 +192,7 @@ inline bool answerWithRow(QQuickWindow *window, const std::function<QQuickItem *
             !WindowDriver::hoverClickText(window, QStringLiteral("Ok")))
             return false;
         // The view passes the click on to the question once back in the event loop.
-        if (QTest::qWaitFor([&] { return !taken.isEmpty() || !question; }, 2000))
+        if (KyWait::until([&] { return !taken.isEmpty() || !question; }, 2000))
             return !taken.isEmpty();
     }
     return false;
@@ -282,9 +283,9 @@ inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &use
     if (!WindowDriver::clickText(window, QCoreApplication::translate("LoginMenu", "Ok")))
         return failed("no \"Ok\"");
     LoginManager *login = manager->loginManager();
-    if (!QTest::qWaitFor([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); }, timeoutMs))
+    if (!KyWait::until([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); }, timeoutMs))
         return failed("not logged in");
-    if (!QTest::qWaitFor([] { return titles().isEmpty(); }, timeoutMs))
+    if (!KyWait::until([] { return titles().isEmpty(); }, timeoutMs))
         return failed("dialogues still open");
     return true;
 }
@@ -317,7 +318,7 @@ inline bool openPageShown(QQuickWindow *window, const char *button, int timeoutM
     if (!openPage(window, button))
         return false;
     const QString page = QString::fromLatin1(button).chopped(6) + QStringLiteral("Page");
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&] {
             auto *item = window->findChild<QQuickItem *>(page);
             return item && item->isVisible();
@@ -329,7 +330,7 @@ inline bool openPageShown(QQuickWindow *window, const char *button, int timeoutM
 inline bool workersEnded(MainManager *manager, int timeoutMs = 60000)
 {
     const QPointer<MainManager> guarded(manager);
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&guarded] {
             if (!guarded)
                 return true;
@@ -345,7 +346,7 @@ inline bool workersEnded(MainManager *manager, int timeoutMs = 60000)
 // close in the middle of one asks what to do with it, which a test's end does not answer.
 inline void closeAfterWork(MainManager *manager)
 {
-    if (!QTest::qWaitFor(
+    if (!KyWait::until(
             []() {
                 return !TransferStopHandler::transferRunning() && !TransferStopHandler::downloadRunning();
             },

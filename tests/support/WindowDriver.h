@@ -4,6 +4,8 @@
 // shown, clicking it, and answering the dialogs that run their own event loop. Whatever opens
 // such a dialog only returns once it is answered, so the answers come from timers started
 // before the action that opens them.
+#include "KyWait.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -92,7 +94,7 @@ inline bool settledFor(QQuickItem *item)
 inline QQuickItem *waitSettled(const std::function<QQuickItem *()> &find, int timeoutMs = 10000)
 {
     QQuickItem *found = nullptr;
-    if (!QTest::qWaitFor([&] { return settledFor(found = find()); }, timeoutMs))
+    if (!KyWait::until([&] { return settledFor(found = find()); }, timeoutMs))
         return nullptr;
     return found;
 }
@@ -126,7 +128,7 @@ inline bool showPage(QObject *window, const QString &button, int section = -1, i
         left->property("defaultView").value<QObject *>()->setProperty("currentIndex", section);
     }
     const QString pageName = stem + QStringLiteral("Page");
-    return QTest::qWaitFor(
+    return KyWait::until(
         [&] {
             auto *page = window->findChild<QQuickItem *>(pageName);
             return page && page->isVisible();
@@ -211,7 +213,7 @@ public:
                 QGuiApplication::clipboard()->setText(entry);
                 QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
                 // The dialog reads folders in the background: Enter counts once its button is enabled.
-                (void)QTest::qWaitFor([&] { return !field || acceptEnabled(dialog); }, 5000);
+                (void)KyWait::until([&] { return !field || acceptEnabled(dialog); }, 5000);
                 if (!field)
                     continue;
                 if (seenHook)
@@ -265,8 +267,8 @@ inline QQuickItem *findOf(QQuickWindow *window, const QString &key, const char *
 inline QQuickItem *waitFor(QQuickWindow *window, const QString &key, int timeoutMs = 10000)
 {
     QQuickItem *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = find(window, key)) != nullptr && found->isEnabled(); },
-                         timeoutMs))
+    if (!KyWait::until([&] { return (found = find(window, key)) != nullptr && found->isEnabled(); },
+                       timeoutMs))
         return nullptr;
     return found;
 }
@@ -359,7 +361,7 @@ inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QS
         QQuickItem *own = findOf(window, QString(), "KyTextField");
         return own ? own : findOf(window, QString(), "TextField");
     };
-    if (!QTest::qWaitFor([&] { return (found = lookUp()) != nullptr; }, timeoutMs))
+    if (!KyWait::until([&] { return (found = lookUp()) != nullptr; }, timeoutMs))
         return nullptr;
     click(window, found);
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
@@ -389,7 +391,7 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         return false;
     QMenu *menu = nullptr;
     QQuickWindow *popup = nullptr;
-    if (!QTest::qWaitFor(
+    if (!KyWait::until(
             [&] {
                 menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 popup = menu ? nullptr : otherWindowWith(window, entry);
@@ -418,8 +420,8 @@ inline QQuickItem *fileMenuTitle(QQuickWindow *window, int timeoutMs = 10000)
     const QString title = QCoreApplication::translate("MainWindow", "&File");
     const QString plain = QString(title).remove(QLatin1Char('&'));
     QQuickItem *found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = find(window, title)) || (found = find(window, plain)); },
-                         timeoutMs))
+    if (!KyWait::until([&] { return (found = find(window, title)) || (found = find(window, plain)); },
+                       timeoutMs))
         return nullptr;
     return found;
 }
@@ -434,7 +436,7 @@ inline bool chooseInFileMenu(QQuickWindow *window, const QString &entry, int tim
         return false;
     click(window, title);
     QQuickWindow *popup = nullptr;
-    if (!QTest::qWaitFor([&] { return (popup = otherWindowWith(window, entry)) != nullptr; }, timeoutMs))
+    if (!KyWait::until([&] { return (popup = otherWindowWith(window, entry)) != nullptr; }, timeoutMs))
         return false;
     QQuickItem *item = waitSettled([&] { return find(popup, entry); }, timeoutMs);
     if (!item)
@@ -461,7 +463,7 @@ inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
     xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForStarted())
         return false;
-    if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, timeoutMs))
+    if (!KyWait::until([&] { return xdotool.state() == QProcess::NotRunning; }, timeoutMs))
         return false;
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
@@ -503,7 +505,7 @@ public:
         QRect last;
         QElapsedTimer still;
         still.start();
-        const bool placed = QTest::qWaitFor(
+        const bool placed = KyWait::until(
             [&] {
                 const QModelIndex index = m_files.index(path);
                 const QRect rect = index.isValid() ? m_view.visualRect(index) : QRect();

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "../support/StandInWindow.h"
 #include "../support/WindowDriver.h"
 #include "MessageDialog.h"
@@ -163,7 +164,7 @@ QQuickItem *TestFrenchWindow::openModal(ModalWindow *modal) const
     const auto shown = [layer] {
         return layer->property("currentModal").value<QQuickItem *>() && qFuzzyCompare(layer->opacity(), 1.0);
     };
-    if (!layer || !QTest::qWaitFor(shown, 10000))
+    if (!layer || !KyWait::until(shown, 10000))
         return nullptr;
     return layer;
 }
@@ -171,7 +172,7 @@ QQuickItem *TestFrenchWindow::openModal(ModalWindow *modal) const
 bool TestFrenchWindow::closeModal(ModalWindow *modal, QQuickItem *layer) const
 {
     modal->close();
-    return QTest::qWaitFor(
+    return KyWait::until(
         [layer] { return ModalsHandler::getInstance()->openedModals().isEmpty() && !layer->isVisible(); },
         10000);
 }

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyEvent.h"
 #include "KyGameEvent.h"
 #include "KyGameMetadata.h"
@@ -330,7 +331,7 @@ void TestContentCheckers::soundsOnlySecondOutdated()
     QSignalSpy received(&checker, &KySoundsUpdateHandler::kySoundProjectsReceived);
     QSignalSpy ready(&checker, &KySoundsUpdateHandler::updateReady);
     checker.checkUpdates({{21, Version(2)}, {22, Version(2)}, {23, Version(1)}});
-    QVERIFY(QTest::qWaitFor([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
+    QVERIFY(KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
     QCOMPARE(states, (QList<int>{1, 2, 0}));
     QCOMPARE(received.count(), 1);
     QCOMPARE(checker.projects().size(), 3);
@@ -385,12 +386,12 @@ void TestContentCheckers::gamesProgressAndStorage()
     KyGameDisplayData desert{502, Version(3), QString()};
     KyGameDisplayData sky{503, Version(1), QString()};
     checker.checkUpdates({river, desert, sky});
-    QVERIFY(QTest::qWaitFor([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
+    QVERIFY(KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
     // Checking, updating (-1 when the list arrives), then each project taken up, then idle.
     QCOMPARE(progress, (QList<int>{-1, -1, 0, 33, 66, 100, -1}));
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(2).value<QList<KySoundPtr>>().size(), 1);
-    QVERIFY(QTest::qWaitFor([&]() { return !stored.isEmpty(); }, 10000));
+    QVERIFY(KyWait::until([&]() { return !stored.isEmpty(); }, 10000));
     const QList<KyGameDisplayData> games = stored.last().at(0).value<QList<KyGameDisplayData>>();
     QCOMPARE(games.size(), 1);
     QCOMPARE(games.first().gameId, 502);
@@ -430,7 +431,7 @@ void TestContentCheckers::gameReleasesDropped()
     KyGamesUpdateHandler checker;
     QSignalSpy ready(&checker, &KyGamesUpdateHandler::updateReady);
     checker.checkUpdates({});
-    QVERIFY(QTest::qWaitFor([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
+    QVERIFY(KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 20000));
     QCOMPARE(ready.count(), 0);
     QCOMPARE(requestCount("api/json/versions"), 1);
 }
@@ -492,7 +493,7 @@ void TestContentCheckers::projectsFailures()
     QSignalSpy received(&checker, &KySoundsUpdateHandler::kySoundProjectsReceived);
     checker.checkUpdates({});
     QCOMPARE(checker.state(), KyContentUpdateChecker::State_Checking);
-    QVERIFY(QTest::qWaitFor([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 10000));
+    QVERIFY(KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 10000));
     QCOMPARE(received.count(), 0);
     QCOMPARE(lastNotificationDetails(), details);
 }
@@ -511,12 +512,12 @@ void TestContentCheckers::oneWalkAtATime()
     QSignalSpy ready(&checker, &KySoundsUpdateHandler::updateReady);
     checker.checkUpdates({{41, Version(1)}});
     QVERIFY(
-        QTest::qWaitFor([&]() { return checker.state() == KyContentUpdateChecker::State_Updating; }, 10000));
+        KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Updating; }, 10000));
     // Two requests during the walk: only the newest runs, after it.
     checker.checkUpdates({{41, Version(1)}});
     checker.checkUpdates({{41, Version(2)}});
     QCOMPARE(checker.state(), KyContentUpdateChecker::State_Updating);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() { return received.count() == 2 && checker.state() == KyContentUpdateChecker::State_Idle; },
         20000));
     QTest::qWait(200);

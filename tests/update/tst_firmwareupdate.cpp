@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyServerConfig.h"
 #include "KyUpdateContext.h"
 #include "KyZidurFirmwareUpdate.h"
@@ -203,7 +204,7 @@ void TestFirmwareUpdate::launchUpdate()
         QVERIFY(checks().isEmpty());
         return;
     }
-    QVERIFY(QTest::qWaitFor([this]() { return !checks().isEmpty(); }, 5000));
+    QVERIFY(KyWait::until([this]() { return !checks().isEmpty(); }, 5000));
     const QUrlQuery sent(checks().first().value("query").toString());
     QCOMPARE(sent.queryItemValue("project"), query.section('|', 0, 0));
     QCOMPARE(sent.queryItemValue("version"), query.section('|', 1, 1));
@@ -216,7 +217,7 @@ void TestFirmwareUpdate::launchUpdate()
     // Nothing newer on the server: an automatic check ends with updateDone for this instrument,
     // then the pair goes away.
     if (!manual) {
-        QVERIFY(QTest::qWaitFor([&]() { return !guard; }, 5000));
+        QVERIFY(KyWait::until([&]() { return !guard; }, 5000));
         if (!flashMe) {
             QCOMPARE(done->count(), 1);
             QCOMPARE(done->at(0).at(0).toString(), instrument.serialNumber());
@@ -282,7 +283,7 @@ void TestFirmwareUpdate::flashAudioFirmware()
     QCOMPARE(bool(m_owner->findChild<UpdateHandler *>()), checks);
     if (!checks)
         return;
-    QVERIFY(QTest::qWaitFor([this]() { return !this->checks().isEmpty(); }, 5000));
+    QVERIFY(KyWait::until([this]() { return !this->checks().isEmpty(); }, 5000));
     const QUrlQuery sent(this->checks().first().value("query").toString());
     QCOMPARE(sent.queryItemValue("version"), QString("0.0.0"));
     QCOMPARE(sent.queryItemValue("ignoreMilestones"), QString("1"));

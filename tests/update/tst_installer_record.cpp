@@ -3,6 +3,7 @@
 // published, the offer answered "Yes" with a key press on the program's window through the X
 // server (xdotool). The record names the downloaded installer, which is there whole, and nothing
 // of it ran: the installer is a script that leaves a mark when run.
+#include "../support/KyWait.h"
 #include "LocalService.h"
 
 #include <QDir>
@@ -45,11 +46,15 @@ class TestInstallerRecord : public QObject
     QString windowId()
     {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), QString::number(m_program.processId())});
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(m_program.processId())});
         if (!search.waitForFinished(10000) || search.exitCode() != 0)
             return QString();
-        return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).trimmed();
+        return QString::fromLatin1(search.readAllStandardOutput())
+            .split(QLatin1Char('\n'))
+            .value(0)
+            .trimmed();
     }
 
     // The window's picture stays the same over a tenth of a second: the dialogue's fade is over.
@@ -116,14 +121,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(id = windowId()).isEmpty(), WaitMs);
         QVERIFY(xdotool({"windowfocus", "--sync", id}));
         const int offerLines = log().count(OfferTitle.toUtf8());
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 if (!windowAtRest(id))
                     return false;
                 xdotool({"key", "Return"});
                 // The offer closes (logged a second time) or the download shows.
-                return QTest::qWaitFor(
-                    [&] { return log().count(OfferTitle.toUtf8()) > offerLines || logged("Downloading update data"); },
+                return KyWait::until(
+                    [&] {
+                        return log().count(OfferTitle.toUtf8()) > offerLines ||
+                               logged("Downloading update data");
+                    },
                     2000);
             },
             WaitMs));

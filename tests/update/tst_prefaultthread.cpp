@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyPrefaultThread.h"
 
 #include <QtTest>
@@ -60,21 +61,21 @@ void TestPrefaultThread::staysNearTheWriter()
     KyPrefaultThread thread;
     // Started 100 bytes into the mapping, as a buffer behind its allocation header would be.
     QVERIFY(thread.start(m_map + 100, kSize - 100, 8 * kMb));
-    QVERIFY(QTest::qWaitFor([&]() { return resident(0, kSize) >= 8 * kMb; }, 20000));
+    QVERIFY(KyWait::until([&]() { return resident(0, kSize) >= 8 * kMb; }, 20000));
     QVERIFY(thread.isRunning());
     QCOMPARE(resident(8 * kMb + m_page, kSize), 0);
 
     // The writer claims the bytes up to 40 MB (a page boundary): the thread goes on beyond them,
     // leaving the pages before to the writer, and again no further than 8 MB beyond.
     thread.aboutToWrite(40 * kMb - 100);
-    QVERIFY(QTest::qWaitFor([&]() { return resident(40 * kMb, 48 * kMb) == 8 * kMb; }, 20000));
+    QVERIFY(KyWait::until([&]() { return resident(40 * kMb, 48 * kMb) == 8 * kMb; }, 20000));
     QCOMPARE(resident(48 * kMb, kSize), 0);
 
     // Stopped, it can start again on another buffer, which it brings in to its end.
     thread.stop();
     QVERIFY(!thread.isRunning());
     QVERIFY(thread.start(m_map + 60 * kMb, 4 * kMb));
-    QVERIFY(QTest::qWaitFor([&]() { return resident(60 * kMb, kSize) == 4 * kMb; }, 20000));
+    QVERIFY(KyWait::until([&]() { return resident(60 * kMb, kSize) == 4 * kMb; }, 20000));
     QCOMPARE(resident(48 * kMb + m_page, 60 * kMb), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -93,7 +94,7 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
     // The field takes keys once its dialog has faded in (the modal layer is enabled only then)
     // and it has the focus; a user whose keys went nowhere clicks the field and types again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!QTest::qWaitFor(
+        if (!KyWait::until(
                 [&]() {
                     item = WindowDriver::findFirst(window->contentItem(),
                                                    [&](QQuickItem *i) { return i->objectName() == field; });
@@ -103,7 +104,7 @@ bool TestUpdateEndToEnd::typeInto(const QString &field, const QString &text)
             return false;
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        if (!QTest::qWaitFor([&]() { return item->hasActiveFocus(); }, 2000))
+        if (!KyWait::until([&]() { return item->hasActiveFocus(); }, 2000))
             continue;
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Backspace);
@@ -217,7 +218,7 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     QVERIFY(click(QStringLiteral("Continue update")));
 
     // The progress while the second part is held back by the service.
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
             return !opened.isEmpty() && opened.first()->title() == QLatin1String("Downloading update data") &&
@@ -234,9 +235,9 @@ void TestUpdateEndToEnd::applicationUpdateAtStart()
     // "Retry": the download runs again, the installer is handed to the system's opener and the
     // program is told to quit (recorded here: the test process goes on).
     QVERIFY(click(QStringLiteral("Retry")));
-    QVERIFY(QTest::qWaitFor([&]() { return quits > 0; }, HangMs));
+    QVERIFY(KyWait::until([&]() { return quits > 0; }, HangMs));
     QCOMPARE(quits, 1);
-    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 5000));
+    QVERIFY(KyWait::until([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, 5000));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(QFileInfo(opened.first()).fileName(), QString("di-zorurev_2.9.0.deb"));
     QFile written(opened.first());
@@ -282,7 +283,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     QVERIFY(typeInto(QStringLiteral("passwordField"), QStringLiteral("first pass")));
     screenshot(QStringLiteral("login"));
     QVERIFY(click(QStringLiteral("Ok")));
-    QVERIFY(QTest::qWaitFor([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
+    QVERIFY(KyWait::until([&]() { return manager->loginManager()->isUserLoggedIn(); }, 20000));
 
     // The instrument is seen, checked and offered its newer firmware: a patch release comes as a
     // notification, which names the unnamed instrument by its serial number; its "Yes" brings
@@ -291,7 +292,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
         QStringLiteral("A new update is available for %1").arg(QString::fromStdString(instrument->serial));
     QQuickWindow *window = manager->window();
     Notification *notification = nullptr;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             const QList<Notification *> all =
                 NotificationHandler::getInstance()->findChildren<Notification *>();
@@ -304,7 +305,7 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
     QCOMPARE(notification->getText(), offer);
     // Its "Yes" in the notification's box.
     QQuickItem *yes = nullptr;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             yes = WindowDriver::findLast(window, [&](QQuickItem *i) {
                 if (i->property("text").toString() != QLatin1String("Yes") || !WindowDriver::shown(i))
@@ -333,12 +334,12 @@ void TestUpdateEndToEnd::instrumentFirmwareAfterLogin()
 
     // Downloaded, verified, handed to the device worker: the instrument receives the image and
     // restarts with the new version.
-    QVERIFY(QTest::qWaitFor([&]() { return !instrument->installedFirmware().isEmpty(); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return !instrument->installedFirmware().isEmpty(); }, HangMs));
     screenshot(QStringLiteral("firmware-installing"));
     QCOMPARE(instrument->installedFirmware().value(UsbMessages::UPDATE_APPLICATIONCODE), image);
-    QVERIFY(QTest::qWaitFor([&]() { return instrument->reboots() > 0; }, HangMs));
+    QVERIFY(KyWait::until([&]() { return instrument->reboots() > 0; }, HangMs));
     // Seen again with 2.3.2, it is checked once more and found up to date: no offer stays up.
-    QVERIFY(QTest::qWaitFor([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, HangMs));
+    QVERIFY(KyWait::until([]() { return ModalsHandler::getInstance()->openedModals().isEmpty(); }, HangMs));
     screenshot(QStringLiteral("after-restart"));
 }
 
@@ -360,10 +361,9 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     QVERIFY(!serial.isEmpty());
     // Unplugged at the first moment it is not busy, as a user who sees it idle would: the reading
     // after its restart may still have steps to go, which stop at once and let it go.
-    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
     KySimBus::instance().unplug(m_instrument);
-    QVERIFY(
-        QTest::qWaitFor([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return !manager->musicManager()->getKyZidurMusicModel(serial); }, HangMs));
     const QStringList titles{"Morning loop", "Night drive"};
     for (int i = 0; i < titles.size(); ++i) {
         KyMusic music;
@@ -372,7 +372,7 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
         m_instrument->setMusic(2 * i + 1, music.toKyMusicBinary());
     }
     KySimBus::instance().plug(m_instrument);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
             return !opened.isEmpty() && opened.first()->title().startsWith("A new update is available for") &&
@@ -381,13 +381,13 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
         HangMs));
     screenshot(QStringLiteral("soundbank-offer"));
     QVERIFY(click(QStringLiteral("Yes")));
-    QVERIFY(QTest::qWaitFor([&]() { return m_instrument->soundbank() == image; }, HangMs));
+    QVERIFY(KyWait::until([&]() { return m_instrument->soundbank() == image; }, HangMs));
 
     // Afterwards the instrument's lists are read again: the ky-musics by their names, the slots
     // the soundbank emptied as empty and counted as such.
     auto *musics = qobject_cast<KyMusicModel *>(manager->musicManager()->getKyZidurMusicModel(serial));
     QVERIFY(musics);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() {
             return musics->objectAt(1) && musics->objectAt(1)->displayString() == titles.at(0) &&
                    musics->objectAt(3) && musics->objectAt(3)->displayString() == titles.at(1);
@@ -396,16 +396,16 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     QVERIFY(musics->objectAt(0)->isEmpty());
     auto *sounds = qobject_cast<KySoundModel *>(manager->soundManager()->getDeviceSoundModel(serial));
     QVERIFY(sounds);
-    QVERIFY(QTest::qWaitFor([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, HangMs));
-    QVERIFY(QTest::qWaitFor([&]() { return sounds->rows() == 0; }, HangMs));
+    QVERIFY(KyWait::until([&]() { return sounds->objectAt(0) && sounds->objectAt(0)->isEmpty(); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return sounds->rows() == 0; }, HangMs));
     screenshot(QStringLiteral("after-soundbank"));
 
     // Plugged in again, the instrument reports the soundbank it now holds: checked as 13, it is
     // up to date and offered nothing.
-    QVERIFY(QTest::qWaitFor([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
     m_service->reset();
     KySimBus::instance().unplug(m_instrument);
-    QVERIFY(QTest::qWaitFor([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, HangMs));
     KySimBus::instance().plug(m_instrument);
     const QString asked = QStringLiteral("project=") + QString::fromLatin1(QUrl::toPercentEncoding(project));
     const auto soundbankChecks = [&]() {
@@ -417,9 +417,9 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
         }
         return versions;
     };
-    QVERIFY(QTest::qWaitFor([&]() { return !soundbankChecks().isEmpty(); }, HangMs));
+    QVERIFY(KyWait::until([&]() { return !soundbankChecks().isEmpty(); }, HangMs));
     QCOMPARE(soundbankChecks(), QStringList{"13.0.0"});
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(KyWait::until(
         [&]() { return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().isEmpty(); },
         HangMs));
     const QList<ModalWindow *> shown = ModalsHandler::getInstance()->openedModals();

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyServerConfig.h"
 #include "KySha256.h"
 #include "LocalService.h"
@@ -131,7 +132,7 @@ bool TestUpdateHandler::runToEnd(UpdateHandler &handler, int timeoutMs)
     QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
     handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                         Version(), QString(), true);
-    return QTest::qWaitFor([&]() { return !finished.isEmpty() || !failed.isEmpty(); }, timeoutMs);
+    return KyWait::until([&]() { return !finished.isEmpty() || !failed.isEmpty(); }, timeoutMs);
 }
 
 void TestUpdateHandler::patchChange_data()
@@ -460,9 +461,9 @@ void TestUpdateHandler::cancel()
     handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                         Version(), QString(), true);
     // Cancelled in the middle of the file: its first bytes came, the rest is held back.
-    QVERIFY(QTest::qWaitFor([&]() { return receivedBytes(progress) > 0; }, 20000));
+    QVERIFY(KyWait::until([&]() { return receivedBytes(progress) > 0; }, 20000));
     handler.cancelDownload();
-    QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
+    QVERIFY(KyWait::until([&]() { return !failed.isEmpty(); }, 5000));
     QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: canceled by user!"));
 }
 
@@ -486,7 +487,7 @@ void TestUpdateHandler::retryAfterFailureInSecondFile()
     QCOMPARE(requests.count(), 3);
     requests.clear();
     handler.retry();
-    QVERIFY(QTest::qWaitFor([&]() { return !finished.isEmpty() || failed.count() > 1; }, 20000));
+    QVERIFY(KyWait::until([&]() { return !finished.isEmpty() || failed.count() > 1; }, 20000));
     QCOMPARE(finished.count(), 1);
     // The whole download again, from the first part of the first file.
     QCOMPARE(requests.count(), 4);
@@ -547,7 +548,7 @@ void TestUpdateHandler::endedWhilePagesComeIn()
     handler->checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All, VersionChecker::Project_None,
                          Version(), QString(), true);
     if (ending == "corrupted") {
-        QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 60000));
+        QVERIFY(KyWait::until([&]() { return !failed.isEmpty(); }, 60000));
         QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: file corrupted!"));
     } else {
         const QUrl heldUrl = UpdateHandler::filePartUrl(files.at(file).toObject().value("id").toInt());
@@ -558,10 +559,10 @@ void TestUpdateHandler::endedWhilePagesComeIn()
             }
             return false;
         };
-        QVERIFY(QTest::qWaitFor(heldAsked, 60000));
+        QVERIFY(KyWait::until(heldAsked, 60000));
         if (ending == "cancelled") {
             handler->cancelDownload();
-            QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 10000));
+            QVERIFY(KyWait::until([&]() { return !failed.isEmpty(); }, 10000));
             QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: canceled by user!"));
         } else {
             handler.reset();
@@ -579,7 +580,7 @@ void TestUpdateHandler::endedWhilePagesComeIn()
                              VersionChecker::Project_None, Version(), QString(), true);
     else
         handler->retry();
-    QVERIFY(QTest::qWaitFor([&]() { return !finished.isEmpty() || !failedAgain.isEmpty(); }, 60000));
+    QVERIFY(KyWait::until([&]() { return !finished.isEmpty() || !failedAgain.isEmpty(); }, 60000));
     QCOMPARE(failedAgain.count(), 0);
     const auto done = finished.at(0).at(0).value<QList<VersionChecker::UpdateFile>>();
     QCOMPARE(done.size(), 2);
@@ -679,9 +680,9 @@ void TestUpdateHandler::downloadsLeaveNothingBehind()
             handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_All,
                                 VersionChecker::Project_None, Version(), QString(), true);
             // Cancelled once the first bytes are on disk, while the rest is held back.
-            QVERIFY(QTest::qWaitFor([&]() { return receivedBytes(progress) > 0; }, 20000));
+            QVERIFY(KyWait::until([&]() { return receivedBytes(progress) > 0; }, 20000));
             handler.cancelDownload();
-            QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 5000));
+            QVERIFY(KyWait::until([&]() { return !failed.isEmpty(); }, 5000));
         } else {
             QVERIFY(runToEnd(handler));
         }
@@ -735,7 +736,7 @@ void TestUpdateHandler::checkFailures()
     UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
     QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
     handler.checkUpdate(Version(2, 8, 0), VersionChecker::Authorization_Beta);
-    QVERIFY(QTest::qWaitFor([&]() { return !failed.isEmpty(); }, 10000));
+    QVERIFY(KyWait::until([&]() { return !failed.isEmpty(); }, 10000));
     QCOMPARE(failed.at(0).at(0).toString(), text);
     QCOMPARE(failed.at(0).at(1).toBool(), true);
     const QList<QJsonObject> checks = requestsTo("api/json/versions");

@@ -2,6 +2,7 @@
 
 // A simulated instrument on the simulated bus, detected by the real checker with the
 // ky_usb watch thread running, and a handler built from what the checker reported.
+#include "../support/KyWait.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KyZidurProHandler.h"
@@ -68,7 +69,7 @@ public:
     bool detect()
     {
         checker.init();
-        if (!QTest::qWaitFor([this] { return !arrivals.isEmpty(); }, 5000))
+        if (!KyWait::until([this] { return !arrivals.isEmpty(); }, 5000))
             return false;
         makeHandler(arrivals.last());
         return true;

@@ -4,6 +4,7 @@
 // the world data, its assets and the published va-reze, then plugs an owned instrument holding a
 // finished va-reze; "offline" starts again with no service and finds the map, the progress and
 // the badge in the files. Each step is saved as a PNG in the folder given by KY_SCREENSHOT_DIR.
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -267,7 +268,7 @@ private slots:
             m_manager->close();
             // The close goes on through queued calls; the simulated bus goes only once the
             // workers are stopped, which the closing dialogue's last text tells.
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(KyWait::until(
                 [] {
                     const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
                     return std::any_of(opened.cbegin(), opened.cend(), [](ModalWindow *modal) {

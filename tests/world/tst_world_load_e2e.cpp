@@ -7,6 +7,7 @@
 // folder given by KY_SCREENSHOT_DIR.
 #include "../formats/sound/SoundFixtures.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
@@ -259,11 +260,11 @@ private slots:
         auto *button = qobject_cast<QQuickItem *>(menu->property("worldButton").value<QObject *>());
         QVERIFY(button);
         // A click taken while the window is busy elsewhere is given again, as a user would.
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 if (!m_window->property("worldShown").toBool())
                     clickItem(button);
-                return QTest::qWaitFor([&] { return m_window->property("worldShown").toBool(); }, 3000);
+                return KyWait::until([&] { return m_window->property("worldShown").toBool(); }, 3000);
             },
             WaitMs));
         QQuickItem *welcome = waitFor("welcomeModal");
@@ -282,7 +283,7 @@ private slots:
         QVERIFY2(flick->contains(flick->mapFromScene(inWorld)), "the world is out of view");
         // The pointer wanders over the world until its zones are read and its border shows.
         int wander = 0;
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(KyWait::until(
             [&] {
                 QTest::mouseMove(m_window, inWorld + QPoint(wander++ % 5, 0));
                 return general->property("currentValue").toInt() == 1;

@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "LocalService.h"
@@ -146,7 +147,8 @@ private slots:
         LogRecorder log;
         downloader.execute(paths);
         countInFlight();
-        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 120000));
+        // The spy's own event loop: a poll would sleep between the batches' answers.
+        QVERIFY(!done.isEmpty() || done.wait(120000));
         QCOMPARE(done.count(), 1);
         QVERIFY2(mostInFlight <= WorldAssetDownloader::MaxInFlight,
                  qPrintable(QString::number(mostInFlight)));
@@ -194,7 +196,7 @@ private slots:
         QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
         LogRecorder log;
         downloader.execute({kMaps, kBorder1});
-        QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
+        QVERIFY(KyWait::until([&] { return !done.isEmpty(); }, 60000));
         QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
         QVERIFY(!QFile::exists(asset(kMaps)));
         const QStringList failed = log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed"));

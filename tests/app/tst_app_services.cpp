@@ -1,3 +1,4 @@
+#include "../support/KyWait.h"
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
@@ -773,7 +774,8 @@ void TestServices::secondAnswerAfterWorkerLeft()
                                           Q_ARG(int, boxId), Q_ARG(int, button));
             })};
         worker.start();
-        QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
+        // Looked at as the answers come: a poll every 50 ms would be most of the 40 rounds' time.
+        QVERIFY(KyWait::until([&] { return worker.isFinished(); }, 10000));
         QVERIFY(leftBetween);
         QCOMPARE(worker.result, role);
         QCOMPARE(clicked, button);

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <thread>
+
 namespace {
 
 QVector<QPair<QString, bool>> filterRules()
@@ -77,16 +79,21 @@ int main(int argc, char *argv[])
     if (unoptimisedShaders)
         qunsetenv("GALLIVM_PERF");
 
-    for (const char *font :
-         {":/fonts/Lato/Lato-Regular.ttf", ":/fonts/Lato/Lato-Italic.ttf", ":/fonts/Lato/Lato-Bold.ttf",
-          ":/fonts/Lato/Lato-BoldItalic.ttf", ":/fonts/ExpoSans/ExpoSans.otf",
-          ":/fonts/ExpoSans/ExpoSans_italic.otf", ":/fonts/ExpoSans/ExpoSans_bold.otf",
-          ":/fonts/ExpoSans/ExpoSans_boldItalic.otf", ":/fonts/Lobster/Lobster-Regular.ttf"}) {
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
-    }
+    // The program's fonts are read on another thread while the main manager is built (the font
+    // database guards itself): nothing lays out a text before the window is built.
+    std::thread fonts([] {
+        for (const char *font :
+             {":/fonts/Lato/Lato-Regular.ttf", ":/fonts/Lato/Lato-Italic.ttf", ":/fonts/Lato/Lato-Bold.ttf",
+              ":/fonts/Lato/Lato-BoldItalic.ttf", ":/fonts/ExpoSans/ExpoSans.otf",
+              ":/fonts/ExpoSans/ExpoSans_italic.otf", ":/fonts/ExpoSans/ExpoSans_bold.otf",
+              ":/fonts/ExpoSans/ExpoSans_boldItalic.otf", ":/fonts/Lobster/Lobster-Regular.ttf"}) {
+            QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+        }
+    });
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     MainManager *mainManager = MainManager::getInstance();
+    fonts.join();
     // One instance per user: a second one would sweep away what the first is importing.
     KyInstanceLock instanceLock;
     if (!instanceLock.tryAcquire()) {

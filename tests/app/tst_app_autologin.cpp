@@ -9,6 +9,8 @@
 #include "TransferStopHandler.h"
 
 #include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -65,6 +67,14 @@ void TestAutoLogin::startLogsIn()
 
     manager->init(false, true);
     QVERIFY(manager->window());
+    // The first frame is drawn empty, so that the login's answers are not held behind a whole
+    // window's drawing; the content comes with the next frame and stays.
+    QQuickItem *content = manager->window()->contentItem();
+    QVERIFY(!content->isVisible());
+    bool swapped = false;
+    connect(manager->window(), &QQuickWindow::frameSwapped, this, [&] { swapped = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(content->isVisible(), 30000);
+    QVERIFY(swapped);
 
     // The keychain was asked before the window was built, not once the update check answered.
     const int readAhead =
@@ -85,6 +95,7 @@ void TestAutoLogin::startLogsIn()
     QCOMPARE(login->loggedInUser(), QStringLiteral("demo"));
     QVERIFY(log.matching(QtCriticalMsg, QStringLiteral("Restoring password failed")).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 30000);
+    QVERIFY(content->isVisible());
 
     const QList<QThread *> threads = manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
     // The login's va-reze updates download in the background: closed once they have ended, as a

@@ -24,6 +24,9 @@ KyFrameMarks::KyFrameMarks(QQuickWindow *window, LoginManager *login, QObject *p
 
 QString KyFrameMarks::currentState() const
 {
+    // A start with an auto-login draws its first frame empty.
+    if (!m_window->contentItem()->isVisible())
+        return QString();
     const bool layerShown = m_modalLayer && m_modalLayer->isVisible();
     if (layerShown) {
         ModalsHandler *modals = ModalsHandler::getInstance();

@@ -61,6 +61,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -392,12 +393,31 @@ void MainManager::init(bool devMode, bool useLocalServer)
     // reaches the screen.
     if (m_useLocalServer)
         new KyFrameMarks(m_window, m_loginManager, this);
+    // With an auto-login due, the window's first frame is drawn empty and its content in the next
+    // one: the renderer holds this thread until the first frame is on screen, and the login's
+    // answers would wait behind a whole window drawn by a software OpenGL.
+    if (autoLogin())
+        showContentAfterFirstFrame(m_window);
     m_window->showMaximized();
     NotificationHandler::getInstance()->setConnectedToGUI();
     // Queued behind whatever came while the window was built: an update check already answered
     // has closed its dialog by then, and the next question is the first one the window shows.
     QMetaObject::invokeMethod(
         ModalsHandler::getInstance(), [] { ModalsHandler::getInstance()->setConnectedToGUI(); },
+        Qt::QueuedConnection);
+}
+
+void MainManager::showContentAfterFirstFrame(QQuickWindow *window)
+{
+    QQuickItem *content = window->contentItem();
+    content->setVisible(false);
+    const auto shown = std::make_shared<QMetaObject::Connection>();
+    *shown = connect(
+        window, &QQuickWindow::frameSwapped, content,
+        [content, shown] {
+            QObject::disconnect(*shown);
+            content->setVisible(true);
+        },
         Qt::QueuedConnection);
 }
 

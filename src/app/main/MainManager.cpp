@@ -112,6 +112,21 @@ ModalWindow *newModal(ModalWindow::ModalType type)
     return modal;
 }
 
+// The window's content, hidden for its first frame and shown once that frame is swapped.
+void showContentAfterFirstFrame(QQuickWindow *window)
+{
+    QQuickItem *content = window->contentItem();
+    content->setVisible(false);
+    const auto shown = std::make_shared<QMetaObject::Connection>();
+    *shown = QObject::connect(
+        window, &QQuickWindow::frameSwapped, content,
+        [content, shown] {
+            QObject::disconnect(*shown);
+            content->setVisible(true);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 MainManager *MainManager::getInstance()
@@ -404,20 +419,6 @@ void MainManager::init(bool devMode, bool useLocalServer)
     // has closed its dialog by then, and the next question is the first one the window shows.
     QMetaObject::invokeMethod(
         ModalsHandler::getInstance(), [] { ModalsHandler::getInstance()->setConnectedToGUI(); },
-        Qt::QueuedConnection);
-}
-
-void MainManager::showContentAfterFirstFrame(QQuickWindow *window)
-{
-    QQuickItem *content = window->contentItem();
-    content->setVisible(false);
-    const auto shown = std::make_shared<QMetaObject::Connection>();
-    *shown = connect(
-        window, &QQuickWindow::frameSwapped, content,
-        [content, shown] {
-            QObject::disconnect(*shown);
-            content->setVisible(true);
-        },
         Qt::QueuedConnection);
 }
 

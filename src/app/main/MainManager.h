@@ -157,7 +157,6 @@ private slots:
 
 private:
     void registerQmlTypes();
-    static void showContentAfterFirstFrame(QQuickWindow *window);
     void closeNow();
     // Closes once the update downloads have ended, under a busy dialogue.
     void closeAfterDownloads();

@@ -87,7 +87,8 @@ QQuickItem *TestCommunityEndToEnd::findShown(QQuickItem *root,
     if (!root || !root->isVisible() || root->opacity() <= 0)
         return nullptr;
     QQuickItem *found = match(root) ? root : nullptr;
-    for (QQuickItem *child : root->childItems()) {
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
         if (QQuickItem *inner = findShown(child, match))
             found = inner; // the last one drawn lies on top
     }

@@ -205,7 +205,8 @@ class TestCommunityPage : public QObject
             return nullptr;
         if (root->objectName() == name)
             return root;
-        for (QQuickItem *child : root->childItems()) {
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
             if (QQuickItem *found = findItem(child, name))
                 return found;
         }
@@ -213,7 +214,8 @@ class TestCommunityPage : public QObject
     }
     static void findAll(QQuickItem *root, const QString &name, QList<QQuickItem *> *found)
     {
-        for (QQuickItem *child : root->childItems()) {
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
             if (child->objectName() == name && !found->contains(child))
                 found->append(child);
             findAll(child, name, found);
@@ -888,8 +890,7 @@ private slots:
             QJsonObject{{"topVideos", QJsonArray()}, {"tutorials", QJsonArray()}});
         emit ThreadWeb::getInstance()->tutorialsReceived(QJsonDocument::fromJson(kDemoTopVideos).object());
         const QSize size = smallest ? window()->minimumSize() : QSize(1600, 1000);
-        window()->resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, WaitMs);
+        QVERIFY(WindowDriver::resizeTo(window(), size, WaitMs));
 
         auto *view = qobject_cast<QQuickItem *>(tutorialsView());
         auto *viewport = view->property("viewport").value<QQuickItem *>();

@@ -41,10 +41,16 @@ inline bool shown(QQuickItem *item)
     return item->width() > 0 && item->height() > 0;
 }
 
+// The shown items under `root` that match, along the visual tree. The tests look the window over
+// many times a second while they wait: nothing under a hidden or transparent item can be shown,
+// so what it holds is not looked at.
 inline void collect(QQuickItem *root, const std::function<bool(QQuickItem *)> &match,
                     QList<QQuickItem *> *found)
 {
-    for (QQuickItem *child : root->childItems()) {
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible() || child->opacity() <= 0.0)
+            continue;
         if (match(child) && shown(child))
             found->append(child);
         collect(child, match, found);

@@ -193,7 +193,8 @@ void TestMainWindow::leftMenuBuiltWithItsPage()
         // The entries are the list's delegates, found along the visual tree.
         QQuickItem *last = nullptr;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *parent) {
-            for (QQuickItem *item : parent->childItems()) {
+            const QList<QQuickItem *> children = parent->childItems();
+            for (QQuickItem *item : children) {
                 if (item->property("isToggled").isValid() && item->isVisible() && item->height() > 0 &&
                     (!last || item->mapToScene(QPointF()).y() > last->mapToScene(QPointF()).y()))
                     last = item;

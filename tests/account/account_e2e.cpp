@@ -78,7 +78,7 @@ QQuickItem *find(const QString &key, const char *className = nullptr)
 
 void screenshot(const QString &name)
 {
-    QTest::qWait(400);
+    WindowDriver::waitAtRest(400);
     g_window->grabWindow().save(QDir(g_out).filePath(name + QStringLiteral(".png")));
 }
 
@@ -157,8 +157,7 @@ void firstStart(LoginManager *login)
     screenshot(QStringLiteral("01_welcome"));
     // The form at the window's smallest size.
     const QSize usual = g_window->size();
-    g_window->resize(g_window->minimumSize());
-    check(waitFor([&] { return g_window->size() == g_window->minimumSize(); }), "window at its smallest");
+    check(WindowDriver::resizeTo(g_window, g_window->minimumSize()), "window at its smallest");
     clickText(QStringLiteral("Create your account"));
     check(modalShown(QStringLiteral("Create your account")), "account form opens");
     type(QStringLiteral("loginField"), QStringLiteral("dora"));
@@ -198,8 +197,7 @@ void firstStart(LoginManager *login)
     check(modalShown(QStringLiteral("Thank you,\nand welcome to the ky-community")), "registration thanks");
     screenshot(QStringLiteral("06_register_thanks"));
     clickText(QStringLiteral("Ok"));
-    g_window->resize(usual);
-    check(waitFor([&] { return g_window->size() == usual; }), "window back to its size");
+    check(WindowDriver::resizeTo(g_window, usual), "window back to its size");
 
     check(modalShown(QStringLiteral("Login to di-zorurev")), "login modal after registration");
     type(QStringLiteral("passwordField"), QStringLiteral("first pass"));

@@ -195,12 +195,9 @@ class TestAppWindowFlow : public QObject
     {
         QVERIFY(m_shots.take(m_window, name));
         const QSize smallest = m_window->minimumSize();
-        m_window->resize(smallest);
-        QTRY_COMPARE(m_window->size(), smallest);
+        QVERIFY(resizeTo(m_window, smallest));
         QVERIFY(m_shots.take(m_window, name + QStringLiteral("-smallest")));
-        m_window->resize(LargeSize);
-        QTRY_COMPARE(m_window->size(), LargeSize);
-        QTest::qWait(100);
+        QVERIFY(resizeTo(m_window, LargeSize));
     }
 
     // Opens the page's row `name` from its menu's "More informations".

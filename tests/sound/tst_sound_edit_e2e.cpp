@@ -154,11 +154,9 @@ private slots:
         shot(info, "sample-dropped");
         // At the window's smallest size the whole key grid still shows or scrolls into view.
         const QSize before = info->size();
-        info->resize(info->minimumSize());
-        QTRY_COMPARE(info->size(), info->minimumSize());
+        QVERIFY(resizeTo(info, info->minimumSize()));
         shot(info, "samples-tab-smallest");
-        info->resize(before);
-        QTRY_COMPARE(info->size(), before);
+        QVERIFY(resizeTo(info, before));
 
         QSignalSpy added(sounds()->getLibraryModel(), &QAbstractItemModel::rowsInserted);
         QVERIFY(clickText(info, "Ok"));

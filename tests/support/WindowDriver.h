@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtCore/private/qabstractanimation_p.h>
 #include <QtTest>
 
 #include <functional>
@@ -534,6 +535,26 @@ private:
     bool m_loaded = false;
 };
 
+// Resizes `window` and waits until its scene is laid out at that size. The window's own size
+// follows a resize at once; its scene only once the window system's answer is handled.
+inline bool resizeTo(QQuickWindow *window, const QSize &size, int timeoutMs = 10000)
+{
+    window->resize(size);
+    return KyWait::until([&] { return window->contentItem()->size() == QSizeF(size); }, timeoutMs);
+}
+
+// Until what moves on screen has come to rest: the fades, slides and moves the program's windows
+// run have ended. Their animations run on the window's clock, so a busy machine drops frames but
+// ends them on time. One that never ends (a busy spinner) is waited for at most `timeoutMs`; one
+// that a later event starts (an answer from another thread) is not: wait for that answer first.
+// False when something still moves.
+inline bool waitAtRest(int timeoutMs)
+{
+    // A change just made starts its fades when its events are handled.
+    QCoreApplication::processEvents();
+    return KyWait::until([] { return QUnifiedTimer::instance()->runningAnimationCount() == 0; }, timeoutMs);
+}
+
 // A picture of the window for a person to look at, taken once its views have faded in: `file`
 // in the folder the environment variable `folderVariable` names, nothing without it. False only
 // when the file could not be written.
@@ -543,7 +564,7 @@ inline bool saveForViewing(QQuickWindow *window, const char *folderVariable, con
     if (folder.isEmpty())
         return true;
     QDir().mkpath(folder);
-    QTest::qWait(fadeMs);
+    waitAtRest(fadeMs);
     return window->grabWindow().save(folder + QLatin1Char('/') + file);
 }
 
@@ -570,7 +591,7 @@ public:
     // The window once its views have faded in.
     bool take(QQuickWindow *window, const QString &name, int fadeMs = 400)
     {
-        QTest::qWait(fadeMs);
+        waitAtRest(fadeMs);
         return save(window->grabWindow(), name);
     }
 

@@ -103,7 +103,8 @@ void collectTexts(QQuickItem *item, QStringList *texts)
     const QString read = text.toString().remove(QChar(0x2060));
     if (text.userType() == QMetaType::QString && !read.trimmed().isEmpty())
         *texts << read;
-    for (QQuickItem *child : item->childItems())
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
         collectTexts(child, texts);
 }
 
@@ -365,8 +366,7 @@ void TestFrenchWindow::accountFormAtSmallestSize()
     QFETCH(int, page);
     auto *window = mainWindow();
     const QSize usual = window->size();
-    window->resize(window->minimumSize());
-    QTRY_COMPARE(window->size(), window->minimumSize());
+    QVERIFY(WindowDriver::resizeTo(window, window->minimumSize()));
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Register);
     modal->setOneBodyData(QStringLiteral("currentPage"), page);
     modal->setDeleteAfterClose(true);
@@ -376,8 +376,7 @@ void TestFrenchWindow::accountFormAtSmallestSize()
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     screenshot(QStringLiteral("account_form_page%1").arg(page + 1));
     QVERIFY(closeModal(modal, layer));
-    window->resize(usual);
-    QTRY_COMPARE(window->size(), usual);
+    QVERIFY(WindowDriver::resizeTo(window, usual));
 }
 
 void TestFrenchWindow::qtDialogsSpeakFrench()
@@ -488,7 +487,7 @@ void TestFrenchWindow::soundEditorTabs()
     QVERIFY2(!texts.contains(QStringLiteral("Presets")), qPrintable(texts.join(QLatin1Char('|'))));
     const QString folder = qEnvironmentVariable("KY_FRENCH_SCREENSHOTS");
     if (!folder.isEmpty()) {
-        QTest::qWait(400);
+        WindowDriver::waitAtRest(400);
         QVERIFY(info->grabWindow().save(folder + QStringLiteral("/fr_sound_editor.png")));
     }
     QVERIFY(QMetaObject::invokeMethod(page, "closeInfoWindow"));

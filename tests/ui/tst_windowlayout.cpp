@@ -212,8 +212,7 @@ void TestWindowLayout::applySize()
     const QStringList sizeText = tag.section(QLatin1String(", "), 0, 0).split(QLatin1Char('x'));
     const QSize size =
         sizeText.size() == 2 ? QSize(sizeText[0].toInt(), sizeText[1].toInt()) : window()->minimumSize();
-    window()->resize(size);
-    QTRY_COMPARE_WITH_TIMEOUT(window()->size(), size, 20000);
+    QVERIFY(WindowDriver::resizeTo(window(), size, 20000));
     QVERIFY(settled());
 }
 

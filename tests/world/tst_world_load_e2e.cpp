@@ -361,12 +361,10 @@ private slots:
                    placed[3]->x() == placed[0]->x();
         };
         QVERIFY(threeToARow());
-        m_window->resize(m_window->minimumSize());
-        QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+        QVERIFY(WindowDriver::resizeTo(m_window, m_window->minimumSize()));
         QTRY_VERIFY(threeToARow());
         shot("playlist-smallest");
-        m_window->resize(1600, 1000);
-        QTRY_COMPARE(m_window->size(), QSize(1600, 1000));
+        QVERIFY(WindowDriver::resizeTo(m_window, QSize(1600, 1000)));
         QTRY_COMPARE_WITH_TIMEOUT(findAll([](QQuickItem *c) {
                                       return c->objectName() == QLatin1String("playlistPicture") &&
                                              c->property("status").toInt() == 1;

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The last stretch of an answer's delay spent spinning rather than asleep: more than a sleep's
+// usual overshoot on a quiet machine.
+constexpr int SpinTailUs = 500;
+
 int registerSize(int id)
 {
     switch (id) {
@@ -200,9 +204,14 @@ int KySimInstrument::bulkOut(uint8_t, const uint8_t *data, int length, int *tran
     }
     const int latencyUs = latencyUs_.load();
     if (latencyUs > 0) {
-        // A sleep overshoots by tens of microseconds, so the wait spins to the deadline. It runs
-        // on the instrument's own thread (answerDelayUs), never on the host's.
+        // A sleep overshoots by tens of microseconds, so the wait sleeps to shortly before the
+        // deadline and spins the rest: exchanges of tens of milliseconds keep a core free, and
+        // short ones their precision. It runs on the instrument's own thread (answerDelayUs),
+        // never on the host's.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(latencyUs);
+        const auto spinFrom = deadline - std::chrono::microseconds(SpinTailUs);
+        if (std::chrono::steady_clock::now() < spinFrom)
+            std::this_thread::sleep_until(spinFrom);
         while (std::chrono::steady_clock::now() < deadline) {
         }
     }

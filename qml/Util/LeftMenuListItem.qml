@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import "../KyStyles"
-import "StoredName.js" as StoredName
 
 // One entry of a left menu: a list, an instrument or a section.
 FocusScope {
@@ -63,10 +62,7 @@ FocusScope {
     signal entered(var drag)
 
     function rename() {
-        renameField.text = root.text
-        renameField.visible = true
-        renameField.forceActiveFocus()
-        renameField.selectAll()
+        renameField.start()
     }
 
     function dropAreaSource() {
@@ -235,31 +231,15 @@ FocusScope {
             }
         }
 
-        KyTextField {
+        RenameField {
             id: renameField
-            visible: false
             x: label.x
             width: label.width
             anchors.verticalCenter: parent.verticalCenter
             style: KyTextFieldStyle {}
-            // A name that cannot be kept is not taken: Enter leaves the field open with the
-            // reason under it; leaving the field drops it, as Escape does.
-            onEditingFinished: {
-                if (!visible)
-                    return
-                var refused = StoredName.refusal(text, root.nameIsLatin1) !== ""
-                if (refused && activeFocus)
-                    return
-                visible = false
-                var newName = text
-                if (!refused && newName !== "" && newName !== root.text)
-                    root.renameList(newName)
-            }
-            Keys.onEscapePressed: visible = false
-            NameRefusalTip {
-                y: parent.height
-                refusal: renameField.visible ? StoredName.refusal(renameField.text, root.nameIsLatin1) : ""
-            }
+            latin1: root.nameIsLatin1
+            current: root.text
+            onRenamed: root.renameList(newName)
         }
     }
 

@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../KyStyles"
 import "Menus.js" as Menus
-import "StoredName.js" as StoredName
 
 // One row of a library list: selection, renaming, dragging and the context menu.
 Item {
@@ -117,10 +116,7 @@ Item {
     function rename() {
         if (!isRenamable)
             return
-        renameField.text = title
-        renameField.visible = true
-        renameField.forceActiveFocus()
-        renameField.selectAll()
+        renameField.start()
     }
 
     function headerWidth(headerId) {
@@ -259,34 +255,17 @@ Item {
                     font.bold: true
                 }
             }
-            KyTextField {
+            RenameField {
                 id: renameField
                 objectName: "renameField"
-                visible: false
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 maximumLength: root.maxTitleLength
                 style: KyTextFieldStyle {}
-                // Ze-vorod and ky-music names are stored as Latin-1: a name that cannot be stored
-                // is not taken. Enter leaves the field open with the reason under it; leaving
-                // the field drops it, as Escape does.
-                onEditingFinished: {
-                    if (!visible)
-                        return
-                    var refused = StoredName.refusal(text) !== ""
-                    if (refused && activeFocus)
-                        return
-                    visible = false
-                    if (!refused && text !== "" && text !== root.title)
-                        root.renameLine(text)
-                }
-                Keys.onEscapePressed: visible = false
-                NameRefusalTip {
-                    y: parent.height
-                    refusal: renameField.visible ? StoredName.refusal(renameField.text) : ""
-                }
+                current: root.title
+                onRenamed: root.renameLine(newName)
             }
         }
 

@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import "../../Util"
 import "../../Util/KyText.js" as KyText
-import "../../Util/StoredName.js" as StoredName
 
 // One row of the sample list: play or stop, the name, rename, copy and delete.
 FocusScope {
@@ -36,10 +35,7 @@ FocusScope {
     function openRename() {
         if (!editable || !noteModel)
             return
-        renameField.text = noteModel.displayString
-        renameField.visible = true
-        renameField.selectAll()
-        renameField.forceActiveFocus()
+        renameField.start()
     }
     function openContextMenu() { contextMenu.popup() }
 
@@ -99,27 +95,12 @@ FocusScope {
             textFormat: Text.PlainText
             color: root.isCurrentItem ? mainWindow.generalTextNegativeColor : mainWindow.generalTextColor
         }
-        KyTextField {
+        RenameField {
             id: renameField
-            visible: false
             width: parent.width - 15 - 15 - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
-            // A name the file cannot hold is not taken: Enter leaves the field open with the
-            // reason under it, leaving the field drops it.
-            onEditingFinished: {
-                if (!visible)
-                    return
-                if (StoredName.refusal(text) !== "" && activeFocus)
-                    return
-                visible = false
-                if (text !== "" && StoredName.refusal(text) === "" && root.noteModel && text !== root.noteModel.displayString)
-                    root.rename(text)
-            }
-            Keys.onEscapePressed: visible = false
-            NameRefusalTip {
-                y: parent.height
-                refusal: renameField.visible ? StoredName.refusal(renameField.text) : ""
-            }
+            current: root.noteModel ? root.noteModel.displayString : ""
+            onRenamed: if (root.noteModel) root.rename(newName)
         }
         Icon {
             visible: root.editable

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
+import QtQuick.Window 2.15
 import QtTest 1.2
 import UiTest 1.0
 import "qrc:/Util"
@@ -340,6 +341,50 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(renamed.count, 1)
         compare(renamed.signalArguments[0][0], "Lives")
+    }
+
+    // Another program's window: no dialogue of the test's window.
+    Component { id: otherWindowComponent; Window { width: 120; height: 80; transientParent: null } }
+
+    // Another window taking the keys while a name is typed (another program, the row's menu
+    // closing) neither takes the name nor drops it: the field has the keys again with the window.
+    function test_renameOutlivesTheWindowLosingTheKeys_data() {
+        return [
+            { tag: "row", signalName: "renameLine" },
+            { tag: "list", signalName: "renameList" }
+        ]
+    }
+
+    function test_renameOutlivesTheWindowLosingTheKeys(data) {
+        var renaming
+        if (data.tag === "row") {
+            var items = createTemporaryObject(modelComponent, testCase)
+            var lists = createTemporaryObject(modelComponent, testCase)
+            renaming = createTemporaryObject(delegateComponent, testCase, {
+                "listModel": { "data": items.appendRow({ "displayString": "Organ" }) }, "currentList": listOf(lists, custom) })
+        } else {
+            renaming = createTemporaryObject(leftItemComponent, testCase, { "text": "Organ" })
+        }
+        var renamed = createTemporaryObject(spyComponent, testCase, { "target": renaming, "signalName": data.signalName })
+        renaming.rename()
+        keyClick(Qt.Key_End)
+        keyClick(Qt.Key_S)
+
+        var other = createTemporaryObject(otherWindowComponent, null)
+        other.show()
+        other.requestActivate()
+        tryVerify(function() { return !testCase.Window.active })
+        verify(renaming.isRenaming)
+        compare(renamed.count, 0)
+
+        other.close()
+        testCase.Window.window.requestActivate()
+        tryVerify(function() { return testCase.Window.active })
+        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_Return)
+        verify(!renaming.isRenaming)
+        compare(renamed.count, 1)
+        compare(renamed.signalArguments[0][0], "Organs2")
     }
 
     function test_infoWindowStaysOpenWhenApplyFails() {

@@ -13,6 +13,11 @@ FileWriter::FileWriter(const QString &path, const QByteArray &data, QObject *par
     , m_data(data)
 {}
 
+FileWriter::~FileWriter()
+{
+    wait();
+}
+
 void FileWriter::run()
 {
     QString errorStr;

@@ -13,6 +13,9 @@ class FileWriter : public QThread
 
 public:
     FileWriter(const QString &path, const QByteArray &data, QObject *parent);
+    // Its owner may go while the file is still being written (the program quitting just after
+    // an export): the write is finished first, as destroying a running thread aborts the program.
+    ~FileWriter() override;
 
 signals:
     void resultReady(bool success, const QString &errorStr);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void formFileNames();
 
     void writesAndReplaces();
+    void ownerGoneWhileWriting();
     void missingFolder();
     void fullDevice();
     void failedWriteKeepsOldFile_data();
@@ -146,6 +148,22 @@ void TstFileWriter::writesAndReplaces()
     QCOMPARE(write(path, QByteArray()).value(0).toBool(), true);
     QCOMPARE(contents(path), QByteArray());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"sound.bin"});
+}
+
+// The owner destroyed while its writer runs: the whole file is written, and the program goes on.
+void TstFileWriter::ownerGoneWhileWriting()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.mid");
+    // Large enough that the write is still running when the owner goes.
+    const QByteArray data(64 * 1024 * 1024, 'm');
+    auto owner = std::make_unique<QObject>();
+    auto *writer = new FileWriter(path, data, owner.get());
+    QSignalSpy started(writer, &QThread::started);
+    writer->start(QThread::InheritPriority);
+    QVERIFY(!started.isEmpty() || started.wait(10000));
+    owner.reset();
+    QCOMPARE(contents(path), data);
 }
 
 void TstFileWriter::missingFolder()

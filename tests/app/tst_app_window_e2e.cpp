@@ -83,23 +83,6 @@ QStringList qmlErrors()
     return s_qmlErrors;
 }
 
-bool isPopup(QWindow *window)
-{
-    return window->isVisible() && (window->flags() & Qt::Popup) == Qt::Popup;
-}
-
-// The menus shown, each a window of its own.
-QList<QQuickWindow *> shownMenus()
-{
-    QList<QQuickWindow *> menus;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && isPopup(quick))
-            menus << quick;
-    }
-    return menus;
-}
-
 // Runs `answer` once, when the top dialogue is one `matches` accepts and it takes input. The
 // dialogue may be opened by a step that only returns once it is answered.
 class DialogWatch

@@ -333,12 +333,9 @@ private slots:
         QQuickWindow *menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (QWindow *shown : QGuiApplication::topLevelWindows()) {
-                    auto *quick = qobject_cast<QQuickWindow *>(shown);
-                    if (quick && quick->isVisible() && (quick->flags() & Qt::Popup) == Qt::Popup &&
-                        find(quick, "Rename"))
-                        menu = quick;
-                }
+                for (QQuickWindow *shown : shownMenus())
+                    if (find(shown, "Rename"))
+                        menu = shown;
                 return menu != nullptr;
             }(),
             WaitMs);

@@ -84,17 +84,27 @@ inline QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// Takes a user's click: shown, enabled (the modal layer and the page behind it only take input
-// once their fades end) and at rest (not moving with an animation). A view may build its items
-// again while this waits (a menu whose entries change): a deleted item is not settled.
+// Within its window as the window stands now: a popup's window is mapped before the X server has
+// given it its size (a menu lies 1 pixel high for a moment on a busy machine), and a click outside
+// it reaches nothing.
+inline bool withinWindow(QQuickItem *item)
+{
+    QQuickWindow *window = item->window();
+    return window && QRect(QPoint(0, 0), window->size()).contains(centreOf(item));
+}
+
+// Takes a user's click: shown within its window, enabled (the modal layer and the page behind it
+// only take input once their fades end) and at rest (not moving with an animation). A view may
+// build its items again while this waits (a menu whose entries change): a deleted item is not
+// settled.
 inline bool settledFor(QQuickItem *item)
 {
-    if (!item || !item->isEnabled() || !shown(item))
+    if (!item || !item->isEnabled() || !shown(item) || !withinWindow(item))
         return false;
     const QPointer<QQuickItem> kept(item);
     const QPoint before = centreOf(item);
     QTest::qWait(30);
-    return kept && item->isEnabled() && shown(item) && centreOf(item) == before;
+    return kept && item->isEnabled() && shown(item) && withinWindow(item) && centreOf(item) == before;
 }
 
 // Waits until `find` gives an item that takes a click; returns it, nullptr after `timeoutMs`.
@@ -301,6 +311,24 @@ inline bool isDialogButton(QQuickItem *item, const QString &text)
 {
     return item->property("isDefaultButton").isValid() && item->property("text").toString() == text &&
            item->isEnabled();
+}
+
+// A popup window shown: a menu, each a window of its own.
+inline bool isPopup(QWindow *window)
+{
+    return window->isVisible() && (window->flags() & Qt::Popup) == Qt::Popup;
+}
+
+// The menus shown.
+inline QList<QQuickWindow *> shownMenus()
+{
+    QList<QQuickWindow *> menus;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && isPopup(quick))
+            menus << quick;
+    }
+    return menus;
 }
 
 // A click on an item that may be missing: false when it is.

@@ -32,18 +32,6 @@ QString describe(QQuickItem *item)
              item->objectName());
 }
 
-// The menus shown, each a window of its own.
-QList<QQuickWindow *> shownMenus()
-{
-    QList<QQuickWindow *> menus;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && quick->isVisible() && (quick->flags() & Qt::Popup) == Qt::Popup)
-            menus << quick;
-    }
-    return menus;
-}
-
 // A key pressed and released on the window that has the focus, as a user's keys go. A menu closes
 // on the press and goes away: the release then has no window left to go to.
 void keyOnFocus(Qt::Key key)
@@ -284,14 +272,14 @@ void TestWindowKeyboard::fileMenuByKeys()
     auto *musicButton = navigation->property("musicButton").value<QQuickItem *>();
     musicButton->forceActiveFocus(Qt::OtherFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(musicButton->hasActiveFocus(), WaitMs);
-    QVERIFY(shownMenus().isEmpty());
+    QVERIFY(WindowDriver::shownMenus().isEmpty());
 
     const QString preferences = QCoreApplication::translate("MainWindow", "Preferences");
     const QString importMusic = QCoreApplication::translate("MainWindow", "Import ky-music from file...");
     // Opened, then closed by Escape.
     QTest::keyClick(window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE_WITH_TIMEOUT(shownMenus().size(), 1, WaitMs);
-    QQuickWindow *menu = shownMenus().first();
+    QTRY_COMPARE_WITH_TIMEOUT(WindowDriver::shownMenus().size(), 1, WaitMs);
+    QQuickWindow *menu = WindowDriver::shownMenus().first();
     QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::find(menu, importMusic) && WindowDriver::find(menu, preferences),
                              WaitMs);
     const QString file = QCoreApplication::translate("MainWindow", "&File").remove(QLatin1Char('&'));
@@ -302,19 +290,19 @@ void TestWindowKeyboard::fileMenuByKeys()
     QVERIFY2(title, qPrintable(file));
     QVERIFY(qAbs(menu->x() - title->mapToGlobal(QPointF(0, 0)).x()) < title->width());
     keyOnFocus(Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(shownMenus().isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::shownMenus().isEmpty(), WaitMs);
 
     // Opened again, "Preferences" (the last entry) chosen with the arrows and Enter.
     QTest::keyClick(window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE_WITH_TIMEOUT(shownMenus().size(), 1, WaitMs);
-    menu = shownMenus().first();
+    QTRY_COMPARE_WITH_TIMEOUT(WindowDriver::shownMenus().size(), 1, WaitMs);
+    menu = WindowDriver::shownMenus().first();
     QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::find(menu, preferences), WaitMs);
     // Down from none: "Import ky-music from file...", then over the disabled export to "About",
     // then "Preferences".
     for (int press = 0; press < 3; ++press)
         keyOnFocus(Qt::Key_Down);
     keyOnFocus(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(shownMenus().isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::shownMenus().isEmpty(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(navigation->property("currentMenu").value<QObject *>(),
                               navigation->property("settingsButton").value<QObject *>(), WaitMs);
 }

@@ -98,8 +98,16 @@ LibraryPage {
     }
 
     infoWindowContent: MusicEditMenu {
+        id: musicEditMenu
         music: root.editionMusic
         applyChanges: function () { return root.musicManager ? root.musicManager.saveEditionMusic() : false }
+        saving: root.musicManager ? root.musicManager.editionSaving === true : false
+
+        Connections {
+            target: root.musicManager
+            ignoreUnknownSignals: true
+            function onEditionSaveEnded(saved, problem) { musicEditMenu.saveEnded(saved, problem) }
+        }
     }
 
     // Importing ky-musics into the list shown: its menu, the window's action, and files dropped

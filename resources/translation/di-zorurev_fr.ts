@@ -2397,6 +2397,18 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
         <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
     </message>
+    <message>
+        <source>Your changes are still open in the editor.</source>
+        <translation>Vos modifications restent ouvertes dans l&apos;éditeur.</translation>
+    </message>
+    <message>
+        <source>The ky-music could not be saved.</source>
+        <translation>Le ky-music n&apos;a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <source>The ky-music could not be saved: %1.</source>
+        <translation>Le ky-music n&apos;a pas pu être enregistré&#xa0;: %1.</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>

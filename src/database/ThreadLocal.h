@@ -138,6 +138,8 @@ signals:
     // The answer to one editSoundData or addNewSound, with the record that was asked for:
     // whether it is stored, and when not, why (empty when no cause is known).
     void soundSaveEnded(KySoundConstPtr sound, bool stored, QString cause);
+    // The same answer to one editMusicData.
+    void musicSaveEnded(KyMusicConstPtr music, bool stored, QString cause);
     void kyZidurNamesListReady(QStringList names);
     void localGameMusicsReady(QList<KyModelDisplayData> gameMusicsDisplayData);
     void localGameSoundsReady(QList<KyModelDisplayData> gameSoundsDisplayData);

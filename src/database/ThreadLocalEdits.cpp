@@ -369,10 +369,13 @@ void ThreadLocal::editMusicData(KyMusicPtr music)
     }
     if (updateMusicContent(music)) {
         emit musicDataHasBeenEdited(music);
+        emit musicSaveEnded(music, true, QString());
         return;
     }
+    const QString cause = KyStoredFiles::writeProblem(KyStoredFiles::Kind_Music);
     notifyEditFailure(Notification::Music, tr("Saving %1").arg(music->getSongName()),
-                      tr("Failed: the ky-music could not be saved."));
+                      withCause(tr("Failed: the ky-music could not be saved."), cause));
+    emit musicSaveEnded(music, false, cause);
     const KyMusicPtr stored =
         music->databaseId() == -1 ? KyMusicPtr() : getMusicFromDBById(music->databaseId());
     emit musicDataHasBeenEdited(stored ? stored : music);

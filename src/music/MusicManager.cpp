@@ -57,6 +57,7 @@ void MusicManager::connectWorkers()
             &MusicManager::handleMusicHasBeenDeletedInDatabase);
     connect(local, &ThreadLocal::musicHasBeenAdded, m_musicModel, &KyMusicModel::addMusic);
     connect(local, &ThreadLocal::musicDataHasBeenEdited, m_musicModel, &KyMusicModel::editMusicData);
+    connect(local, &ThreadLocal::musicSaveEnded, this, &MusicManager::handleMusicSaveEnded);
     connect(local, &ThreadLocal::musicCorrupted, m_musicModel, &KyMusicModel::setMusicCorrupted);
     connect(local, &ThreadLocal::musicListsHaveChanged, m_musicModel, &KyMusicModel::editMusicLists);
     connect(local, &ThreadLocal::musicListHasBeenAdded, m_listModel, &ListModel::addList);

@@ -33,6 +33,8 @@ class MusicManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *editionMusic READ editionMusic CONSTANT)
+    // A save of the edition music is on its way to the library: the editor waits for its end.
+    Q_PROPERTY(bool editionSaving READ editionSaving NOTIFY editionSavingChanged)
 
 public:
     explicit MusicManager(QObject *parent = nullptr);
@@ -47,6 +49,7 @@ public:
     KyListConstPtr myKyMusicsList() const { return m_libraryList; }
     QObject *editionMusic() const;
     KyMusicObject *editionMusicObject() const { return m_editionMusic; }
+    bool editionSaving() const { return !m_savingMusic.isNull(); }
 
     KyMusicModel *getModelFromList(KyListObject *list) const;
     KyMusicProxyModel *getProxyModelFromList(KyListObject *list) const;
@@ -85,6 +88,10 @@ signals:
     void removeMusicListAsked(KyListConstPtr list);
     void renameMusicListAsked(KyListConstPtr list, QString newName);
     void moveMusicListAsked(KyListConstPtr list, int source, int dest);
+    void editionSavingChanged();
+    // The library's answer to a save of the edition music: the editor closes only once saved,
+    // and shows the problem (what failed and why) when not.
+    void editionSaveEnded(bool saved, QString problem);
 
 public slots:
     void editMusicTitle(int musicIndex, KyListObject *list, QString newTitle);
@@ -110,11 +117,14 @@ private slots:
 
 private:
     void connectWorkers();
+    void handleMusicSaveEnded(const KyMusicConstPtr &music, bool stored, const QString &cause);
     // Writes one loop of a music through the batch; false when the batch was aborted.
     bool exportLoop(const KyMusicConstPtr &music, int trackIndex, int loopIndex, const QString &path,
                     const QString &notificationText, class KyExportBatch &batch);
 
     KyMusicObject *m_editionMusic;
+    // The record of the save the library has not answered yet.
+    KyMusicConstPtr m_savingMusic;
     KyMusicModel *m_musicModel;
     KyMusicProxyModel *m_musicProxy;
     KyMusicModel *m_gameMusicModel;

@@ -87,7 +87,11 @@ bool MusicManager::saveEditionMusic()
             qCWarning(LOG_CAT_MUSIC) << "Edition music has an empty title";
             return false;
         }
-        emit editDataAsked(m_editionMusic->data()->cloneAs<KyMusic>());
+        const KyMusicPtr copy = m_editionMusic->data()->cloneAs<KyMusic>();
+        // The editor stays open with the user's changes until the library has them.
+        m_savingMusic = copy;
+        emit editionSavingChanged();
+        emit editDataAsked(copy);
         return true;
     }
     const QString serialNumber = display.deviceSerialNumber();
@@ -108,4 +112,22 @@ bool MusicManager::saveEditionMusic()
         emit editTitleOnKyZidurAsked(serialNumber, slot, title);
     }
     return true;
+}
+
+void MusicManager::handleMusicSaveEnded(const KyMusicConstPtr &music, bool stored, const QString &cause)
+{
+    if (!music || music != m_savingMusic)
+        return;
+    m_savingMusic.reset();
+    emit editionSavingChanged();
+    if (stored) {
+        emit editionSaveEnded(true, QString());
+        return;
+    }
+    qCWarning(LOG_CAT_MUSIC) << "The edition music was not stored:" << cause;
+    const QString kept = tr("Your changes are still open in the editor.");
+    emit editionSaveEnded(false, cause.isEmpty()
+                                     ? tr("The ky-music could not be saved.") + QLatin1Char(' ') + kept
+                                     : tr("The ky-music could not be saved: %1.").arg(cause) +
+                                           QLatin1Char(' ') + kept);
 }

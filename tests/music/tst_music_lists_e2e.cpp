@@ -5,11 +5,13 @@
 // through Qt's file dialog: its ze-vorod is ticked for the library, the music placed with the
 // slot dialog, the missing ze-vorod accepted and placed; both are then read from the instrument.
 // The music is copied into "My ky-musics" and exported from there as a bundle through the file
-// dialog again, and read back. Last, the va-reze is removed from the instrument and its hidden
-// ze-vorod goes with it. Every question that runs its own event loop is answered from a timer
-// started before the click that opens it. Screenshots land in KY_SCREENSHOT_DIR.
+// dialog again, and read back; its title edited in its window is kept there while the disk is
+// full and saved once there is room. Last, the va-reze is removed from the instrument and its
+// hidden ze-vorod goes with it. Every question that runs its own event loop is answered from a
+// timer started before the click that opens it. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
+#include "../support/FullDisk.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -22,6 +24,7 @@
 #include "KySimInstrument.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
+#include "KyStoredFiles.h"
 #include "ListModel.h"
 #include "LoginManager.h"
 #include "MainManager.h"
@@ -128,6 +131,8 @@ class TestMusicListsFlow : public QObject
     void saveImage(const QImage &image, const QString &name) { QVERIFY(m_shots.save(image, name)); }
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
+
+    QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("ky-music")); }
 
     QQuickItem *leftListItem(KyListObject *list) const
     {
@@ -507,6 +512,51 @@ private slots:
         QCOMPARE(read->getTempo(), original->getTempo());
         QCOMPARE(read->getUsedInstrumentsIdentifiers(), original->getUsedInstrumentsIdentifiers());
         shot("exported");
+    }
+
+    // The library's copy renamed in its window, "Ok" on a full disk: the window stays open with
+    // the new title and says why, and the library keeps what it held; once there is room, the
+    // same "Ok" saves the title and closes the window.
+    void libraryEditorSaveOnFullDisk()
+    {
+        KyListObject *library = musicLibraryList();
+        QVERIFY(library);
+        showList(library);
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Music);
+        QVERIFY(!before.isEmpty());
+        QQuickWindow *info = nullptr;
+        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
+            QVERIFY(doubleClick(m_window, waitSettled([&] { return pageRow(SongName); }, WaitMs)));
+            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
+        }
+        QVERIFY(info);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        KyMusicObject *edition = musics()->editionMusicObject();
+        QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
+        const QString renamed = QStringLiteral("Harbour Nights");
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), renamed));
+        QTRY_COMPARE(edition->title(), renamed);
+
+        {
+            FullDisk full;
+            QVERIFY(full.ok());
+            QVERIFY(clickText(info, QStringLiteral("Ok")));
+            const QString told =
+                QStringLiteral("The ky-music could not be saved: No space left on disk for ") +
+                KyStoredFiles::dataFolder() + QStringLiteral(". Your changes are still open in the editor.");
+            QTRY_VERIFY_WITH_TIMEOUT(find(info, told), WaitMs);
+        }
+        QVERIFY(m_shots.take(info, QStringLiteral("save-failed")));
+        QCOMPARE(infoWindow(), info);
+        QCOMPARE(find(info, QStringLiteral("titleField"))->property("text").toString(), renamed);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Music), before);
+        QVERIFY(pageRow(SongName));
+
+        // Room again: the same "Ok" saves the title and closes the window.
+        QVERIFY(clickText(info, QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pageRow(renamed), WaitMs);
+        QVERIFY(storedFiles(KyStoredFiles::Kind_Music) != before);
     }
 
     // The va-reze's key selected, "Delete" from its row's menu, Yes to the warning: its slot

@@ -6,6 +6,7 @@
 // edit and the reason, and is saved by "Ok" once there is room again. What the library held
 // before is untouched throughout.
 #include "../network/LocalService.h"
+#include "../support/FullDisk.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
@@ -22,49 +23,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 using namespace WindowDriver;
 
 namespace {
 
 constexpr int WaitMs = 60000;
 const char *const Password = "secret-pass";
-
-// The disk takes no more bytes while the object lives: the file size limit of the process is
-// lowered under the size of anything the program writes.
-class FullDisk
-{
-public:
-    FullDisk()
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = 512;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-};
-
-// Every stored file of the library with its bytes.
-QMap<QString, QByteArray> storedFiles()
-{
-    QMap<QString, QByteArray> files;
-    const QString folder = KyStoredFiles::folder(KyStoredFiles::Kind_Sound);
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
-    }
-    return files;
-}
 
 } // namespace
 
@@ -151,7 +115,7 @@ private slots:
     // cause and the folder; the batch ends on how many were not imported.
     void importOnFullDisk()
     {
-        const QMap<QString, QByteArray> before = storedFiles();
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
         QCOMPARE(before.size(), 1);
         {
             FullDisk full;
@@ -167,14 +131,14 @@ private slots:
         shot(m_window, "import-failed");
         QVERIFY(!libraryRow("Night Bass"));
         QVERIFY(libraryRow("Sunset Pad"));
-        QCOMPARE(storedFiles(), before);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
     }
 
     // The ze-vorod renamed in its editor, "Ok" on a full disk: the editor stays open with the new
     // name and says why; once there is room, "Ok" saves it and closes.
     void editorSaveOnFullDisk()
     {
-        const QMap<QString, QByteArray> before = storedFiles();
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
         QQuickWindow *info = nullptr;
         for (int attempt = 0; attempt < 3 && !info; ++attempt) {
             QQuickItem *row =
@@ -205,7 +169,7 @@ private slots:
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), QStringLiteral("Sunset Lead"));
         QCOMPARE(edition->name(), QStringLiteral("Sunset Lead"));
-        QCOMPARE(storedFiles(), before);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
         QVERIFY(libraryRow("Sunset Pad"));
 
         // Room again: the same "Ok" saves the edit and closes the editor.

@@ -5,10 +5,11 @@
 // through Qt's file dialog: its ze-vorod is ticked for the library, the music placed with the
 // slot dialog, the missing ze-vorod accepted and placed; both are then read from the instrument.
 // The music is copied into "My ky-musics" and exported from there as a bundle through the file
-// dialog again, and read back; its title edited in its window is kept there while the disk is
-// full and saved once there is room. Last, the va-reze is removed from the instrument and its
-// hidden ze-vorod goes with it. Every question that runs its own event loop is answered from a
-// timer started before the click that opens it. Screenshots land in KY_SCREENSHOT_DIR.
+// dialog again, and read back. The va-reze is removed from the instrument and its hidden
+// ze-vorod goes with it. Last, the library's copy has its title edited in its window, kept there
+// while the disk is full and saved once there is room. Every question that runs its own event
+// loop is answered from a timer started before the click that opens it. Screenshots land in
+// KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/FullDisk.h"
@@ -514,51 +515,6 @@ private slots:
         shot("exported");
     }
 
-    // The library's copy renamed in its window, "Ok" on a full disk: the window stays open with
-    // the new title and says why, and the library keeps what it held; once there is room, the
-    // same "Ok" saves the title and closes the window.
-    void libraryEditorSaveOnFullDisk()
-    {
-        KyListObject *library = musicLibraryList();
-        QVERIFY(library);
-        showList(library);
-        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Music);
-        QVERIFY(!before.isEmpty());
-        QQuickWindow *info = nullptr;
-        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
-            QVERIFY(doubleClick(m_window, waitSettled([&] { return pageRow(SongName); }, WaitMs)));
-            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
-        }
-        QVERIFY(info);
-        QVERIFY(QTest::qWaitForWindowExposed(info));
-        KyMusicObject *edition = musics()->editionMusicObject();
-        QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
-        const QString renamed = QStringLiteral("Harbour Nights");
-        QVERIFY(typeInto(info, QStringLiteral("titleField"), renamed));
-        QTRY_COMPARE(edition->title(), renamed);
-
-        {
-            FullDisk full;
-            QVERIFY(full.ok());
-            QVERIFY(clickText(info, QStringLiteral("Ok")));
-            const QString told =
-                QStringLiteral("The ky-music could not be saved: No space left on disk for ") +
-                KyStoredFiles::dataFolder() + QStringLiteral(". Your changes are still open in the editor.");
-            QTRY_VERIFY_WITH_TIMEOUT(find(info, told), WaitMs);
-        }
-        QVERIFY(m_shots.take(info, QStringLiteral("save-failed")));
-        QCOMPARE(infoWindow(), info);
-        QCOMPARE(find(info, QStringLiteral("titleField"))->property("text").toString(), renamed);
-        QCOMPARE(storedFiles(KyStoredFiles::Kind_Music), before);
-        QVERIFY(pageRow(SongName));
-
-        // Room again: the same "Ok" saves the title and closes the window.
-        QVERIFY(clickText(info, QStringLiteral("Ok")));
-        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(pageRow(renamed), WaitMs);
-        QVERIFY(storedFiles(KyStoredFiles::Kind_Music) != before);
-    }
-
     // The va-reze's key selected, "Delete" from its row's menu, Yes to the warning: its slot
     // and its hidden ze-vorod are cleared on the instrument; the other ze-vorods stay.
     void removeGameWithHiddenSound()
@@ -607,6 +563,51 @@ private slots:
         QCOMPARE(slotModel()->objectAt(ImportSlot)->displayString(), SongName);
         QCOMPARE(answer.seen.size(), 1);
         shot("game-removed");
+    }
+
+    // The library's copy renamed in its window, "Ok" on a full disk: the window stays open with
+    // the new title and says why, and the library keeps what it held; once there is room, the
+    // same "Ok" saves the title and closes the window.
+    void libraryEditorSaveOnFullDisk()
+    {
+        KyListObject *library = musicLibraryList();
+        QVERIFY(library);
+        showList(library);
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Music);
+        QVERIFY(!before.isEmpty());
+        QQuickWindow *info = nullptr;
+        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
+            QVERIFY(doubleClick(m_window, waitSettled([&] { return pageRow(SongName); }, WaitMs)));
+            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
+        }
+        QVERIFY(info);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        KyMusicObject *edition = musics()->editionMusicObject();
+        QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
+        const QString renamed = QStringLiteral("Harbour Nights");
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), renamed));
+        QTRY_COMPARE(edition->title(), renamed);
+
+        {
+            FullDisk full;
+            QVERIFY(full.ok());
+            QVERIFY(clickText(info, QStringLiteral("Ok")));
+            const QString told =
+                QStringLiteral("The ky-music could not be saved: No space left on disk for ") +
+                KyStoredFiles::dataFolder() + QStringLiteral(". Your changes are still open in the editor.");
+            QTRY_VERIFY_WITH_TIMEOUT(find(info, told), WaitMs);
+        }
+        QVERIFY(m_shots.take(info, QStringLiteral("save-failed")));
+        QCOMPARE(infoWindow(), info);
+        QCOMPARE(find(info, QStringLiteral("titleField"))->property("text").toString(), renamed);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Music), before);
+        QVERIFY(pageRow(SongName));
+
+        // Room again: the same "Ok" saves the title and closes the window.
+        QVERIFY(clickText(info, QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pageRow(renamed), WaitMs);
+        QVERIFY(storedFiles(KyStoredFiles::Kind_Music) != before);
     }
 
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }

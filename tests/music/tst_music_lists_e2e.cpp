@@ -566,8 +566,8 @@ private slots:
     }
 
     // The library's copy renamed in its window, "Ok" on a full disk: the window stays open with
-    // the new title and says why, and the library keeps what it held; once there is room, the
-    // same "Ok" saves the title and closes the window.
+    // the new title and says why, and the library keeps what it held; "Cancel" then drops the
+    // edit. Opened again and renamed once there is room, "Ok" saves the title and closes it.
     void libraryEditorSaveOnFullDisk()
     {
         KyListObject *library = musicLibraryList();
@@ -575,15 +575,9 @@ private slots:
         showList(library);
         const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Music);
         QVERIFY(!before.isEmpty());
-        QQuickWindow *info = nullptr;
-        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
-            QVERIFY(doubleClick(m_window, waitSettled([&] { return pageRow(SongName); }, WaitMs)));
-            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
-        }
+        QQuickWindow *info = openLibraryEditor();
         QVERIFY(info);
-        QVERIFY(QTest::qWaitForWindowExposed(info));
         KyMusicObject *edition = musics()->editionMusicObject();
-        QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
         const QString renamed = QStringLiteral("Harbour Nights");
         QVERIFY(typeInto(info, QStringLiteral("titleField"), renamed));
         QTRY_COMPARE(edition->title(), renamed);
@@ -603,7 +597,17 @@ private slots:
         QCOMPARE(storedFiles(KyStoredFiles::Kind_Music), before);
         QVERIFY(pageRow(SongName));
 
-        // Room again: the same "Ok" saves the title and closes the window.
+        // "Cancel": the edit is dropped, the library keeps its title.
+        QVERIFY(clickText(info, QStringLiteral("Cancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Music), before);
+        QVERIFY(pageRow(SongName));
+
+        // Opened again it shows the stored title; room again, "Ok" saves and closes.
+        QVERIFY((info = openLibraryEditor()));
+        QTRY_COMPARE(find(info, QStringLiteral("titleField"))->property("text").toString(), SongName);
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), renamed));
+        QTRY_COMPARE(edition->title(), renamed);
         QVERIFY(clickText(info, QStringLiteral("Ok")));
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(pageRow(renamed), WaitMs);
@@ -613,6 +617,21 @@ private slots:
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
 
 private:
+    // The library's copy opened by a double click on its row, once its record is read.
+    QQuickWindow *openLibraryEditor()
+    {
+        QQuickWindow *info = nullptr;
+        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
+            if (!doubleClick(m_window, waitSettled([&] { return pageRow(SongName); }, WaitMs)))
+                return nullptr;
+            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
+        }
+        if (!info || !QTest::qWaitForWindowExposed(info) ||
+            !KyWait::until([&] { return musics()->editionMusicObject()->hasData(); }, WaitMs))
+            return nullptr;
+        return info;
+    }
+
     QByteArray song() const
     {
         QFile file(bundlePath());

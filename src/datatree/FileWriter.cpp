@@ -15,6 +15,39 @@ FileWriter::FileWriter(const QString &path, const QByteArray &data, QObject *par
 
 FileWriter::~FileWriter()
 {
+    finishNow();
+}
+
+void FileWriter::startAfter(FileWriter *earlier)
+{
+    m_waiting = true;
+    m_earlier = earlier;
+    if (earlier) {
+        // Connected before the check, so an end that comes in between is not missed.
+        connect(earlier, &QThread::finished, this, &FileWriter::startWaiting, Qt::QueuedConnection);
+        connect(earlier, &QObject::destroyed, this, &FileWriter::startWaiting, Qt::QueuedConnection);
+        if (!earlier->isFinished())
+            return;
+    }
+    startWaiting();
+}
+
+void FileWriter::startWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    start(QThread::InheritPriority);
+}
+
+void FileWriter::finishNow()
+{
+    if (m_waiting) {
+        m_waiting = false;
+        if (m_earlier)
+            m_earlier->finishNow();
+        start(QThread::InheritPriority);
+    }
     wait();
 }
 

@@ -124,21 +124,7 @@ void KyExportBatch::write(const QString &path, const QByteArray &bytes,
         it = it.value() ? std::next(it) : s_lastWriters.erase(it);
     }
     s_lastWriters.insert(path, writer);
-    // Started once, on the GUI thread: either now or when the earlier writer's end arrives.
-    // Connected before the check, so an end that comes in between is not missed.
-    const auto startOnce = [writer]() {
-        if (!writer->isRunning() && !writer->isFinished()) {
-            writer->start(QThread::InheritPriority);
-        }
-    };
-    if (earlier) {
-        QObject::connect(earlier, &QThread::finished, writer, startOnce, Qt::QueuedConnection);
-        QObject::connect(earlier, &QObject::destroyed, writer, startOnce, Qt::QueuedConnection);
-        if (!earlier->isFinished()) {
-            return;
-        }
-    }
-    startOnce();
+    writer->startAfter(earlier);
 }
 
 void KyExportBatch::finish(const QPointer<Notification> &notification, bool success, const QString &errorStr)

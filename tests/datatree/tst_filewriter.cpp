@@ -49,6 +49,8 @@ private slots:
 
     void writesAndReplaces();
     void ownerGoneWhileWriting();
+    void ownerGoneWhileWaiting_data();
+    void ownerGoneWhileWaiting();
     void missingFolder();
     void fullDevice();
     void failedWriteKeepsOldFile_data();
@@ -164,6 +166,38 @@ void TstFileWriter::ownerGoneWhileWriting()
     QVERIFY(!started.isEmpty() || started.wait(10000));
     owner.reset();
     QCOMPARE(contents(path), data);
+}
+
+void TstFileWriter::ownerGoneWhileWaiting_data()
+{
+    QTest::addColumn<bool>("sameOwner");
+    QTest::newRow("behind a writer of the same owner") << true;
+    QTest::newRow("behind a writer of an owner that stays") << false;
+}
+
+// A writer waiting for an earlier write to the same file when its owner goes (the program
+// quitting just after exporting one file twice): it still writes, after the earlier one, and the
+// file ends with its bytes.
+void TstFileWriter::ownerGoneWhileWaiting()
+{
+    QFETCH(bool, sameOwner);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.kymusic");
+    const QByteArray earlierData(64 * 1024 * 1024, 'e');
+    const QByteArray laterData(1000, 'l');
+    auto owner = std::make_unique<QObject>();
+    QObject otherOwner;
+    auto *earlier = new FileWriter(path, earlierData, sameOwner ? owner.get() : &otherOwner);
+    auto *later = new FileWriter(path, laterData, owner.get());
+    QSignalSpy laterResult(later, &FileWriter::resultReady);
+    earlier->startAfter(nullptr);
+    later->startAfter(earlier);
+    QVERIFY(earlier->isRunning() || earlier->isFinished());
+    owner.reset();
+    QCOMPARE(laterResult.size(), 1);
+    QCOMPARE(laterResult.first().value(0).toBool(), true);
+    QVERIFY(sameOwner || earlier->isFinished());
+    QCOMPARE(contents(path), laterData);
 }
 
 void TstFileWriter::missingFolder()

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int WaitMs = 120000;
@@ -41,6 +43,18 @@ class TestInstallerRecord : public QObject
     }
 
     bool logged(const QString &text) { return log().contains(text.toUtf8()); }
+
+    // Whether a line of the log holds all of `parts` (a function of the modal service and a
+    // question's title, say): the title alone is in several lines of one question's life.
+    bool loggedLine(const QStringList &parts)
+    {
+        for (const QByteArray &line : log().split('\n')) {
+            if (std::all_of(parts.cbegin(), parts.cend(),
+                            [&](const QString &part) { return line.contains(part.toUtf8()); }))
+                return true;
+        }
+        return false;
+    }
 
     // The program's top window, once mapped.
     QString windowId()
@@ -114,23 +128,22 @@ private slots:
         m_program.start(QStringLiteral(KY_PROGRAM), {QStringLiteral("--local"), QStringLiteral("--logs")});
         QVERIFY(m_program.waitForStarted());
 
-        // The offer shows; once it has faded in, Enter takes its default answer, "Yes". A key
-        // press the window did not take yet (still fading) is given again, as a user would.
-        QTRY_VERIFY_WITH_TIMEOUT(logged(OfferTitle), WaitMs);
+        // The offer shows; once it has faded in (the program marks the frame that shows it
+        // settled), Enter takes its default answer, "Yes". A key press the window did not take
+        // yet is given again, as a user would.
+        QTRY_VERIFY_WITH_TIMEOUT(loggedLine({"on screen:", OfferTitle}), WaitMs);
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(!(id = windowId()).isEmpty(), WaitMs);
         QVERIFY(xdotool({"windowfocus", "--sync", id}));
-        const int offerLines = log().count(OfferTitle.toUtf8());
         QVERIFY(KyWait::until(
             [&] {
                 if (!windowAtRest(id))
                     return false;
                 xdotool({"key", "Return"});
-                // The offer closes (logged a second time) or the download shows.
+                // The offer closes or the download shows.
                 return KyWait::until(
                     [&] {
-                        return log().count(OfferTitle.toUtf8()) > offerLines ||
-                               logged("Downloading update data");
+                        return loggedLine({"closeModal", OfferTitle}) || logged("Downloading update data");
                     },
                     2000);
             },

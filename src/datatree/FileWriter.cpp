@@ -42,12 +42,9 @@ void FileWriter::startWaiting()
 
 void FileWriter::finishNow()
 {
-    if (m_waiting) {
-        m_waiting = false;
-        if (m_earlier)
-            m_earlier->finishNow();
-        start(QThread::InheritPriority);
-    }
+    if (m_waiting && m_earlier)
+        m_earlier->finishNow();
+    startWaiting();
     wait();
 }
 

@@ -19,7 +19,7 @@ public:
     // A writer still waiting for an earlier one (startAfter) writes its file then, after it.
     ~FileWriter() override;
 
-    // Starts once earlier (none, or one already ended, starts it at once) has ended, so that two
+    // Starts once `earlier` has ended (at once when it is null or already ended), so that two
     // writes to one file never overlap and the file ends with the later bytes. GUI thread only.
     void startAfter(FileWriter *earlier);
 

@@ -191,6 +191,23 @@ KyZidurHandler *ThreadKyZidur::kyZidurHandler(const QString &serialNumber, const
     return handler;
 }
 
+bool ThreadKyZidur::ownedByCurrentUser(const USBDeviceHandler *handler) const
+{
+    return m_currentUserId != 0 && handler->getOwnerGUID() == m_currentUserId;
+}
+
+void ThreadKyZidur::reportInfos(USBDeviceHandler *handler)
+{
+    const KyDevicePtr record = handler->toData();
+    emit kyZidurInfosReady(record);
+    if (handler->getOwnerGUID() == 0 || ownedByCurrentUser(handler)) {
+        emit kyZidurInfosForService(record);
+        return;
+    }
+    qCDebug(LOG_CAT_USB) << "Not told to the web service: the instrument of another account"
+                         << handler->getSerialNumber();
+}
+
 bool ThreadKyZidur::runReported(const QString &serialNumber, USBDeviceHandler *handler,
                                 DeviceNotification &notification, const std::function<bool()> &call)
 {
@@ -264,7 +281,7 @@ void ThreadKyZidur::handleNewDeviceDetected(ky_usb_device_id deviceID, ushort pr
     const int result = handler->init();
     if (result == USBDeviceHandler::USB_DEVICE_NO_ERROR) {
         m_handlers.append(handler);
-        emit kyZidurInfosReady(handler->toData());
+        reportInfos(handler);
         return;
     }
     qCCritical(LOG_CAT_USB) << "Unable to init device" << result;
@@ -554,4 +571,6 @@ void ThreadKyZidur::importSoundsMemoryMapping(QString serialNumber)
     const QList<MemoryMappingChunk> map = handler->readSoundsMemoryMapping();
     emit criticalOperation(serialNumber, false);
     emit importSoundsMemoryMappingFinished(serialNumber, map);
+    if (ownedByCurrentUser(handler))
+        emit soundsMemoryMappingForService(serialNumber, map);
 }

@@ -81,6 +81,11 @@ signals:
     void errorOccured(QString errorMsg);
     void criticalOperation(QString serialNumber, bool running);
     void importGamesDataFinished(QString serialNumber, QList<KyGameInfos> gamesData);
+    // The reports above that the web service may have: an instrument of the logged-in user, or
+    // the record of one without owner (how the service learns that it was freed). Another
+    // account's instrument stays that account's business.
+    void kyZidurInfosForService(KyDevicePtr device);
+    void soundsMemoryMappingForService(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
 
 public slots:
     void doWork();
@@ -137,6 +142,9 @@ private:
     KyZidurHandler *kyZidurHandler(const QString &serialNumber, const char *words,
                                    const char *notKyZidurWords) const;
     static void logMissingHandler(const QString &serialNumber, const char *words);
+    bool ownedByCurrentUser(const USBDeviceHandler *handler) const;
+    // kyZidurInfosReady with the handler's record, and kyZidurInfosForService when it may go.
+    void reportInfos(USBDeviceHandler *handler);
     // One handler call that marks the instrument busy, drives `notification`'s bar with its
     // progress and, when it fails, turns the notification into an error; either way the
     // notification gets its close button. Returns what the call returned.

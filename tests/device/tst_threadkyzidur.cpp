@@ -661,6 +661,35 @@ private slots:
         QCOMPARE(events, QStringList{"register:0:Can't find device nobody"});
     }
 
+    // What the web service may hear of: the record and memory map of the user's own instrument,
+    // the record alone of one without owner (how it learns of a dissociation), nothing of another
+    // account's instrument, whose content is still read and reported for the window.
+    void toldToTheService_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("the user's own") << UserId << QStringList{"infos", "map"};
+        QTest::newRow("without owner") << 0 << QStringList{"infos"};
+        QTest::newRow("another account's") << 99 << QStringList{};
+    }
+    void toldToTheService()
+    {
+        QFETCH(int, owner);
+        QFETCH(QStringList, told);
+        auto s = makeInstrument(KySimInstrument::Model_S, owner, owner ? "someone" : "");
+        QStringList heard;
+        QObject context;
+        connect(worker, &ThreadKyZidur::kyZidurInfosForService, &context,
+                [&](KyDevicePtr) { heard << "infos"; });
+        connect(worker, &ThreadKyZidur::soundsMemoryMappingForService, &context,
+                [&](QString, QList<MemoryMappingChunk>) { heard << "map"; });
+        QVERIFY(plugAndLogin({s}));
+        const QString serial = QString::fromStdString(s->serial);
+        QVERIFY(run([=] { worker->importSoundsDisplayDataFromKyZidur(serial); }));
+        QVERIFY(events.contains("map"));
+        QCOMPARE(heard, told);
+    }
+
     void maintenance()
     {
         auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);

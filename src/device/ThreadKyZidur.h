@@ -86,6 +86,10 @@ signals:
     // account's instrument stays that account's business.
     void kyZidurInfosForService(KyDevicePtr device);
     void soundsMemoryMappingForService(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
+    // What installing a soundbank would erase of the user's own on an instrument: the ze-vorods of
+    // its visible slots that are not official, and the presets changed on the official ones since
+    // they came with it; -1 for both when the instrument could not be read.
+    void ownContentCounted(QString serialNumber, int sounds, int changedPresets);
 
 public slots:
     void doWork();
@@ -129,6 +133,7 @@ public slots:
     void errorRecievedFromKyZidur(QString errorMsg);
     void handleDeviceTurnedOffDetected();
     void importGamesDataFromKyZidur(QString serialNumber);
+    void countOwnContent(QString serialNumber);
     void saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
                              QVector<QPair<KySoundConstPtr, int>> loopSoundToSlotList,
                              QVector<KySoundConstPtr> systemSounds, int slot);

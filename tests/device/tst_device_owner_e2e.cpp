@@ -27,6 +27,8 @@
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "MusicManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "SoundManager.h"
 #include "ThreadKyZidur.h"
 #include "VersionChecker.h"
@@ -126,12 +128,54 @@ class TestOtherAccountsInstrument : public QObject
         return false;
     }
 
-    static bool soundbankOffered()
+    // The soundbank release the service offers for the re-raror Eda, in place of any earlier one.
+    bool publishSoundbank(const QString &version, const QByteArray &image)
     {
-        const QString title = shown("SoundbankUpdateDialog", "A new update is available for %1's soundbank")
-                                  .arg(QStringLiteral("Alice's"));
-        return ProgramSession::titles().contains(title);
+        const QString project = VersionChecker::projectToString(VersionChecker::Project_KyZidurSoundbank);
+        QFile file(m_files.filePath(version + QStringLiteral(".bin")));
+        if (!m_files.isValid() || !file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+            return false;
+        file.close();
+        m_soundbank = image;
+        m_service.control(QStringLiteral("clear_releases"), QJsonObject{{"project", project}});
+        m_service.control(QStringLiteral("release"),
+                          QJsonObject{{"project", project},
+                                      {"version", version},
+                                      {"changelog", "Brighter pianos."},
+                                      {"files", QJsonArray{QJsonObject{{"path", file.fileName()},
+                                                                       {"type", "Soundbank"}}}}});
+        return true;
     }
+
+    static QString offerTitle()
+    {
+        return shown("SoundbankUpdateDialog", "A new update is available for %1's soundbank")
+            .arg(QStringLiteral("Alice's"));
+    }
+
+    // The notification offering a patch release of the soundbank, once it shows.
+    static Notification *offeredInNotification()
+    {
+        for (Notification *n : NotificationHandler::getInstance()->findChildren<Notification *>())
+            if (n->getOpened() && n->getText() == offerTitle())
+                return n;
+        return nullptr;
+    }
+
+    // The button `text` of `notification` on screen.
+    QQuickItem *notificationButton(Notification *notification, const QString &text) const
+    {
+        return findLast(m_window, [&](QQuickItem *i) {
+            if (readText(i) != text)
+                return false;
+            for (QQuickItem *a = i; a; a = a->parentItem())
+                if (a->property("cppObj").value<QObject *>() == notification)
+                    return true;
+            return false;
+        });
+    }
+
+    static bool soundbankOffered() { return ProgramSession::titles().contains(offerTitle()); }
 
     QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(name); }
 
@@ -178,7 +222,8 @@ private slots:
     void initTestCase()
     {
         // The language is read once, when the program starts.
-        QSettings().setValue(QStringLiteral("lang/lastLocale"), qEnvironmentVariable("KY_TEST_LOCALE", "en_US"));
+        QSettings().setValue(QStringLiteral("lang/lastLocale"),
+                             qEnvironmentVariable("KY_TEST_LOCALE", "en_US"));
         QVERIFY(m_service.isRunning());
         ProgramSession::useService(m_service.baseUrl());
         m_aliceId = m_service.addUser("alice", "alice-pass", "alice@example.org");
@@ -187,17 +232,7 @@ private slots:
 
         // A newer soundbank for the re-raror Eda (the instrument reports 12), its version in its
         // header.
-        QVERIFY(m_files.isValid());
-        m_soundbank = KySimInstrument::soundbankImage(13, 4000);
-        QFile file(m_files.filePath("soundbank.bin"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(m_soundbank) == m_soundbank.size());
-        file.close();
-        m_service.control(
-            QStringLiteral("release"),
-            QJsonObject{{"project", VersionChecker::projectToString(VersionChecker::Project_KyZidurSoundbank)},
-                        {"version", "13.0.0"},
-                        {"changelog", "Brighter pianos."},
-                        {"files", QJsonArray{QJsonObject{{"path", file.fileName()}, {"type", "Soundbank"}}}}});
+        QVERIFY(publishSoundbank("13.0.0", KySimInstrument::soundbankImage(13, 4000)));
 
         KySimBus::instance().install(true);
         m_manager = MainManager::getInstance();
@@ -224,8 +259,9 @@ private slots:
         m_sim->setSound(StringsSlot, changed, QByteArray(), strings.mid(32, 1888));
         KySimBus::instance().plug(m_sim);
         // Its content is read, or a soundbank is offered first (noted, and declined to go on).
-        QTRY_VERIFY_WITH_TIMEOUT(
-            soundbankOffered() || ProgramSession::contentRead().contains(QString::fromLatin1(Serial)), 2 * WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(soundbankOffered() ||
+                                     ProgramSession::contentRead().contains(QString::fromLatin1(Serial)),
+                                 2 * WaitMs);
         m_offeredToBob = soundbankOffered();
         if (m_offeredToBob)
             QVERIFY(clickText(m_window, shown("AbstractUpdateDialog", "No")));
@@ -248,7 +284,8 @@ private slots:
     void keptPrivate()
     {
         QStringList told;
-        for (const QString &path : {QStringLiteral("api/setKyZidur"), QStringLiteral("api/setKyZidurMemoryMapping")})
+        for (const QString &path :
+             {QStringLiteral("api/setKyZidur"), QStringLiteral("api/setKyZidurMemoryMapping")})
             if (!sentAbout(path).isEmpty())
                 told << QStringLiteral("%1 sent %2 times").arg(path).arg(sentAbout(path).size());
         if (soundbankLookedUp())
@@ -334,7 +371,8 @@ private slots:
 
     // Alice logs in on the same computer, the window at its smallest: her instrument is told to
     // the service, and its soundbank offer says what the installation erases. "No" keeps
-    // everything and the content is read; plugged in again, "Yes" installs the soundbank.
+    // everything and the content is read; plugged in again with a patch release, the
+    // notification's "Yes", then the question's, install the soundbank.
     void ownerToldWhatTheSoundbankErases()
     {
         QVERIFY(ProgramSession::openPage(m_window, "profileButton"));
@@ -345,12 +383,10 @@ private slots:
 
         // The question names what is erased: her two ze-vorods that are not official, and the
         // one preset she changed on an official one.
-        QTRY_VERIFY_WITH_TIMEOUT(soundbankOffered(), 2 * WaitMs);
+        QVERIFY(ProgramSession::waitTitle(offerTitle(), 2 * WaitMs));
         ModalWindow *offer = ModalsHandler::getInstance()->openedModals().first();
         const QString text = offer->bodyData().value("text").toString();
-        const QString lost = shown("SoundbankUpdateDialog",
-                                   "Installing it replaces every ze-vorod and preset on the di-radud with the "
-                                   "soundbank's own: %1 and %2 are lost.")
+        const QString lost = shown("SoundbankUpdateDialog", "%1 and %2 would be lost.")
                                  .arg(shown("SoundbankUpdateDialog", "%n of your ze-vorods", 2),
                                       shown("SoundbankUpdateDialog", "%n presets you changed", 1));
         QVERIFY2(text.contains(lost), qPrintable(text));
@@ -371,9 +407,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sentAbout(QStringLiteral("api/setKyZidurMemoryMapping")).isEmpty(), WaitMs);
 
         KySimBus::instance().unplug(m_sim);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramSession::contentRead().contains(QString::fromLatin1(Serial)), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramSession::contentRead().contains(QString::fromLatin1(Serial)),
+                                 WaitMs);
+        // Plugged in again with a patch release on the service: the offer comes as a notification,
+        // whose "Yes" brings the question; the checking window says the instrument is read (at an
+        // instrument's pace here) before it comes.
+        QVERIFY(publishSoundbank("12.0.1", KySimInstrument::soundbankImage(12, 4100)));
         KySimBus::instance().plug(m_sim);
-        QTRY_VERIFY_WITH_TIMEOUT(soundbankOffered(), 2 * WaitMs);
+        Notification *notification = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((notification = offeredInNotification()), 2 * WaitMs);
+        QQuickItem *yes = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (yes = notificationButton(notification, shown("AbstractUpdateDialog", "Yes"))), WaitMs);
+        QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-notification")));
+        m_sim->setLatencyUs(20000);
+        QVERIFY(clickOn(m_window, yes));
+        const QString reading = shown("SoundbankUpdateDialog", "Reading the ze-vorods on the di-radud...");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !ModalsHandler::getInstance()->openedModals().isEmpty() &&
+                ModalsHandler::getInstance()->openedModals().first()->footerData().value("status") == reading,
+            2 * WaitMs);
+        QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-reading")));
+        m_sim->setLatencyUs(0);
+        QVERIFY(ProgramSession::waitTitle(offerTitle(), 2 * WaitMs));
+        QVERIFY2(ModalsHandler::getInstance()
+                     ->openedModals()
+                     .first()
+                     ->bodyData()
+                     .value("text")
+                     .toString()
+                     .contains(lost),
+                 "the question after the notification says what is lost");
         QVERIFY(clickText(m_window, shown("AbstractUpdateDialog", "Yes")));
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->soundbank() == m_soundbank, 2 * WaitMs);
         QVERIFY(!m_sim->hasSound(PadSlot));

@@ -33,7 +33,9 @@ SimpleModal {
             objectName: "updateLogs"
             anchors.horizontalCenter: parent.horizontalCenter
             implicitWidth: 500
-            implicitHeight: 260
+            // The change log gives way on a short window, where it scrolls: the question above it
+            // and the buttons below stay in sight.
+            implicitHeight: Math.max(80, Math.min(260, modal.height - 500))
             readOnly: true
             menu: null
             textFormat: TextEdit.RichText

@@ -79,4 +79,35 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>SoundbankUpdateDialog</name>
+    <message numerus="yes">
+        <source>%n of your ze-vorods</source>
+        <translation>
+            <numerusform>%n of your ze-vorods</numerusform>
+            <numerusform>%n of your ze-vorods</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets you changed</source>
+        <translation>
+            <numerusform>%n preset you changed</numerusform>
+            <numerusform>%n presets you changed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of your ze-vorods would be lost.</source>
+        <translation>
+            <numerusform>%n of your ze-vorods would be lost.</numerusform>
+            <numerusform>%n of your ze-vorods would be lost.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets you changed would be lost.</source>
+        <translation>
+            <numerusform>%n preset you changed would be lost.</numerusform>
+            <numerusform>%n presets you changed would be lost.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

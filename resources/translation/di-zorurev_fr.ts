@@ -4511,14 +4511,68 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <translation>Une nouvelle mise à jour est disponible pour la banque de sons de %1</translation>
     </message>
     <message>
-        <source>Do you want to update your soundbank ?
-This operation can be long (about 45 minutes).</source>
-        <translation>Voulez-vous mettre à jour votre banque de sons&#xa0;?
-Cette opération peut être longue (environ 45 minutes).</translation>
-    </message>
-    <message>
         <source>Your soundbank is up-to-date!</source>
         <translation>Votre banque de sons est à jour&#xa0;!</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of your ze-vorods</source>
+        <translation>
+            <numerusform>%n de vos ze-vorods</numerusform>
+            <numerusform>%n de vos ze-vorods</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets you changed</source>
+        <translation>
+            <numerusform>%n préréglage que vous avez modifié</numerusform>
+            <numerusform>%n préréglages que vous avez modifiés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Do you want to update your soundbank?</source>
+        <translation>Voulez-vous mettre à jour votre banque de sons&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Your library keeps its ze-vorods, to send to the di-radud again.</source>
+        <translation>Votre bibliothèque garde ses ze-vorods, pour les renvoyer au di-radud.</translation>
+    </message>
+    <message>
+        <source>This operation can be long (about 45 minutes).</source>
+        <translation>Cette opération peut être longue (environ 45 minutes).</translation>
+    </message>
+    <message>
+        <source>Reading the ze-vorods on the di-radud...</source>
+        <translation>Lecture des ze-vorods du di-radud...</translation>
+    </message>
+    <message>
+        <source>Any ze-vorods of your own and presets you changed on it would be lost with them.</source>
+        <translation>Les ze-vorods qui sont à vous et les préréglages que vous y avez modifiés seraient perdus avec eux.</translation>
+    </message>
+    <message>
+        <source>None of your own ze-vorods or changed presets is on it.</source>
+        <translation>Aucun de vos propres ze-vorods ni de vos préréglages modifiés ne s&apos;y trouve.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of your ze-vorods would be lost.</source>
+        <translation>
+            <numerusform>%n de vos ze-vorods serait perdu.</numerusform>
+            <numerusform>%n de vos ze-vorods seraient perdus.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n presets you changed would be lost.</source>
+        <translation>
+            <numerusform>%n préréglage que vous avez modifié serait perdu.</numerusform>
+            <numerusform>%n préréglages que vous avez modifiés seraient perdus.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 and %2 would be lost.</source>
+        <translation>%1 et %2 seraient perdus.</translation>
+    </message>
+    <message>
+        <source>Installing it replaces every ze-vorod and preset on the di-radud with the soundbank&apos;s own.</source>
+        <translation>L&apos;installation remplace tous les ze-vorods et préréglages du di-radud par ceux de la banque de sons.</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,27 @@ namespace {
 QMutex s_instanceMutex;
 ThreadKyZidur *s_instance = nullptr;
 
+// The user id of velto's official ze-vorods.
+constexpr int OfficialUserId = 1;
+
+// How many of a ze-vorod's four presets differ: `played` as the instrument serves its presets
+// (the instrument block from its information on), `came` the whole block it came with. The
+// presets lie from byte 68 of the block, 292 bytes each.
+int changedPresets(const QByteArray &played, const QByteArray &came)
+{
+    constexpr int First = 68;
+    constexpr int Size = 292;
+    int changed = 0;
+    for (int preset = 0; preset < 4; ++preset) {
+        const int start = First + preset * Size;
+        const QByteArray now = played.mid(start - KyZidurHandler::SoundInfoSize, Size);
+        const QByteArray before = came.mid(start, Size);
+        if (now.size() == Size && before.size() == Size && now != before)
+            ++changed;
+    }
+    return changed;
+}
+
 // Capacity tables, indexed by KyDevice::Type (Pro, S, L).
 int capacity(KyDevice::Type type, int pro, int s, int l)
 {
@@ -191,6 +212,23 @@ KyZidurHandler *ThreadKyZidur::kyZidurHandler(const QString &serialNumber, const
     return handler;
 }
 
+bool ThreadKyZidur::ownedByCurrentUser(const USBDeviceHandler *handler) const
+{
+    return m_currentUserId != 0 && handler->getOwnerGUID() == m_currentUserId;
+}
+
+void ThreadKyZidur::reportInfos(USBDeviceHandler *handler)
+{
+    const KyDevicePtr record = handler->toData();
+    emit kyZidurInfosReady(record);
+    if (handler->getOwnerGUID() == 0 || ownedByCurrentUser(handler)) {
+        emit kyZidurInfosForService(record);
+        return;
+    }
+    qCDebug(LOG_CAT_USB) << "Not told to the web service: the instrument of another account"
+                         << handler->getSerialNumber();
+}
+
 bool ThreadKyZidur::runReported(const QString &serialNumber, USBDeviceHandler *handler,
                                 DeviceNotification &notification, const std::function<bool()> &call)
 {
@@ -264,7 +302,7 @@ void ThreadKyZidur::handleNewDeviceDetected(ky_usb_device_id deviceID, ushort pr
     const int result = handler->init();
     if (result == USBDeviceHandler::USB_DEVICE_NO_ERROR) {
         m_handlers.append(handler);
-        emit kyZidurInfosReady(handler->toData());
+        reportInfos(handler);
         return;
     }
     qCCritical(LOG_CAT_USB) << "Unable to init device" << result;
@@ -554,4 +592,50 @@ void ThreadKyZidur::importSoundsMemoryMapping(QString serialNumber)
     const QList<MemoryMappingChunk> map = handler->readSoundsMemoryMapping();
     emit criticalOperation(serialNumber, false);
     emit importSoundsMemoryMappingFinished(serialNumber, map);
+    if (ownedByCurrentUser(handler))
+        emit soundsMemoryMappingForService(serialNumber, map);
+}
+
+void ThreadKyZidur::countOwnContent(QString serialNumber)
+{
+    qCDebug(LOG_CAT_USB) << "Count own content" << serialNumber;
+    KyZidurHandler *handler = kyZidurHandler(serialNumber, "count its content");
+    if (!handler) {
+        emit ownContentCounted(serialNumber, -1, -1);
+        return;
+    }
+    const int visible = qMin(numVisibleSounds(handler->type()), handler->numSounds());
+    int sounds = 0;
+    int presets = 0;
+    bool failed = false;
+    emit criticalOperation(serialNumber, true);
+    for (int slot = 0; slot < visible && !failed; ++slot) {
+        if (!handler->readSoundExists(slot, &failed) || failed)
+            continue;
+        const int userId = handler->readSoundUserID(slot, &failed);
+        if (failed)
+            break;
+        if (userId != OfficialUserId) {
+            ++sounds;
+            continue;
+        }
+        const QByteArray played = handler->readSoundPresets(slot, &failed);
+        if (failed)
+            break;
+        // The instrument keeps the presets an official ze-vorod came with beside those it plays:
+        // the ones that differ are the user's. A slot that keeps none counts as unchanged.
+        bool noOriginal = false;
+        const QByteArray came = handler->readSoundOriginalPresets(slot, &noOriginal);
+        failed = handler->isGone();
+        if (!noOriginal)
+            presets += changedPresets(played, came);
+    }
+    emit criticalOperation(serialNumber, false);
+    if (failed) {
+        qCWarning(LOG_CAT_USB) << "The content of the instrument could not be counted" << serialNumber;
+        emit ownContentCounted(serialNumber, -1, -1);
+        return;
+    }
+    qCDebug(LOG_CAT_USB) << "Own content" << serialNumber << sounds << "ze-vorods," << presets << "presets";
+    emit ownContentCounted(serialNumber, sounds, presets);
 }

@@ -81,6 +81,15 @@ signals:
     void errorOccured(QString errorMsg);
     void criticalOperation(QString serialNumber, bool running);
     void importGamesDataFinished(QString serialNumber, QList<KyGameInfos> gamesData);
+    // The reports above that the web service may have: an instrument of the logged-in user, or
+    // the record of one without owner (how the service learns that it was freed). Another
+    // account's instrument stays that account's business.
+    void kyZidurInfosForService(KyDevicePtr device);
+    void soundsMemoryMappingForService(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
+    // What installing a soundbank would erase of the user's own on an instrument: the ze-vorods of
+    // its visible slots that are not official, and the presets changed on the official ones since
+    // they came with it; -1 for both when the instrument could not be read.
+    void ownContentCounted(QString serialNumber, int sounds, int changedPresets);
 
 public slots:
     void doWork();
@@ -124,6 +133,7 @@ public slots:
     void errorRecievedFromKyZidur(QString errorMsg);
     void handleDeviceTurnedOffDetected();
     void importGamesDataFromKyZidur(QString serialNumber);
+    void countOwnContent(QString serialNumber);
     void saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
                              QVector<QPair<KySoundConstPtr, int>> loopSoundToSlotList,
                              QVector<KySoundConstPtr> systemSounds, int slot);
@@ -137,6 +147,9 @@ private:
     KyZidurHandler *kyZidurHandler(const QString &serialNumber, const char *words,
                                    const char *notKyZidurWords) const;
     static void logMissingHandler(const QString &serialNumber, const char *words);
+    bool ownedByCurrentUser(const USBDeviceHandler *handler) const;
+    // kyZidurInfosReady with the handler's record, and kyZidurInfosForService when it may go.
+    void reportInfos(USBDeviceHandler *handler);
     // One handler call that marks the instrument busy, drives `notification`'s bar with its
     // progress and, when it fails, turns the notification into an error; either way the
     // notification gets its close button. Returns what the call returned.

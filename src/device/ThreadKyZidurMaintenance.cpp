@@ -88,7 +88,7 @@ void ThreadKyZidur::registerKyZidur(QString serialNumber, QString newName)
         }
     }
     emit criticalOperation(serialNumber, false);
-    emit kyZidurInfosReady(handler->toData());
+    reportInfos(handler);
     emit registerFinished(true, tr("Done!"));
 }
 
@@ -124,7 +124,7 @@ void ThreadKyZidur::dissociateKyZidur(QString serialNumber)
         return;
     }
     emit criticalOperation(serialNumber, false);
-    emit kyZidurInfosReady(handler->toData());
+    reportInfos(handler);
     emit unregisterFinished(true, tr("Done!"));
 }
 
@@ -256,7 +256,7 @@ void ThreadKyZidur::renameDevice(QString serialNumber, QString newName)
     const bool ok = handler->writeName(newName);
     emit criticalOperation(serialNumber, false);
     if (ok)
-        emit kyZidurInfosReady(handler->toData());
+        reportInfos(handler);
 }
 
 void ThreadKyZidur::processUpdate(QString serialNumber, QList<VersionChecker::UpdateFile> files)

@@ -167,11 +167,12 @@ bool ThreadWeb::connectDeviceWorker(QObject *deviceWorker)
 {
     if (!deviceWorker)
         return false;
-    const bool infos = connect(deviceWorker, SIGNAL(kyZidurInfosReady(KyDevicePtr)), this,
+    // Only what the worker gives for the service: never another account's instrument.
+    const bool infos = connect(deviceWorker, SIGNAL(kyZidurInfosForService(KyDevicePtr)), this,
                                SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
     const bool mapping =
-        connect(deviceWorker, SIGNAL(importSoundsMemoryMappingFinished(QString, QList<MemoryMappingChunk>)),
-                this, SLOT(sendKyZidurMemoryMappingToNetwork(QString, QList<MemoryMappingChunk>)));
+        connect(deviceWorker, SIGNAL(soundsMemoryMappingForService(QString, QList<MemoryMappingChunk>)), this,
+                SLOT(sendKyZidurMemoryMappingToNetwork(QString, QList<MemoryMappingChunk>)));
     const bool dissociation = connect(this, SIGNAL(dissociateDeviceAskedFromNetwork(QString)), deviceWorker,
                                       SLOT(dissociateKyZidur(QString)));
     return infos && mapping && dissociation;

@@ -154,6 +154,14 @@ bool SoundManager::startSoundbankCheck(KyDeviceObject *device, bool manual)
     if (!device) {
         return false;
     }
+    // Installing a soundbank erases what the instrument holds, as the resets of its official
+    // ze-vorods do: it is offered for the user's own instrument only, never for another account's
+    // nor for one of no account, whose content the program does not read.
+    if (!ownDevice(device)) {
+        qCDebug(LOG_CAT_SOUND) << "No soundbank offered for an instrument the user does not own"
+                               << device->serialNumber();
+        return false;
+    }
     const Version soundbank = device->soundbankVersion();
     if (!soundbank.isValid()) {
         qCCritical(LOG_CAT_SOUND) << "Can't extract sb version";

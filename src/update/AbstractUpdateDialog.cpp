@@ -47,6 +47,11 @@ QString AbstractUpdateDialog::getInfo() const
 
 void AbstractUpdateDialog::clean() {}
 
+bool AbstractUpdateDialog::prepareQuestion(const std::function<void()> &)
+{
+    return false;
+}
+
 void AbstractUpdateDialog::init()
 {
     ModalsHandler *modals = ModalsHandler::getInstance();
@@ -59,6 +64,11 @@ void AbstractUpdateDialog::init()
     m_checkingModal->setIconType(iconType());
     m_checkingModal->setCloseOnButtonClicked(true);
     connect(m_checkingModal, &ModalWindow::buttonClicked, this, &AbstractUpdateDialog::checkingCanceled);
+    // The check is over while the question is prepared: "Cancel" then answers the offer.
+    connect(m_checkingModal, &ModalWindow::buttonClicked, this, [this] {
+        if (m_preparing)
+            setCheckCanceled();
+    });
 
     m_downloadModal = modals->registerNewModal(ModalWindow::Modal_Simple);
     m_downloadModal->setTitle(tr("Downloading update data"));
@@ -91,6 +101,7 @@ void AbstractUpdateDialog::setChecking()
         return;
     if (m_checkingModal && !isOpen(m_checkingModal)) {
         m_checkingModal->setTitle(checkTitle());
+        m_checkingModal->setOneFooterData(QStringLiteral("status"), QString());
         m_checkingModal->open();
     }
 }
@@ -123,6 +134,32 @@ void AbstractUpdateDialog::setAskingConfirmation(QString versionLog, bool patchC
         return;
     }
 
+    const int run = m_run;
+    m_preparing = true;
+    const bool preparing = prepareQuestion([this, run, versionLog, warningMessages] {
+        if (run != m_run || m_withdrawn)
+            return;
+        m_preparing = false;
+        askConfirmation(versionLog, warningMessages);
+    });
+    if (!preparing) {
+        m_preparing = false;
+        askConfirmation(versionLog, warningMessages);
+    }
+}
+
+void AbstractUpdateDialog::showPreparing(const QString &status)
+{
+    if (!m_checkingModal)
+        return;
+    m_checkingModal->setTitle(checkTitle());
+    m_checkingModal->setOneFooterData(QStringLiteral("status"), status);
+    if (!isOpen(m_checkingModal))
+        m_checkingModal->open();
+}
+
+void AbstractUpdateDialog::askConfirmation(const QString &versionLog, const QStringList &warningMessages)
+{
     ModalWindow *confirmation = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Update);
     confirmation->setIconType(iconType());
     confirmation->setTitle(updateAvailableTitle());
@@ -361,6 +398,8 @@ void AbstractUpdateDialog::closeDialog()
         m_downloadModal->close();
     clean();
     m_manualMode = false;
+    m_preparing = false;
+    ++m_run;
     emit dialogClosed();
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the user sees and answers of an update run: the check, the offer with its change log and
 // warnings, the download with its progress, the outcome. It fills modals and notifications of the
 // shell's services and turns their buttons into signals for the run. In automatic mode it stays
@@ -72,18 +74,29 @@ public slots:
 
 protected:
     bool isWithdrawn() const { return m_withdrawn; }
+    // Called before the offer is put as a question. A dialog whose question needs something it
+    // must first learn (what an installation erases) starts learning it, calls `ask` once it
+    // knows and answers true; `ask` then does nothing when the run has ended meanwhile.
+    virtual bool prepareQuestion(const std::function<void()> &ask);
+    // The checking window, shown (again) with `status` under its title while the question is
+    // prepared; its "Cancel" then ends the run as "No" would.
+    void showPreparing(const QString &status);
     virtual void processActionOnUpdateValidated();
     virtual void clean();
     // Puts `modal` in place of `old` when that one is up, else opens it.
     static void replaceOrOpen(ModalWindow *modal, ModalWindow *old);
 
 private:
+    void askConfirmation(const QString &versionLog, const QStringList &warningMessages);
     void showWarnings(QStringList warningMessages, ModalWindow *confirmation);
     void askForceUpdate(ModalWindow *noUpdateModal);
     void closeCheckingModal();
 
     bool m_manualMode = false;
     bool m_withdrawn = false;
+    // Counts the runs: a question prepared for a run that has ended since is not put.
+    int m_run = 0;
+    bool m_preparing = false;
     QPointer<ModalWindow> m_checkingModal;
     // The offer, warning or outcome on screen: made per answer and deleted once closed.
     QPointer<ModalWindow> m_question;

@@ -18,4 +18,14 @@ public:
     ModalWindow::ModalIconType iconType() const override;
     Notification::Category notifType() const override;
     bool forceUpdateEnabled() const override;
+
+protected:
+    // Before the question: what the installation erases, counted on the instrument.
+    bool prepareQuestion(const std::function<void()> &ask) override;
+
+private:
+    // Of the user's own on the instrument: its ze-vorods that are not official and the presets
+    // changed on the official ones; -1 while unknown.
+    int m_ownSounds = -1;
+    int m_changedPresets = -1;
 };

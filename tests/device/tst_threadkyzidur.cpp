@@ -661,6 +661,78 @@ private slots:
         QCOMPARE(events, QStringList{"register:0:Can't find device nobody"});
     }
 
+    // What the web service may hear of: the record and memory map of the user's own instrument,
+    // the record alone of one without owner (how it learns of a dissociation), nothing of another
+    // account's instrument, whose content is still read and reported for the window.
+    void toldToTheService_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("the user's own") << UserId << QStringList{"infos", "map"};
+        QTest::newRow("without owner") << 0 << QStringList{"infos"};
+        QTest::newRow("another account's") << 99 << QStringList{};
+    }
+    void toldToTheService()
+    {
+        QFETCH(int, owner);
+        QFETCH(QStringList, told);
+        auto s = makeInstrument(KySimInstrument::Model_S, owner, owner ? "someone" : "");
+        QStringList heard;
+        QObject context;
+        connect(worker, &ThreadKyZidur::kyZidurInfosForService, &context,
+                [&](KyDevicePtr) { heard << "infos"; });
+        connect(worker, &ThreadKyZidur::soundsMemoryMappingForService, &context,
+                [&](QString, QList<MemoryMappingChunk>) { heard << "map"; });
+        QVERIFY(plugAndLogin({s}));
+        const QString serial = QString::fromStdString(s->serial);
+        QVERIFY(run([=] { worker->importSoundsDisplayDataFromKyZidur(serial); }));
+        QVERIFY(events.contains("map"));
+        QCOMPARE(heard, told);
+    }
+
+    // What installing a soundbank would erase of the user's own: the ze-vorods of the visible
+    // slots that are not official (the user's, another user's from the community), and the
+    // presets of official ze-vorods that differ from those they came with. A va-reze's ze-vorod
+    // in a hidden slot is not counted, nor an official ze-vorod as it came.
+    void ownContentCounted()
+    {
+        const auto image = [](int userId, char presets) {
+            QByteArray bytes = occupiedSlot();
+            qToLittleEndian<qint32>(userId, bytes.data() + 32 + 16);
+            bytes.replace(32 + 68, 4 * 292, QByteArray(4 * 292, presets));
+            return bytes;
+        };
+        auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
+        s->setSound(0, image(UserId, 'a'));
+        s->setSound(3, image(42, 'b'));
+        s->setSound(4, image(1, 'c'));
+        const QByteArray came = image(1, 'd');
+        QByteArray played = came;
+        played.replace(32 + 68, 292, QByteArray(292, 'x'));
+        played.replace(32 + 68 + 3 * 292 + 291, 1, "y");
+        s->setSound(5, played, QByteArray(), came.mid(32, 1888));
+        s->setSound(200, image(UserId, 'e'));
+        QVERIFY(plugAndLogin({s}));
+        const QString serial = QString::fromStdString(s->serial);
+        QList<QVariantList> counted;
+        QObject context;
+        connect(worker, &ThreadKyZidur::ownContentCounted, &context,
+                [&](QString sn, int sounds, int presets) {
+                    counted << QVariantList{sn, sounds, presets};
+                });
+        QVERIFY(run([=] {
+            worker->countOwnContent(serial);
+            worker->countOwnContent("nobody");
+        }));
+        QCOMPARE(counted, (QList<QVariantList>{{serial, 2, 2}, {"nobody", -1, -1}}));
+        QCOMPARE(events, (QStringList{"busy:1", "busy:0"}));
+        // An instrument that stops answering is not counted as holding nothing.
+        counted.clear();
+        s->armFault(KySimInstrument::Fault_ErrorCode, 2, 3);
+        QVERIFY(run([=] { worker->countOwnContent(serial); }));
+        QCOMPARE(counted, (QList<QVariantList>{{serial, -1, -1}}));
+    }
+
     void maintenance()
     {
         auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);

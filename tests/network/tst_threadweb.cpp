@@ -18,8 +18,8 @@ class FakeDeviceWorker : public QObject
 public:
     QStringList dissociated;
 signals:
-    void kyZidurInfosReady(KyDevicePtr device);
-    void importSoundsMemoryMappingFinished(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
+    void kyZidurInfosForService(KyDevicePtr device);
+    void soundsMemoryMappingForService(QString serialNumber, QList<MemoryMappingChunk> memoryMapping);
 public slots:
     void dissociateKyZidur(QString serialNumber) { dissociated << serialNumber; }
 };
@@ -1021,8 +1021,8 @@ private slots:
         auto record = KyZidurPtr::create(KyDevice::Type_KyZidurS);
         record->setSerialNumber("KS0000042");
         QSignalSpy finished(m_web, &ThreadWeb::operationFinished);
-        emit device.kyZidurInfosReady(record);
-        emit device.importSoundsMemoryMappingFinished("KS0000042", {});
+        emit device.kyZidurInfosForService(record);
+        emit device.soundsMemoryMappingForService("KS0000042", {});
         // The upload, its follow-up profile request and the memory map.
         QTRY_COMPARE(finished.count(), 3);
         QList<int> types;

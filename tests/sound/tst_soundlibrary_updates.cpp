@@ -711,6 +711,32 @@ private slots:
         QVERIFY(ui.boxes.isEmpty());
     }
 
+    // Installing a soundbank erases what the instrument holds: for an instrument that is not the
+    // user's, whatever the profile, no check runs and nothing is asked.
+    void soundbankNotOfferedForOthers_data()
+    {
+        QTest::addColumn<int>("ownerId");
+        QTest::addColumn<int>("role");
+        QTest::newRow("another account's") << Me + 1 << int(KyProfile::Default);
+        QTest::newRow("another account's, Dev profile") << Me + 1 << int(KyProfile::Dev);
+        QTest::newRow("of no account") << 0 << int(KyProfile::Default);
+    }
+    void soundbankNotOfferedForOthers()
+    {
+        QFETCH(int, ownerId);
+        QFETCH(int, role);
+        KySoundEnvironment::instance().profileRole = [role] { return role; };
+        KyDevicePtr record = deviceRecord(KyDevice::Type_KyZidurS, SerialA, Version(3, 0, 0),
+                                          supportedApi(KyDevice::Type_KyZidurS), Version(1, 2, 3));
+        record->setOwnerId(ownerId);
+        SoundManager manager;
+        ScriptedUi ui;
+        manager.checkSoundbankUpdate(deviceObject(record));
+        KySoundEnvironment::instance().profileRole = nullptr;
+        QVERIFY(manager.findChildren<UpdateHandler *>().isEmpty());
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
     // The simulated instruments end to end: an older official sound on the instrument, a newer
     // version published, the check after plugging, and the offer accepted.
     void simulatedInstruments_data()

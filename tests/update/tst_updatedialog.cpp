@@ -74,6 +74,9 @@ private slots:
     void dialogTexts_data();
     void dialogTexts();
     void instrumentDialogHandsOver();
+    void soundbankQuestionSaysWhatIsErased_data();
+    void soundbankQuestionSaysWhatIsErased();
+    void soundbankCountCancelled();
     void unpluggedInstrumentWithdrawsRun_data();
     void unpluggedInstrumentWithdrawsRun();
     void installer();
@@ -440,6 +443,8 @@ void TestUpdateDialog::dialogTexts_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("texts");
+    // The notification's body of a patch release, where it is not the question's.
+    QTest::addColumn<QString>("notification");
     QTest::newRow("application") << "app"
                                  << ""
                                  << QStringList{"Checking software update...",
@@ -449,7 +454,8 @@ void TestUpdateDialog::dialogTexts_data()
                                                 "1",
                                                 "4",
                                                 "0",
-                                                ""};
+                                                ""}
+                                 << QString();
     QTest::newRow("firmware, named") << "firmware"
                                      << "Stage"
                                      << QStringList{"Checking firmware update...",
@@ -459,7 +465,8 @@ void TestUpdateDialog::dialogTexts_data()
                                                     "2",
                                                     "0",
                                                     "0",
-                                                    "KT0000123"};
+                                                    "KT0000123"}
+                                     << QString();
     QTest::newRow("firmware, without a name") << "firmware"
                                               << ""
                                               << QStringList{"Checking firmware update...",
@@ -469,19 +476,27 @@ void TestUpdateDialog::dialogTexts_data()
                                                              "2",
                                                              "0",
                                                              "0",
-                                                             "KT0000123"};
+                                                             "KT0000123"}
+                                              << QString();
     QTest::newRow("soundbank, without a name")
         << "soundbank"
         << ""
-        << QStringList{
-               "Checking soundbank's updates...",
-               "A new update is available for KT0000123's soundbank",
-               "Do you want to update your soundbank ?\nThis operation can be long (about 45 minutes).",
-               "Your soundbank is up-to-date!",
-               "3",
-               "3",
-               "1",
-               "KT0000123"};
+        << QStringList{"Checking soundbank's updates...",
+                       "A new update is available for KT0000123's soundbank",
+                       "Do you want to update your soundbank?\nInstalling it replaces every ze-vorod and "
+                       "preset on "
+                       "the di-radud with the soundbank's own. Any ze-vorods of your own and presets you "
+                       "changed "
+                       "on it would be lost with them.\nYour library keeps its ze-vorods, to send to the "
+                       "di-radud "
+                       "again.\nThis operation can be long (about 45 minutes).",
+                       "Your soundbank is up-to-date!",
+                       "3",
+                       "3",
+                       "1",
+                       "KT0000123"}
+        << "Do you want to update your soundbank?\nInstalling it replaces every ze-vorod and preset on the "
+           "di-radud with the soundbank's own.\nThis operation can be long (about 45 minutes).";
 }
 
 void TestUpdateDialog::dialogTexts()
@@ -489,6 +504,7 @@ void TestUpdateDialog::dialogTexts()
     QFETCH(QString, kind);
     QFETCH(QString, name);
     QFETCH(QStringList, texts);
+    QFETCH(QString, notification);
     std::unique_ptr<AbstractUpdateDialog> dialog;
     if (kind == "app") {
         dialog = std::make_unique<KyRarezivUpdateDialog>();
@@ -502,6 +518,8 @@ void TestUpdateDialog::dialogTexts()
         dialog = std::move(instrument);
     }
     for (bool patch : {false, true}) {
+        if (patch && !notification.isEmpty())
+            texts[2] = notification;
         const QStringList got{dialog->checkTitle(),
                               dialog->updateAvailableTitle(),
                               dialog->updateAvailableBody(patch),
@@ -536,6 +554,83 @@ void TestUpdateDialog::instrumentDialogHandsOver()
     QVERIFY(dialog.name().isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(FakeViews::shownTitle(), QString());
+}
+
+// Before the soundbank is offered, the checking window says the instrument is read; the question
+// then says what the installation erases of the user's own, or, when the instrument could not
+// tell, that the user's own ze-vorods go too.
+void TestUpdateDialog::soundbankQuestionSaysWhatIsErased_data()
+{
+    QTest::addColumn<int>("sounds");
+    QTest::addColumn<int>("presets");
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("ze-vorods and presets of the user's")
+        << 3 << 2 << "3 of your ze-vorods and 2 presets you changed would be lost.";
+    QTest::newRow("ze-vorods of the user's") << 2 << 0 << "2 of your ze-vorods would be lost.";
+    QTest::newRow("presets of the user's") << 0 << 4 << "4 presets you changed would be lost.";
+    QTest::newRow("nothing of the user's")
+        << 0 << 0 << "None of your own ze-vorods or changed presets is on it.";
+    QTest::newRow("not counted")
+        << -1 << -1 << "Any ze-vorods of your own and presets you changed on it would be lost with them.";
+}
+
+void TestUpdateDialog::soundbankQuestionSaysWhatIsErased()
+{
+    QFETCH(int, sounds);
+    QFETCH(int, presets);
+    QFETCH(QString, lost);
+    SoundbankUpdateDialog dialog;
+    dialog.init();
+    dialog.setKyZidurInfo("KT0000123", "Stage", Version(12, 0, 0));
+    dialog.setChecking();
+    dialog.setAskingConfirmation("log", false, {});
+    ModalWindow *checking = FakeViews::shown();
+    QVERIFY(checking);
+    QCOMPARE(checking->title(), QString("Checking soundbank's updates..."));
+    QCOMPARE(checking->footerData().value("status").toString(),
+             QString("Reading the ze-vorods on the di-radud..."));
+    // Another instrument's count is not this one's.
+    emit ThreadKyZidur::getInstance()->ownContentCounted("KT0000999", 7, 7);
+    QCOMPARE(FakeViews::shown(), checking);
+    emit ThreadKyZidur::getInstance()->ownContentCounted("KT0000123", sounds, presets);
+    QCoreApplication::processEvents();
+    ModalWindow *question = FakeViews::shown();
+    QVERIFY(question);
+    QCOMPARE(question->title(), QString("A new update is available for Stage's soundbank"));
+    QCOMPARE(question->bodyData().value("text").toString(),
+             QStringList({"Do you want to update your soundbank?",
+                          "Installing it replaces every ze-vorod and preset on the di-radud with the "
+                          "soundbank's own. " +
+                              lost,
+                          "Your library keeps its ze-vorods, to send to the di-radud again.",
+                          "This operation can be long (about 45 minutes)."})
+                 .join('\n'));
+    question->setClickedButton(1);
+    QCoreApplication::processEvents();
+}
+
+// "Cancel" while the instrument is read answers the offer as "No" would: the run ends and the
+// instrument's turn goes on; the count arriving afterwards shows nothing.
+void TestUpdateDialog::soundbankCountCancelled()
+{
+    SoundbankUpdateDialog dialog;
+    dialog.init();
+    dialog.setKyZidurInfo("KT0000123", "Stage", Version(12, 0, 0));
+    QSignalSpy done(&dialog, &AbstractUpdateDialog::updateDone);
+    QSignalSpy closed(&dialog, &AbstractUpdateDialog::dialogClosed);
+    dialog.setChecking();
+    dialog.setAskingConfirmation("log", false, {});
+    ModalWindow *checking = FakeViews::shown();
+    QVERIFY(checking);
+    checking->setClickedButton(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toString(), QString("KT0000123"));
+    QCOMPARE(closed.count(), 1);
+    emit ThreadKyZidur::getInstance()->ownContentCounted("KT0000123", 1, 1);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QCOMPARE(done.count(), 1);
 }
 
 // An instrument unplugged while its run checks, offers or reports takes the run with it: nothing

@@ -104,7 +104,10 @@ public:
     };
     void setMusic(int slot, const QByteArray &bytes, const QString &name = QString(), int version = 4);
     QByteArray music(int slot) const;
-    void setSound(int deviceSlot, const QByteArray &image, const QByteArray &mapping = QByteArray());
+    // The slot keeps `image`'s presets as its original presets, as a ze-vorod just written does;
+    // `originalPresets`, when given, are those it came with before its presets were changed.
+    void setSound(int deviceSlot, const QByteArray &image, const QByteArray &mapping = QByteArray(),
+                  const QByteArray &originalPresets = QByteArray());
     bool hasSound(int deviceSlot) const;
     SoundSlot sound(int deviceSlot) const;
     QByteArray soundbank() const;

@@ -108,10 +108,12 @@ QByteArray KySimInstrument::music(int slot) const
     return musics_.value(slot).bytes;
 }
 
-void KySimInstrument::setSound(int deviceSlot, const QByteArray &image, const QByteArray &mapping)
+void KySimInstrument::setSound(int deviceSlot, const QByteArray &image, const QByteArray &mapping,
+                               const QByteArray &originalPresets)
 {
     QMutexLocker locker(&stateLock_);
-    sounds_[deviceSlot] = SoundSlot{image, mapping, image.mid(32, 1888)};
+    sounds_[deviceSlot] =
+        SoundSlot{image, mapping, originalPresets.isNull() ? image.mid(32, 1888) : originalPresets};
 }
 
 bool KySimInstrument::hasSound(int deviceSlot) const

@@ -292,6 +292,7 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
     m_startOffset = 0;
     m_lastChunk = 0;
     m_retries = 0;
+    m_resumedBytes = 0;
     m_writeProblem.clear();
     if (minRange != -1 && maxRange != -1)
         m_request.setRawHeader("Range",
@@ -482,6 +483,7 @@ void FileDownloader::finishedHead()
     m_data.reserve(int(qMin<qint64>(m_total, InitialReserve)));
     truncateTo(m_data.size());
     m_startOffset = m_data.size();
+    m_resumedBytes = m_startOffset;
     downloadFile();
 }
 
@@ -539,6 +541,7 @@ void FileDownloader::readAvailableBytes()
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "The server ignored the requested range: starting again";
         truncateTo(0);
         m_startOffset = 0;
+        m_resumedBytes = 0;
         m_received = 0;
     }
     // One byte more than the rest of the announced size is enough to know the body runs past it;
@@ -613,6 +616,19 @@ void FileDownloader::finished()
     m_inactivityTimer.stop();
     if (!m_partFile) {
         fail(DownloadError_Network);
+        return;
+    }
+    if (m_resumedBytes > 0 && !m_hash.isEmpty() && m_hasher.hexResult() != m_hash) {
+        // The bytes an earlier download left are not this file's (another transfer's, or damaged
+        // on disk): rather than fail for good on them, the file is fetched once more from its
+        // start; what comes then is checked as any download is.
+        qCWarning(LOG_CAT_FILE_DOWNLOAD)
+            << "The" << m_resumedBytes << "bytes kept from an earlier download do not match: fetched again";
+        m_resumedBytes = 0;
+        m_retries = 0;
+        truncateTo(0);
+        m_startOffset = 0;
+        downloadFile();
         return;
     }
     const bool flushed = m_partFile->flush();

@@ -142,6 +142,8 @@ private:
     QByteArray m_data;
     KySha256 m_hasher;
     QTimer m_inactivityTimer;
+    // Bytes this download took from a part file an earlier one left; 0 once they were dropped.
+    qint64 m_resumedBytes = 0;
     // Set by interrupt until the next start: the download neither runs nor ended.
     bool m_interrupted = false;
 

@@ -500,6 +500,43 @@ private slots:
         }
     }
 
+    // A part file an interrupted download left, whose bytes are not the file's (another
+    // transfer's, or damaged on disk): the download drops it and fetches the part again from its
+    // first byte, once; an answer that is still wrong then ends as a hash mismatch.
+    void wrongPartFileIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("wrongAnswers");
+        QTest::addColumn<int>("result");
+        QTest::newRow("right answer") << 0 << 0;
+        QTest::newRow("answer wrong too") << 2 << 4;
+    }
+
+    void wrongPartFileIsFetchedAgain()
+    {
+        QFETCH(int, wrongAnswers);
+        QFETCH(int, result);
+        const QByteArray data = randomData(200000);
+        const QByteArray wanted = data.left(100000);
+        const QString name = QStringLiteral("planted-%1.bin").arg(m_nextId);
+        const int id = serve(data, name);
+        {
+            QFile part(FileDownloader::downloadFolder() + "/" + name + "_0-99999.part");
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            QCOMPARE(part.write(QByteArray(300, 'x')), 300);
+        }
+        if (wrongAnswers > 0) {
+            m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                              {"method", "GET"},
+                              {"times", wrongAnswers},
+                              {"action", "corrupt"}});
+        }
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(wanted), 0, 99999, &received), result);
+        QCOMPARE(ranges(), QStringList({"bytes=300-99999", "bytes=0-99999"}));
+        QCOMPARE(received, result == 0 ? wanted : QByteArray());
+    }
+
     void stalledTransferIsResumed()
     {
         const QByteArray data = randomData(300000);

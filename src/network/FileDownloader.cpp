@@ -53,6 +53,9 @@ FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QO
     m_inactivityTimer.setSingleShot(true);
     m_inactivityTimer.setInterval(timeoutMs);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &FileDownloader::timeout);
+    m_timeLimitTimer.setSingleShot(true);
+    m_timeLimitTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timeLimitTimer, &QTimer::timeout, this, &FileDownloader::timeLimitReached);
 }
 
 FileDownloader::~FileDownloader()
@@ -85,6 +88,8 @@ FileDownloader::~FileDownloader()
 void FileDownloader::setState(DownloadState state)
 {
     m_state = state;
+    if (state != DownloadState_Downloading && state != DownloadState_Paused)
+        m_timeLimitTimer.stop();
     const bool active =
         !m_interrupted && (state == DownloadState_Downloading || state == DownloadState_Paused);
     std::lock_guard<std::mutex> lock(runningMutex());
@@ -126,6 +131,7 @@ void FileDownloader::interrupt()
         return;
     qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Interrupted after" << m_received << "bytes: files kept";
     m_inactivityTimer.stop();
+    m_timeLimitTimer.stop();
     // A wait before a retry ends on the new generation and sends nothing more.
     ++m_generation;
     releaseReply(true);
@@ -178,6 +184,41 @@ void FileDownloader::setRetryPolicy(int maxRetries, int baseDelayMs)
 {
     m_maxRetries = qMax(0, maxRetries);
     m_baseDelayMs = qMax(1, baseDelayMs);
+}
+
+qint64 FileDownloader::timeLimitMs(qint64 bytes, int baseMs, int minimumBytesPerSecond)
+{
+    return qint64(baseMs) + qMax<qint64>(0, bytes) * 1000 / qMax(1, minimumBytesPerSecond);
+}
+
+void FileDownloader::setTimeLimit(int baseMs, int minimumBytesPerSecond)
+{
+    m_timeLimitBaseMs = qMax(1, baseMs);
+    m_timeLimitRate = qMax(1, minimumBytesPerSecond);
+}
+
+void FileDownloader::armTimeLimit(qint64 limitMs)
+{
+    const qint64 left = qMax<qint64>(0, limitMs - m_startedAt.elapsed());
+    m_timeLimitTimer.start(int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+}
+
+void FileDownloader::timeLimitReached()
+{
+    if (m_state != DownloadState_Downloading && m_state != DownloadState_Paused)
+        return;
+    qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Not complete after" << m_startedAt.elapsed() << "ms:" << m_received
+                                      << "of" << m_total << "bytes; stopped, what arrived is kept";
+    m_inactivityTimer.stop();
+    // A wait before a retry ends on the new generation and sends nothing more.
+    ++m_generation;
+    releaseReply(true);
+    releasePartFile();
+    if (m_waitLoop) {
+        m_waitLoop->quit();
+        m_waitLoop = nullptr;
+    }
+    fail(DownloadError_Timeout);
 }
 
 QString FileDownloader::folderPath()
@@ -294,6 +335,9 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
     m_retries = 0;
     m_resumedBytes = 0;
     m_writeProblem.clear();
+    // Until the probe tells the size, the limit is the part of it every download has.
+    m_startedAt.start();
+    armTimeLimit(m_timeLimitBaseMs);
     if (minRange != -1 && maxRange != -1)
         m_request.setRawHeader("Range",
                                "bytes=" + QByteArray::number(minRange) + '-' + QByteArray::number(maxRange));
@@ -484,6 +528,7 @@ void FileDownloader::finishedHead()
     truncateTo(m_data.size());
     m_startOffset = m_data.size();
     m_resumedBytes = m_startOffset;
+    armTimeLimit(timeLimitMs(m_total - m_startOffset, m_timeLimitBaseMs, m_timeLimitRate));
     downloadFile();
 }
 

@@ -3,6 +3,7 @@
 #include "KySha256.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -43,6 +44,18 @@ public:
     // Bytes set aside before any arrive, whatever size the server announces.
     static constexpr qint64 InitialReserve = 1024 * 1024;
 
+    // Besides the inactivity time-out, each download has an overall time limit: a server that
+    // never falls silent yet sends next to nothing (a byte every few seconds) would otherwise
+    // hold it, and the program waiting for it, for days. The limit counts from the start,
+    // retries and their waits included: TimeLimitBaseMs, room for the probe and for the
+    // retries a failing server causes, and a second for every TimeLimitMinimumRate bytes still
+    // to fetch, a rate below any line an update can come through. A part of 1 MiB gets 7 min
+    // 8 s, a file of 100 MB fetched whole 3 h 28 min.
+    static constexpr int TimeLimitBaseMs = 5 * 60 * 1000;
+    static constexpr int TimeLimitMinimumRate = 8 * 1024;
+    static qint64 timeLimitMs(qint64 bytes, int baseMs = TimeLimitBaseMs,
+                              int minimumBytesPerSecond = TimeLimitMinimumRate);
+
     FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent = nullptr);
     ~FileDownloader() override;
 
@@ -52,6 +65,8 @@ public:
     // server's Retry-After) and doubles each time; after maxRetries failures in a row without a
     // byte of progress the download fails.
     void setRetryPolicy(int maxRetries, int baseDelayMs);
+    // The overall time limit of the downloads started from now on (see timeLimitMs).
+    void setTimeLimit(int baseMs, int minimumBytesPerSecond);
 
     // The private folder of part and finished files: "downloads" in the user's cache folder, or,
     // when that is refused (not ours, open to others), a private temporary folder of this run;
@@ -105,6 +120,7 @@ private slots:
     void finished();
     void handleError(QNetworkReply::NetworkError code);
     void timeout();
+    void timeLimitReached();
 
 private:
     // Where the private folder of the cache is, made or not.
@@ -118,6 +134,8 @@ private:
     void releaseReply(bool abortIt);
     void releasePartFile();
     void truncateTo(qint64 size);
+    // Starts the overall time limit's timer for the time left of `limitMs` since the start.
+    void armTimeLimit(qint64 limitMs);
     int retryDelay(QNetworkReply *reply) const;
     bool countRetry();
     bool waitBeforeRetry(int delayMs);
@@ -142,6 +160,10 @@ private:
     QByteArray m_data;
     KySha256 m_hasher;
     QTimer m_inactivityTimer;
+    QTimer m_timeLimitTimer;
+    QElapsedTimer m_startedAt;
+    int m_timeLimitBaseMs = TimeLimitBaseMs;
+    int m_timeLimitRate = TimeLimitMinimumRate;
     // Bytes this download took from a part file an earlier one left; 0 once they were dropped.
     qint64 m_resumedBytes = 0;
     // Set by interrupt until the next start: the download neither runs nor ended.

@@ -293,15 +293,36 @@ QString FileDownloader::fileNameFromDisposition(const QByteArray &value)
         name.truncate(end);
     name.remove(QLatin1Char('"'));
     name = name.trimmed();
-    // Only a plain name: no folder part, no parent, nothing hidden, no control characters.
+    // Only a plain name: no folder part, no parent, nothing hidden, no control characters, and
+    // room left in a file name for what the download adds.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")) ||
+        QFile::encodeName(name).size() > MaxPlainNameBytes)
         return QString();
     for (const QChar c : qAsConst(name)) {
         if (c.category() == QChar::Other_Control)
             return QString();
     }
     return name;
+}
+
+bool FileDownloader::rangeOf(const QByteArray &value, qint64 *first, qint64 *last)
+{
+    const QByteArray span = QByteArray(value).replace("bytes ", "").split('/').first();
+    const QList<QByteArray> bounds = span.split('-');
+    bool firstOk = false;
+    bool lastOk = false;
+    *first = bounds.size() == 2 ? bounds.at(0).toLongLong(&firstOk) : 0;
+    *last = bounds.size() == 2 ? bounds.at(1).toLongLong(&lastOk) : 0;
+    return firstOk && lastOk && *first >= 0 && *last >= *first;
+}
+
+QString FileDownloader::storedFileName(const QString &plainName, qint64 first, qint64 last)
+{
+    // Made of the numbers read, never of the header's text.
+    if (first < 0)
+        return plainName;
+    return plainName + QStringLiteral("_%1-%2").arg(first).arg(last);
 }
 
 void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const
@@ -440,18 +461,14 @@ void FileDownloader::finishedHead()
 
     if (m_acceptRanges && reply->hasRawHeader("Content-Range")) {
         const QByteArray header = reply->rawHeader("Content-Range");
-        const QByteArray rangeText = QByteArray(header).replace("bytes ", "").split('/').first();
-        fileName += QLatin1Char('_') + QString::fromLatin1(rangeText);
-        const QList<QByteArray> bounds = rangeText.split('-');
-        bool firstOk = false;
-        bool lastOk = false;
-        const qint64 first = bounds.size() >= 2 ? bounds.at(0).toLongLong(&firstOk) : 0;
-        const qint64 last = bounds.size() >= 2 ? bounds.at(1).toLongLong(&lastOk) : 0;
-        if (bounds.size() != 2 || !firstOk || !lastOk || first < 0 || last < first) {
+        qint64 first = 0;
+        qint64 last = 0;
+        if (!rangeOf(header, &first, &last)) {
             qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content-Range header format invalid:" << header;
             fail(DownloadError_Network);
             return;
         }
+        fileName = storedFileName(fileName, first, last);
         m_total = last - first + 1;
     } else {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -507,7 +524,7 @@ void FileDownloader::finishedHead()
     m_request.setRawHeader("Connection", "Keep-Alive");
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
 
-    m_partFile = new QFile(finalPath + QStringLiteral(".part"), this);
+    m_partFile = new QFile(finalPath + QLatin1String(PartSuffix), this);
     if (!m_written.contains(finalPath))
         m_written << finalPath;
     if (!m_acceptRanges)

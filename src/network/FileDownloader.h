@@ -79,8 +79,18 @@ public:
     static void removeStaleFiles(qint64 maxAgeSecs);
     static constexpr qint64 StaleAgeSecs = 24 * 60 * 60;
     // The plain file name of a Content-Disposition value; empty when there is none or it is
-    // not a plain name.
+    // not a plain name (a folder part, a parent, a hidden name, a control character, or too long
+    // to be a file name with what a download adds to it).
     static QString fileNameFromDisposition(const QByteArray &value);
+    // The span of a Content-Range value ("bytes first-last/size"); false when it is none.
+    static bool rangeOf(const QByteArray &value, qint64 *first, qint64 *last);
+    // The name of a download's files in the folder: the plain name, followed for a range of the
+    // file (first not below 0) by "_first-last"; the part file adds PartSuffix.
+    static QString storedFileName(const QString &plainName, qint64 first = -1, qint64 last = -1);
+    static constexpr char PartSuffix[] = ".part";
+    // The longest plain name taken, in bytes of the file system's encoding: with the longest
+    // range and PartSuffix it stays within the 255 bytes a file name may have.
+    static constexpr int MaxPlainNameBytes = 200;
 
     // Why the last download failed when it was its files that could not be written (no space,
     // no write permission, with the folder); empty for any other end.

@@ -209,6 +209,12 @@ void FileDownloader::timeLimitReached()
         return;
     qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Not complete after" << m_startedAt.elapsed() << "ms:" << m_received
                                       << "of" << m_total << "bytes; stopped, what arrived is kept";
+    stopAll();
+    fail(DownloadError_Timeout);
+}
+
+void FileDownloader::stopAll()
+{
     m_inactivityTimer.stop();
     // A wait before a retry ends on the new generation and sends nothing more.
     ++m_generation;
@@ -218,7 +224,6 @@ void FileDownloader::timeLimitReached()
         m_waitLoop->quit();
         m_waitLoop = nullptr;
     }
-    fail(DownloadError_Timeout);
 }
 
 QString FileDownloader::folderPath()
@@ -863,13 +868,6 @@ void FileDownloader::timeout()
 void FileDownloader::abort()
 {
     qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_received;
-    m_inactivityTimer.stop();
-    ++m_generation;
-    releaseReply(true);
-    releasePartFile();
-    if (m_waitLoop) {
-        m_waitLoop->quit();
-        m_waitLoop = nullptr;
-    }
+    stopAll();
     fail(DownloadError_Aborted);
 }

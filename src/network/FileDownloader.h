@@ -146,6 +146,9 @@ private:
     void truncateTo(qint64 size);
     // Starts the overall time limit's timer for the time left of `limitMs` since the start.
     void armTimeLimit(qint64 limitMs);
+    // Stops the request in flight, a wait before a retry and the timers; the part file is
+    // closed and kept.
+    void stopAll();
     int retryDelay(QNetworkReply *reply) const;
     bool countRetry();
     bool waitBeforeRetry(int delayMs);

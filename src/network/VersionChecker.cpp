@@ -329,6 +329,15 @@ void VersionChecker::abort()
         m_reply->abort();
 }
 
+bool VersionChecker::endedByCancel()
+{
+    if (!m_canceled)
+        return false;
+    m_canceled = false;
+    emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+    return true;
+}
+
 void VersionChecker::unreadable(const QString &informativeText)
 {
     MessageDialog::critical(tr("Version check failed"), tr("Version check failed"), informativeText,
@@ -363,11 +372,8 @@ void VersionChecker::checkVersion()
             if (generation != m_generation)
                 return;
             m_reading = false;
-            if (m_canceled) {
-                m_canceled = false;
-                emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+            if (endedByCancel())
                 return;
-            }
             if (!reading.readable) {
                 unreadable(reading.informative);
                 return;
@@ -576,11 +582,8 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
             if (!self)
                 return;
             m_waitLoop = nullptr;
-            if (m_canceled) {
-                m_canceled = false;
-                emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+            if (endedByCancel())
                 return;
-            }
             send(request);
             return;
         }

@@ -125,6 +125,9 @@ private:
 
     void send(const QNetworkRequest &request);
     void unreadable(const QString &informativeText);
+    // A cancel heard while no request was pending (a rate-limit wait, the reading of the answer)
+    // ends the check now: true when it did.
+    bool endedByCancel();
 
     QNetworkReply *m_reply = nullptr;
     Project m_project;

@@ -69,6 +69,16 @@ protected:
     virtual void notifyFailure(const QString &details) = 0;
     // Reads the body into the project list, through readProjectsAway.
     virtual void takeProjects(QByteArray body) = 0;
+    // Reads the body with `read` here, and notifies a refusal.
+    template<typename Info>
+    QList<Info> readAndNotify(const QByteArray &body, QList<Info> (*read)(const QByteArray &, QString *))
+    {
+        QString failure;
+        const QList<Info> projects = read(body, &failure);
+        if (!failure.isEmpty())
+            notifyFailure(failure);
+        return projects;
+    }
     // Reads the body with `read` away from the window's thread; back on it, notifies a refusal
     // (an empty list), hands the list to `take` and walks it.
     template<typename Info>

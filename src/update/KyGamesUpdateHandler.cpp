@@ -67,11 +67,7 @@ void KyGamesUpdateHandler::notifyFailure(const QString &details)
 
 QList<KyGameProjectInfo> KyGamesUpdateHandler::parseProjects(const QByteArray &reply)
 {
-    QString failure;
-    const QList<KyGameProjectInfo> projects = readProjects(reply, &failure);
-    if (!failure.isEmpty())
-        notifyFailure(failure);
-    return projects;
+    return readAndNotify<KyGameProjectInfo>(reply, &KyGamesUpdateHandler::readProjects);
 }
 
 QList<KyGameProjectInfo> KyGamesUpdateHandler::readProjects(const QByteArray &reply, QString *failure)

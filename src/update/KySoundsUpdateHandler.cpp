@@ -69,11 +69,7 @@ void KySoundsUpdateHandler::notifyFailure(const QString &details)
 
 QList<KySoundProjectInfo> KySoundsUpdateHandler::parseProjects(const QByteArray &reply)
 {
-    QString failure;
-    const QList<KySoundProjectInfo> projects = readProjects(reply, &failure);
-    if (!failure.isEmpty())
-        notifyFailure(failure);
-    return projects;
+    return readAndNotify<KySoundProjectInfo>(reply, &KySoundsUpdateHandler::readProjects);
 }
 
 QList<KySoundProjectInfo> KySoundsUpdateHandler::readProjects(const QByteArray &reply, QString *failure)

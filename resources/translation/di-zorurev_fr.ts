@@ -1912,6 +1912,10 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Quit now</source>
+        <translation>Quitter maintenant</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -98,7 +98,7 @@ void TransferStopHandler::afterQueuedWrites(QObject *context, std::function<void
         Qt::QueuedConnection);
 }
 
-void TransferStopHandler::afterDownloads(QObject *context, std::function<void()> then)
+QPointer<QTimer> TransferStopHandler::afterDownloads(QObject *context, std::function<void()> then)
 {
     // The downloads report to their own runs only: their end is looked for. The timer goes with
     // `context`.
@@ -112,4 +112,5 @@ void TransferStopHandler::afterDownloads(QObject *context, std::function<void()>
         then();
     });
     poll->start();
+    return poll;
 }

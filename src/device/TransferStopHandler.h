@@ -6,6 +6,7 @@
 #include <functional>
 
 class ModalWindow;
+class QTimer;
 
 // The question a user answers before closing the program or logging out while an instrument is
 // being written to: stopping then would leave the ze-vorods, ky-musics or va-rezes not yet sent
@@ -22,7 +23,8 @@ public:
         Answer_Wait = 0,
         // Finish the item being written, drop the rest, interrupt the downloads, then stop.
         Answer_CancelTransfer = 1,
-        // Keep the program running and the transfer going.
+        // Keep the program running and the transfer going (a close waiting for the downloads
+        // included: it is given up).
         Answer_Stay = 2
     };
 
@@ -44,6 +46,6 @@ public:
     static void afterQueuedWrites(QObject *context, std::function<void()> then);
 
     // Calls `then` on the GUI thread, while `context` (an object of that thread) lives, once no
-    // download runs any more.
-    static void afterDownloads(QObject *context, std::function<void()> then);
+    // download runs any more. Stopping the timer it gives back gives up the wait.
+    static QPointer<QTimer> afterDownloads(QObject *context, std::function<void()> then);
 };

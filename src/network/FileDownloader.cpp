@@ -53,6 +53,9 @@ FileDownloader::FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QO
     m_inactivityTimer.setSingleShot(true);
     m_inactivityTimer.setInterval(timeoutMs);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &FileDownloader::timeout);
+    m_timeLimitTimer.setSingleShot(true);
+    m_timeLimitTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timeLimitTimer, &QTimer::timeout, this, &FileDownloader::timeLimitReached);
 }
 
 FileDownloader::~FileDownloader()
@@ -85,6 +88,8 @@ FileDownloader::~FileDownloader()
 void FileDownloader::setState(DownloadState state)
 {
     m_state = state;
+    if (state != DownloadState_Downloading && state != DownloadState_Paused)
+        m_timeLimitTimer.stop();
     const bool active =
         !m_interrupted && (state == DownloadState_Downloading || state == DownloadState_Paused);
     std::lock_guard<std::mutex> lock(runningMutex());
@@ -126,6 +131,7 @@ void FileDownloader::interrupt()
         return;
     qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Interrupted after" << m_received << "bytes: files kept";
     m_inactivityTimer.stop();
+    m_timeLimitTimer.stop();
     // A wait before a retry ends on the new generation and sends nothing more.
     ++m_generation;
     releaseReply(true);
@@ -178,6 +184,46 @@ void FileDownloader::setRetryPolicy(int maxRetries, int baseDelayMs)
 {
     m_maxRetries = qMax(0, maxRetries);
     m_baseDelayMs = qMax(1, baseDelayMs);
+}
+
+qint64 FileDownloader::timeLimitMs(qint64 bytes, int baseMs, int minimumBytesPerSecond)
+{
+    return qint64(baseMs) + qMax<qint64>(0, bytes) * 1000 / qMax(1, minimumBytesPerSecond);
+}
+
+void FileDownloader::setTimeLimit(int baseMs, int minimumBytesPerSecond)
+{
+    m_timeLimitBaseMs = qMax(1, baseMs);
+    m_timeLimitRate = qMax(1, minimumBytesPerSecond);
+}
+
+void FileDownloader::armTimeLimit(qint64 limitMs)
+{
+    const qint64 left = qMax<qint64>(0, limitMs - m_startedAt.elapsed());
+    m_timeLimitTimer.start(int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+}
+
+void FileDownloader::timeLimitReached()
+{
+    if (m_state != DownloadState_Downloading && m_state != DownloadState_Paused)
+        return;
+    qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Not complete after" << m_startedAt.elapsed() << "ms:" << m_received
+                                      << "of" << m_total << "bytes; stopped, what arrived is kept";
+    stopAll();
+    fail(DownloadError_Timeout);
+}
+
+void FileDownloader::stopAll()
+{
+    m_inactivityTimer.stop();
+    // A wait before a retry ends on the new generation and sends nothing more.
+    ++m_generation;
+    releaseReply(true);
+    releasePartFile();
+    if (m_waitLoop) {
+        m_waitLoop->quit();
+        m_waitLoop = nullptr;
+    }
 }
 
 QString FileDownloader::folderPath()
@@ -252,15 +298,36 @@ QString FileDownloader::fileNameFromDisposition(const QByteArray &value)
         name.truncate(end);
     name.remove(QLatin1Char('"'));
     name = name.trimmed();
-    // Only a plain name: no folder part, no parent, nothing hidden, no control characters.
+    // Only a plain name: no folder part, no parent, nothing hidden, no control characters, and
+    // room left in a file name for what the download adds.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")) ||
+        QFile::encodeName(name).size() > MaxPlainNameBytes)
         return QString();
     for (const QChar c : qAsConst(name)) {
         if (c.category() == QChar::Other_Control)
             return QString();
     }
     return name;
+}
+
+bool FileDownloader::rangeOf(const QByteArray &value, qint64 *first, qint64 *last)
+{
+    const QByteArray span = QByteArray(value).replace("bytes ", "").split('/').first();
+    const QList<QByteArray> bounds = span.split('-');
+    bool firstOk = false;
+    bool lastOk = false;
+    *first = bounds.size() == 2 ? bounds.at(0).toLongLong(&firstOk) : 0;
+    *last = bounds.size() == 2 ? bounds.at(1).toLongLong(&lastOk) : 0;
+    return firstOk && lastOk && *first >= 0 && *last >= *first;
+}
+
+QString FileDownloader::storedFileName(const QString &plainName, qint64 first, qint64 last)
+{
+    // Made of the numbers read, never of the header's text.
+    if (first < 0)
+        return plainName;
+    return plainName + QStringLiteral("_%1-%2").arg(first).arg(last);
 }
 
 void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const
@@ -292,7 +359,11 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
     m_startOffset = 0;
     m_lastChunk = 0;
     m_retries = 0;
+    m_resumedBytes = 0;
     m_writeProblem.clear();
+    // Until the probe tells the size, the limit is the part of it every download has.
+    m_startedAt.start();
+    armTimeLimit(m_timeLimitBaseMs);
     if (minRange != -1 && maxRange != -1)
         m_request.setRawHeader("Range",
                                "bytes=" + QByteArray::number(minRange) + '-' + QByteArray::number(maxRange));
@@ -395,18 +466,14 @@ void FileDownloader::finishedHead()
 
     if (m_acceptRanges && reply->hasRawHeader("Content-Range")) {
         const QByteArray header = reply->rawHeader("Content-Range");
-        const QByteArray rangeText = QByteArray(header).replace("bytes ", "").split('/').first();
-        fileName += QLatin1Char('_') + QString::fromLatin1(rangeText);
-        const QList<QByteArray> bounds = rangeText.split('-');
-        bool firstOk = false;
-        bool lastOk = false;
-        const qint64 first = bounds.size() >= 2 ? bounds.at(0).toLongLong(&firstOk) : 0;
-        const qint64 last = bounds.size() >= 2 ? bounds.at(1).toLongLong(&lastOk) : 0;
-        if (bounds.size() != 2 || !firstOk || !lastOk || first < 0 || last < first) {
+        qint64 first = 0;
+        qint64 last = 0;
+        if (!rangeOf(header, &first, &last)) {
             qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content-Range header format invalid:" << header;
             fail(DownloadError_Network);
             return;
         }
+        fileName = storedFileName(fileName, first, last);
         m_total = last - first + 1;
     } else {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -462,7 +529,7 @@ void FileDownloader::finishedHead()
     m_request.setRawHeader("Connection", "Keep-Alive");
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
 
-    m_partFile = new QFile(finalPath + QStringLiteral(".part"), this);
+    m_partFile = new QFile(finalPath + QLatin1String(PartSuffix), this);
     if (!m_written.contains(finalPath))
         m_written << finalPath;
     if (!m_acceptRanges)
@@ -482,6 +549,8 @@ void FileDownloader::finishedHead()
     m_data.reserve(int(qMin<qint64>(m_total, InitialReserve)));
     truncateTo(m_data.size());
     m_startOffset = m_data.size();
+    m_resumedBytes = m_startOffset;
+    armTimeLimit(timeLimitMs(m_total - m_startOffset, m_timeLimitBaseMs, m_timeLimitRate));
     downloadFile();
 }
 
@@ -539,6 +608,7 @@ void FileDownloader::readAvailableBytes()
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "The server ignored the requested range: starting again";
         truncateTo(0);
         m_startOffset = 0;
+        m_resumedBytes = 0;
         m_received = 0;
     }
     // One byte more than the rest of the announced size is enough to know the body runs past it;
@@ -613,6 +683,19 @@ void FileDownloader::finished()
     m_inactivityTimer.stop();
     if (!m_partFile) {
         fail(DownloadError_Network);
+        return;
+    }
+    if (m_resumedBytes > 0 && !m_hash.isEmpty() && m_hasher.hexResult() != m_hash) {
+        // The bytes an earlier download left are not this file's (another transfer's, or damaged
+        // on disk): rather than fail for good on them, the file is fetched once more from its
+        // start; what comes then is checked as any download is.
+        qCWarning(LOG_CAT_FILE_DOWNLOAD)
+            << "The" << m_resumedBytes << "bytes kept from an earlier download do not match: fetched again";
+        m_resumedBytes = 0;
+        m_retries = 0;
+        truncateTo(0);
+        m_startOffset = 0;
+        downloadFile();
         return;
     }
     const bool flushed = m_partFile->flush();
@@ -785,13 +868,6 @@ void FileDownloader::timeout()
 void FileDownloader::abort()
 {
     qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_received;
-    m_inactivityTimer.stop();
-    ++m_generation;
-    releaseReply(true);
-    releasePartFile();
-    if (m_waitLoop) {
-        m_waitLoop->quit();
-        m_waitLoop = nullptr;
-    }
+    stopAll();
     fail(DownloadError_Aborted);
 }

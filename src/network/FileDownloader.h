@@ -3,6 +3,7 @@
 #include "KySha256.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -43,6 +44,18 @@ public:
     // Bytes set aside before any arrive, whatever size the server announces.
     static constexpr qint64 InitialReserve = 1024 * 1024;
 
+    // Besides the inactivity time-out, each download has an overall time limit: a server that
+    // never falls silent yet sends next to nothing (a byte every few seconds) would otherwise
+    // hold it, and the program waiting for it, for days. The limit counts from the start,
+    // retries and their waits included: TimeLimitBaseMs, room for the probe and for the
+    // retries a failing server causes, and a second for every TimeLimitMinimumRate bytes still
+    // to fetch, a rate below any line an update can come through. A part of 1 MiB gets 7 min
+    // 8 s, a file of 100 MB fetched whole 3 h 28 min.
+    static constexpr int TimeLimitBaseMs = 5 * 60 * 1000;
+    static constexpr int TimeLimitMinimumRate = 8 * 1024;
+    static qint64 timeLimitMs(qint64 bytes, int baseMs = TimeLimitBaseMs,
+                              int minimumBytesPerSecond = TimeLimitMinimumRate);
+
     FileDownloader(QNetworkAccessManager *manager, int timeoutMs, QObject *parent = nullptr);
     ~FileDownloader() override;
 
@@ -52,6 +65,8 @@ public:
     // server's Retry-After) and doubles each time; after maxRetries failures in a row without a
     // byte of progress the download fails.
     void setRetryPolicy(int maxRetries, int baseDelayMs);
+    // The overall time limit of the downloads started from now on (see timeLimitMs).
+    void setTimeLimit(int baseMs, int minimumBytesPerSecond);
 
     // The private folder of part and finished files: "downloads" in the user's cache folder, or,
     // when that is refused (not ours, open to others), a private temporary folder of this run;
@@ -64,8 +79,18 @@ public:
     static void removeStaleFiles(qint64 maxAgeSecs);
     static constexpr qint64 StaleAgeSecs = 24 * 60 * 60;
     // The plain file name of a Content-Disposition value; empty when there is none or it is
-    // not a plain name.
+    // not a plain name (a folder part, a parent, a hidden name, a control character, or too long
+    // to be a file name with what a download adds to it).
     static QString fileNameFromDisposition(const QByteArray &value);
+    // The span of a Content-Range value ("bytes first-last/size"); false when it is none.
+    static bool rangeOf(const QByteArray &value, qint64 *first, qint64 *last);
+    // The name of a download's files in the folder: the plain name, followed for a range of the
+    // file (first not below 0) by "_first-last"; the part file adds PartSuffix.
+    static QString storedFileName(const QString &plainName, qint64 first = -1, qint64 last = -1);
+    static constexpr char PartSuffix[] = ".part";
+    // The longest plain name taken, in bytes of the file system's encoding: with the longest
+    // range and PartSuffix it stays within the 255 bytes a file name may have.
+    static constexpr int MaxPlainNameBytes = 200;
 
     // Why the last download failed when it was its files that could not be written (no space,
     // no write permission, with the folder); empty for any other end.
@@ -105,6 +130,7 @@ private slots:
     void finished();
     void handleError(QNetworkReply::NetworkError code);
     void timeout();
+    void timeLimitReached();
 
 private:
     // Where the private folder of the cache is, made or not.
@@ -118,6 +144,11 @@ private:
     void releaseReply(bool abortIt);
     void releasePartFile();
     void truncateTo(qint64 size);
+    // Starts the overall time limit's timer for the time left of `limitMs` since the start.
+    void armTimeLimit(qint64 limitMs);
+    // Stops the request in flight, a wait before a retry and the timers; the part file is
+    // closed and kept.
+    void stopAll();
     int retryDelay(QNetworkReply *reply) const;
     bool countRetry();
     bool waitBeforeRetry(int delayMs);
@@ -142,6 +173,12 @@ private:
     QByteArray m_data;
     KySha256 m_hasher;
     QTimer m_inactivityTimer;
+    QTimer m_timeLimitTimer;
+    QElapsedTimer m_startedAt;
+    int m_timeLimitBaseMs = TimeLimitBaseMs;
+    int m_timeLimitRate = TimeLimitMinimumRate;
+    // Bytes this download took from a part file an earlier one left; 0 once they were dropped.
+    qint64 m_resumedBytes = 0;
     // Set by interrupt until the next start: the download neither runs nor ended.
     bool m_interrupted = false;
 

@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <atomic>
 
 namespace {
@@ -50,6 +51,18 @@ void RequestHandler::abort()
     const QList<QNetworkReply *> replies = m_manager.findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
+}
+
+KyReplyLimits::AnswerKind RequestHandler::answerKind(RequestType type)
+{
+    switch (type) {
+    case RequestType_GetTutorials:
+        return KyReplyLimits::Answer_Catalogue;
+    case RequestType_GetWorldData:
+        return KyReplyLimits::Answer_WorldData;
+    default:
+        return KyReplyLimits::Answer_Record;
+    }
 }
 
 int RequestHandler::liveCount()
@@ -121,7 +134,7 @@ QNetworkReply *RequestHandler::watched(QNetworkReply *reply)
     // One time limit for the whole exchange, redirections included.
     if (m_deadline.isForever())
         m_deadline = QDeadlineTimer(KyReplyLimits::timeLimitMs());
-    KyReplyLimits::watch(reply, m_deadline);
+    KyReplyLimits::watch(reply, answerKind(m_type), m_deadline);
     return reply;
 }
 
@@ -207,8 +220,8 @@ void RequestHandler::fail(const QString &text)
 void RequestHandler::handleReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
-        fail(KyReplyLimits::failureText(breach));
+    if (KyReplyLimits::breachOf(reply) != KyReplyLimits::Breach_None) {
+        fail(KyReplyLimits::failureText(reply));
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -264,7 +277,16 @@ void RequestHandler::handleReply(QNetworkReply *reply)
         return;
     }
 
+    // Read here, on the web thread, never on the window's. The memory a large answer took (its
+    // document, and what its reader made of it) is given back once the answer is dealt with,
+    // after every local here has gone.
+    bool large = false;
+    const auto giveBack = qScopeGuard([&large] {
+        if (large)
+            KyReplyLimits::releaseFreedMemory();
+    });
     const QByteArray body = reply->readAll();
+    large = body.size() >= KyReplyLimits::LargeAnswerBytes;
     if (!body.isEmpty()) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);

@@ -3,6 +3,7 @@
 #include "KyContainer.h"
 
 #include "KyFormPart.h"
+#include "KyReplyLimits.h"
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -42,6 +43,9 @@ public:
     Q_ENUM(RequestType)
 
     static constexpr int MaxRedirections = 5;
+
+    // The kind of answer an operation gets, which bounds its size.
+    static KyReplyLimits::AnswerKind answerKind(RequestType type);
 
     explicit RequestHandler(RequestType type, int id = -1, QObject *parent = nullptr);
     ~RequestHandler() override;

@@ -1,6 +1,7 @@
 #include "VersionChecker.h"
 
 #include "JsonApiDocument.h"
+#include "KyAnswerReader.h"
 #include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyReplyLimits.h"
@@ -264,6 +265,8 @@ void VersionChecker::setSerialNumber(const QString &serialNumber)
 void VersionChecker::launch(Project compatProject, const Version &compatVersion, bool ignoreMilestones)
 {
     qCDebug(LOG_CAT_UPDATE) << "launch version check of" << m_projectName;
+    ++m_generation;
+    m_reading = false;
     m_canceled = false;
     m_rateLimitRetries = 0;
 
@@ -304,13 +307,18 @@ void VersionChecker::launch(Project compatProject, const Version &compatVersion,
 void VersionChecker::send(const QNetworkRequest &request)
 {
     m_reply = managerInstance()->get(request);
-    KyReplyLimits::watch(m_reply);
+    KyReplyLimits::watch(m_reply, KyReplyLimits::Answer_VersionList);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &VersionChecker::errorMessage);
     connect(m_reply, &QNetworkReply::finished, this, &VersionChecker::checkVersion);
 }
 
 void VersionChecker::abort()
 {
+    if (m_reading) {
+        // Heard while the answer is read: the check ends as cancelled once it is.
+        m_canceled = true;
+        return;
+    }
     if (m_waitLoop) {
         // Heard during a rate-limit wait: the request is not sent again.
         m_canceled = true;
@@ -319,6 +327,15 @@ void VersionChecker::abort()
     }
     if (m_reply)
         m_reply->abort();
+}
+
+bool VersionChecker::endedByCancel()
+{
+    if (!m_canceled)
+        return false;
+    m_canceled = false;
+    emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+    return true;
 }
 
 void VersionChecker::unreadable(const QString &informativeText)
@@ -344,7 +361,36 @@ void VersionChecker::checkVersion()
         qCDebug(LOG_CAT_UPDATE).noquote()
             << "    " + pair.first + ":" + KyLogMask::maskedValue(pair.first, pair.second);
 
-    Version best = m_localVersion;
+    // Read and walked away from the window's thread, which goes on meanwhile; a cancel heard
+    // then ends the check as cancelled.
+    m_reading = true;
+    const Version local = m_localVersion;
+    const quint64 generation = m_generation;
+    KyAnswerReader::read<Reading>(
+        this, reply->readAll(), [local](const QByteArray &body) { return readReleases(body, local); },
+        [this, generation](Reading reading) {
+            if (generation != m_generation)
+                return;
+            m_reading = false;
+            if (endedByCancel())
+                return;
+            if (!reading.readable) {
+                unreadable(reading.informative);
+                return;
+            }
+            emit finished(reading.newVersionAvailable, reading.best, reading.files, reading.log,
+                          reading.warnings);
+        });
+}
+
+VersionChecker::Reading VersionChecker::readReleases(const QByteArray &body, const Version &localVersion)
+{
+    const auto refuse = [](const QString &informativeText) {
+        Reading refused;
+        refused.informative = informativeText;
+        return refused;
+    };
+    Version best = localVersion;
     bool newVersionAvailable = false;
     QMap<Version, Release> releases;
     QList<UpdateFile> result;
@@ -352,31 +398,29 @@ void VersionChecker::checkVersion()
     QStringList warnings;
 
     QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCCritical(LOG_CAT_UPDATE) << "error parsing json:" << parseError.errorString();
-        unreadable(tr("The server returned an unexpected response. Please verify your internet connexion."));
-        return;
+        return refuse(
+            tr("The server returned an unexpected response. Please verify your internet connexion."));
     }
     qCDebug(LOG_CAT_UPDATE) << json;
     const JsonApiDocument document(json);
     if (document.isNull()) {
         qCCritical(LOG_CAT_NETWORK) << "unable to parse json result:" << json;
-        unreadable(tr("The server returned an unexpected response. Please verify your internet connexion."));
-        return;
+        return refuse(
+            tr("The server returned an unexpected response. Please verify your internet connexion."));
     }
     if (document.isError()) {
         qCCritical(LOG_CAT_NETWORK) << "result:" << document.errorStr();
         // The box reads markup in its text; the server's words are shown as written.
-        unreadable(Qt::convertFromPlainText(tr("Server error: %1").arg(document.errorStr())));
-        return;
+        return refuse(Qt::convertFromPlainText(tr("Server error: %1").arg(document.errorStr())));
     }
     const QList<JsonApiResourceObject> data = document.primaryData();
     for (const JsonApiResourceObject &resource : data) {
         if (resource.isNull()) {
-            unreadable(
+            return refuse(
                 tr("The server returned an unexpected response. Please verify your internet connexion."));
-            return;
         }
         const QJsonObject attributes = resource.attributes();
         const Version version(attributes.value(QLatin1String("major")).toInt(),
@@ -397,8 +441,7 @@ void VersionChecker::checkVersion()
         const QJsonArray files = attributes.value(QLatin1String("update_files")).toArray();
         for (const QJsonValue &fileValue : files) {
             if (!fileValue.isObject()) {
-                unreadable(tr("Not an object"));
-                return;
+                return refuse(tr("Not an object"));
             }
             const QJsonObject fileObject = fileValue.toObject();
             UpdateFile file;
@@ -414,8 +457,7 @@ void VersionChecker::checkVersion()
             for (const QJsonValue &partValue :
                  fileObject.value(QLatin1String("update_file_parts")).toArray()) {
                 if (!partValue.isObject()) {
-                    unreadable(tr("Not an object"));
-                    return;
+                    return refuse(tr("Not an object"));
                 }
                 const QJsonObject partObject = partValue.toObject();
                 UpdateFilePart part;
@@ -470,7 +512,7 @@ void VersionChecker::checkVersion()
     // The server's texts go into rich text: escaped, their line breaks kept.
     for (auto it = releases.constEnd(); it != releases.constBegin();) {
         --it;
-        const bool current = sameVersion(it.key(), m_localVersion);
+        const bool current = sameVersion(it.key(), localVersion);
         log += QStringLiteral("<h4>") + tr("Version %1").arg(it.key().toString());
         if (current)
             log += tr(" (current)");
@@ -488,7 +530,14 @@ void VersionChecker::checkVersion()
                                           QLatin1Char('\n'), QLatin1String("<br/>"))));
         }
     }
-    emit finished(newVersionAvailable, best, result, log, warnings);
+    Reading reading;
+    reading.readable = true;
+    reading.newVersionAvailable = newVersionAvailable;
+    reading.best = best;
+    reading.files = result;
+    reading.log = log;
+    reading.warnings = warnings;
+    return reading;
 }
 
 void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
@@ -502,7 +551,7 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
     reply->deleteLater();
 
     if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
-        emit failed(KyReplyLimits::errorOf(breach), KyReplyLimits::failureText(breach));
+        emit failed(KyReplyLimits::errorOf(breach), KyReplyLimits::failureText(reply));
         return;
     }
     if (error == QNetworkReply::OperationCanceledError) {
@@ -533,11 +582,8 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
             if (!self)
                 return;
             m_waitLoop = nullptr;
-            if (m_canceled) {
-                m_canceled = false;
-                emit failed(QNetworkReply::OperationCanceledError, tr("Checking canceled."));
+            if (endedByCancel())
                 return;
-            }
             send(request);
             return;
         }

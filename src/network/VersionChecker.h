@@ -109,8 +109,25 @@ private slots:
     void errorMessage(QNetworkReply::NetworkError error);
 
 private:
+    // What a versions answer says, read away from the window's thread.
+    struct Reading
+    {
+        bool readable = false;
+        // Why it is not, for the user.
+        QString informative;
+        bool newVersionAvailable = false;
+        Version best;
+        QList<UpdateFile> files;
+        QString log;
+        QStringList warnings;
+    };
+    static Reading readReleases(const QByteArray &body, const Version &localVersion);
+
     void send(const QNetworkRequest &request);
     void unreadable(const QString &informativeText);
+    // A cancel heard while no request was pending (a rate-limit wait, the reading of the answer)
+    // ends the check now: true when it did.
+    bool endedByCancel();
 
     QNetworkReply *m_reply = nullptr;
     Project m_project;
@@ -123,6 +140,9 @@ private:
     int m_maxRateLimitRetries = 5;
     int m_rateLimitRetries = 0;
     bool m_canceled = false;
+    // The answer is being read; a check launched since makes its end go unheard.
+    bool m_reading = false;
+    quint64 m_generation = 0;
     QEventLoop *m_waitLoop = nullptr;
 };
 

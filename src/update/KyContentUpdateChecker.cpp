@@ -61,7 +61,7 @@ void KyContentUpdateChecker::requestProjects()
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     QNetworkReply *reply = VersionChecker::managerInstance()->get(request);
-    KyReplyLimits::watch(reply);
+    KyReplyLimits::watch(reply, KyReplyLimits::Answer_ProjectList);
     m_reply = reply;
     m_timedOut = false;
     connect(reply, &QNetworkReply::finished, this, &KyContentUpdateChecker::projectsReady);
@@ -112,9 +112,13 @@ void KyContentUpdateChecker::projectsReady()
         return;
     m_timeout.stop();
     m_reply = nullptr;
-    takeProjects(reply->readAll());
-    m_position = -1;
     reply->deleteLater();
+    takeProjects(reply->readAll());
+}
+
+void KyContentUpdateChecker::walkProjects()
+{
+    m_position = -1;
     setState(State_Updating);
     checkNextProjectUpdate();
 }
@@ -134,8 +138,8 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
     m_timedOut = false;
 
     QString details;
-    if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
-        details = KyReplyLimits::failureText(breach);
+    if (KyReplyLimits::breachOf(reply) != KyReplyLimits::Breach_None) {
+        details = KyReplyLimits::failureText(reply);
     } else if (timedOut) {
         details =
             tr("Problem with network (%1). Verify your connection. If the problem remains, please contact "

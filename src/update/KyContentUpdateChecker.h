@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonApiDocument.h"
+#include "KyAnswerReader.h"
 #include "Version.h"
 #include "VersionChecker.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -65,8 +67,39 @@ protected:
     int position() const { return m_position; }
 
     virtual void notifyFailure(const QString &details) = 0;
-    // Reads the body into the project list; notifies on refusal.
-    virtual void takeProjects(const QByteArray &body) = 0;
+    // Reads the body into the project list, through readProjectsAway.
+    virtual void takeProjects(QByteArray body) = 0;
+    // Reads the body with `read` here, and notifies a refusal.
+    template<typename Info>
+    QList<Info> readAndNotify(const QByteArray &body, QList<Info> (*read)(const QByteArray &, QString *))
+    {
+        QString failure;
+        const QList<Info> projects = read(body, &failure);
+        if (!failure.isEmpty())
+            notifyFailure(failure);
+        return projects;
+    }
+    // Reads the body with `read` away from the window's thread; back on it, notifies a refusal
+    // (an empty list), hands the list to `take` and walks it.
+    template<typename Info>
+    void readProjectsAway(QByteArray body, QList<Info> (*read)(const QByteArray &, QString *),
+                          std::function<void(const QList<Info> &)> take)
+    {
+        using Reading = QPair<QList<Info>, QString>;
+        KyAnswerReader::read<Reading>(
+            this, std::move(body),
+            [read](const QByteArray &answer) {
+                Reading reading;
+                reading.first = read(answer, &reading.second);
+                return reading;
+            },
+            [this, take](Reading reading) {
+                if (!reading.second.isEmpty())
+                    notifyFailure(reading.second);
+                take(reading.first);
+                walkProjects();
+            });
+    }
     virtual int projectCount() const = 0;
     // Deals with the project at that position: true when a run was started.
     virtual bool takeUpProject(int index) = 0;
@@ -79,6 +112,8 @@ private slots:
     void projectsTimedOut();
 
 private:
+    void walkProjects();
+
     QString m_projectType;
     State m_state = State_Idle;
     int m_position = -1;

@@ -67,12 +67,14 @@ void KyGamesUpdateHandler::notifyFailure(const QString &details)
 
 QList<KyGameProjectInfo> KyGamesUpdateHandler::parseProjects(const QByteArray &reply)
 {
+    return readAndNotify<KyGameProjectInfo>(reply, &KyGamesUpdateHandler::readProjects);
+}
+
+QList<KyGameProjectInfo> KyGamesUpdateHandler::readProjects(const QByteArray &reply, QString *failure)
+{
     QList<JsonApiResourceObject> resources;
-    QString details;
-    if (!readDocument(reply, &resources, &details)) {
-        notifyFailure(details);
+    if (!readDocument(reply, &resources, failure))
         return {};
-    }
     QList<KyGameProjectInfo> result;
     for (const JsonApiResourceObject &resource : qAsConst(resources)) {
         QString fault;
@@ -114,7 +116,7 @@ QList<KyGameProjectInfo> KyGamesUpdateHandler::parseProjects(const QByteArray &r
         }
         if (!fault.isEmpty()) {
             qCCritical(LOG_CAT_NETWORK).noquote() << fault << offending;
-            notifyFailure(unexpectedResponseText());
+            *failure = unexpectedResponseText();
             return {};
         }
         KyGameProjectInfo info;
@@ -126,10 +128,13 @@ QList<KyGameProjectInfo> KyGamesUpdateHandler::parseProjects(const QByteArray &r
     return result;
 }
 
-void KyGamesUpdateHandler::takeProjects(const QByteArray &body)
+void KyGamesUpdateHandler::takeProjects(QByteArray body)
 {
-    m_projects = parseProjects(body);
-    emit kyGameProjectsReceived();
+    readProjectsAway<KyGameProjectInfo>(std::move(body), &KyGamesUpdateHandler::readProjects,
+                                        [this](const QList<KyGameProjectInfo> &projects) {
+                                            m_projects = projects;
+                                            emit kyGameProjectsReceived();
+                                        });
 }
 
 bool KyGamesUpdateHandler::takeUpProject(int index)

@@ -31,6 +31,8 @@ public:
     // Starts a check with the stored va-rezes; during a walk it follows the walk.
     void checkUpdates(const QList<KyGameDisplayData> &games);
     QList<KyGameProjectInfo> parseProjects(const QByteArray &reply);
+    // The same without the notification: on a refusal, an empty list and why, for the user.
+    static QList<KyGameProjectInfo> readProjects(const QByteArray &reply, QString *failure);
 
 signals:
     void updateProgressValueChanged(int value);
@@ -39,7 +41,7 @@ signals:
 
 protected:
     void notifyFailure(const QString &details) override;
-    void takeProjects(const QByteArray &body) override;
+    void takeProjects(QByteArray body) override;
     int projectCount() const override { return m_projects.size(); }
     bool takeUpProject(int index) override;
     void afterStateChange() override;

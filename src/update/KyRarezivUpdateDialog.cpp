@@ -87,12 +87,31 @@ Notification::Category KyRarezivUpdateDialog::notifType() const
 QString KyRarezivUpdateDialog::installerFileName(const Version &version)
 {
 #if defined(Q_OS_MACOS)
+    return installerFileName(version, 0);
+#else
+    return installerFileName(version, VersionChecker::linuxUpdateFileFormat());
+#endif
+}
+
+QString KyRarezivUpdateDialog::installerFileName(const Version &version, int format)
+{
+#if defined(Q_OS_MACOS)
+    Q_UNUSED(format)
     const QString suffix = QStringLiteral(".pkg");
 #else
-    const QString suffix =
-        VersionChecker::linuxUpdateFileFormat() == 2 ? QStringLiteral(".rpm") : QStringLiteral(".deb");
+    const QString suffix = format == 2 ? QStringLiteral(".rpm") : QStringLiteral(".deb");
 #endif
-    return QStringLiteral("di-zorurev_") + version.toString() + suffix;
+    // A suffix such as "beta/../../x" would otherwise make a path of the name.
+    QString text = version.toString().left(MaxVersionChars);
+    for (QChar &c : text) {
+        const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+                          c == QLatin1Char('_') || c == QLatin1Char('+') || c == QLatin1Char('-');
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("di-zorurev_") + text + suffix;
 }
 
 bool KyRarezivUpdateDialog::waitForIdleInstruments()

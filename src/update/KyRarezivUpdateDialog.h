@@ -23,6 +23,11 @@ public:
 
     // "di-zorurev_" + version + the package suffix of this system.
     static QString installerFileName(const Version &version);
+    // The same for a package format (VersionChecker::linuxUpdateFileFormat: 1 ".deb", 2 ".rpm").
+    // The version comes from the update server: only letters, digits and ". _ + -" of it are
+    // kept, and MaxVersionChars of them, so that the name is always a plain file name.
+    static QString installerFileName(const Version &version, int format);
+    static constexpr int MaxVersionChars = 64;
 
     // Whether an instrument operation runs now; the shell gives the instrument list's test.
     void setDeviceBusyTest(std::function<bool()> test) { m_deviceBusy = std::move(test); }

@@ -69,30 +69,32 @@ void KySoundsUpdateHandler::notifyFailure(const QString &details)
 
 QList<KySoundProjectInfo> KySoundsUpdateHandler::parseProjects(const QByteArray &reply)
 {
+    return readAndNotify<KySoundProjectInfo>(reply, &KySoundsUpdateHandler::readProjects);
+}
+
+QList<KySoundProjectInfo> KySoundsUpdateHandler::readProjects(const QByteArray &reply, QString *failure)
+{
     QList<JsonApiResourceObject> resources;
-    QString details;
-    if (!readDocument(reply, &resources, &details)) {
-        notifyFailure(details);
+    if (!readDocument(reply, &resources, failure))
         return {};
-    }
     QList<KySoundProjectInfo> result;
     for (const JsonApiResourceObject &resource : qAsConst(resources)) {
         if (resource.isNull()) {
             qCCritical(LOG_CAT_NETWORK) << "resource is null:";
-            notifyFailure(unexpectedResponseText());
+            *failure = unexpectedResponseText();
             return {};
         }
         if (resource.type() != QLatin1String("kysound_projects")) {
             qCCritical(LOG_CAT_NETWORK)
                 << "resource type incorrect (should be 'kysound_projects'):" << resource.type();
-            notifyFailure(unexpectedResponseText());
+            *failure = unexpectedResponseText();
             return {};
         }
         const QJsonObject attributes = resource.attributes();
         const QString fault = attributeFault(attributes);
         if (!fault.isEmpty()) {
             qCCritical(LOG_CAT_NETWORK).noquote() << fault << attributes;
-            notifyFailure(unexpectedResponseText());
+            *failure = unexpectedResponseText();
             return {};
         }
         bool ok = false;
@@ -100,7 +102,7 @@ QList<KySoundProjectInfo> KySoundsUpdateHandler::parseProjects(const QByteArray 
         const Version latest = Version::extractVersionFromStr(versionText, &ok);
         if (!ok) {
             qCCritical(LOG_CAT_NETWORK) << "attribute 'latest_version' format incorrect:" << versionText;
-            notifyFailure(unexpectedResponseText());
+            *failure = unexpectedResponseText();
             return {};
         }
         KySoundProjectInfo info;
@@ -118,10 +120,13 @@ QList<KySoundProjectInfo> KySoundsUpdateHandler::parseProjects(const QByteArray 
     return result;
 }
 
-void KySoundsUpdateHandler::takeProjects(const QByteArray &body)
+void KySoundsUpdateHandler::takeProjects(QByteArray body)
 {
-    m_projects = parseProjects(body);
-    emit kySoundProjectsReceived();
+    readProjectsAway<KySoundProjectInfo>(std::move(body), &KySoundsUpdateHandler::readProjects,
+                                         [this](const QList<KySoundProjectInfo> &projects) {
+                                             m_projects = projects;
+                                             emit kySoundProjectsReceived();
+                                         });
 }
 
 bool KySoundsUpdateHandler::takeUpProject(int index)

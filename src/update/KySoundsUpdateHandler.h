@@ -36,6 +36,8 @@ public:
     void checkUpdates(const QMap<int, Version> &versions);
     // Reads a reply body, all or nothing: an empty list (and a notification) on any problem.
     QList<KySoundProjectInfo> parseProjects(const QByteArray &reply);
+    // The same without the notification: on a refusal, an empty list and why, for the user.
+    static QList<KySoundProjectInfo> readProjects(const QByteArray &reply, QString *failure);
 
 signals:
     void kySoundProjectsReceived();
@@ -43,7 +45,7 @@ signals:
 
 protected:
     void notifyFailure(const QString &details) override;
-    void takeProjects(const QByteArray &body) override;
+    void takeProjects(QByteArray body) override;
     int projectCount() const override { return m_projects.size(); }
     bool takeUpProject(int index) override;
     const char *projectTypeLogName() const override { return "kysound"; }

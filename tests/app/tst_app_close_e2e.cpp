@@ -10,9 +10,13 @@
 // quit" end the program, so a run gives at most one of them, after the other rows (CMake runs the
 // test once for each ending answer).
 //
-// The same question comes when the window is closed while the application's update downloads:
+// The same question comes when the window is closed while the application's update downloads
+// from a server that trickles it, a byte every two seconds, so that it never ends on its own:
 // "Cancel" lets the download go on to the installer; "Cancel the download and quit" ends the
-// program with what arrived kept in its part file for the next start.
+// program with what arrived kept in its part file for the next start. "Wait" closes once the
+// download has ended, and shows meanwhile a way out, "Quit now", which ends the program as
+// "Cancel the download and quit" does; closing the window again during that wait asks the
+// question again, whose "Cancel" gives up closing.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/KyWait.h"
@@ -57,11 +61,11 @@ constexpr int SoundsSent = 4;
 // question is open, so that the write in flight lasts far longer than the question's round trip.
 constexpr int SteadyExchangeUs = 50000;
 constexpr int SlowExchangeUs = 500000;
-// The installer of the update: every request for it sends StalledBytes and then holds the
-// connection, far longer than any flow waits; the downloader resumes it a little further on each
-// inactivity time-out, never reaching its end.
+// The installer of the update: every request for it sends TrickleFrom bytes, then one byte every
+// two seconds, which never lets the downloader's inactivity time-out fire, until the service is
+// reset.
 constexpr int InstallerSize = 4000000;
-constexpr int StalledBytes = 50000;
+constexpr int TrickleFrom = 50000;
 
 QString shown(const char *context, const char *text)
 {
@@ -253,18 +257,29 @@ private slots:
 
     void closeDuringDownload_data()
     {
-        QTest::addColumn<QString>("button");
+        // The answer to the question of the first close, to the question of a second close made
+        // while the close waits (none when empty), whether "Quit now" is clicked at the end, and
+        // whether the program ends.
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("quitNow");
         QTest::addColumn<bool>("stops");
-        QTest::newRow("Cancel") << shown("TransferStopHandler", "Cancel") << false;
+        const QString cancel = shown("TransferStopHandler", "Cancel");
+        const QString wait = shown("TransferStopHandler", "Wait");
+        QTest::newRow("Cancel") << cancel << QString() << false << false;
+        QTest::newRow("Wait, close again: Cancel") << wait << cancel << false << false;
         QTest::newRow("Cancel the download and quit")
-            << shown("TransferStopHandler", "Cancel the download and quit") << true;
+            << shown("TransferStopHandler", "Cancel the download and quit") << QString() << false << true;
+        QTest::newRow("Wait, close again: Wait, then Quit now") << wait << wait << true << true;
     }
 
     // The window closed while a newer release of the application, asked for from the settings
     // page, downloads.
     void closeDuringDownload()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, quitNow);
         QFETCH(bool, stops);
         QByteArray installer(InstallerSize, Qt::Uninitialized);
         QRandomGenerator generator(48);
@@ -285,10 +300,9 @@ private slots:
         m_service.behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(fileId)},
                                      {"method", "GET"},
                                      {"times", 1000},
-                                     {"action", "stall"},
-                                     {"before_headers", false},
-                                     {"after", StalledBytes},
-                                     {"seconds", 3600}});
+                                     {"action", "trickle"},
+                                     {"after", TrickleFrom},
+                                     {"interval", 2}});
         QStringList opened;
         KyInstallerOpener::setOpener([&opened](const QString &installerPath) {
             opened << installerPath;
@@ -316,11 +330,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(partSize() >= 32768, WaitMs);
         const qint64 arrived = partSize();
 
+        const QString question = shown("TransferStopHandler", "An update download is running");
+        const QString waiting = shown("MainManager", "Closing di-zorurev, please wait");
         m_window->close();
-        QVERIFY(ProgramSession::waitForModal(shown("TransferStopHandler", "An update download is running"),
-                                             WaitMs));
+        QVERIFY(ProgramSession::waitForModal(question, WaitMs));
         QVERIFY(m_window->isVisible());
-        QVERIFY(answer(button));
+        QVERIFY(answer(first));
+        if (!second.isEmpty()) {
+            // Waiting, with its way out, for a download that trickles on.
+            QVERIFY(ProgramSession::waitForModal(waiting, WaitMs));
+            QVERIFY(FileDownloader::anyRunning());
+            // Closing again asks again.
+            m_window->close();
+            QVERIFY(ProgramSession::waitForModal(question, WaitMs));
+            QVERIFY(m_window->isVisible());
+            QVERIFY(answer(second));
+        }
+        if (quitNow) {
+            QVERIFY(ProgramSession::waitForModal(waiting, WaitMs));
+            QVERIFY(FileDownloader::anyRunning());
+            QVERIFY(answer(shown("MainManager", "Quit now")));
+        }
 
         if (stops) {
             QVERIFY(ProgramSession::workersEnded(m_manager, WaitMs));
@@ -330,10 +360,11 @@ private slots:
             QVERIFY(opened.isEmpty());
             QCOMPARE(quits, 0);
         } else {
-            // The program goes on, and so does the download: served whole from now on, it reaches
-            // the installer.
+            // The program goes on, and so does the download, no longer waited for: served whole
+            // from now on, it reaches the installer.
             QVERIFY(m_window->isVisible());
             QVERIFY(FileDownloader::anyRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!ProgramSession::titles().contains(waiting), WaitMs);
             m_service.reset();
             QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), WaitMs);
             QFile written(opened.first());

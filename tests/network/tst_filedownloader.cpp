@@ -500,6 +500,76 @@ private slots:
         }
     }
 
+    // A part file an interrupted download left, whose bytes are not the file's (another
+    // transfer's, or damaged on disk): the download drops it and fetches the part again from its
+    // first byte, once; an answer that is still wrong then ends as a hash mismatch.
+    void wrongPartFileIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("wrongAnswers");
+        QTest::addColumn<int>("result");
+        QTest::newRow("right answer") << 0 << 0;
+        QTest::newRow("answer wrong too") << 2 << 4;
+    }
+
+    void wrongPartFileIsFetchedAgain()
+    {
+        QFETCH(int, wrongAnswers);
+        QFETCH(int, result);
+        const QByteArray data = randomData(200000);
+        const QByteArray wanted = data.left(100000);
+        const QString name = QStringLiteral("planted-%1.bin").arg(m_nextId);
+        const int id = serve(data, name);
+        {
+            QFile part(FileDownloader::downloadFolder() + "/" + name + "_0-99999.part");
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            QCOMPARE(part.write(QByteArray(300, 'x')), 300);
+        }
+        if (wrongAnswers > 0) {
+            m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                              {"method", "GET"},
+                              {"times", wrongAnswers},
+                              {"action", "corrupt"}});
+        }
+        FileDownloader downloader(&m_manager, 5000);
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(wanted), 0, 99999, &received), result);
+        QCOMPARE(ranges(), QStringList({"bytes=300-99999", "bytes=0-99999"}));
+        QCOMPARE(received, result == 0 ? wanted : QByteArray());
+    }
+
+    // A server that never falls silent yet never gets on (a byte every half second) holds a part
+    // no longer than the part's time limit: the download ends as timed out, and what arrived is
+    // kept for the next try, which resumes it.
+    void trickledPartEndsAtItsTimeLimit()
+    {
+        const QByteArray data = randomData(100000);
+        const int id = serve(data, "trickle.bin");
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "GET"},
+                          {"times", 10},
+                          {"action", "trickle"},
+                          {"after", 20000},
+                          {"interval", 0.5}});
+        FileDownloader downloader(&m_manager, 5000);
+        // 3 s, and a tenth of a second for the part's 100000 bytes.
+        downloader.setTimeLimit(3000, 1000 * 1000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, nullptr, 60000), 2);
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        const QFileInfo part(FileDownloader::downloadFolder() + "/trickle.bin.part");
+        QVERIFY(part.exists());
+        QVERIFY2(part.size() >= 20000, qPrintable(QString::number(part.size())));
+
+        m_service.reset();
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
+        QCOMPARE(received, data);
+        QCOMPARE(ranges().size(), 1);
+        QVERIFY2(ranges().first().mid(6).section('-', 0, 0).toLongLong() >= 20000,
+                 qPrintable(ranges().first()));
+    }
+
     void stalledTransferIsResumed()
     {
         const QByteArray data = randomData(300000);

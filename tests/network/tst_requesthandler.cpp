@@ -250,11 +250,12 @@ private slots:
         QTest::addColumn<QJsonObject>("behaviour");
         QTest::addColumn<int>("timeLimitMs");
         QTest::addColumn<int>("breach");
-        const double cap = double(KyReplyLimits::MaxAnswerBytes);
+        const double cap = double(KyReplyLimits::maxBytes(KyReplyLimits::Answer_Record));
         QTest::newRow("announced over the cap")
             << QJsonObject{{"action", "flood"}, {"bytes", cap + 1}, {"announce", true}} << 0
             << int(KyReplyLimits::Breach_TooLarge);
-        QTest::newRow("streamed over the cap") << QJsonObject{{"action", "flood"}, {"bytes", 2 * cap}} << 0
+        // Far over it, past what the system's socket buffers take in before the reply is stopped.
+        QTest::newRow("streamed over the cap") << QJsonObject{{"action", "flood"}, {"bytes", 16 * cap}} << 0
                                                << int(KyReplyLimits::Breach_TooLarge);
         QTest::newRow("never answered") << QJsonObject{{"action", "hold"}, {"seconds", 600}} << 1500
                                         << int(KyReplyLimits::Breach_TooLong);
@@ -284,12 +285,48 @@ private slots:
         QCOMPARE(ready.count(), 0);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(),
-                 KyReplyLimits::failureText(KyReplyLimits::Breach(breach)));
+                 KyReplyLimits::failureText(KyReplyLimits::Breach(breach),
+                                            KyReplyLimits::maxBytes(KyReplyLimits::Answer_Record)));
         // Stopped on its way: the network layer reads ahead, but never the whole of it.
         if (behaviour.contains("bytes") && !behaviour.value("announce").toBool()) {
             const double bytes = behaviour.value("bytes").toDouble();
             QTRY_VERIFY_WITH_TIMEOUT(m_service.requests().first().toObject().contains("sent"), 60000);
             QVERIFY(m_service.requests().first().toObject().value("sent").toDouble() < bytes);
+        }
+    }
+
+    // Each kind of answer has its own bound: a profile, an account's record, of 5 MB is refused,
+    // as is a tutorial catalogue of that size, while the games world's data, the largest
+    // document of the service, is read.
+    void boundsByKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("profile") << int(RequestHandler::RequestType_GetProfile) << "api/getProfile"
+                                 << int(KyReplyLimits::Answer_Record);
+        QTest::newRow("tutorials") << int(RequestHandler::RequestType_GetTutorials) << "api/tutorials"
+                                   << int(KyReplyLimits::Answer_Catalogue);
+        QTest::newRow("world data") << int(RequestHandler::RequestType_GetWorldData) << "api/getWorldData"
+                                    << int(KyReplyLimits::Answer_WorldData);
+    }
+
+    void boundsByKind()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        constexpr qint64 size = 5 * 1000 * 1000;
+        const qint64 bound = KyReplyLimits::maxBytes(KyReplyLimits::AnswerKind(kind));
+        m_service.behave({{"path", path}, {"action", "flood"}, {"bytes", double(size)}, {"announce", true}});
+        RequestHandler handler{RequestHandler::RequestType(type)};
+        QJsonDocument document;
+        const QString outcome = exchange(handler, "GET", m_service.url(path), &document);
+        if (size > bound) {
+            QCOMPARE(outcome, KyReplyLimits::failureText(KyReplyLimits::Breach_TooLarge, bound));
+        } else {
+            QCOMPARE(outcome, QStringLiteral("reply"));
+            QVERIFY(document.isObject());
         }
     }
 

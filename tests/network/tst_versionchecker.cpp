@@ -10,7 +10,61 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QThread>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+// The bytes of memory the process holds now.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The longest time the thread it lives on went without turning its event loop, while it ticks.
+class Heartbeat : public QObject
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = qMax(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The threads the warnings holding a text were written on.
+QList<QThread *> &warningThreads()
+{
+    static QList<QThread *> threads;
+    return threads;
+}
+QString &watchedWarning()
+{
+    static QString text;
+    return text;
+}
+QtMessageHandler s_previousHandler = nullptr;
+void recordWarningThread(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(watchedWarning()))
+        warningThreads() << QThread::currentThread();
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
 
 // The update-server client against the local service: the query it sends, the ranking of the
 // releases it gets back, and every way the check can fail.
@@ -446,8 +500,9 @@ private slots:
         QTest::addColumn<int>("timeLimitMs");
         QTest::addColumn<int>("breach");
         QTest::newRow("streamed over the cap")
-            << QJsonObject{{"action", "flood"}, {"bytes", 2 * double(KyReplyLimits::MaxAnswerBytes)}} << 0
-            << int(KyReplyLimits::Breach_TooLarge);
+            << QJsonObject{{"action", "flood"},
+                           {"bytes", 2 * double(KyReplyLimits::maxBytes(KyReplyLimits::Answer_VersionList))}}
+            << 0 << int(KyReplyLimits::Breach_TooLarge);
         QTest::newRow("never answered") << QJsonObject{{"action", "hold"}, {"seconds", 600}} << 1500
                                         << int(KyReplyLimits::Breach_TooLong);
     }
@@ -465,10 +520,69 @@ private slots:
         const Check check = run(
             checker, [&] { checker.launch(); }, 120000);
         QCOMPARE(check.failed.size(), 2);
-        QCOMPARE(check.failed.at(1).toString(), KyReplyLimits::failureText(KyReplyLimits::Breach(breach)));
+        QCOMPARE(check.failed.at(1).toString(),
+                 KyReplyLimits::failureText(KyReplyLimits::Breach(breach),
+                                            KyReplyLimits::maxBytes(KyReplyLimits::Answer_VersionList)));
         QVERIFY(check.failed.at(0).value<QNetworkReply::NetworkError>() !=
                 QNetworkReply::OperationCanceledError);
         QVERIFY(m_messageBoxes.isEmpty());
+    }
+
+    // A version list of 60 MB, under the bound of any answer but far beyond any list of releases:
+    // refused at the bound of its kind as it comes, whether its length is announced or not,
+    // without holding up the window's thread and without leaving the process larger.
+    void largeVersionList_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("streamed") << false;
+    }
+
+    void largeVersionList()
+    {
+        QFETCH(bool, announced);
+        m_service.behave(
+            {{"path", "api/json/versions"}, {"action", "flood"}, {"bytes", 60e6}, {"announce", announced}});
+        const qint64 before = residentBytes();
+        Heartbeat heartbeat;
+        VersionChecker checker(VersionChecker::Project_KyRareziv, "di-zorurev");
+        checker.setLocalVersion(Version(2, 8, 0));
+        const Check check = run(
+            checker, [&] { checker.launch(); }, 120000);
+        QCOMPARE(check.finished.size(), 0);
+        QCOMPARE(check.failed.size(), 2);
+        QCOMPARE(check.failed.at(1).toString(),
+                 KyReplyLimits::failureText(KyReplyLimits::Breach_TooLarge,
+                                            KyReplyLimits::maxBytes(KyReplyLimits::Answer_VersionList)));
+        QVERIFY2(heartbeat.longestMs() < 1000, qPrintable(QString::number(heartbeat.longestMs())));
+        const qint64 grown = residentBytes() - before;
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    // A long list of releases within its bound (a few megabytes of change logs) is read and
+    // walked away from the window's thread: a file of a kind the program does not know, which
+    // the walk reports, is reported from another thread.
+    void versionListReadOffTheWindowsThread()
+    {
+        QJsonArray releases;
+        for (int i = 0; i < 200; ++i) {
+            releases << release(2, 7, i, {file(i + 1, {"SoftwareUpdater"})},
+                                {{"changelog", QString(10000, QChar('a' + i % 26))}});
+        }
+        releases << release(2, 9, 0, {file(500, {"SoftwareUpdater"}), file(501, {"Installer of 2035"})});
+        setReleases("di-zorurev", releases);
+        watchedWarning() = QStringLiteral("Unhandled file types found:");
+        warningThreads().clear();
+        s_previousHandler = qInstallMessageHandler(recordWarningThread);
+        VersionChecker checker(VersionChecker::Project_KyRareziv, "di-zorurev");
+        checker.setLocalVersion(Version(2, 8, 0));
+        const Check check = run(checker, [&] { checker.launch(); });
+        qInstallMessageHandler(s_previousHandler);
+        QCOMPARE(check.finished.size(), 5);
+        QVERIFY(check.finished.at(0).toBool());
+        QCOMPARE(fileIds(check.finished), QList<int>{500});
+        QCOMPARE(warningThreads().size(), 1);
+        QVERIFY(warningThreads().first() != QThread::currentThread());
     }
 
     void rateLimitWaitsAndGivesUp()

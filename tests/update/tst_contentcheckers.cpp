@@ -472,11 +472,11 @@ void TestContentCheckers::projectsFailures_data()
         << QJsonObject{{"action", "drop"}, {"times", 5}}
         << "Problem with network (Connection closed). Verify your connection. If "
            "the problem remains, please contact support.";
+    // Bound as a list of projects: far below the bound of any answer.
+    const qint64 cap = KyReplyLimits::maxBytes(KyReplyLimits::Answer_ProjectList);
     QTest::newRow("answer over the size cap")
-        << QJsonObject{{"action", "flood"},
-                       {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
-                       {"announce", true}}
-        << KyReplyLimits::failureText(KyReplyLimits::Breach_TooLarge);
+        << QJsonObject{{"action", "flood"}, {"bytes", double(cap) + 1}, {"announce", true}}
+        << KyReplyLimits::failureText(KyReplyLimits::Breach_TooLarge, cap);
     QTest::newRow("silent server") << QJsonObject{{"action", "stall"}, {"seconds", 3}}
                                    << "Problem with network (the server did not answer in time). Verify your "
                                       "connection. If the problem remains, please contact support.";

@@ -21,6 +21,7 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       {"path": "api/getProfile", "times": 1, "action": ..., ...}
                       actions: "status" (status, body, headers, reason), "redirect" (status,
                       location or none), "cut" (after bytes), "stall" (seconds, after bytes),
+                      "trickle" (after bytes, then one byte each "interval" seconds),
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
                       "delay" (seconds, then the normal answer), "hold" (the normal answer once
                       the named "gate" is opened, or after "seconds", 120 by default), "flood"
@@ -880,7 +881,7 @@ class Handler(BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
         action = behaviour.get("action") if behaviour else None
-        limit = behaviour.get("after", 0) if action in ("cut", "stall") else length
+        limit = behaviour.get("after", 0) if action in ("cut", "stall", "trickle") else length
         sent = 0
         with open(entry["path"], "rb") as f:
             f.seek(first)
@@ -892,7 +893,9 @@ class Handler(BaseHTTPRequestHandler):
                     block = bytes([block[0] ^ 0xFF]) + block[1:]
                 self.wfile.write(block)
                 sent += len(block)
-        self.wfile.flush()
+            self.wfile.flush()
+            if action == "trickle":
+                update_server.trickle(self, f, length - sent, behaviour)
         if action == "stall":
             self.stall(behaviour.get("seconds", 30))
         if action in ("cut", "stall"):

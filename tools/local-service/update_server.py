@@ -14,6 +14,11 @@ Control endpoints (POST /_control/<what>, JSON body):
 
 Behaviour (queued with /_control/behave like the others):
   "drop"          the connection is closed without any answer.
+  "trickle"       (file parts) the first "after" bytes of the body at once, then the rest one byte
+                  each "interval" seconds (2 by default), as a server at the end of a very poor
+                  line: the transfer never falls silent, and never ends in useful time. The
+                  server closes the connection once the named "gate" ("trickle" by default) is
+                  opened, or the service reset.
 
 By default no project has a release, so a program started against the service finds itself
 up to date.
@@ -21,6 +26,7 @@ up to date.
 
 import os
 import random
+import time
 
 # Ids differ from one start of the service to the next, as files of different releases do.
 _next_file_id = [random.randint(10 ** 6, 10 ** 9)]
@@ -98,3 +104,26 @@ def misbehave(handler, behaviour):
             pass
         return True
     return False
+
+
+def trickle(handler, source, remaining, behaviour):
+    """Sends the rest of a file part from `source` one byte at a time, "interval" seconds apart,
+    until it is all sent, the client goes, the gate opens or the service stops."""
+    interval = float(behaviour.get("interval", 2))
+    gate = handler.server.gate(behaviour.get("gate", "trickle"))
+    try:
+        while remaining > 0 and not handler.server.stopping.is_set():
+            deadline = time.monotonic() + interval
+            while time.monotonic() < deadline and not handler.server.stopping.is_set() and not gate.is_set():
+                time.sleep(min(0.05, interval))
+            if gate.is_set():
+                break
+            byte = source.read(1)
+            if not byte:
+                break
+            handler.wfile.write(byte)
+            handler.wfile.flush()
+            remaining -= 1
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+    handler.close_connection = True

@@ -490,16 +490,17 @@ void MainManager::close()
         qDebug() << "Already asking";
         return;
     }
-    if (m_closeWaitModal) {
-        qDebug() << "Already waiting for the downloads";
-        return;
-    }
+    // Asked again when the window is closed while the close waits for the downloads: the user
+    // may want to quit now after all, or not to quit.
     if (TransferStopHandler::transferRunning() || TransferStopHandler::downloadRunning()) {
         m_closeQuestion = TransferStopHandler::ask(
             TransferStopHandler::Purpose_Quit, this, [this](TransferStopHandler::Answer answer) {
                 m_closeQuestion.clear();
-                if (answer == TransferStopHandler::Answer_Stay)
+                if (answer == TransferStopHandler::Answer_Stay) {
+                    // Not closing, a close that was waiting for the downloads included.
+                    stopWaitingForDownloads();
                     return;
+                }
                 if (answer == TransferStopHandler::Answer_CancelTransfer) {
                     ThreadKyZidur::getInstance()->cancelWrites();
                     // Stopped where they are, silently: no failure shows, nothing is installed,
@@ -507,15 +508,18 @@ void MainManager::close()
                     TransferStopHandler::stopDownloads();
                 }
                 if (TransferStopHandler::downloadRunning()) {
-                    closeAfterDownloads();
+                    if (!m_closeWaitModal)
+                        closeAfterDownloads();
                     return;
                 }
+                stopWaitingForDownloads();
                 // The release of the handles is queued behind the writes: it answers once they
                 // have ended (or, cancelled, once the item being written is finished).
                 closeNow();
             });
         return;
     }
+    stopWaitingForDownloads();
     closeNow();
 }
 
@@ -525,17 +529,40 @@ void MainManager::closeAfterDownloads()
     wait->setTitle(tr("Closing di-zorurev, please wait"));
     wait->setOneBodyData(QStringLiteral("text"), tr("Waiting for the download to end..."));
     wait->setBusy(true);
+    // A download may never end (a server that sends next to nothing): a way out, which stops it
+    // as "Cancel the download and quit" does, what arrived kept for the next start.
+    wait->setButtons({tr("Quit now")});
+    wait->setDefaultButton(-1);
     wait->setDeleteAfterClose(true);
+    connect(wait, &ModalWindow::buttonClicked, this, &MainManager::quitNow);
     wait->popup();
     m_closeWaitModal = wait;
     // A finished download goes on as it would have: an application installer opens and ends the
     // program itself; an instrument install it starts is asked about again as any transfer.
-    TransferStopHandler::afterDownloads(this, [this]() {
-        if (m_closeWaitModal)
-            m_closeWaitModal->close();
-        m_closeWaitModal.clear();
+    m_closeWait = TransferStopHandler::afterDownloads(this, [this]() {
+        stopWaitingForDownloads();
         close();
     });
+}
+
+void MainManager::stopWaitingForDownloads()
+{
+    if (m_closeWait) {
+        m_closeWait->stop();
+        m_closeWait->deleteLater();
+    }
+    m_closeWait.clear();
+    if (m_closeWaitModal)
+        m_closeWaitModal->close();
+    m_closeWaitModal.clear();
+}
+
+void MainManager::quitNow()
+{
+    qDebug() << "Quitting without waiting for the downloads";
+    TransferStopHandler::stopDownloads();
+    stopWaitingForDownloads();
+    closeNow();
 }
 
 void MainManager::closeNow()

@@ -25,6 +25,7 @@ class QNetworkConfigurationManager;
 class QQmlEngine;
 class QQuickWindow;
 class QThread;
+class QTimer;
 
 // The process-wide root object: builds the managers, the worker threads and the window,
 // and closes everything in order.
@@ -158,8 +159,12 @@ private slots:
 private:
     void registerQmlTypes();
     void closeNow();
-    // Closes once the update downloads have ended, under a busy dialogue.
+    // Closes once the update downloads have ended, under a busy dialogue with a way out.
     void closeAfterDownloads();
+    // Gives up waiting for the downloads to close: the dialogue goes, the downloads go on.
+    void stopWaitingForDownloads();
+    // The way out of that wait: the downloads stop, their files kept, and the program closes.
+    void quitNow();
     void finishClose(int attempt);
     void stopThreads();
 
@@ -195,8 +200,10 @@ private:
     // The question asked when the window closes during an instrument transfer or an update
     // download, while it is open.
     QPointer<ModalWindow> m_closeQuestion;
-    // The close that waits for the update downloads to end, while it waits.
+    // The close that waits for the update downloads to end, while it waits, and what watches
+    // for their end.
     QPointer<ModalWindow> m_closeWaitModal;
+    QPointer<QTimer> m_closeWait;
 
     // ---- The games world's workers and look-ups (MainManagerWorld.cpp)
     void connectWorld();

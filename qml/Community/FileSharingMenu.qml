@@ -136,17 +136,25 @@ Item {
             Item { Layout.fillWidth: true; visible: root.currentDownload === null }
         }
 
-        Loader {
-            id: webLoader
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: root.started && root.startUrl !== ""
-            source: active ? "CommunitySiteView.qml" : ""
-            onLoaded: {
-                item.isSiteOrigin = function (url) {
-                    return root.communityManager !== null && root.communityManager.isCommunityOrigin(url)
+
+            Loader {
+                id: webLoader
+                anchors.fill: parent
+                active: root.started && root.startUrl !== ""
+                source: active ? "CommunitySiteView.qml" : ""
+                onLoaded: {
+                    item.isSiteOrigin = function (url) {
+                        return root.communityManager !== null && root.communityManager.isCommunityOrigin(url)
+                    }
+                    item.url = root.startUrl
                 }
-                item.url = root.startUrl
+            }
+            KyUnreachablePage {
+                anchors.fill: parent
+                view: root.webView
             }
         }
         Connections {

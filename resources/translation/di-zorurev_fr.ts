@@ -672,6 +672,13 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyCheckFailureNotice</name>
+    <message>
+        <source>Updates could not be checked</source>
+        <translation>Impossible de vérifier les mises à jour</translation>
+    </message>
+</context>
+<context>
     <name>KyContentUpdateChecker</name>
     <message>
         <source>The server returned an unexpected response. Please verify your internet connexion.</source>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonApiDocument.h"
+#include "Notification.h"
 #include "Version.h"
 #include "VersionChecker.h"
 
@@ -64,7 +65,11 @@ protected:
 
     int position() const { return m_position; }
 
-    virtual void notifyFailure(const QString &details) = 0;
+    // Tells that the check failed, why in `details`; `unreachable`: no answer of the server.
+    void notifyFailure(const QString &details, bool unreachable = false);
+    // What the failure notification names, and its category.
+    virtual QString failureText() const = 0;
+    virtual Notification::Category failureCategory() const = 0;
     // Reads the body into the project list; notifies on refusal.
     virtual void takeProjects(const QByteArray &body) = 0;
     virtual int projectCount() const = 0;

@@ -38,7 +38,8 @@ signals:
     void updateReady(KyGamePtr game, KyMusicPtr music, QList<KySoundPtr> sounds, QString logs);
 
 protected:
-    void notifyFailure(const QString &details) override;
+    QString failureText() const override;
+    Notification::Category failureCategory() const override;
     void takeProjects(const QByteArray &body) override;
     int projectCount() const override { return m_projects.size(); }
     bool takeUpProject(int index) override;

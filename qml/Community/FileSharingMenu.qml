@@ -102,7 +102,8 @@ Item {
                 objectName: "reloadButton"
                 visible: !(root.webView && root.webView.loading)
                 enabled: root.webView !== null
-                onClicked: root.webView.reload()
+                // Over a page that could not be reached, the page asked for is tried again.
+                onClicked: unreachable.failed ? unreachable.retry() : root.webView.reload()
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.refreshImg }
@@ -153,6 +154,7 @@ Item {
                 }
             }
             KyUnreachablePage {
+                id: unreachable
                 anchors.fill: parent
                 view: root.webView
             }

@@ -22,8 +22,13 @@ Rectangle {
 
     visible: failed
     color: dark ? mainWindow.generalItemColor : mainWindow.generalBgColor
-    // Takes the clicks and the wheel, which would otherwise reach the empty view below.
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: wheel.accepted = true }
+    // Takes the pointer, the clicks and the wheel, which would otherwise reach the view below.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel.accepted = true
+    }
 
     // The web engine's own errors (negative numbers) but an aborted load, which is a download
     // starting or a navigation the view refused; positive numbers are HTTP statuses.

@@ -1035,22 +1035,26 @@ private slots:
 
     void unreachablePages_data()
     {
+        // The button the user tries again with: "Retry" of the program's page or the site's own
+        // "Reload"; none for the player, whose page is opened again.
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("video");
-        QTest::newRow("site, English") << "en_US" << false;
-        QTest::newRow("site, French") << "fr_FR" << false;
-        QTest::newRow("player, English") << "en_US" << true;
-        QTest::newRow("player, French") << "fr_FR" << true;
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("site, English") << "en_US" << false << "retryButton";
+        QTest::newRow("site, French") << "fr_FR" << false << "reloadButton";
+        QTest::newRow("player, English") << "en_US" << true << "";
+        QTest::newRow("player, French") << "fr_FR" << true << "";
     }
 
     // An answer cut by the network (the connection closed before a byte came): the site's view
     // and the tutorials' player show the program's own page in the interface's language, never
-    // the web engine's, and try again on the user's "Retry" (the site) or when the page is
-    // opened again (the player).
+    // the web engine's, and try again on the user's "Retry" or "Reload" (the site) or when the
+    // page is opened again (the player).
     void unreachablePages()
     {
         QFETCH(QString, locale);
         QFETCH(bool, video);
+        QFETCH(QString, retry);
         QVERIFY(useLanguage(locale));
         const bool french = locale == QLatin1String("fr_FR");
         QVERIFY(WindowDriver::resizeTo(window(), window()->minimumSize(), WaitMs));
@@ -1113,7 +1117,8 @@ private slots:
                                       QStringLiteral("Player unreachable"), WaitMs);
         } else {
             QVERIFY(WindowDriver::hoverClick(window(), WindowDriver::waitSettled([&] {
-                                                 return named(QStringLiteral("retryButton"), failure);
+                                                 return named(retry,
+                                                              named(QStringLiteral("fileSharingMenu")));
                                              })));
             QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, WaitMs);
         }

@@ -1,15 +1,19 @@
 import QtQuick 2.15
 import QtWebEngine 1.10
+import "../Util"
 
 // The web view of the file-sharing site, with a web-engine profile of its own. Kept in a file
 // of its own and loaded on demand, so that the web engine starts only when the site is shown.
 //
 // The view stays on the site: files are saved only from the site's own origin (scheme, host and
-// port), and a link to anywhere else opens in the system's browser. A page may otherwise lead
-// the view anywhere, and any page could drop any file into the downloads folder unasked.
+// port), and a link to anywhere else opens in the system's browser when the user follows it.
+// A page may otherwise lead the view anywhere, and any page could drop any file into the
+// downloads folder unasked.
 WebEngineView {
     id: root
     objectName: "fileSharingView"
+    // A page that cannot be reached is told by the page of the program's own over the view.
+    settings.errorPageEnabled: false
 
     // Tells whether an address is of the community site's own origin.
     property var isSiteOrigin: function (url) { return false }
@@ -18,11 +22,6 @@ WebEngineView {
     signal downloadStarted(var download)
     // completed: the download ended with the whole file saved at path.
     signal downloadEnded(var download, bool completed, string path)
-
-    function opensOutside(url) {
-        var scheme = String(url).split(":")[0].toLowerCase()
-        return scheme === "http" || scheme === "https"
-    }
 
     profile: WebEngineProfile {
         storageName: "ky-community"
@@ -43,23 +42,17 @@ WebEngineView {
         }
     }
 
-    // The program's own loads, the history and reloads stay as asked; a page may take the view
-    // only to the site's own pages. Frames are the page's business: their downloads meet the
-    // check above.
-    onNavigationRequested: {
-        if (!request.isMainFrame || root.isSiteOrigin(request.url)
-                || request.navigationType === WebEngineNavigationRequest.TypedNavigation
-                || request.navigationType === WebEngineNavigationRequest.BackForwardNavigation
-                || request.navigationType === WebEngineNavigationRequest.ReloadNavigation)
-            return
-        request.action = WebEngineNavigationRequest.IgnoreRequest
-        if (request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation && root.opensOutside(request.url))
-            Qt.openUrlExternally(request.url)
-        else
-            console.warn("Navigation refused, not to the community site:", request.url)
+    // A page may take the view only to the site's own pages; a link elsewhere that the user
+    // followed opens in the system's browser. Frames are the page's business: their downloads
+    // meet the check above.
+    KyWebGuard {
+        id: guard
+        view: root
+        isOwnOrigin: function (url) { return root.isSiteOrigin(url) }
     }
+    onNavigationRequested: guard.navigationRequested(request)
     onNewViewRequested: {
-        if (request.userInitiated && !root.isSiteOrigin(request.requestedUrl) && root.opensOutside(request.requestedUrl))
+        if (request.userInitiated && !root.isSiteOrigin(request.requestedUrl) && guard.opensOutside(request.requestedUrl))
             Qt.openUrlExternally(request.requestedUrl)
     }
 

@@ -102,7 +102,8 @@ Item {
                 objectName: "reloadButton"
                 visible: !(root.webView && root.webView.loading)
                 enabled: root.webView !== null
-                onClicked: root.webView.reload()
+                // Over a page that could not be reached, the page asked for is tried again.
+                onClicked: unreachable.failed ? unreachable.retry() : root.webView.reload()
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.refreshImg }
@@ -136,17 +137,26 @@ Item {
             Item { Layout.fillWidth: true; visible: root.currentDownload === null }
         }
 
-        Loader {
-            id: webLoader
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: root.started && root.startUrl !== ""
-            source: active ? "CommunitySiteView.qml" : ""
-            onLoaded: {
-                item.isSiteOrigin = function (url) {
-                    return root.communityManager !== null && root.communityManager.isCommunityOrigin(url)
+
+            Loader {
+                id: webLoader
+                anchors.fill: parent
+                active: root.started && root.startUrl !== ""
+                source: active ? "CommunitySiteView.qml" : ""
+                onLoaded: {
+                    item.isSiteOrigin = function (url) {
+                        return root.communityManager !== null && root.communityManager.isCommunityOrigin(url)
+                    }
+                    item.url = root.startUrl
                 }
-                item.url = root.startUrl
+            }
+            KyUnreachablePage {
+                id: unreachable
+                anchors.fill: parent
+                view: root.webView
             }
         }
         Connections {

@@ -28,7 +28,7 @@ KyScrollView {
 
     function play(link) {
         if (playerLoader.item && playerLoader.item.url.toString() === link)
-            playerLoader.item.webView.reload()
+            playerLoader.item.reload()
         root.playerUrl = link
     }
 

@@ -672,6 +672,13 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyCheckFailureNotice</name>
+    <message>
+        <source>Updates could not be checked</source>
+        <translation>Impossible de vérifier les mises à jour</translation>
+    </message>
+</context>
+<context>
     <name>KyContentUpdateChecker</name>
     <message>
         <source>The server returned an unexpected response. Please verify your internet connexion.</source>
@@ -1164,6 +1171,21 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyUnreachablePage</name>
+    <message>
+        <source>This page cannot be reached.</source>
+        <translation>Cette page est inaccessible.</translation>
+    </message>
+    <message>
+        <source>Check your connection to the Internet, then try again.</source>
+        <translation>Vérifiez votre connexion Internet, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+</context>
+<context>
     <name>KyWriteFailure</name>
     <message>
         <source>No space left on disk for %1</source>
@@ -1180,6 +1202,13 @@ Are you still sure?</source>
     <message>
         <source>Could not write in %1</source>
         <translation>Écriture impossible dans %1</translation>
+    </message>
+</context>
+<context>
+    <name>KyYoutubePlayer</name>
+    <message>
+        <source>The video cannot be reached.</source>
+        <translation>La vidéo est inaccessible.</translation>
     </message>
 </context>
 <context>

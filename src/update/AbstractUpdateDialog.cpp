@@ -1,5 +1,6 @@
 #include "AbstractUpdateDialog.h"
 
+#include "KyCheckFailureNotice.h"
 #include "KyLogging.h"
 #include "MessageDialog.h"
 #include "ModalsHandler.h"
@@ -315,21 +316,25 @@ void AbstractUpdateDialog::setError(QString errorStr, QNetworkReply::NetworkErro
     m_downloadModal->setProgress(0);
 }
 
-void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringCheck)
+void AbstractUpdateDialog::setUpdateFailed(QString errorMsg, bool failDuringCheck, bool unreachable)
 {
     qCDebug(LOG_CAT_UPDATE) << errorMsg;
     if (m_withdrawn)
         return;
     if (failDuringCheck && !m_manualMode) {
-        Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
-            notifType(), tr("An error occured while checking for updates"), kFailureNotificationSeconds);
-        notification->setDetails(errorMsg);
-        notification->setHasCloseButton(true);
-        notification->setDeleteAfterClosed(true);
+        Notification *notification =
+            KyCheckFailureNotice::forFailure(notifType(), tr("An error occured while checking for updates"),
+                                             kFailureNotificationSeconds, unreachable);
+        if (notification) {
+            notification->setDetails(errorMsg);
+            notification->setHasCloseButton(true);
+            notification->setDeleteAfterClosed(true);
+        }
         closeCheckingModal();
         emit updateDone(getInfo());
         closeDialog();
-        notification->open();
+        if (notification)
+            notification->open();
         return;
     }
     ModalWindow *failure = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);

@@ -63,7 +63,9 @@ public slots:
     virtual void launchUpdate(QList<VersionChecker::UpdateFile> files, Version version) = 0;
     void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void setError(QString errorStr, QNetworkReply::NetworkError errorCode);
-    void setUpdateFailed(QString errorMsg, bool failDuringCheck);
+    // unreachable: the check got no answer of the server (told once with the other checks that
+    // fail so, see KyCheckFailureNotice).
+    void setUpdateFailed(QString errorMsg, bool failDuringCheck, bool unreachable = false);
     // The check cancelled by the user ends quietly, as a check that found nothing.
     void setCheckCanceled();
     void activateManualUpdateMode();

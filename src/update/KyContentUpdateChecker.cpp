@@ -1,5 +1,6 @@
 #include "KyContentUpdateChecker.h"
 
+#include "KyCheckFailureNotice.h"
 #include "KyLogging.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
@@ -12,12 +13,29 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+namespace {
+constexpr int kFailureNotificationSeconds = 50;
+} // namespace
+
 KyContentUpdateChecker::KyContentUpdateChecker(const QString &projectType, QObject *parent)
     : QObject(parent)
     , m_projectType(projectType)
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &KyContentUpdateChecker::projectsTimedOut);
+}
+
+void KyContentUpdateChecker::notifyFailure(const QString &details, bool unreachable)
+{
+    Notification *notification = KyCheckFailureNotice::forFailure(failureCategory(), failureText(),
+                                                                  kFailureNotificationSeconds, unreachable);
+    if (!notification)
+        return;
+    notification->setType(Notification::Error);
+    notification->setDetails(details);
+    notification->setDeleteAfterClosed(true);
+    notification->setHasCloseButton(true);
+    notification->open();
 }
 
 QString KyContentUpdateChecker::unexpectedResponseText()
@@ -112,6 +130,7 @@ void KyContentUpdateChecker::projectsReady()
         return;
     m_timeout.stop();
     m_reply = nullptr;
+    KyCheckFailureNotice::reached();
     reply->deleteLater();
     takeProjects(reply->readAll());
 }
@@ -138,9 +157,12 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
     m_timedOut = false;
 
     QString details;
+    // No answer of the server at all: one cause with the other checks that fail so.
+    bool unreachable = false;
     if (KyReplyLimits::breachOf(reply) != KyReplyLimits::Breach_None) {
         details = KyReplyLimits::failureText(reply);
     } else if (timedOut) {
+        unreachable = true;
         details =
             tr("Problem with network (%1). Verify your connection. If the problem remains, please contact "
                "support.")
@@ -179,6 +201,7 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
             }
         } else {
             qCCritical(LOG_CAT_UPDATE) << reply->errorString();
+            unreachable = KyCheckFailureNotice::unreachable(error);
             details = tr("Problem with network (%1). Verify your connection. If the problem remains, please "
                          "contact support.")
                           .arg(reply->errorString());
@@ -186,7 +209,7 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
     }
     // The failure is told before the state goes idle, since a check waiting for the end of this
     // one starts then.
-    notifyFailure(details);
+    notifyFailure(details, unreachable);
     setState(State_Idle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "JsonApiDocument.h"
 #include "KyAnswerReader.h"
+#include "Notification.h"
 #include "Version.h"
 #include "VersionChecker.h"
 
@@ -66,7 +67,11 @@ protected:
 
     int position() const { return m_position; }
 
-    virtual void notifyFailure(const QString &details) = 0;
+    // Tells that the check failed, why in `details`; `unreachable`: no answer of the server.
+    void notifyFailure(const QString &details, bool unreachable = false);
+    // What the failure notification names, and its category.
+    virtual QString failureText() const = 0;
+    virtual Notification::Category failureCategory() const = 0;
     // Reads the body into the project list, through readProjectsAway.
     virtual void takeProjects(QByteArray body) = 0;
     // Reads the body with `read` here, and notifies a refusal.

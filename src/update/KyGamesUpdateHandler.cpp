@@ -3,15 +3,10 @@
 #include "KyGameMetadata.h"
 #include "KyLogging.h"
 #include "KyMusicMetadata.h"
-#include "NotificationHandler.h"
 #include "ThreadLocal.h"
 #include "UpdateHandler.h"
 
 #include <QJsonObject>
-
-namespace {
-constexpr int kFailureNotificationSeconds = 50;
-} // namespace
 
 KyGamesUpdateHandler::KyGamesUpdateHandler(QObject *parent)
     : KyContentUpdateChecker(QStringLiteral("kygame"), parent)
@@ -54,15 +49,14 @@ void KyGamesUpdateHandler::checkUpdates(const QList<KyGameDisplayData> &games)
     });
 }
 
-void KyGamesUpdateHandler::notifyFailure(const QString &details)
+QString KyGamesUpdateHandler::failureText() const
 {
-    Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
-        Notification::World, tr("va-reze update check failed"), kFailureNotificationSeconds);
-    notification->setType(Notification::Error);
-    notification->setDetails(details);
-    notification->setDeleteAfterClosed(true);
-    notification->setHasCloseButton(true);
-    notification->open();
+    return tr("va-reze update check failed");
+}
+
+Notification::Category KyGamesUpdateHandler::failureCategory() const
+{
+    return Notification::World;
 }
 
 QList<KyGameProjectInfo> KyGamesUpdateHandler::parseProjects(const QByteArray &reply)

@@ -40,7 +40,8 @@ signals:
     void updateReady(KyGamePtr game, KyMusicPtr music, QList<KySoundPtr> sounds, QString logs);
 
 protected:
-    void notifyFailure(const QString &details) override;
+    QString failureText() const override;
+    Notification::Category failureCategory() const override;
     void takeProjects(QByteArray body) override;
     int projectCount() const override { return m_projects.size(); }
     bool takeUpProject(int index) override;

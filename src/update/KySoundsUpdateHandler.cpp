@@ -1,14 +1,11 @@
 #include "KySoundsUpdateHandler.h"
 
 #include "KyLogging.h"
-#include "NotificationHandler.h"
 #include "UpdateHandler.h"
 
 #include <QJsonObject>
 
 namespace {
-constexpr int kFailureNotificationSeconds = 50;
-
 // The first failed test of one attribute, or an empty text.
 QString attributeFault(const QJsonObject &attributes)
 {
@@ -56,15 +53,14 @@ void KySoundsUpdateHandler::checkUpdates(const QMap<int, Version> &versions)
     });
 }
 
-void KySoundsUpdateHandler::notifyFailure(const QString &details)
+QString KySoundsUpdateHandler::failureText() const
 {
-    Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
-        Notification::Sound, tr("ze-vorod update check failed"), kFailureNotificationSeconds);
-    notification->setType(Notification::Error);
-    notification->setDetails(details);
-    notification->setDeleteAfterClosed(true);
-    notification->setHasCloseButton(true);
-    notification->open();
+    return tr("ze-vorod update check failed");
+}
+
+Notification::Category KySoundsUpdateHandler::failureCategory() const
+{
+    return Notification::Sound;
 }
 
 QList<KySoundProjectInfo> KySoundsUpdateHandler::parseProjects(const QByteArray &reply)

@@ -1,6 +1,7 @@
 #include "UpdateHandler.h"
 
 #include "AbstractUpdateDialog.h"
+#include "KyCheckFailureNotice.h"
 #include "KyLogging.h"
 #include "KyServerConfig.h"
 #include "KySha256.h"
@@ -129,6 +130,7 @@ void UpdateHandler::askUpdate(bool newVersionAvailable, Version parVersion,
 {
     qCDebug(LOG_CAT_UPDATE) << (newVersionAvailable ? "true" : "false") << parVersion.major
                             << parVersion.minor << parVersion.patch;
+    KyCheckFailureNotice::reached();
     // A release may list files of other kinds (the application's installer beside a firmware,
     // say): only what this run installs is fetched.
     const QList<VersionChecker::FileType> wanted =
@@ -367,5 +369,5 @@ void UpdateHandler::handleCheckFailed(QNetworkReply::NetworkError error, QString
         emit checkCanceled();
         return;
     }
-    emit updateFailed(errorStr, true);
+    emit updateFailed(errorStr, true, KyCheckFailureNotice::unreachable(error));
 }

@@ -57,7 +57,8 @@ signals:
     void errorMessage(QString errorString, QNetworkReply::NetworkError errorCode);
     void abortDownload();
     void downloadFinished(QList<VersionChecker::UpdateFile> files, Version version);
-    void updateFailed(QString errorMsg, bool failDuringCheck);
+    // unreachable: the check got no answer of the server at all.
+    void updateFailed(QString errorMsg, bool failDuringCheck, bool unreachable = false);
     // The user cancelled the check in the dialog: no failure to report.
     void checkCanceled();
 

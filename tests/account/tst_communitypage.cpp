@@ -1,6 +1,7 @@
 // The community page inside the real main window with the real web engine, against the local
 // test service's stand-in site and player: the tutorials and their player, the site's login
-// form, the downloads, and the links and documents pages in both languages.
+// form, the downloads, pages that leave for another origin or click links by script, answers
+// cut by the network, and the links and documents pages in both languages.
 #include "../support/KyWait.h"
 #include "../support/LogRecorder.h"
 #include "../support/RequestListener.h"
@@ -175,6 +176,18 @@ const QByteArray kDemoTopVideos = R"J({
   ],
   "tutorials": []
 })J";
+
+// A player's page that leads the view to another origin.
+const QByteArray kLeavingVideo = R"J({
+  "topVideos": [{"en": {"name": "Leaving", "video_id": "leaving"}, "fr": {"name": "Leaving", "video_id": "leaving"}}],
+  "tutorials": []
+})J";
+
+// A video whose answer a test cuts.
+const QByteArray kUnreachableVideo = R"J({
+  "topVideos": [{"en": {"name": "Away", "video_id": "unreachable"}, "fr": {"name": "Away", "video_id": "unreachable"}}],
+  "tutorials": []
+})J";
 } // namespace
 
 class TestCommunityPage : public QObject
@@ -308,6 +321,25 @@ class TestCommunityPage : public QObject
         const QPointF at = qobject_cast<QQuickItem *>(view)->mapToScene(
             QPointF(middle.at(0).toReal(), middle.at(1).toReal()));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        return true;
+    }
+
+    // The interface in that language ("en_US" or "fr_FR"), as the program shows it after a start
+    // in it.
+    bool useLanguage(const QString &locale)
+    {
+        const bool french = locale == QLatin1String("fr_FR");
+        if (french && m_french.isEmpty() &&
+            !m_french.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
+                           QStringLiteral(":/translation/")))
+            return false;
+        QCoreApplication::removeTranslator(&m_french);
+        if (french)
+            QCoreApplication::installTranslator(&m_french);
+        if (m_doubles->translations->locale() != locale) {
+            m_doubles->translations->setLocale(locale);
+            m_engine->retranslate();
+        }
         return true;
     }
 
@@ -483,6 +515,26 @@ private slots:
         const QPointF again = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, again.toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(frame->size(), QSizeF(560, 315), WaitMs);
+    }
+
+    // A player's page that sends the view to a page of another origin (a form asking for the
+    // password again) is left where it is, and nothing opens outside.
+    void playerStaysOnTheVideo()
+    {
+        m_opened.clear();
+        LogRecorder log;
+        emit ThreadWeb::getInstance()->tutorialsReceived(QJsonDocument::fromJson(kLeavingVideo).object());
+        const QString leaving = m_service->url(QStringLiteral("embed/leaving")).toString() + "?start=0&rel=0";
+        QTRY_COMPARE(player()->property("url").toString(), leaving);
+        QObject *view = player()->property("webView").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty() ||
+                view->property("url").toUrl().path().endsWith(QLatin1String("session-expired")),
+            WaitMs);
+        QCOMPARE(view->property("url").toString(), leaving);
+        QVERIFY(loaded(view, leaving));
+        QCOMPARE(runScript(view, QStringLiteral("document.title")).toString(), QStringLiteral("Leaving"));
+        QCOMPARE(m_opened.urls(), QList<QUrl>());
     }
 
     // Only pages of the community site's own origin get the account.
@@ -683,6 +735,47 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    void outsideOnlyByTheUser_data()
+    {
+        // The site's page; how many times its script tries to leave; whether it holds a link
+        // elsewhere ("outside") for the user to click.
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("scriptTries");
+        QTest::addColumn<bool>("userLink");
+        QTest::newRow("page leading the view away by script") << "leaving" << 1 << false;
+        QTest::newRow("page clicking outside links by script") << "clicking-out" << 5 << true;
+    }
+
+    // A page of the site that leaves for another origin by script, with no input from the user,
+    // stays where it is and opens nothing; a link elsewhere that the user clicks opens in the
+    // system's browser.
+    void outsideOnlyByTheUser()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, scriptTries);
+        QFETCH(bool, userLink);
+
+        QObject *view = siteView();
+        QVERIFY(view);
+        m_opened.clear();
+        LogRecorder log;
+        const QString address = site("127.0.0.1", m_service->port(), page);
+        view->setProperty("url", address);
+        // Each try is refused, or (before) opened outside or followed.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.matching(QtWarningMsg, QStringLiteral("refused")).size() >= scriptTries ||
+                m_opened.urls().size() >= scriptTries || view->property("url").toUrl().port() == m_otherPort,
+            WaitMs);
+        QCOMPARE(m_opened.urls(), QList<QUrl>());
+        QVERIFY(loaded(view, address));
+        if (!userLink)
+            return;
+        QVERIFY(clickElement(view, QStringLiteral("outside")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls(),
+                                  QList<QUrl>{QUrl(site("127.0.0.1", m_otherPort, "other-page"))}, WaitMs);
+        QVERIFY(loaded(view, address));
+    }
+
     void loginPageLinks_data()
     {
         QTest::addColumn<QString>("page");
@@ -753,15 +846,7 @@ private slots:
         QFETCH(bool, scales);
         QFETCH(QString, guideImage);
 
-        if (locale == QLatin1String("fr_FR") && m_french.isEmpty()) {
-            QVERIFY(m_french.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
-                                  QStringLiteral(":/translation/")));
-            QCoreApplication::installTranslator(&m_french);
-        }
-        if (m_doubles->translations->locale() != locale) {
-            m_doubles->translations->setLocale(locale);
-            m_engine->retranslate();
-        }
+        QVERIFY(useLanguage(locale));
         m_profiles->profile()->setNbKyZidur(nbKyZidur);
 
         auto *left = named(QStringLiteral("communityLeftMenu"));
@@ -827,6 +912,9 @@ private slots:
             ->property("defaultView")
             .value<QObject *>()
             ->setProperty("currentIndex", 0);
+        // The names are read when the buttons are made: a catalogue without top videos first.
+        emit ThreadWeb::getInstance()->tutorialsReceived(
+            QJsonObject{{"topVideos", QJsonArray()}, {"tutorials", QJsonArray()}});
         emit ThreadWeb::getInstance()->tutorialsReceived(catalogue);
         QTRY_COMPARE(m_community->nbTutorialTypes(), 1);
         auto *tree = named(QStringLiteral("tutorialTree"));
@@ -873,15 +961,7 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(bool, smallest);
-        if (locale == QLatin1String("fr_FR") && m_french.isEmpty()) {
-            QVERIFY(m_french.load(QLocale(locale), QStringLiteral("di-zorurev"), QStringLiteral("_"),
-                                  QStringLiteral(":/translation/")));
-            QCoreApplication::installTranslator(&m_french);
-        }
-        if (m_doubles->translations->locale() != locale) {
-            m_doubles->translations->setLocale(locale);
-            m_engine->retranslate();
-        }
+        QVERIFY(useLanguage(locale));
         KyServerConfig::setLocaleName(locale);
         auto *left = named(QStringLiteral("communityLeftMenu"));
         left->property("defaultView").value<QObject *>()->setProperty("currentIndex", 0);
@@ -951,6 +1031,98 @@ private slots:
                 QVERIFY2(!other.intersects(b), qPrintable(text + QStringLiteral(" overlaps another button")));
             placed << b;
         }
+    }
+
+    void unreachablePages_data()
+    {
+        // The button the user tries again with: "Retry" of the program's page or the site's own
+        // "Reload"; none for the player, whose page is opened again.
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("site, English") << "en_US" << false << "retryButton";
+        QTest::newRow("site, French") << "fr_FR" << false << "reloadButton";
+        QTest::newRow("player, English") << "en_US" << true << "";
+        QTest::newRow("player, French") << "fr_FR" << true << "";
+    }
+
+    // An answer cut by the network (the connection closed before a byte came): the site's view
+    // and the tutorials' player show the program's own page in the interface's language, never
+    // the web engine's, and try again on the user's "Retry" or "Reload" (the site) or when the
+    // page is opened again (the player).
+    void unreachablePages()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, video);
+        QFETCH(QString, retry);
+        QVERIFY(useLanguage(locale));
+        const bool french = locale == QLatin1String("fr_FR");
+        QVERIFY(WindowDriver::resizeTo(window(), window()->minimumSize(), WaitMs));
+        const auto entry = [&](const char *text) {
+            return WindowDriver::hoverClickText(window(),
+                                                QCoreApplication::translate("CommunityLeftMenu", text));
+        };
+        QTemporaryDir folder;
+        const QString cutPath =
+            video ? QStringLiteral("embed/unreachable") : QStringLiteral("community/files/demo.kysound");
+        QObject *view = nullptr;
+        QQuickItem *failure = nullptr;
+        if (video) {
+            QVERIFY(entry("Tutorials"));
+            m_service->behave({{"path", cutPath}, {"action", "stall"}, {"seconds", 0}, {"times", 1000}});
+            emit ThreadWeb::getInstance()->tutorialsReceived(
+                QJsonDocument::fromJson(kUnreachableVideo).object());
+            QTRY_VERIFY(player());
+            view = player()->property("webView").value<QObject *>();
+            failure = named(QStringLiteral("videoUnreachable"), player());
+        } else {
+            QVERIFY(entry("File sharing"));
+            view = siteView();
+            view->property("profile").value<QObject *>()->setProperty("downloadPath", folder.path());
+            QVERIFY(open(view, site("127.0.0.1", m_service->port(),
+                                    french ? "fr/connexion-di-zorurev/" : "di-zorurev-login")));
+            m_service->behave({{"path", cutPath}, {"action", "stall"}, {"seconds", 0}, {"times", 1000}});
+            m_sounds->clearCalls();
+            QVERIFY(clickElement(view, QStringLiteral("demo_kysound")));
+            failure = named(QStringLiteral("unreachablePage"), named(QStringLiteral("fileSharingMenu")));
+        }
+        // The load fails: what shows is the program's own page, never the web engine's.
+        const QString engineText = QStringLiteral("document.body ? document.body.innerText : ''");
+        QTRY_VERIFY_WITH_TIMEOUT((failure && WindowDriver::shown(failure)) ||
+                                     runScript(view, engineText, PollMs).toString().contains("ERR_"),
+                                 WaitMs);
+        const QString shownByEngine = runScript(view, engineText).toString();
+        QVERIFY2(!shownByEngine.contains("ERR_"), qPrintable(shownByEngine));
+        QVERIFY(failure && WindowDriver::shown(failure));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->property("loading").toBool(), WaitMs);
+        const QString title = named(QStringLiteral("unreachableTitle"), failure)->property("text").toString();
+        if (video)
+            QCOMPARE(title, french ? QStringLiteral("La vidéo est inaccessible.")
+                                   : QStringLiteral("The video cannot be reached."));
+        else
+            QCOMPARE(title, french ? QStringLiteral("Cette page est inaccessible.")
+                                   : QStringLiteral("This page cannot be reached."));
+        const QString shots = QStringLiteral(KY_BINARY_DIR "/screenshots/community");
+        QDir().mkpath(shots);
+        QVERIFY(window()->grabWindow().save(
+            QStringLiteral("%1/unreachable_%2_%3.png").arg(shots, video ? "player" : "site", locale)));
+
+        // The network is back.
+        m_service->reset();
+        if (video) {
+            QVERIFY(entry("Links"));
+            QTRY_VERIFY(!named(QStringLiteral("tutorialsMenu"))->isVisible());
+            QVERIFY(entry("Tutorials"));
+            QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(),
+                                      QStringLiteral("Player unreachable"), WaitMs);
+        } else {
+            QVERIFY(WindowDriver::hoverClick(window(), WindowDriver::waitSettled([&] {
+                                                 return named(retry,
+                                                              named(QStringLiteral("fileSharingMenu")));
+                                             })));
+            QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, WaitMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!failure->isVisible(), WaitMs);
     }
 
 public slots:

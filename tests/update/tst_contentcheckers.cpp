@@ -7,15 +7,20 @@
 #include "KyLoop.h"
 #include "KyMusicInstrument.h"
 #include "KyMusicMetadata.h"
+#include "KyRarezivUpdateDialog.h"
 #include "KyReplyLimits.h"
 #include "KySample.h"
 #include "KyServerConfig.h"
 #include "KySoundsUpdateHandler.h"
 #include "KyTrack.h"
 #include "KyUpdateContext.h"
+#include "KyZidurFirmwareUpdate.h"
+#include "KyZidurUpdateDialog.h"
 #include "LibraryTestSupport.h"
 #include "LocalService.h"
+#include "SoundbankUpdateDialog.h"
 #include "ThreadLocal.h"
+#include "UpdateHandler.h"
 #include "UpdateTestSupport.h"
 
 #include <QJsonArray>
@@ -126,6 +131,7 @@ private slots:
     void projectsFailures_data();
     void projectsFailures();
     void oneWalkAtATime();
+    void unreachableServiceToldOnce();
 
 private:
     QString writeFile(const QString &name, const QByteArray &data);
@@ -526,6 +532,75 @@ void TestContentCheckers::oneWalkAtATime()
     // The first walk updated the sound; the second, with the newest versions, found it current.
     QCOMPARE(ready.count(), 1);
     QCOMPARE(requestCount("api/json/versions"), 1);
+}
+
+// A start with the web service out of reach, an instrument plugged: the checks of the program, of
+// the instrument's firmware and soundbank, of the official ze-vorods and of the va-rezes all fail
+// of that one cause, which is told once. Once a check reaches the service again, the next failure
+// to reach it is told anew.
+void TestContentCheckers::unreachableServiceToldOnce()
+{
+    const auto told = [this]() {
+        QStringList shown;
+        for (const QPointer<Notification> &note : qAsConst(m_views->notifications)) {
+            if (note && note->getOpened())
+                shown << note->getText() + QStringLiteral(": ") + note->getDetails();
+        }
+        return shown;
+    };
+    const auto ran = [](KyContentUpdateChecker &checker) {
+        return KyWait::until([&]() { return checker.state() == KyContentUpdateChecker::State_Idle; }, 30000);
+    };
+    KySoundsUpdateHandler sounds;
+    KyGamesUpdateHandler games;
+    // The service answered before it stopped.
+    sounds.checkUpdates({});
+    QVERIFY(ran(sounds));
+    QCOMPARE(told(), QStringList());
+    auto stopped = std::make_unique<LocalService>();
+    QVERIFY(stopped->isRunning());
+    const QUrl gone = stopped->baseUrl();
+    stopped.reset();
+    KyServerConfig::setLocalBaseUrl(gone);
+
+    QObject owner;
+    const auto check = [&owner](AbstractUpdateDialog *dialog, VersionChecker::Project project,
+                                const Version &version) {
+        auto *handler = new UpdateHandler(project, VersionChecker::projectToString(project), dialog, &owner);
+        auto *spy = new QSignalSpy(dialog, &AbstractUpdateDialog::updateDone);
+        spy->setParent(&owner);
+        handler->checkUpdate(version, VersionChecker::Authorization_All);
+        return spy;
+    };
+    auto *firmware = new KyZidurUpdateDialog(&owner);
+    firmware->setKyZidurInfo("SIMU0001", "Mine", Version(1, 0, 0));
+    auto *soundbank = new SoundbankUpdateDialog(&owner);
+    soundbank->setKyZidurInfo("SIMU0001", "Mine", Version(1));
+    const QList<QSignalSpy *> done{
+        check(new KyRarezivUpdateDialog(&owner), VersionChecker::Project_KyRareziv, Version(2, 8, 0)),
+        check(firmware, KyZidurFirmwareUpdate::firmwareProject(KyDevice::Type_KyZidurS), Version(1, 0, 0)),
+        check(soundbank, VersionChecker::Project(KyDevice::Type_KyZidurS * 2), Version(1))};
+    sounds.checkUpdates({});
+    games.checkUpdates({});
+    QVERIFY(KyWait::until(
+        [&]() {
+            return std::all_of(done.begin(), done.end(), [](QSignalSpy *spy) { return spy->count() == 1; });
+        },
+        30000));
+    QVERIFY(ran(sounds));
+    QVERIFY(ran(games));
+    QCOMPARE(told().size(), 1);
+    QVERIFY2(told().first().contains("Connection refused"), qPrintable(told().first()));
+
+    // Reached again, then out of reach again.
+    KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+    sounds.checkUpdates({});
+    QVERIFY(ran(sounds));
+    KyServerConfig::setLocalBaseUrl(gone);
+    games.checkUpdates({});
+    QVERIFY(ran(games));
+    QCOMPARE(told().size(), 2);
+    KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
 }
 
 QTEST_MAIN(TestContentCheckers)

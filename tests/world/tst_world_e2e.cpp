@@ -248,6 +248,10 @@ private slots:
         QVERIFY(!world()->map().isEmpty());
         QVERIFY(QFile::exists(world()->assetsFolder() + "/backgrounds/MapClickZones.png"));
         QCOMPARE(worldButton()->property("nbUpdates").toInt(), MapVariants);
+        bool checked = false;
+        const QMetaObject::Connection checking =
+            connect(world(), &WorldManager::updateStateChanged, this,
+                    [&] { checked = checked || world()->isCheckingUpdates(); });
         login();
         // Logged in to the library only: the web login keeps being retried in the background.
         QTRY_VERIFY_WITH_TIMEOUT(m_manager->getCurrentLoggedInUserGUID() > 0, WaitMs);
@@ -255,9 +259,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants - 1, WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);
         QCOMPARE(world()->storedGames().first().gameId, PublishedGameId);
-        // The checker cannot reach the service: it says so once and ends idle.
-        QTRY_VERIFY_WITH_TIMEOUT(m_notes.contains("va-reze update check failed"), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+        // The checker cannot reach the service and ends idle. The program's own check at start
+        // could not either: that one cause is told once.
+        QTRY_VERIFY_WITH_TIMEOUT(checked && !world()->isCheckingUpdates() && !world()->isDownloadingUpdates(),
+                                 WaitMs);
+        disconnect(checking);
+        QCOMPARE(m_notes.count("Updates could not be checked"), 1);
+        QVERIFY(!m_notes.contains("va-reze update check failed"));
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         shot("badge-from-files");
     }

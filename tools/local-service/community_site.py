@@ -5,6 +5,14 @@ downloads, a page without the login form) and "embed/<video id>" (the player). T
 community pages answer under any host name that reaches the service and on a second port,
 opened at start, so that tests can show pages of another origin.
 
+Besides, pages that a hostile or broken site could send, each taking the view to the other
+origin (the second port, or the main port when served from the second one):
+  community/leaving      sends the view by script to "community/session-expired" there, a form
+                         asking for the password again
+  community/clicking-out clicks by script, at load, five links to pages there; a sixth link
+                         (id "outside") waits for a click
+  embed/leaving          the player's page doing what community/leaving does
+
 Control endpoints (POST /_control/...):
   community            answers {"other_port": n}
   community_file       set a download's bytes {"name": "demo.kysound", "base64": "..."}
@@ -58,6 +66,44 @@ input {{ width: 100%; padding: 6px; font-size: 15px; }}
 <li><a id="tool_sh" href="{site}files/tool.sh">tool.sh</a></li>
 <li><a id="other_page" href="{site}other-page">{other}</a></li>
 </ul>
+</body></html>
+"""
+
+# A page of another origin that asks for the account's password, as a hostile proxy would show
+# one in the site's or the player's place.
+SESSION_EXPIRED_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Session expired</title></head>
+<body style="font-family: sans-serif; margin: 40px">
+<h1>Your session expired</h1>
+<p>Enter your password to go on.</p>
+<form id="again" method="post" action="#" onsubmit="return false;">
+<input id="password" name="pwd" type="password">
+</form>
+</body></html>
+"""
+
+LEAVING_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Leaving</title></head>
+<body><p id="leaving">One moment...</p>
+<script>location.href = {target};</script>
+</body></html>
+"""
+
+CLICKING_OUT_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Clicking out</title></head>
+<body style="font-family: sans-serif; margin: 40px">
+<h1>Shared files</h1>
+<p><a id="outside" href="{outside}" style="font-size: 30px">Another site</a></p>
+<script>
+var base = {base};
+for (var i = 1; i <= 5; ++i) {{
+    var link = document.createElement("a");
+    link.href = base + i;
+    document.body.appendChild(link);
+    link.click();
+}}
+document.title = "Clicked out";
+</script>
 </body></html>
 """
 
@@ -139,10 +185,27 @@ def serve_slow(handler, stopping):
     handler.close_connection = True
 
 
+def other_origin(handler):
+    """The address of the other port's site: pages sent there are of another origin."""
+    server = handler.server
+    main = getattr(server, "main", server)
+    other = main.community_other
+    port = main.server_address[1] if server is other else other.server_address[1]
+    return "http://127.0.0.1:%d/%s" % (port, PREFIX)
+
+
+def leaving_page(handler):
+    target = other_origin(handler) + "session-expired"
+    return LEAVING_PAGE.format(target=json.dumps(target))
+
+
 def route(handler, path, files, stopping):
     """Serves the stand-in pages; False when the path is not one of them."""
     if handler.command not in ("GET", "HEAD"):
         return False
+    if path == EMBED_PREFIX + "leaving":
+        send(handler, 200, leaving_page(handler), "text/html; charset=utf-8")
+        return True
     if path.startswith(EMBED_PREFIX):
         vid = path[len(EMBED_PREFIX):]
         send(handler, 200, EMBED_PAGE.format(vid=html.escape(vid), vid_json=json.dumps(vid).replace("<", "\\u003c")),
@@ -155,6 +218,15 @@ def route(handler, path, files, stopping):
         send(handler, 200, login_page(page.startswith("fr/")), "text/html; charset=utf-8")
     elif page == "other-page":
         send(handler, 200, OTHER_PAGE, "text/html; charset=utf-8")
+    elif page == "session-expired":
+        send(handler, 200, SESSION_EXPIRED_PAGE, "text/html; charset=utf-8")
+    elif page == "leaving":
+        send(handler, 200, leaving_page(handler), "text/html; charset=utf-8")
+    elif page == "clicking-out":
+        base = other_origin(handler) + "other-page?clicked="
+        send(handler, 200, CLICKING_OUT_PAGE.format(outside=html.escape(other_origin(handler) + "other-page"),
+                                                    base=json.dumps(base)),
+             "text/html; charset=utf-8")
     elif page == "files/" + SLOW_FILE:
         serve_slow(handler, stopping)
     elif page.startswith("files/") and page[len("files/"):] in files:

@@ -4,12 +4,14 @@
 // back as JSON. The first line of the input also stands as a field name and a value.
 #include "KyLogMask.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,12 +21,17 @@ bool agrees(const QJsonValue &original, const QJsonValue &masked, bool underMask
     if (underMaskedName)
         return masked == original || masked == QJsonValue(QStringLiteral("***"));
     if (original.isObject()) {
+        // Walked, not looked up: Qt's parser orders names holding a NUL otherwise than its lookups.
         const QJsonObject in = original.toObject();
         const QJsonObject out = masked.toObject();
-        if (!masked.isObject() || in.keys() != out.keys())
+        if (!masked.isObject() || in.size() != out.size())
             return false;
+        QHash<QString, QJsonValue> written;
+        for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+            written.insert(it.key(), it.value());
         for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
-            if (!agrees(it.value(), out.value(it.key()), KyLogMask::isMasked(it.key())))
+            if (!written.contains(it.key()) ||
+                !agrees(it.value(), written.value(it.key()), KyLogMask::isMasked(it.key())))
                 return false;
         }
         return true;
@@ -50,12 +57,16 @@ bool agrees(const QJsonValue &original, const QJsonValue &masked, bool underMask
     return masked == original;
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 } // namespace
+
+// A broken promise names itself before the abort.
+#define check(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "fuzz_log_mask: %s\n", #condition);                                         \
+            std::abort();                                                                                    \
+        }                                                                                                    \
+    } while (false)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -310,8 +310,8 @@ QString summary(const QJsonValue &root, qint64 bytes, KyLogMask::Texts texts)
             entries << (writtenSize(entry, EntryBytes) > EntryBytes ? shape(entry)
                                                                     : compact(masker.walk(entry)));
         }
-        text += QStringLiteral("; first entries of %1: ").arg(quotedName(list.first)) +
-                entries.join(QLatin1Char(' '));
+        const QString of = list.first.isNull() ? QString() : QStringLiteral(" of ") + quotedName(list.first);
+        text += QStringLiteral("; first entries%1: ").arg(of) + entries.join(QLatin1Char(' '));
     }
     return text;
 }

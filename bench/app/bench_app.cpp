@@ -89,9 +89,10 @@ QByteArray questionOnScreen(const char *title)
     return QByteArray("on screen: question \"") + title + '"';
 }
 
+// The log names the account by its id, not by the login name.
 QByteArray mainWindowOnScreen()
 {
-    return QByteArray("on screen: main window for \"") + kUser + '"';
+    return QByteArray("on screen: main window for account ");
 }
 
 void report(benchmark::State &state, const QVector<double> &floors, const QVector<double> &programs,

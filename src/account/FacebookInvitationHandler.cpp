@@ -63,11 +63,13 @@ void FacebookInvitationHandler::handleWebOperationResult(int type, bool success,
 {
     if (type != kInvitationKind)
         return;
-    qCDebug(LOG_CAT_PROFILE) << type << (success ? "true" : "false") << result;
     if (!success) {
+        // The service's words may quote the address typed: the web worker logged its codes.
+        qCDebug(LOG_CAT_PROFILE) << type << "false";
         showFailure(result);
         return;
     }
+    qCDebug(LOG_CAT_PROFILE) << type << "true" << result;
     ModalWindow *done = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
     done->setTitle(tr("Facebook invitation request successful!"));
     done->setOneBodyData(QStringLiteral("text"), result.toHtmlEscaped());

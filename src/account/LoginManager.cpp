@@ -210,7 +210,7 @@ void LoginManager::handleLoginModalButtonClicked(int buttonId)
         // Still waiting (the form's checks did not refuse it): the wait modal, with its Cancel,
         // takes the form's place until the answer.
         if (m_loginModal->busy() && m_loginModal->isOpened()) {
-            m_waitModal->setTitle(tr("Login as %1").arg(m_username));
+            setWaitTitle(m_username);
             m_waitModal->replace(m_loginModal);
         }
         break;
@@ -229,14 +229,18 @@ void LoginManager::handleLoginModalButtonClicked(int buttonId)
 
 void LoginManager::logIn(QString username, QString password, bool autoLogin)
 {
-    qCDebug(LOG_CAT_LOGIN) << username << (autoLogin ? "true" : "false");
+    // The login name may be an e-mail address: the log names the account by its id once known.
+    qCDebug(LOG_CAT_LOGIN).noquote() << KyLogMask::fields(
+        {{QStringLiteral("login"), username}, {QStringLiteral("autoLogin"), autoLogin ? "true" : "false"}});
     ++m_attempt;
     if (username.isEmpty()) {
+        qCDebug(LOG_CAT_LOGIN) << "No login name";
         loginFailed(tr("Field username empty..."));
         return;
     }
     m_username = username;
     if (password.isEmpty()) {
+        qCDebug(LOG_CAT_LOGIN) << "No password";
         loginFailed(tr("Field password empty..."));
         return;
     }
@@ -277,7 +281,8 @@ void LoginManager::handleOperationResult(int type, bool success, QString result)
             emit getNetworkData();
             emit isLoggedInToNetworkChanged();
         } else {
-            qCDebug(LOG_CAT_LOGIN) << "Login to network failed :" << result;
+            // The service's words may quote the login name: the web worker logged its codes.
+            qCDebug(LOG_CAT_LOGIN) << "Login to network failed";
             m_retryingNetworkLogin = false;
             m_retryTimer.stop();
             if (m_loggedInToDB) {
@@ -591,7 +596,6 @@ void LoginManager::cancelLogin()
 
 void LoginManager::loginFailed(const QString &text)
 {
-    qCDebug(LOG_CAT_LOGIN) << text;
     if (m_waitModal->isOpened())
         m_waitModal->close();
     qCDebug(LOG_CAT_LOGIN);
@@ -726,9 +730,16 @@ void LoginManager::autoLogin()
             return;
         }
     }
-    m_waitModal->setTitle(tr("Login as %1").arg(user));
+    setWaitTitle(user);
     m_waitModal->open();
     logIn(user, password, true);
+}
+
+void LoginManager::setWaitTitle(const QString &user)
+{
+    // Logged with the login name masked: it may be an e-mail address.
+    m_waitModal->setTitle(tr("Login as %1").arg(user),
+                          tr("Login as %1").arg(KyLogMask::maskedValue(QStringLiteral("login"), user)));
 }
 
 void LoginManager::prepareAutoLogin()
@@ -913,6 +924,7 @@ void LoginManager::createProfile(QString login, QString psw, QString mail, QStri
                                                            {QStringLiteral("avatar"), avatarPath}});
     const QString path = localPath(avatarPath);
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        qCDebug(LOG_CAT_LOGIN) << "Avatar file not readable";
         registerFailed(tr("Avatar file not readable: %1").arg(path));
         return;
     }
@@ -924,9 +936,11 @@ void LoginManager::createProfile(QString login, QString psw, QString mail, QStri
     QSettings().setValue(kLastUserKey, login);
 }
 
+// The failures of the account forms are logged without their texts: the service's may quote what
+// the user typed; the web worker logged its codes, and the transport failures' texts before.
 void LoginManager::registerFailed(const QString &text)
 {
-    qCDebug(LOG_CAT_LOGIN) << text;
+    qCDebug(LOG_CAT_LOGIN);
     m_registerModal->setOneFooterData(QStringLiteral("error"), text);
     m_registerModal->setBusy(false);
     m_registerModal->setEnabled(true);
@@ -960,7 +974,7 @@ void LoginManager::handleLostPswAnswer(bool success, const QString &text)
         m_lostPswModal->setEnabled(true);
         m_loginModal->replace(m_lostPswModal);
     } else {
-        qCWarning(LOG_CAT_LOGIN) << "Request new psw failed :" << text;
+        qCWarning(LOG_CAT_LOGIN) << "Request new psw failed";
         m_lostPswModal->setOneFooterData(QStringLiteral("error"), text);
         m_lostPswModal->setBusy(false);
         m_lostPswModal->setEnabled(true);
@@ -1022,7 +1036,7 @@ void LoginManager::updateProfile(QString guid, QString mail, QString lastname, Q
 
 void LoginManager::updateProfileFailed(const QString &text)
 {
-    qCDebug(LOG_CAT_LOGIN) << text;
+    qCDebug(LOG_CAT_LOGIN);
     m_updateProfileModal->setOneFooterData(QStringLiteral("error"), text);
     m_updateProfileModal->setBusy(false);
     m_updateProfileModal->setEnabled(true);

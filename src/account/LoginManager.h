@@ -183,6 +183,8 @@ private slots:
 private:
     void connectWorkers(QObject *webWorker, QObject *databaseWorker);
     void loginFailed(const QString &text);
+    // The wait modal's title, "Login as" the user.
+    void setWaitTitle(const QString &user);
     void registerFailed(const QString &text);
     void updateProfileFailed(const QString &text);
     void saveCurrentPsw();

@@ -424,7 +424,8 @@ void ThreadLocal::failStartup(FatalFailure failure)
 
 bool ThreadLocal::isLoginExisting(const QString &login)
 {
-    qCDebug(LOG_CAT_DB) << login;
+    // Login names may be e-mail addresses: they are never logged.
+    qCDebug(LOG_CAT_DB);
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT COUNT(guid) FROM UserAccount WHERE login = ?"));
     query.addBindValue(login);
@@ -434,7 +435,7 @@ bool ThreadLocal::isLoginExisting(const QString &login)
 QString ThreadLocal::getPasswordHash(const QString &login)
 {
     if (!isLoginExisting(login)) {
-        qCCritical(LOG_CAT_DB) << "login doesn't exist : " << login;
+        qCCritical(LOG_CAT_DB) << "login doesn't exist";
         return QString();
     }
     QSqlQuery query(m_db);
@@ -456,7 +457,7 @@ bool ThreadLocal::setCurrentUserID(const QString &login)
         return false;
     }
     if (!query.next()) {
-        qCWarning(LOG_CAT_DB) << "No UserAccount with login " << login;
+        qCWarning(LOG_CAT_DB) << "No UserAccount with this login";
         return false;
     }
     const int guid = query.value(0).toInt();
@@ -573,14 +574,15 @@ void ThreadLocal::checkPswAsync(int requestId, QString psw)
 
 void ThreadLocal::addUserToDb(int guid, QString username, QString passwordHash)
 {
-    qCDebug(LOG_CAT_DB) << guid << username;
+    qCDebug(LOG_CAT_DB) << "account" << guid;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO UserAccount (guid, login, passwordHash) VALUES (?, ?, ?)"));
     query.addBindValue(guid);
     query.addBindValue(username);
     query.addBindValue(KyPasswordHash::stored(passwordHash));
     if (!query.exec())
-        qCCritical(LOG_CAT_DB) << "insert login failed" << username;
+        qCCritical(LOG_CAT_DB) << "insert login failed for account" << guid << ":"
+                               << query.lastError().text();
 }
 
 void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
@@ -590,7 +592,7 @@ void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
     query.addBindValue(KyPasswordHash::stored(newPasswordHash));
     query.addBindValue(username);
     if (!query.exec())
-        qCCritical(LOG_CAT_DB) << "update password failed for user" << username;
+        qCCritical(LOG_CAT_DB) << "update password failed :" << query.lastError().text();
 }
 
 void ThreadLocal::deleteCurrentUserID()

@@ -23,8 +23,8 @@ KyDeviceObject *DeviceListModel::addDevice(KyDevicePtr deviceData, bool *isNew)
             }
         }
         if (row < 0) {
-            qCDebug(LOG_CAT_DEVICE) << "Add" << serial << deviceData->getName() << deviceData->getOwner()
-                                    << deviceData->getVersion().toString();
+            qCDebug(LOG_CAT_DEVICE) << "Add" << serial << deviceData->getName() << "owner"
+                                    << deviceData->getOwnerId() << deviceData->getVersion().toString();
             beginInsertRows(QModelIndex(), 0, 0);
             result = new KyDeviceObject(deviceData, this);
             m_objects.prepend(result);

@@ -245,7 +245,7 @@ bool ThreadKyZidur::runReported(const QString &serialNumber, USBDeviceHandler *h
 
 void ThreadKyZidur::setCurrentLoggedInUser(int guid, QString login)
 {
-    qCDebug(LOG_CAT_USB) << "Current user:" << guid << login;
+    qCDebug(LOG_CAT_USB) << "Current account:" << guid;
     m_currentUserId = guid;
     m_currentUserLogin = login;
     if (guid != 0 && !login.isEmpty()) {

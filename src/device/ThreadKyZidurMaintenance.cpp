@@ -71,7 +71,7 @@ void ThreadKyZidur::registerKyZidur(QString serialNumber, QString newName)
                     continue;
                 }
                 if (!kyZidur->writeMusicOriginalUser(slot, m_currentUserLogin)) {
-                    qCCritical(LOG_CAT_USB) << slot << "original user name set failed" << m_currentUserLogin;
+                    qCCritical(LOG_CAT_USB) << slot << "original user name set failed" << m_currentUserId;
                     continue;
                 }
             }
@@ -84,7 +84,7 @@ void ThreadKyZidur::registerKyZidur(QString serialNumber, QString newName)
                 continue;
             }
             if (!kyZidur->writeMusicModifUser(slot, m_currentUserLogin))
-                qCCritical(LOG_CAT_USB) << slot << "modif user name set failed" << m_currentUserLogin;
+                qCCritical(LOG_CAT_USB) << slot << "modif user name set failed" << m_currentUserId;
         }
     }
     emit criticalOperation(serialNumber, false);

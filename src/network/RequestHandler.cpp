@@ -8,6 +8,7 @@
 #include "KyServerConfig.h"
 
 #include <QHttpMultiPart>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -102,6 +103,22 @@ QNetworkRequest RequestHandler::buildRequest(const QUrl &url, const QByteArray &
             qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::headerLine(name, request.rawHeader(name));
     }
     return request;
+}
+
+bool RequestHandler::isAccountForm(int type)
+{
+    switch (type) {
+    case RequestType_Login:
+    case RequestType_Register:
+    case RequestType_LostPassword:
+    case RequestType_SetProfile:
+    case RequestType_ChangePassword:
+    case RequestType_FacebookInvitation:
+    case RequestType_UpdateProfile:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool RequestHandler::redirectionAllowed(const QUrl &from, const QUrl &to, bool resendsBody)
@@ -296,7 +313,12 @@ void RequestHandler::handleReply(QNetworkReply *reply)
                     "please contact support."));
             return;
         }
-        qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::maskedJson(document);
+        // In short when large: masking it whole would hold this thread and every request behind
+        // it. Without its texts when an account form is refused: they may quote what was typed.
+        const bool refusal = status >= 400 || document.object().contains(QLatin1String("errors"));
+        qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::answer(
+            document, body.size(),
+            isAccountForm(m_type) && refusal ? KyLogMask::Texts_Hidden : KyLogMask::Texts_Kept);
         emit replyReady(document);
     } else if (reply->error() != QNetworkReply::NoError) {
         qCCritical(LOG_CAT_NETWORK) << reply->errorString();

@@ -58,6 +58,9 @@ public:
     // Whether a redirection from one address to another may be followed: never from https to
     // anything else, only to http or https, and a body only to the same origin.
     static bool redirectionAllowed(const QUrl &from, const QUrl &to, bool resendsBody);
+    // The operations whose forms carry what the user typed about themselves (login name, e-mail
+    // address, name, phone): the service's refusals may quote it, so their texts are never logged.
+    static bool isAccountForm(int type);
 
     // Handlers alive in the process: every exchange ends with its handler deleted.
     static int liveCount();

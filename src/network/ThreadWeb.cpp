@@ -116,9 +116,16 @@ void appendProfileFormParts(const Form &form, QList<KyFormPart> *parts)
     text("linkedInId", form.linkedInId);
 }
 
-QString forLog(const QJsonDocument &reply)
+// A refusal of an account form may quote what the user typed: such answers are logged without
+// their texts.
+KyLogMask::Texts textsFor(int type)
 {
-    return KyLogMask::maskedJson(reply);
+    return RequestHandler::isAccountForm(type) ? KyLogMask::Texts_Hidden : KyLogMask::Texts_Kept;
+}
+
+QString forLog(int type, const QJsonDocument &reply)
+{
+    return KyLogMask::answer(reply, -1, textsFor(type));
 }
 
 QString systemName()
@@ -356,7 +363,7 @@ void ThreadWeb::handleAcknowledgement(int type, const QJsonDocument &reply, cons
 {
     const ReplyLogTexts texts = logTexts(type);
     if (document.isNull() && !reply.isNull()) {
-        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(type, reply);
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }
@@ -376,7 +383,11 @@ void ThreadWeb::reportRefusal(int type, const JsonApiDocument &document, const Q
     QString line = QString::fromLatin1(logTexts(type).errorDocument);
     if (!about.isEmpty())
         line += QLatin1Char(' ') + about + QLatin1Char(':');
-    qCWarning(LOG_CAT_NETWORK).noquote() << line << document.errorStr();
+    // An account form's refusal is logged by its codes: its words may quote what the user typed.
+    qCWarning(LOG_CAT_NETWORK).noquote()
+        << line
+        << (RequestHandler::isAccountForm(type) ? forLog(type, document.toJsonDocument())
+                                                : document.errorStr());
     emit operationFinished(type, false, document.errorStr());
 }
 
@@ -385,7 +396,7 @@ bool ThreadWeb::singleResource(int type, const QJsonDocument &reply, const JsonA
 {
     const ReplyLogTexts texts = logTexts(type);
     if (document.isNull()) {
-        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(type, reply);
         emit operationFinished(type, false, unexpectedResultText());
         return false;
     }
@@ -395,7 +406,8 @@ bool ThreadWeb::singleResource(int type, const QJsonDocument &reply, const JsonA
     }
     const QList<JsonApiResourceObject> data = document.primaryData();
     if (data.size() != 1) {
-        qCCritical(LOG_CAT_NETWORK).noquote() << texts.resourceCount << forLog(document.toJsonDocument());
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << texts.resourceCount << forLog(type, document.toJsonDocument());
         emit operationFinished(type, false, unexpectedResultText());
         return false;
     }
@@ -411,7 +423,7 @@ bool ThreadWeb::plainObject(int type, const QJsonDocument &reply, const JsonApiD
         return false;
     }
     if (!reply.isObject()) {
-        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(reply);
+        qCCritical(LOG_CAT_NETWORK).noquote() << texts.unreadable << forLog(type, reply);
         emit operationFinished(type, false, unexpectedResultText());
         return false;
     }
@@ -437,7 +449,7 @@ KyProfilePtr ThreadWeb::readProfile(int type, const JsonApiResourceObject &resou
     KyProfilePtr profile = KyProfile::fromJsonApi(resource, 1);
     if (!profile) {
         qCCritical(LOG_CAT_NETWORK).noquote()
-            << "Profile format incorrect :" << forLog(QJsonDocument(resource.toJsonObject()));
+            << "Profile format incorrect :" << forLog(type, QJsonDocument(resource.toJsonObject()));
         emit operationFinished(type, false, unexpectedResultText());
     }
     return profile;
@@ -452,7 +464,7 @@ void ThreadWeb::handleLogin(const QJsonDocument &reply, const JsonApiDocument &d
     const auto refuse = [this]() { emit operationFinished(type, false, unexpectedResultText()); };
     if (!object.contains(QLatin1String("token_type")) || !object.contains(QLatin1String("expires_in")) ||
         !object.contains(QLatin1String("access_token")) || !object.contains(QLatin1String("refresh_token"))) {
-        qCCritical(LOG_CAT_NETWORK).noquote() << "get token failed: missing data:" << forLog(reply);
+        qCCritical(LOG_CAT_NETWORK).noquote() << "get token failed: missing data:" << forLog(type, reply);
         refuse();
         return;
     }
@@ -520,7 +532,7 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
         return;
     if (resource.type() != QLatin1String("kyzidurs")) {
         qCCritical(LOG_CAT_NETWORK).noquote() << "updateDeviceInfos failed: data type incorrect:"
-                                              << forLog(QJsonDocument(resource.toJsonObject()));
+                                              << forLog(type, QJsonDocument(resource.toJsonObject()));
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }
@@ -529,13 +541,13 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
     const QJsonValue serial = attributes.value(QLatin1String("serial_number"));
     if (scheduled.isUndefined() || serial.isUndefined()) {
         qCCritical(LOG_CAT_NETWORK).noquote()
-            << "updateDeviceInfos failed: missing attribute:" << forLog(QJsonDocument(attributes));
+            << "updateDeviceInfos failed: missing attribute:" << forLog(type, QJsonDocument(attributes));
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }
     if (!scheduled.isBool() || !serial.isString()) {
         qCCritical(LOG_CAT_NETWORK).noquote()
-            << "updateDeviceInfos failed: attibute format error:" << forLog(QJsonDocument(attributes));
+            << "updateDeviceInfos failed: attibute format error:" << forLog(type, QJsonDocument(attributes));
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }
@@ -544,7 +556,7 @@ void ThreadWeb::handleDeviceInfos(const QJsonDocument &reply, const JsonApiDocum
     if (serial.toString() != sentSerial) {
         qCCritical(LOG_CAT_NETWORK).noquote()
             << "updateDeviceInfos failed: the reply names another instrument:"
-            << forLog(QJsonDocument(attributes));
+            << forLog(type, QJsonDocument(attributes));
         emit operationFinished(type, false, unexpectedResultText());
         return;
     }

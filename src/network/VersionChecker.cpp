@@ -404,10 +404,11 @@ VersionChecker::Reading VersionChecker::readReleases(const QByteArray &body, con
         return refuse(
             tr("The server returned an unexpected response. Please verify your internet connexion."));
     }
-    qCDebug(LOG_CAT_UPDATE) << json;
+    // A large answer is logged in short: its size, shape and first releases.
+    qCDebug(LOG_CAT_UPDATE).noquote() << KyLogMask::answer(json);
     const JsonApiDocument document(json);
     if (document.isNull()) {
-        qCCritical(LOG_CAT_NETWORK) << "unable to parse json result:" << json;
+        qCCritical(LOG_CAT_NETWORK).noquote() << "unable to parse json result:" << KyLogMask::answer(json);
         return refuse(
             tr("The server returned an unexpected response. Please verify your internet connexion."));
     }
@@ -590,7 +591,7 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
         if (!body.isEmpty()) {
             QJsonParseError parseError;
             const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
-            qCDebug(LOG_CAT_NETWORK) << json;
+            qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::answer(json, body.size());
             if (parseError.error != QJsonParseError::NoError) {
                 qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << parseError.errorString();
                 emit failed(error, unexpectedResultText());
@@ -598,7 +599,8 @@ void VersionChecker::errorMessage(QNetworkReply::NetworkError error)
             }
             const JsonApiDocument document(json);
             if (document.isNull() || !document.isError()) {
-                qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << document;
+                qCCritical(LOG_CAT_NETWORK).noquote()
+                    << "error parsing json:" << KyLogMask::answer(json, body.size());
                 emit failed(error, unexpectedResultText());
                 return;
             }

@@ -1,6 +1,7 @@
 #include "KyContentUpdateChecker.h"
 
 #include "KyCheckFailureNotice.h"
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
@@ -101,7 +102,8 @@ bool KyContentUpdateChecker::readDocument(const QByteArray &body, QList<JsonApiR
 {
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
-    qCDebug(LOG_CAT_UPDATE) << json;
+    // A large answer is logged in short: its size, shape and first projects.
+    qCDebug(LOG_CAT_UPDATE).noquote() << KyLogMask::answer(json, body.size());
     if (parseError.error != QJsonParseError::NoError) {
         qCCritical(LOG_CAT_UPDATE) << "error parsing json:" << parseError.errorString();
         *details = unexpectedResponseText();
@@ -109,7 +111,8 @@ bool KyContentUpdateChecker::readDocument(const QByteArray &body, QList<JsonApiR
     }
     const JsonApiDocument document(json);
     if (document.isNull()) {
-        qCCritical(LOG_CAT_NETWORK) << "unable to parse json result:" << json;
+        qCCritical(LOG_CAT_NETWORK).noquote()
+            << "unable to parse json result:" << KyLogMask::answer(json, body.size());
         *details = unexpectedResponseText();
         return false;
     }
@@ -189,10 +192,11 @@ void KyContentUpdateChecker::handleNetworkError(QNetworkReply::NetworkError erro
                     qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << parseError.errorString();
                     details = unexpected;
                 } else {
-                    qCDebug(LOG_CAT_NETWORK) << json;
+                    qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::answer(json, body.size());
                     const JsonApiDocument document(json);
                     if (document.isNull() || !document.isError()) {
-                        qCCritical(LOG_CAT_NETWORK) << "error parsing json:" << document;
+                        qCCritical(LOG_CAT_NETWORK).noquote()
+                            << "error parsing json:" << KyLogMask::answer(json, body.size());
                         details = unexpected;
                     } else {
                         details = tr("Version check failed: %1").arg(document.errorStr());

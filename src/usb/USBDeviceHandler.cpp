@@ -402,7 +402,8 @@ int USBDeviceHandler::init()
     qCDebug(LOG_CAT_USB) << "Owner id:" << ownerGUID_;
     if (!readOwner())
         return fail("Error getting owner", USB_DEVICE_OWNER_GETTING_ERROR);
-    qCDebug(LOG_CAT_USB) << "Owner:" << owner_;
+    // The owner's login name may be an e-mail address: the log gives the owner's id above.
+    qCDebug(LOG_CAT_USB) << "Owner name:" << (owner_.isEmpty() ? "none" : "set");
     if (!readApiVersion())
         return fail("Error getting api version", USB_DEVICE_API_VERSION_GETTING_ERROR);
     qCDebug(LOG_CAT_USB) << "API version:" << apiVersion_;

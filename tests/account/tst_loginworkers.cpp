@@ -87,10 +87,11 @@ void TestLoginWorkers::webThenOffline()
     databaseThread.wait();
 }
 
-// With file logging on, every line reaches the log file: a login of an account whose profile
-// is filled in, with every category on and the developer mode's request logging, then each
-// place that carries the profile (profile change and completion, registration, lost password,
-// invitation), leaves none of the profile's personal data in the log.
+// With file logging on, every line reaches the log file: a login through the login form with
+// the account's e-mail address as login name, of an account whose profile is filled in, with
+// every category on and the developer mode's request logging, then each place that carries the
+// profile (profile change and completion, registration, lost password, invitation), refusals
+// that quote what was typed included, leaves none of the profile's personal data in the log.
 void TestLoginWorkers::noPersonalDataInTheLog()
 {
     LibraryTestSupport support;
@@ -142,20 +143,24 @@ void TestLoginWorkers::noPersonalDataInTheLog()
     });
     QSignalSpy finished(web, &ThreadWeb::operationFinished);
     QSignalSpy failed(web, &ThreadWeb::operationFailed);
-    const auto answered = [&](int kind) {
+    const auto answers = [&](int kind) {
+        int count = 0;
         for (const auto *spy : {&finished, &failed}) {
-            for (const QList<QVariant> &answer : *spy) {
-                if (answer.first().toInt() == kind)
-                    return true;
-            }
+            for (const QList<QVariant> &answer : *spy)
+                count += answer.first().toInt() == kind;
         }
-        return false;
+        return count;
     };
+    const auto answered = [&](int kind) { return answers(kind) > 0; };
 
     QStringList keychainLog;
     ShellDouble shell;
     LoginManager login(web, database, new MemoryKeychain(&keychainLog), &shell);
-    login.logIn(QStringLiteral("erin"), QStringLiteral("3r1n pass"), true);
+    login.askLogin();
+    login.loginModal()->setOutData(
+        {{"login", "erin.private@studio.online"}, {"psw", "3r1n pass"}, {"autoConnect", true}});
+    login.loginModal()->setClickedButton(0);
+    QCOMPARE(login.waitModal()->title(), QStringLiteral("Login as erin.private@studio.online"));
     QTRY_VERIFY_WITH_TIMEOUT(login.isUserLoggedIn(), 60000);
 
     // The profile page's change, the completion form, a registration, the lost password and the
@@ -171,14 +176,33 @@ void TestLoginWorkers::noPersonalDataInTheLog()
     profile->setFacebookID(QStringLiteral("erin.fb.7731"));
     QMetaObject::invokeMethod(web, "requestChangeProfile", Q_ARG(KyProfileConstPtr, profile));
     QTRY_VERIFY_WITH_TIMEOUT(answered(6), 60000);
-    login.updateProfile(QString::number(id), QStringLiteral("erin.private@studio.online"),
-                        QStringLiteral("Quillfeather"), QStringLiteral("Erinna"), QString(),
-                        QStringLiteral("+33698765432"), QStringLiteral("1929"), QStringLiteral("1"),
-                        QStringLiteral("2"), QStringLiteral("3"), {QStringLiteral("1")},
-                        {QStringLiteral("2")}, QStringLiteral("0"), QStringLiteral("France"), QString(),
-                        QStringLiteral("29217"), QStringLiteral("erin.fb.7731"), QString(), QString(),
-                        QString(), QString(), QString());
+    const auto updateProfile = [&] {
+        login.updateProfile(QString::number(id), QStringLiteral("erin.private@studio.online"),
+                            QStringLiteral("Quillfeather"), QStringLiteral("Erinna"), QString(),
+                            QStringLiteral("+33698765432"), QStringLiteral("1929"), QStringLiteral("1"),
+                            QStringLiteral("2"), QStringLiteral("3"), {QStringLiteral("1")},
+                            {QStringLiteral("2")}, QStringLiteral("0"), QStringLiteral("France"), QString(),
+                            QStringLiteral("29217"), QStringLiteral("erin.fb.7731"), QString(), QString(),
+                            QString(), QString(), QString());
+    };
+    updateProfile();
     QTRY_VERIFY_WITH_TIMEOUT(answered(23), 60000);
+    // Refusals that quote what the user typed: as a JSON:API error document, and as an answer of
+    // another shape, which the worker cannot read.
+    const auto refuse = [&](const char *path, const QJsonObject &body) {
+        service.behave({{"path", path}, {"action", "status"}, {"status", 422}, {"body", body}});
+    };
+    const QJsonObject quoting{
+        {"errors", QJsonArray{QJsonObject{
+                       {"status", "422"},
+                       {"code", "taken"},
+                       {"title", "Erinna Quillfeather is already registered"},
+                       {"detail", "The email erin.private2@studio.online has already been taken."}}}}};
+    refuse("api/register", quoting);
+    refuse("api/setProfile",
+           QJsonObject{{"message", "Erinna Quillfeather, +33698765432 is not a valid number"}});
+    updateProfile();
+    QTRY_COMPARE_WITH_TIMEOUT(answers(23), 2, 60000);
     login.createProfile(QStringLiteral("erin2"), QStringLiteral("an0ther pass"),
                         QStringLiteral("erin.private2@studio.online"), QStringLiteral("Quillfeather"),
                         QStringLiteral("Erinna"), QString(), QStringLiteral("+33698765432"),
@@ -188,7 +212,15 @@ void TestLoginWorkers::noPersonalDataInTheLog()
                         QStringLiteral("erin.fb.7731"), QString(), QString(), QString(), QString(),
                         QString());
     QTRY_VERIFY_WITH_TIMEOUT(answered(2), 60000);
-    // An address the service does not know: its refusal shows in the form, with no message box.
+    // An address the service does not know: its refusal, which quotes it, shows in the form, with
+    // no message box.
+    refuse("api/password/forgotPassword",
+           QJsonObject{
+               {"errors", QJsonArray{QJsonObject{{"status", "422"},
+                                                 {"code", "unknown"},
+                                                 {"title", "No account for erin.private@elsewhere.online"},
+                                                 {"detail", "We can't find a user with the e-mail address "
+                                                            "erin.private@elsewhere.online."}}}}});
     login.lostPswModal()->setOutData({{"input", "erin.private@elsewhere.online"}});
     login.lostPswModal()->setClickedButton(0);
     QTRY_VERIFY_WITH_TIMEOUT(answered(3), 60000);

@@ -21,7 +21,7 @@
 
 // The start of a user who keeps auto-login on: the real main manager against the local test
 // service, the password in a keychain of the test's own (run-with-keyring.sh), the demo account
-// already known to the service.
+// already known to the service, its e-mail address as login name.
 class TestAutoLogin : public QObject
 {
     Q_OBJECT
@@ -31,18 +31,21 @@ private slots:
     void startLogsIn();
 
 private:
+    static const QString Login;
     std::unique_ptr<LocalService> m_service;
 };
+
+const QString TestAutoLogin::Login = QStringLiteral("demo@localhost");
 
 void TestAutoLogin::initTestCase()
 {
     m_service = std::make_unique<LocalService>(QStringList{QStringLiteral("--demo")});
     QVERIFY(m_service->isRunning());
     qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
-    QVERIFY2(KyQtKeychain().writePassword(QStringLiteral("demo"), QStringLiteral("demo-password")).ok,
+    QVERIFY2(KyQtKeychain().writePassword(Login, QStringLiteral("demo-password")).ok,
              "no Secret Service keychain");
     QSettings settings;
-    settings.setValue(QStringLiteral("login/lastUser"), QStringLiteral("demo"));
+    settings.setValue(QStringLiteral("login/lastUser"), Login);
     settings.setValue(QStringLiteral("login/autoLogin"), true);
 }
 
@@ -86,16 +89,19 @@ void TestAutoLogin::startLogsIn()
 
     // The update check's question was gone before the auto-login's came.
     QTRY_VERIFY_WITH_TIMEOUT(asked, 60000);
-    QCOMPARE(login->waitModal()->title(), QStringLiteral("Login as demo"));
+    QCOMPARE(login->waitModal()->title(), QStringLiteral("Login as ") + Login);
     QVERIFY2(!upWhenAsked.contains(QStringLiteral("Checking software update...")),
              qPrintable(upWhenAsked.join('|')));
 
     // The user is logged in with the keychain's password, nothing asked of them.
     QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn(), 60000);
-    QCOMPARE(login->loggedInUser(), QStringLiteral("demo"));
+    QCOMPARE(login->loggedInUser(), Login);
     QVERIFY(log.matching(QtCriticalMsg, QStringLiteral("Restoring password failed")).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 30000);
     QVERIFY(content->isVisible());
+    // The log names the user by the account's number: the first account of the service is 2.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !log.matching(QtDebugMsg, QStringLiteral("on screen: main window for account 2")).isEmpty(), 30000);
 
     const QList<QThread *> threads = manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
     // The login's va-reze updates download in the background: closed once they have ended, as a
@@ -106,6 +112,8 @@ void TestAutoLogin::startLogsIn()
     QTRY_VERIFY_WITH_TIMEOUT(
         std::none_of(threads.begin(), threads.end(), [](QThread *t) { return t->isRunning(); }), 30000);
     delete manager;
+    for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+        QCOMPARE(log.matching(type, Login), QStringList());
 }
 
 int main(int argc, char *argv[])

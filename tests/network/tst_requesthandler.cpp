@@ -1,4 +1,5 @@
 #include "../support/KyWait.h"
+#include "../support/LogRecorder.h"
 #include "../support/SentForm.h"
 #include "KyLogMask.h"
 #include "KyReplyLimits.h"
@@ -359,8 +360,26 @@ private slots:
                                  "address",      "street_address", "access_token", "client_secret",
                                  "new_password", "Authorization",  "Set-Cookie"})
             QTest::newRow(name) << QString::fromLatin1(name) << true;
-        for (const char *name : {"name", "id", "type", "serial_number", "dissociation_scheduled",
-                                 "created_at", "music_level", "country", "avatar", "Accept", "Content-Type"})
+        // Other services' and forms' spellings: what the field holds decides, whatever the
+        // separators ('.' among them) and the words around it.
+        for (const char *name :
+             {"E.Mail",         "e-mail",        "EMail",           "user_email", "emails",
+              "contact.emails", "Tel",           "tel_number",      "telephone",  "mobile_phone",
+              "MobileNumber",   "phone.home",    "first.name",      "first_name", "FirstName",
+              "given_name",     "family-name",   "middleName",      "surname",    "full.name",
+              "address_line1",  "AddressLine2",  "billing_address", "street",     "city",
+              "City",           "home_city",     "region",          "zip_code",   "postal",
+              "postalCode",     "date_of_birth", "birth.place",     "BirthDate",  "login",
+              "username",       "user_name"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        // Ordinary fields stay readable: a sound's or a list's name, and words in which those
+        // letters only happen to stand (velocity, telemetry, microphone).
+        for (const char *name :
+             {"name",         "id",          "type",     "serial_number", "dissociation_scheduled",
+              "created_at",   "music_level", "country",  "avatar",        "Accept",
+              "Content-Type", "os_name",     "filename", "styleName",     "nameForDevice",
+              "velocity",     "opacity",     "capacity", "telemetry",     "hotel",
+              "microphone",   "title",       "detail",   "last_login_at"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
     }
 
@@ -381,6 +400,61 @@ private slots:
         // A number (a birth year is one in some answers) is masked too.
         const QString number = KyLogMask::maskedJson(QJsonDocument(QJsonObject{{name, 1991}}));
         QCOMPARE(number.contains("1991"), !masked);
+    }
+
+    // Personal data nested anywhere in an answer, and an e-mail address under an ordinary name (a
+    // login made of the address), are masked; what is around them stays.
+    void personalDataAtAnyDepth()
+    {
+        const QJsonDocument reply = QJsonDocument::fromJson(R"({"data":[{"type":"users","id":9,
+            "attributes":{"name":"erin.private@studio.online","title":"Sound 1",
+                "contact":{"emails":["erin@home.example","erin@work.example"],"first.name":"Erinna",
+                           "numbers":[{"Tel":"+33698765432","kind":"home"}],"empty":[]},
+                "profile":{"address":{"line1":"12 rue Quillfeather","city":"Brest"}}}}],
+            "meta":{"owner":[[{"user_email":"owner@velto.example"}]]}})");
+        const QString logged = KyLogMask::maskedJson(reply);
+        for (const char *value :
+             {"erin.private", "erin@", "Erinna", "698765432", "Quillfeather", "Brest", "owner@velto"})
+            QVERIFY2(!logged.contains(QLatin1String(value)), qPrintable(logged));
+        for (const char *kept :
+             {"\"title\":\"Sound 1\"", "\"kind\":\"home\"", "\"id\":9", "\"type\":\"users\"",
+              "\"emails\":\"***\"", "\"Tel\":\"***\"", "\"empty\":[]"})
+            QVERIFY2(logged.contains(QLatin1String(kept)), qPrintable(logged));
+    }
+
+    // An answer of a megabyte is logged in short: its size, its shape and its first entries,
+    // masked; the handler still hands the whole answer on.
+    void largeAnswerLoggedInShort()
+    {
+        QJsonArray data;
+        for (int i = 0; i < 20000; ++i)
+            data.append(QJsonObject{{"id", i},
+                                    {"type", "va-rezes"},
+                                    {"attributes", QJsonObject{{"title", QStringLiteral("Game %1").arg(i)},
+                                                               {"email", "erin.private@studio.online"}}}});
+        const QJsonObject answer{{"data", data}, {"meta", QJsonObject{{"total", 20000}}}};
+        const int bytes = QJsonDocument(answer).toJson(QJsonDocument::Compact).size();
+        QVERIFY(bytes > 1000000);
+        m_service.behave(
+            {{"path", "api/getWorldData"}, {"action", "status"}, {"status", 200}, {"body", answer}});
+        LogRecorder log;
+        RequestHandler handler(RequestHandler::RequestType_GetWorldData);
+        QJsonDocument received;
+        QCOMPARE(exchange(handler, "GET", m_service.url("api/getWorldData"), &received),
+                 QStringLiteral("reply"));
+        QCOMPARE(received.object().value("data").toArray().size(), 20000);
+
+        const QStringList lines = log.matching(QtDebugMsg, QStringLiteral("\"Game 0\""));
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        QVERIFY2(line.size() < 8192, qPrintable(QString::number(line.size())));
+        // The size as received (the service writes spaces the compact form has not).
+        const QRegularExpressionMatch size = QRegularExpression("^answer of (\\d+) bytes").match(line);
+        QVERIFY2(size.hasMatch() && size.captured(1).toInt() >= bytes, qPrintable(line.left(200)));
+        QVERIFY2(line.contains(QLatin1String("\"data\":[20000]")), qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String("\"Game 2\"")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("\"Game 19999\"")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("erin.private")), qPrintable(line));
     }
 
     void unreachableHost()

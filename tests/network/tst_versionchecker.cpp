@@ -404,6 +404,28 @@ private slots:
         QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("X-Served-By:edge-7")).size(), 1);
     }
 
+    // An answer of thousands of releases is read whole but logged in short: its shape and first
+    // releases, never the whole of it.
+    void largeAnswerLoggedInShort()
+    {
+        QJsonArray releases;
+        for (int patch = 1; patch <= 4000; ++patch)
+            releases.append(release(1, 0, patch, {file(patch, {"Firmware"})},
+                                    {{"changelog", QStringLiteral("changes of release %1").arg(patch)}}));
+        setReleases("di-radud", releases);
+        VersionChecker checker(VersionChecker::Project_KyZidurSoundbank, "di-radud");
+        checker.setLocalVersion(Version(1, 0, 0));
+        LogRecorder log;
+        const Check check = run(
+            checker, [&] { checker.launch(); }, 60000);
+        QCOMPARE(check.finished.size(), 5);
+        QCOMPARE(check.finished.at(1).value<Version>().toString(), QStringLiteral("1.0.4000"));
+        const QStringList lines = log.matching(QtDebugMsg, QStringLiteral("changes of release"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().size() < 8192, qPrintable(QString::number(lines.first().size())));
+        QVERIFY2(lines.first().contains(QLatin1String("\"data\":[4000]")), qPrintable(lines.first()));
+    }
+
     void unreadableReplies_data()
     {
         QTest::addColumn<QString>("body");

@@ -8,10 +8,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-KyFrameMarks::KyFrameMarks(QQuickWindow *window, LoginManager *login, QObject *parent)
+#include <utility>
+
+KyFrameMarks::KyFrameMarks(QQuickWindow *window, LoginManager *login, std::function<int()> accountId,
+                           QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_login(login)
+    , m_accountId(std::move(accountId))
 {
     if (!window)
         return;
@@ -33,10 +37,10 @@ QString KyFrameMarks::currentState() const
         const QList<ModalWindow *> opened = modals->openedModals();
         if (m_modalLayer->opacity() < 1.0 || opened.isEmpty() || modals->isClosing(opened.first()))
             return QString();
-        return QStringLiteral("question \"%1\"").arg(opened.first()->title());
+        return QStringLiteral("question \"%1\"").arg(opened.first()->loggedTitle());
     }
     if (m_login && !m_login->loggedInUser().isEmpty())
-        return QStringLiteral("main window for \"%1\"").arg(m_login->loggedInUser());
+        return QStringLiteral("main window for account %1").arg(m_accountId());
     return QString();
 }
 

@@ -407,7 +407,8 @@ void MainManager::init(bool devMode, bool useLocalServer)
     // Test runs against the local service see in the log when a question or the logged-in window
     // reaches the screen.
     if (m_useLocalServer)
-        new KyFrameMarks(m_window, m_loginManager, this);
+        new KyFrameMarks(
+            m_window, m_loginManager, [this] { return m_currentGuid; }, this);
     // With an auto-login due, the window's first frame is drawn empty and its content in the next
     // one: the renderer holds this thread until the first frame is on screen, and the login's
     // answers would wait behind a whole window drawn by a software OpenGL.
@@ -813,7 +814,8 @@ void MainManager::handleUpdateDone()
 
 void MainManager::setCurrentLoggedInUser(int guid, QString login)
 {
-    qDebug() << guid << login;
+    // The login name may be an e-mail address: the log names the account by its id.
+    qDebug() << "account" << guid;
     m_currentGuid = guid;
     m_currentLogin = login;
 }

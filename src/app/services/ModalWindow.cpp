@@ -39,10 +39,17 @@ void ModalWindow::setType(ModalWindow::ModalType arg)
 
 void ModalWindow::setTitle(QString arg)
 {
+    m_loggedTitle = QString();
     if (m_title != arg) {
         m_title = arg;
         emit titleChanged(arg);
     }
+}
+
+void ModalWindow::setTitle(const QString &title, const QString &loggedTitle)
+{
+    setTitle(title);
+    m_loggedTitle = loggedTitle;
 }
 
 void ModalWindow::setIconType(ModalWindow::ModalIconType arg)
@@ -256,7 +263,7 @@ void ModalWindow::handleViewClosed()
 int ModalWindow::exec()
 {
     if (m_execCancelled) {
-        qCWarning(LOG_CAT_MODAL) << "Closing, not waiting for an answer to" << m_title;
+        qCWarning(LOG_CAT_MODAL) << "Closing, not waiting for an answer to" << loggedTitle();
         if (ModalsHandler::getInstance()->openedModals().contains(this)) {
             ModalsHandler::getInstance()->closeModal(this);
         }

@@ -75,6 +75,10 @@ public:
 
     ModalType type() const { return m_type; }
     QString title() const { return m_title; }
+    // The title as the log writes it: the title, or the form given with it when it names the user.
+    QString loggedTitle() const { return m_loggedTitle.isNull() ? m_title : m_loggedTitle; }
+    // A title that holds personal data (a login name): the log writes `loggedTitle` instead.
+    void setTitle(const QString &title, const QString &loggedTitle);
     ModalIconType iconType() const { return m_iconType; }
     QVariantMap bodyData() const { return m_bodyData; }
     bool busy() const { return m_busy; }
@@ -157,6 +161,7 @@ public slots:
 private:
     ModalType m_type;
     QString m_title;
+    QString m_loggedTitle; // null: the log writes the title itself
     ModalIconType m_iconType = None;
     QVariantMap m_bodyData;
     bool m_busy = false;

@@ -60,7 +60,7 @@ void ModalsHandler::show(ModalWindow *modal)
     }
     m_shown = modal;
     // The moment a question reaches the window, which start-up measurements look for.
-    qCDebug(LOG_CAT_MODAL) << "shown" << (modal ? modal->title() : QString());
+    qCDebug(LOG_CAT_MODAL) << "shown" << (modal ? modal->loggedTitle() : QString());
     emit currentModalChanged(modal);
 }
 
@@ -77,7 +77,7 @@ void ModalsHandler::openModal(ModalWindow *modal)
         qCCritical(LOG_CAT_MODAL) << "Modal is null";
         return;
     }
-    qCDebug(LOG_CAT_MODAL) << modal->title();
+    qCDebug(LOG_CAT_MODAL) << modal->loggedTitle();
     if (m_opened.contains(modal)) {
         qCWarning(LOG_CAT_MODAL) << "Modal already opened";
         return;
@@ -96,7 +96,7 @@ void ModalsHandler::popupModal(ModalWindow *modal)
         qCCritical(LOG_CAT_MODAL) << "Modal is null";
         return;
     }
-    qCDebug(LOG_CAT_MODAL) << modal->title();
+    qCDebug(LOG_CAT_MODAL) << modal->loggedTitle();
     if (m_opened.isEmpty()) {
         openModal(modal);
         return;
@@ -115,7 +115,7 @@ void ModalsHandler::replaceModal(ModalWindow *oldModal, ModalWindow *newModal)
         qCCritical(LOG_CAT_MODAL) << "One modal is null";
         return;
     }
-    qCDebug(LOG_CAT_MODAL) << oldModal->title() << newModal->title();
+    qCDebug(LOG_CAT_MODAL) << oldModal->loggedTitle() << newModal->loggedTitle();
     const int index = m_opened.indexOf(oldModal);
     if (index < 0) {
         qCWarning(LOG_CAT_MODAL) << "Old modal not found in opened modals list";
@@ -138,7 +138,7 @@ void ModalsHandler::closeModal(ModalWindow *modal)
         qCCritical(LOG_CAT_MODAL) << "Modal is null";
         return;
     }
-    qCDebug(LOG_CAT_MODAL) << modal->title();
+    qCDebug(LOG_CAT_MODAL) << modal->loggedTitle();
     const int index = m_opened.indexOf(modal);
     if (index < 0) {
         qCWarning(LOG_CAT_MODAL) << "Modal not found in opened modals list";
@@ -201,7 +201,7 @@ void ModalsHandler::cancelPendingExecs()
     const QList<ModalWindow *> modals = findChildren<ModalWindow *>(QString(), Qt::FindDirectChildrenOnly);
     for (ModalWindow *modal : modals) {
         if (modal->isExecuting()) {
-            qCInfo(LOG_CAT_MODAL) << "Cancelling the question" << modal->title();
+            qCInfo(LOG_CAT_MODAL) << "Cancelling the question" << modal->loggedTitle();
             closeModal(modal);
         }
         modal->cancelExec();

@@ -349,10 +349,12 @@ FocusScope {
         function onSelectionChanged() { root.selectionChanged() }
     }
 
-    // While busy the page is seen blurred behind a message; the blur fades in over the sharp page.
+    // While busy the page is seen blurred behind a message, as it was when it became busy; the
+    // blur fades in over the sharp page.
     PageBlur {
         anchors.fill: page
         source: page
+        live: false
         opacity: busyOverlay.opacity
         visible: busyOverlay.opacity > 0
     }

@@ -1,10 +1,10 @@
 // What a new user sees when trying the program as scripts/run starts it: the local service
 // started with its demo content and nothing more, the demo account logged in through the
-// welcome and login dialogues (its va-rezes read without a warning), then the account's picture on the profile page, the default
-// tutorials played on the community page, and a world of the drawn map opened on the va-reze
-// page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is
-// known again when plugged anew from its memory file. Each step is saved as a PNG in the
-// folder given by KY_SCREENSHOT_DIR.
+// welcome and login dialogues (its va-rezes read without a warning), then the account's picture on the
+// profile page, the default tutorials played on the community page, and a world of the drawn map opened on
+// the va-reze page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is known
+// again when plugged anew from its memory file. Each step is saved as a PNG in the folder given by
+// KY_SCREENSHOT_DIR.
 #include "../support/KyWait.h"
 #include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"

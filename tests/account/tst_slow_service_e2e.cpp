@@ -6,6 +6,7 @@
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
+#include "KyProfileObject.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
@@ -13,7 +14,6 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "ProfileManager.h"
-#include "KyProfileObject.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 
@@ -70,12 +70,12 @@ class TestSlowService : public QObject
     {
         if (!m_crossing.testAndSetOrdered(when, NoCrossing))
             return;
-        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonPress, m_cancelAt, m_cancelAt,
-                                                              m_cancelOnScreen, Qt::LeftButton,
+        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonPress, m_cancelAt,
+                                                              m_cancelAt, m_cancelOnScreen, Qt::LeftButton,
                                                               Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonRelease, m_cancelAt, m_cancelAt,
-                                                              m_cancelOnScreen, Qt::LeftButton, Qt::NoButton,
-                                                              Qt::NoModifier));
+        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonRelease, m_cancelAt,
+                                                              m_cancelAt, m_cancelOnScreen, Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
         if (when == Early && !m_cancelTaken.tryAcquire(1, WaitMs))
             qWarning("the Cancel was not taken");
     }
@@ -119,7 +119,8 @@ private slots:
             ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this, [this] { clickCancelNow(Late); },
             Qt::DirectConnection);
         // Queued after the managers' own deliveries: the profile has reached them all.
-        connect(ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this, [this] { m_profilesTaken.ref(); });
+        connect(ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this,
+                [this] { m_profilesTaken.ref(); });
         QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
     }
 
@@ -179,10 +180,9 @@ private slots:
         QFETCH(int, crossing);
         const QString gate = QStringLiteral("profile-%1").arg(crossing);
         hold(QStringLiteral("api/getProfile"), gate);
-        const int asked = int(std::count_if(m_service.requests().begin(), m_service.requests().end(),
-                                            [](const QJsonValue &value) {
-                                                return value.toObject().value("path") == "api/getProfile";
-                                            }));
+        const int asked = int(std::count_if(
+            m_service.requests().begin(), m_service.requests().end(),
+            [](const QJsonValue &value) { return value.toObject().value("path") == "api/getProfile"; }));
         QVERIFY(typeInto(m_window, QStringLiteral("passwordField"), QString::fromLatin1(Password)));
         QVERIFY(clickText(m_window, QStringLiteral("Ok")));
         QVERIFY(waitTitle(QStringLiteral("Login as nora"), WaitMs));
@@ -209,8 +209,8 @@ private slots:
         BoxAnswerer boxes(QMessageBox::Ok);
         QSignalSpy localLogins(ThreadLocal::getInstance(), SIGNAL(loginToDBResult(int)));
         release(gate);
-        QTRY_VERIFY_WITH_TIMEOUT(m_crossing.loadAcquire() == NoCrossing && m_profilesTaken.loadAcquire() > taken,
-                                 WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_crossing.loadAcquire() == NoCrossing && m_profilesTaken.loadAcquire() > taken, WaitMs);
         QVERIFY(waitTitle(QStringLiteral("Login to di-zorurev"), WaitMs));
         LoginManager *login = m_manager->loginManager();
         // Taken after the Cancel, the profile starts no local login; taken before, the local
@@ -224,7 +224,8 @@ private slots:
         QVERIFY(!login->isUserLoggedIn() && !login->isLoggedInToNetwork());
         QCOMPARE(login->loginModal()->footerData().value(QStringLiteral("error")).toString(), QString());
         KyProfileObject *profile = m_manager->profileManager()->getCurrentProfile();
-        QVERIFY2(!profile->hasData(), qPrintable(QStringLiteral("the profile of \"%1\" kept").arg(profile->pseudo())));
+        QVERIFY2(!profile->hasData(),
+                 qPrintable(QStringLiteral("the profile of \"%1\" kept").arg(profile->pseudo())));
         QCOMPARE(boxes.seen, QStringList());
         shot(QStringLiteral("login-cancelled-across-profile-%1").arg(crossing));
     }

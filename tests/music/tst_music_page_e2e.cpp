@@ -137,8 +137,7 @@ class TestMusicPageFlow : public QObject
         for (int y = 0; y + side <= before.height() && y + side <= after.height(); y += side) {
             for (int x = 0; x + side <= before.width() && x + side <= after.width(); x += side) {
                 const QRect square(x, y, side, side);
-                if (!layer.contains(square) ||
-                    std::any_of(over.cbegin(), over.cend(), [&](const QRect &r) {
+                if (!layer.contains(square) || std::any_of(over.cbegin(), over.cend(), [&](const QRect &r) {
                         return r.adjusted(-2 * side, -2 * side, 2 * side, 2 * side).intersects(square);
                     }))
                     continue;
@@ -200,8 +199,9 @@ class TestMusicPageFlow : public QObject
         QQuickItem *layer = find(m_window, QStringLiteral("modalLayer"));
         QVERIFY(layer);
         const double share = shareNotThePage(page, covered, sceneRect(layer), over);
-        QVERIFY2(share < 0.02, qPrintable(QStringLiteral("%1% of the page behind the dialogue is not the page")
-                                              .arg(qRound(share * 100))));
+        QVERIFY2(share < 0.02,
+                 qPrintable(QStringLiteral("%1% of the page behind the dialogue is not the page")
+                                .arg(qRound(share * 100))));
         QVERIFY(clickText(m_window, shownText("MainManager", "OK")));
         QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
     }

@@ -2,7 +2,8 @@
 // workers on their threads), a simulated di-radud on the simulated bus and the local test web
 // service: a new percussion ze-vorod made in the creation dialogue, given a WAV on a drum key
 // and saved into a custom list, then opened again on its samples editor; a sound of the
-// instrument opened, a preset changed, "Ok", and the preset block found on the instrument. Screenshots land in KY_SCREENSHOT_DIR.
+// instrument opened, a preset changed, "Ok", and the preset block found on the instrument. Screenshots land
+// in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/KyWait.h"
 #include "../support/NullAudioSink.h"
@@ -214,9 +215,10 @@ private slots:
             QQuickItem *view = findFirst(info->contentItem(), [](QQuickItem *i) {
                 return i->objectName() == QLatin1String("sampleEditView") && shown(i);
             });
-            QQuickItem *handle = view ? findFirst(view, [](QQuickItem *i) {
-                return i->objectName() == QLatin1String("switchHandle");
-            })
+            QQuickItem *handle = view ? findFirst(view,
+                                                  [](QQuickItem *i) {
+                                                      return i->objectName() == QLatin1String("switchHandle");
+                                                  })
                                       : nullptr;
             return handle && shown(handle) ? handle : nullptr;
         };
@@ -247,8 +249,10 @@ private slots:
         for (qreal place : qAsConst(places))
             if (place != end)
                 moved << QString::number(place - end);
-        QVERIFY2(moved.isEmpty(), qPrintable(QStringLiteral("the handle slid: %1 from its place")
-                                                 .arg(moved.join(QLatin1String(", ")))));
+        QVERIFY2(
+            moved.isEmpty(),
+            qPrintable(
+                QStringLiteral("the handle slid: %1 from its place").arg(moved.join(QLatin1String(", ")))));
         QVERIFY(clickText(info, "Cancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
         QVERIFY(ProgramSession::modalLayerSettled(false));

@@ -469,15 +469,16 @@ void TestWindowLayout::soundColumns()
         const QString name = title->property("text").toString();
         for (int turn = 0; turn < 40 && rectOf(header).right() > listRect.right() + 1; ++turn) {
             const qreal before = rowsView->property("contentX").toReal();
-            QWheelEvent wheel(overList, window()->mapToGlobal(overList), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(overList, window()->mapToGlobal(overList), QPoint(), QPoint(-120, 0),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(window(), &wheel);
             QVERIFY(settled());
             if (rowsView->property("contentX").toReal() == before)
                 break;
         }
         QVERIFY2(!title->property("truncated").toBool(), qPrintable(name));
-        QVERIFY2(rectOf(header).right() <= listRect.right() + 1 && rectOf(header).left() >= listRect.left() - 1,
+        QVERIFY2(rectOf(header).right() <= listRect.right() + 1 &&
+                     rectOf(header).left() >= listRect.left() - 1,
                  qPrintable(QStringLiteral("%1 %2 out of the list %3")
                                 .arg(name, describe(rectOf(header)), describe(listRect))));
     }
@@ -606,11 +607,13 @@ void TestWindowLayout::worldLabels()
     QCOMPARE(badges.size(), 2);
     for (QQuickItem *badge : badges) {
         const QRectF b = rectOf(badge);
-        QVERIFY2(inside.contains(b), qPrintable(QStringLiteral("badge %1 not in the window").arg(describe(b))));
+        QVERIFY2(inside.contains(b),
+                 qPrintable(QStringLiteral("badge %1 not in the window").arg(describe(b))));
         for (QQuickItem *stars : allShownNamed(QStringLiteral("worldStars")))
-            QVERIFY2(!rectOf(stars).intersects(b),
-                     qPrintable(QStringLiteral("badge %1 under the stars %2")
-                                    .arg(describe(b), describe(rectOf(stars)))));
+            QVERIFY2(
+                !rectOf(stars).intersects(b),
+                qPrintable(
+                    QStringLiteral("badge %1 under the stars %2").arg(describe(b), describe(rectOf(stars)))));
     }
 }
 
@@ -714,9 +717,10 @@ void TestWindowLayout::navigationTooltips()
         });
         QVERIFY2(label, name);
         const QRectF nameRect = rectOf(label);
-        const QPointF rest = where == QLatin1String("name")
-                                 ? nameRect.center()
-                                 : QPointF(nameRect.center().x(), (rectOf(button).top() + nameRect.top()) / 2);
+        const QPointF rest =
+            where == QLatin1String("name")
+                ? nameRect.center()
+                : QPointF(nameRect.center().x(), (rectOf(button).top() + nameRect.top()) / 2);
         QTest::mouseMove(window(), away);
         QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
         QTest::mouseMove(window(), rest.toPoint());

@@ -64,6 +64,26 @@ class TestSoundEditFlow : public QObject
     // The info window of the sound page, once shown.
     QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("soundEditMenu")); }
 
+    // A right click on the page's row `name` opens its menu: the menu, once it offers `entry`;
+    // nullptr when none did.
+    QQuickWindow *rowMenuWith(const QString &name, const QString &entry)
+    {
+        QQuickItem *row = waitSettled([&] { return find(m_window, name); }, WaitMs);
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *menu = nullptr;
+        (void)KyWait::until(
+            [&] {
+                for (QQuickWindow *shown : shownMenus())
+                    if (find(shown, entry))
+                        menu = shown;
+                return menu != nullptr;
+            },
+            WaitMs);
+        return menu;
+    }
+
     KyListObject *customList(const QString &name) const
     {
         ListModel *lists = sounds()->getListModel();
@@ -192,18 +212,8 @@ private slots:
     {
         // From the row's menu: a double click would leave the row holding the pointer, its
         // release taken by the info window that opens.
-        QQuickItem *row = waitSettled([&] { return find(m_window, "Street Kit"); });
-        QVERIFY(row);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
-        QQuickWindow *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QQuickWindow *shown : shownMenus())
-                    if (find(shown, "More informations"))
-                        menu = shown;
-                return menu != nullptr;
-            }(),
-            WaitMs);
+        QQuickWindow *menu = rowMenuWith("Street Kit", "More informations");
+        QVERIFY(menu);
         QVERIFY(hoverClick(menu, waitSettledIn(menu, "More informations")));
         QQuickWindow *info = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
@@ -403,18 +413,8 @@ private slots:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         // The row's menu, "Rename".
-        QQuickItem *row = waitSettled([&] { return find(m_window, "Plain Pad"); }, WaitMs);
-        QVERIFY(row);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
-        QQuickWindow *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QQuickWindow *shown : shownMenus())
-                    if (find(shown, "Rename"))
-                        menu = shown;
-                return menu != nullptr;
-            }(),
-            WaitMs);
+        QQuickWindow *menu = rowMenuWith("Plain Pad", "Rename");
+        QVERIFY(menu);
         QVERIFY(clickText(menu, "Rename"));
         QQuickItem *field = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((field = find(m_window, "renameField")) && field->hasActiveFocus(), WaitMs);

@@ -418,11 +418,12 @@ ApplicationWindow {
         }
     }
 
-    // While a modal is shown the page behind it is only seen blurred; the blur fades in over the
-    // sharp page with the modal layer.
+    // While a modal is shown the page behind it is only seen blurred, as it was when the modal
+    // came; the blur fades in over the sharp page with the modal layer.
     PageBlur {
         anchors.fill: content
         source: content
+        live: false
         opacity: modalsHandler.opacity
         visible: modalsHandler.opacity > 0
     }

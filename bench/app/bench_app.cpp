@@ -5,7 +5,11 @@
 // screen with the user logged in at a second start (auto-login on, the password in the keychain).
 // The program says when such a frame has been swapped in its log under the local test service
 // ("--local --logs"). Rounds alternate the floor and the program; the medians and their ratios
-// are printed. Run under Xvfb, with a keychain of its own for the second start:
+// are printed, of the wall time and of the processor time each process had used by then (user
+// and system, all its threads: it does not stretch with the machine's load as the wall time
+// does). Each side starts as the other does: at a first start both in a fresh home, at a second
+// start both in a home they started in before (their caches, Qt's and the graphics driver's
+// shader caches among them, warm). Run under Xvfb, with a keychain of its own for the second start:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" tests/account/run-with-keyring.sh bench_app
 // KY_BENCH_PROGRAM names another build of the program to time (an earlier one, say).
 #include "../support/BenchMedian.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,6 +29,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,10 +45,33 @@ QString program()
     return qEnvironmentVariable("KY_BENCH_PROGRAM", QStringLiteral(KY_APP_PATH));
 }
 
-// Milliseconds from the start of `program` to a line of its output holding `marker`; -1 when it
-// never comes. The program runs with `home` as its home folder and is ended afterwards.
-double timeToLine(const QString &program, const QStringList &arguments, const QByteArray &marker,
-                  const QString &home)
+// One start timed: wall and processor milliseconds to the marker, -1 when it never came.
+struct StartTime
+{
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+// The processor time a running process has used so far, user and system, its threads' together
+// (its clock ticks, 10 ms apart): -1 when it cannot be read.
+double cpuMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which may hold spaces, from the state on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(ticksPerSecond);
+}
+
+// From the start of `program` to a line of its output holding `marker`. The program runs with
+// `home` as its home folder and is ended afterwards.
+StartTime timeToLine(const QString &program, const QStringList &arguments, const QByteArray &marker,
+                     const QString &home)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -55,12 +85,15 @@ double timeToLine(const QString &program, const QStringList &arguments, const QB
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
-    double found = -1;
+    StartTime found;
     QByteArray pending;
-    while (found < 0 && process.waitForReadyRead(int(std::max<qint64>(1, kTimeoutMs - clock.elapsed())))) {
+    while (found.wallMs < 0 &&
+           process.waitForReadyRead(int(std::max<qint64>(1, kTimeoutMs - clock.elapsed())))) {
         pending += process.readAllStandardOutput();
-        if (pending.contains(marker))
-            found = double(clock.nsecsElapsed()) / 1e6;
+        if (pending.contains(marker)) {
+            found.wallMs = double(clock.nsecsElapsed()) / 1e6;
+            found.cpuMs = cpuMsOf(process.processId());
+        }
         // A marker may be cut between two reads: keep a line's worth.
         pending = pending.right(512);
     }
@@ -72,10 +105,9 @@ double timeToLine(const QString &program, const QStringList &arguments, const QB
     return found;
 }
 
-double timeFloor()
+StartTime timeFloor(const QString &home)
 {
-    QTemporaryDir home;
-    return timeToLine(QStringLiteral(KY_FLOOR_PATH), {}, "shown", home.path());
+    return timeToLine(QStringLiteral(KY_FLOOR_PATH), {}, "shown", home);
 }
 
 const QStringList &programArguments()
@@ -95,36 +127,60 @@ QByteArray mainWindowOnScreen()
     return QByteArray("on screen: main window for account ");
 }
 
-void report(benchmark::State &state, const QVector<double> &floors, const QVector<double> &programs,
-            const char *name)
+// The rounds of one benchmark: each side's starts.
+struct Rounds
 {
-    const double floor = benchMedian(floors);
-    const double value = benchMedian(programs);
-    state.counters["floor_ms"] = floor;
-    state.counters[name] = value;
-    state.counters["ratio"] = floor > 0 ? value / floor : 0;
-}
+    QVector<double> floorWall;
+    QVector<double> floorCpu;
+    QVector<double> programWall;
+    QVector<double> programCpu;
+
+    // False, with the reason given to `state`, when either side did not show what is timed.
+    bool add(benchmark::State &state, const StartTime &floor, const StartTime &program, const char *missing)
+    {
+        if (floor.wallMs < 0 || program.wallMs < 0) {
+            state.SkipWithError(floor.wallMs < 0 ? "the floor window never showed" : missing);
+            return false;
+        }
+        floorWall.append(floor.wallMs);
+        floorCpu.append(floor.cpuMs);
+        programWall.append(program.wallMs);
+        programCpu.append(program.cpuMs);
+        state.SetIterationTime(program.wallMs / 1000.0);
+        return true;
+    }
+
+    // The medians of `name` (the program's) and of the floor, wall and processor time, with their
+    // ratios.
+    void report(benchmark::State &state, const std::string &name) const
+    {
+        const double floor = benchMedian(floorWall);
+        const double value = benchMedian(programWall);
+        const double floorCpuMs = benchMedian(floorCpu);
+        const double cpu = benchMedian(programCpu);
+        state.counters["floor_ms"] = floor;
+        state.counters["floor_cpu_ms"] = floorCpuMs;
+        state.counters[name + "_ms"] = value;
+        state.counters[name + "_cpu_ms"] = cpu;
+        state.counters["ratio"] = floor > 0 ? value / floor : 0;
+        state.counters["cpu_ratio"] = floorCpuMs > 0 ? cpu / floorCpuMs : 0;
+    }
+};
 
 // A first start: a fresh home, the welcome question on screen.
 void BM_FirstStartToWelcome(benchmark::State &state)
 {
-    QVector<double> floors;
-    QVector<double> programs;
+    Rounds rounds;
     for (auto _ : state) {
-        const double floor = timeFloor();
+        QTemporaryDir floorHome;
+        const StartTime floor = timeFloor(floorHome.path());
         QTemporaryDir home;
-        const double start = timeToLine(program(), programArguments(),
-                                        questionOnScreen("Welcome to di-zorurev!"), home.path());
-        if (floor < 0 || start < 0) {
-            state.SkipWithError(floor < 0 ? "the floor window never showed"
-                                          : "no welcome question on screen");
+        const StartTime start = timeToLine(program(), programArguments(),
+                                           questionOnScreen("Welcome to di-zorurev!"), home.path());
+        if (!rounds.add(state, floor, start, "no welcome question on screen"))
             break;
-        }
-        floors.append(floor);
-        programs.append(start);
-        state.SetIterationTime(start / 1000.0);
     }
-    report(state, floors, programs, "welcome_ms");
+    rounds.report(state, "welcome");
 }
 BENCHMARK(BM_FirstStartToWelcome)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -159,25 +215,24 @@ void BM_SecondStartToMainWindow(benchmark::State &state)
         settings.setValue(QStringLiteral("login/autoLogin"), true);
     }
     // The start before: the library learns the account, and the window ends logged in.
-    if (timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path()) < 0) {
+    if (timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path()).wallMs < 0) {
         state.SkipWithError("the auto-login of the first start never showed the main window");
         return;
     }
-    QVector<double> floors;
-    QVector<double> programs;
-    for (auto _ : state) {
-        const double floor = timeFloor();
-        const double start = timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path());
-        if (floor < 0 || start < 0) {
-            state.SkipWithError(floor < 0 ? "the floor window never showed"
-                                          : "no logged-in main window on screen");
-            break;
-        }
-        floors.append(floor);
-        programs.append(start);
-        state.SetIterationTime(start / 1000.0);
+    // The floor's start before, in a home of its own kept for the rounds.
+    QTemporaryDir floorHome;
+    if (timeFloor(floorHome.path()).wallMs < 0) {
+        state.SkipWithError("the floor window never showed");
+        return;
     }
-    report(state, floors, programs, "logged_in_ms");
+    Rounds rounds;
+    for (auto _ : state) {
+        const StartTime floor = timeFloor(floorHome.path());
+        const StartTime start = timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path());
+        if (!rounds.add(state, floor, start, "no logged-in main window on screen"))
+            break;
+    }
+    rounds.report(state, "logged_in");
 }
 BENCHMARK(BM_SecondStartToMainWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,11 @@
 // The floor of bench_app: the smallest Qt Quick window, a window with one text at the main
-// window's size, shown maximised with the program's application attributes. Prints "shown" when its first
-// frame is swapped, then quits.
+// window's size, shown maximised with the program's application attributes. Prints "shown" when
+// its first frame is swapped and stays open, as the program does, until it is ended: its driver
+// reads the processor time it used up to that frame while it still runs.
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -34,7 +34,6 @@ int main(int argc, char *argv[])
             written = true;
             std::printf("shown\n");
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         },
         Qt::DirectConnection);
     window->showMaximized();

@@ -39,6 +39,35 @@ SwitchStyle {
             fontPointSize: 11
         }
     }
+    // The handle slides when the user flips the switch (a click, a drag, Space while it has the
+    // focus); a value that comes from the program (a view opening on its data, another item
+    // chosen) puts it in place at once, as it is shown.
+    panel: Item {
+        implicitWidth: grooveLoader.width
+        implicitHeight: grooveLoader.implicitHeight
+        property var __handle: handleLoader
+        property int min: 0
+        property int max: grooveLoader.width - handleLoader.width
+
+        Loader {
+            id: grooveLoader
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: groove
+
+            Loader {
+                id: handleLoader
+                z: 1
+                x: control.checked ? max : min
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                Behavior on x {
+                    enabled: handleLoader.status === Loader.Ready && (control.pressed || control.activeFocus)
+                    NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
+                }
+                sourceComponent: handle
+            }
+        }
+    }
     handle: Rectangle {
         objectName: "switchHandle"
         implicitWidth: 25

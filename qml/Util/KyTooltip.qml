@@ -7,6 +7,9 @@ MouseArea {
     id: root
     property string tooltip
     property int timing: 1000
+    // Under the area rather than under the pointer: a tip that repeats what the area shows
+    // would cover it.
+    property bool below: false
 
     hoverEnabled: true
     acceptedButtons: Qt.NoButton
@@ -15,7 +18,7 @@ MouseArea {
     Timer {
         id: timer
         interval: root.timing
-        onTriggered: if (root.containsMouse && root.tooltip !== "" && !root.pressed) Tooltip.showText(root, Qt.point(root.mouseX, root.mouseY), root.tooltip)
+        onTriggered: if (root.containsMouse && root.tooltip !== "" && !root.pressed) Tooltip.showText(root, Qt.point(root.mouseX, root.below ? root.height : root.mouseY), root.tooltip)
     }
     onPositionChanged: if (root.tooltip !== "") timer.restart()
     onEntered: if (root.tooltip !== "") timer.restart()

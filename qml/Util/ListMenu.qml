@@ -71,6 +71,18 @@ FocusScope {
         return asked !== undefined ? Math.max(header.minWidth, asked) : header.minWidth
     }
 
+    // The least width of the rows: the icon, every shown column (a filling one at its least) and
+    // the vertical scroll bar's room. A narrower list scrolls sideways to its last columns.
+    readonly property real rowsMinimumWidth: {
+        var total = 30
+        for (var i = 0; i < headerModel.count; ++i) {
+            var h = headerModel.get(i)
+            if (headerShown(h.onlyForList))
+                total += h.fillWidth ? h.minWidth : columnWidth(h)
+        }
+        return total + 1
+    }
+
     function headerClicked(index) {
         var header = headerModel.get(index)
         if (header.sortRole === sortRole)
@@ -184,13 +196,14 @@ FocusScope {
                     Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 24
+                        // The headers follow the rows when they scroll sideways.
+                        clip: true
                         Row {
                             id: headerRow
-                            anchors.fill: parent
-                            anchors.topMargin: 2
-                            anchors.bottomMargin: 2
-                            anchors.leftMargin: 30
-                            anchors.rightMargin: 14
+                            x: 30 - listView.contentX
+                            y: 2
+                            width: listView.rowsWidth - 30
+                            height: parent.height - 4
                             Rectangle { width: 1; height: parent.height; color: mainWindow.generalSeparatorLightColor }
                             Repeater {
                                 id: headerRepeater
@@ -234,12 +247,14 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         verticalScrollBarPolicy: Qt.ScrollBarAlwaysOn
-                        horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
+                        horizontalScrollBarPolicy: Qt.ScrollBarAsNeeded
                         style: KyScrollViewStyle { transientScrollBars: false }
 
                         ListView {
                             id: listView
                             property int lastClickedRow: -1
+                            // As wide as the list, or as its columns need when they need more.
+                            readonly property real rowsWidth: Math.max(width, root.rowsMinimumWidth)
                             // Read by the rows, which are greyed while the list cannot be used.
                             readonly property bool usable: root.listEnabled
 
@@ -277,6 +292,7 @@ FocusScope {
 
                             model: root.currentModel
                             delegate: root.lineDelegate
+                            contentWidth: rowsWidth
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
                             keyNavigationEnabled: false
@@ -333,10 +349,12 @@ FocusScope {
         function onSelectionChanged() { root.selectionChanged() }
     }
 
-    // While busy the page is seen blurred behind a message; the blur fades in over the sharp page.
+    // While busy the page is seen blurred behind a message, as it was when it became busy; the
+    // blur fades in over the sharp page.
     PageBlur {
         anchors.fill: page
         source: page
+        live: false
         opacity: busyOverlay.opacity
         visible: busyOverlay.opacity > 0
     }

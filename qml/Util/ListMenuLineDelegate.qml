@@ -126,7 +126,7 @@ Item {
         return header && header.visible ? header.width : 0
     }
 
-    width: ListView.view ? ListView.view.width : 400
+    width: ListView.view ? Math.max(ListView.view.width, ListView.view.contentWidth) : 400
     height: 30
     opacity: isCopy ? 0.75 : 1
 

@@ -12,12 +12,19 @@ Button {
     property int nbUpdates: 0
 
     checkable: true
-    tooltip: menuName
     implicitWidth: 100
     implicitHeight: 100
     width: 100
     height: parent ? parent.height : 100
     activeFocusOnPress: false
+
+    // The name, for one cut short: shown under the bar, clear of the name it repeats.
+    KyTooltip {
+        objectName: "menuTooltip"
+        anchors.fill: parent
+        tooltip: root.menuName
+        below: true
+    }
 
     style: ButtonStyle {
         background: Item {

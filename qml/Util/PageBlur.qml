@@ -15,12 +15,17 @@ Item {
 
     // The page; it may be hidden, its picture is taken all the same.
     property Item source: null
-    // False: the picture is taken once, and again only on refresh().
+    // False: the picture is taken when the blur comes into sight, and again only on refresh().
+    // A page hidden under its blur lays some of its parts out again without the pieces that
+    // follow their visibility (an instrument's keyboards beside its list): a picture taken then
+    // would not be the page the user saw.
     property bool live: true
 
     function refresh() {
         picture.scheduleUpdate()
     }
+
+    onVisibleChanged: if (visible && !live) refresh()
 
     ShaderEffectSource {
         id: picture

@@ -60,6 +60,11 @@ Rectangle {
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
 
+    // Escape closes it, as it closes the program's dialogs: the keys come to it while it takes
+    // input, from its fade-in on and again once a question over the window has gone.
+    onEnabledChanged: if (enabled && visible) forceActiveFocus()
+    Keys.onEscapePressed: root.close()
+
     // Available: title, illustration and list on the left, the selected va-reze on the right.
     Item {
         anchors.fill: parent

@@ -21,7 +21,10 @@ Item {
         font.bold: true
         color: "#261E5B"
         Rectangle {
-            x: parent.width - width / 2
+            objectName: "worldBadge"
+            // At the name's top right corner; a short name ("Sud") leaves that corner under the
+            // stars box, which is wider: the badge then sits just right of the box.
+            x: Math.max(parent.width - width / 2, starsBox.x + starsBox.width + 2 - parent.x)
             y: -(height - 10)
             width: 16
             height: 16
@@ -43,6 +46,7 @@ Item {
         }
     }
     Rectangle {
+        id: starsBox
         objectName: "worldStars"
         x: nameLabel.x + (nameLabel.width - width) / 2
         y: nameLabel.y + nameLabel.height / 2 - 25 - height / 2

@@ -4045,7 +4045,7 @@ Attention&#xa0;: l&apos;importation des échantillons depuis le di-radud peut pr
     </message>
     <message>
         <source>va-reze&apos;s ze-vorods</source>
-        <translation>ze-vorods des va-reze</translation>
+        <translation>ze-vorods des va-rezes</translation>
     </message>
     <message>
         <source>A newer version of this ze-vorod is available.
@@ -5790,7 +5790,7 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>This device is not compatible</source>

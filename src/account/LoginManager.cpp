@@ -586,6 +586,9 @@ void LoginManager::cancelLogin()
         m_isLoggedInToNetwork = false;
         emit isLoggedInToNetworkChanged();
     }
+    // The Cancel may cross the web login's answers: what they brought (the profile, the games
+    // progress) goes with the login.
+    emit loggedOutFromDB();
     // The form as the user left it, without an error: nothing failed.
     m_loginModal->setOneFooterData(QStringLiteral("error"), QString());
     m_loginModal->setBusy(false);

@@ -100,6 +100,8 @@ public:
     QString loggedInUserPsw() const { return m_loggedInUserPsw; }
     // Both the web and the local login hold.
     bool isUserLoggedIn() const { return m_isLoggedInToNetwork && m_loggedInToDB; }
+    // The user cancelled the login under way: whatever its requests still bring is not theirs.
+    bool loginCancelled() const { return m_loginCancelled; }
 
     void askLogin();
     void askRegister();

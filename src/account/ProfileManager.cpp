@@ -78,6 +78,9 @@ void ProfileManager::setLoginManager(LoginManager *loginManager)
 void ProfileManager::setProfile(KyProfilePtr profile)
 {
     qCDebug(LOG_CAT_PROFILE) << (profile ? profile->getGUID() : -1);
+    // The answer of a login the user cancelled, sent before the Cancel reached the web worker.
+    if (m_loginManager && m_loginManager->loginCancelled())
+        return;
     m_currentProfile->setData(profile);
 }
 

@@ -1,11 +1,12 @@
 // What a new user sees when trying the program as scripts/run starts it: the local service
 // started with its demo content and nothing more, the demo account logged in through the
-// welcome and login dialogues, then the account's picture on the profile page, the default
-// tutorials played on the community page, and a world of the drawn map opened on the va-reze
-// page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is
-// known again when plugged anew from its memory file. Each step is saved as a PNG in the
-// folder given by KY_SCREENSHOT_DIR.
+// welcome and login dialogues (its va-rezes read without a warning), then the account's picture on the
+// profile page, the default tutorials played on the community page, and a world of the drawn map opened on
+// the va-reze page. Last, the simulated Pro that KY_SIMULATED_INSTRUMENT plugs: associated once, it is known
+// again when plugged anew from its memory file. Each step is saved as a PNG in the folder given by
+// KY_SCREENSHOT_DIR.
 #include "../support/KyWait.h"
+#include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WindowDriver.h"
@@ -20,6 +21,7 @@
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ThreadKyZidur.h"
+#include "WorldManager.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,8 +103,11 @@ private slots:
                 ThreadKyZidur::getInstance(), &ThreadKyZidur::handleSoundbankUpdateDone);
     }
 
+    // The demo account's first login, on a new library: it gets the service's three va-rezes, and
+    // nothing the program reads on the way is refused (no warning is written).
     void demoAccountLogsIn()
     {
+        LogRecorder log;
         QVERIFY(ProgramSession::waitTitle("Welcome to di-zorurev!", WaitMs));
         QVERIFY(WindowDriver::hoverClickText(m_window, "I already have an account"));
         QVERIFY(ProgramSession::waitTitle("Login to di-zorurev", WaitMs));
@@ -112,6 +117,11 @@ private slots:
         LoginManager *login = m_manager->loginManager();
         QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::titles().isEmpty(), WaitMs);
+        WorldManager *world = m_manager->worldManager();
+        QTRY_COMPARE_WITH_TIMEOUT(world->storedGames().size(), 3, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!world->isCheckingUpdates() && !world->isDownloadingUpdates(), WaitMs);
+        const QStringList warnings = log.matching(QtWarningMsg, QString());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     // The picture the service keeps for the account, fetched from the service and drawn.

@@ -1,20 +1,26 @@
 // A slow web service, as a new user meets it through the real window: the local test service
 // holds its answers (the update check at start, the login, the tutorial catalogue) until the test
-// lets them go. The user cancels the update check and the login, which end quietly, and sees the
-// community page say that it is loading while its catalogue is on its way.
+// lets them go. The user cancels the update check and the login, which end quietly, also when the
+// Cancel crosses the profile the finished web login sends; then sees the community page say that
+// it is loading while its catalogue is on its way.
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
+#include "KyProfileObject.h"
 #include "LoginManager.h"
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "Notification.h"
 #include "NotificationHandler.h"
+#include "ProfileManager.h"
+#include "ThreadLocal.h"
+#include "ThreadWeb.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QtTest>
 
 using namespace WindowDriver;
@@ -48,6 +54,32 @@ class TestSlowService : public QObject
     QStringList m_notifications;
     Screenshots m_shots{QStringLiteral("slow-service")};
 
+    // The user's click on "Cancel" of the waiting dialogue that crosses the profile the web worker
+    // sends, given from the web worker's thread as it sends it: Early, the Cancel is taken before
+    // the managers get the profile (the web worker waits for it); Late, the click comes right after
+    // the profile, before the local login it starts has answered.
+    enum Crossing { NoCrossing, Early, Late };
+    QAtomicInt m_crossing{NoCrossing};
+    QPoint m_cancelAt;
+    QPoint m_cancelOnScreen;
+    QAtomicInt m_profilesTaken{0};
+    QSemaphore m_cancelTaken;
+
+    // On the web worker's thread: the press and release queue behind what it has sent so far.
+    void clickCancelNow(Crossing when)
+    {
+        if (!m_crossing.testAndSetOrdered(when, NoCrossing))
+            return;
+        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonPress, m_cancelAt,
+                                                              m_cancelAt, m_cancelOnScreen, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(m_window, new QMouseEvent(QEvent::MouseButtonRelease, m_cancelAt,
+                                                              m_cancelAt, m_cancelOnScreen, Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        if (when == Early && !m_cancelTaken.tryAcquire(1, WaitMs))
+            qWarning("the Cancel was not taken");
+    }
+
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
     // Holds the next request on `path` until the gate of that name opens.
@@ -78,7 +110,17 @@ private slots:
         ProgramSession::useService(m_service.baseUrl());
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *notification) { m_notifications << notification->getText(); });
+        // Before the program's managers listen to the web worker: this click comes first.
+        connect(
+            ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this, [this] { clickCancelNow(Early); },
+            Qt::DirectConnection);
         m_manager = MainManager::getInstance();
+        connect(
+            ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this, [this] { clickCancelNow(Late); },
+            Qt::DirectConnection);
+        // Queued after the managers' own deliveries: the profile has reached them all.
+        connect(ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this,
+                [this] { m_profilesTaken.ref(); });
         QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
     }
 
@@ -124,6 +166,70 @@ private slots:
         release(QStringLiteral("login"));
     }
 
+    void cancelCrossesTheProfile_data()
+    {
+        QTest::addColumn<int>("crossing");
+        QTest::newRow("Cancel just before the profile") << int(Early);
+        QTest::newRow("Cancel just after the profile") << int(Late);
+    }
+
+    // The web login done, its profile on the way as the user clicks "Cancel": the login form comes
+    // back as it was, nobody is logged in and the program keeps no profile of the account.
+    void cancelCrossesTheProfile()
+    {
+        QFETCH(int, crossing);
+        const QString gate = QStringLiteral("profile-%1").arg(crossing);
+        hold(QStringLiteral("api/getProfile"), gate);
+        const int asked = int(std::count_if(
+            m_service.requests().begin(), m_service.requests().end(),
+            [](const QJsonValue &value) { return value.toObject().value("path") == "api/getProfile"; }));
+        QVERIFY(typeInto(m_window, QStringLiteral("passwordField"), QString::fromLatin1(Password)));
+        QVERIFY(clickText(m_window, QStringLiteral("Ok")));
+        QVERIFY(waitTitle(QStringLiteral("Login as nora"), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(m_service.requests().begin(), m_service.requests().end(),
+                                               [](const QJsonValue &value) {
+                                                   return value.toObject().value("path") == "api/getProfile";
+                                               }) > asked,
+                                 WaitMs);
+        // The pointer rests on "Cancel"; the click comes with the profile.
+        QQuickItem *cancel = waitSettled([&] { return find(m_window, QStringLiteral("Cancel")); }, WaitMs);
+        QVERIFY(cancel);
+        m_cancelAt = centreOf(cancel);
+        m_cancelOnScreen = m_window->mapToGlobal(m_cancelAt);
+        QTest::mouseMove(m_window, m_cancelAt);
+        const int taken = m_profilesTaken.loadAcquire();
+        m_cancelTaken.tryAcquire(m_cancelTaken.available());
+        ModalWindow *waiting = ModalsHandler::getInstance()->openedModals().value(0);
+        QVERIFY(waiting);
+        QObject cancelWatch;
+        connect(
+            waiting, &ModalWindow::buttonClicked, &cancelWatch, [this] { m_cancelTaken.release(); },
+            Qt::DirectConnection);
+        m_crossing.storeRelease(crossing);
+        BoxAnswerer boxes(QMessageBox::Ok);
+        QSignalSpy localLogins(ThreadLocal::getInstance(), SIGNAL(loginToDBResult(int)));
+        release(gate);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_crossing.loadAcquire() == NoCrossing && m_profilesTaken.loadAcquire() > taken, WaitMs);
+        QVERIFY(waitTitle(QStringLiteral("Login to di-zorurev"), WaitMs));
+        LoginManager *login = m_manager->loginManager();
+        // Taken after the Cancel, the profile starts no local login; taken before, the local
+        // login it started has answered.
+        if (crossing == Late)
+            QTRY_VERIFY_WITH_TIMEOUT(!localLogins.isEmpty(), WaitMs);
+        else
+            QVERIFY(localLogins.isEmpty());
+        QCOMPARE(titles(), QStringList{QStringLiteral("Login to di-zorurev")});
+        QVERIFY(login->loggedInUser().isEmpty());
+        QVERIFY(!login->isUserLoggedIn() && !login->isLoggedInToNetwork());
+        QCOMPARE(login->loginModal()->footerData().value(QStringLiteral("error")).toString(), QString());
+        KyProfileObject *profile = m_manager->profileManager()->getCurrentProfile();
+        QVERIFY2(!profile->hasData(),
+                 qPrintable(QStringLiteral("the profile of \"%1\" kept").arg(profile->pseudo())));
+        QCOMPARE(boxes.seen, QStringList());
+        shot(QStringLiteral("login-cancelled-across-profile-%1").arg(crossing));
+    }
+
     // Logged in, the tutorial catalogue still on its way: the community page shows that it is
     // loading, then the catalogue.
     void communityPageLoading()
@@ -139,8 +245,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("tutorialsLoading")), WaitMs);
         shot(QStringLiteral("community-loading"));
         release(QStringLiteral("tutorials"));
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Getting started")), WaitMs);
-        QVERIFY(!find(m_window, QStringLiteral("tutorialsLoading")));
+        // The catalogue the cancelled logins fetched may show already: the loading ends first.
+        QTRY_VERIFY_WITH_TIMEOUT(!find(m_window, QStringLiteral("tutorialsLoading")), WaitMs);
+        QVERIFY(find(m_window, QStringLiteral("Getting started")));
         shot(QStringLiteral("community-loaded"));
     }
 

@@ -1,7 +1,8 @@
 // The ky-music page's lists as a user meets them, in the language the program was started in
 // (KY_TEST_LOCALE, "en_US" unless given): the Games list covered while the va-rezes are checked
-// after login, then with the text that tells what it holds; an instrument's list once its
-// instrument is disconnected from its eject button; files dragged from a file window onto the
+// after login, then with the text that tells what it holds; an instrument's list seen blurred
+// behind a dialogue as it is (drawn with OpenGL, as users see it), then once its instrument is
+// disconnected from its eject button; files dragged from a file window onto the
 // list with real pointer events, one named without a dot before "kymusic". The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace WindowDriver;
@@ -118,6 +120,90 @@ class TestMusicPageFlow : public QObject
     QString headerOf(KyListObject *list, int rows) const
     {
         return QStringLiteral("%1 (%2)").arg(list->displayString(), QString::number(rows));
+    }
+
+    // The squares of the dialogue's layer (40 pixels a side) away from what lies over the page (the
+    // dialogue's box, the notifications) whose colour, seen behind the dialogue, is not the page's
+    // as it was before it opened, blurred and darkened by the dialogue's layer (40% black): a
+    // share of all those squares.
+    static double shareNotThePage(const QImage &page, const QImage &covered, const QRect &layer,
+                                  const QList<QRect> &over)
+    {
+        const int side = 40;
+        const QImage before = page.convertToFormat(QImage::Format_RGB32);
+        const QImage after = covered.convertToFormat(QImage::Format_RGB32);
+        int squares = 0;
+        int differing = 0;
+        for (int y = 0; y + side <= before.height() && y + side <= after.height(); y += side) {
+            for (int x = 0; x + side <= before.width() && x + side <= after.width(); x += side) {
+                const QRect square(x, y, side, side);
+                if (!layer.contains(square) || std::any_of(over.cbegin(), over.cend(), [&](const QRect &r) {
+                        return r.adjusted(-2 * side, -2 * side, 2 * side, 2 * side).intersects(square);
+                    }))
+                    continue;
+                double was[3] = {0, 0, 0};
+                double is[3] = {0, 0, 0};
+                for (int dy = 0; dy < side; ++dy) {
+                    const auto *a = reinterpret_cast<const QRgb *>(before.constScanLine(y + dy)) + x;
+                    const auto *b = reinterpret_cast<const QRgb *>(after.constScanLine(y + dy)) + x;
+                    for (int dx = 0; dx < side; ++dx) {
+                        was[0] += qRed(a[dx]);
+                        was[1] += qGreen(a[dx]);
+                        was[2] += qBlue(a[dx]);
+                        is[0] += qRed(b[dx]);
+                        is[1] += qGreen(b[dx]);
+                        is[2] += qBlue(b[dx]);
+                    }
+                }
+                ++squares;
+                for (int c = 0; c < 3; ++c) {
+                    if (qAbs(is[c] - 0.6 * was[c]) / (side * side) > 10) {
+                        ++differing;
+                        break;
+                    }
+                }
+            }
+        }
+        return squares > 0 ? double(differing) / squares : 1.0;
+    }
+
+    // A dialogue over the page, "About" from the File menu: behind it the page shows blurred as
+    // it is, then "OK" closes it.
+    void pageSeenBehindDialogue(const QString &name)
+    {
+        // The page at rest: the instrument read, what its reading showed settled.
+        QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, 2 * WaitMs));
+        QVERIFY(waitAtRest(WaitMs));
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        };
+        // The notifications lie over the dialogue's layer, unblurred, and come and go on their own.
+        QList<QRect> over;
+        const auto notifications = [&] {
+            for (QQuickItem *item : findAll(m_window, [](QQuickItem *i) {
+                     return QByteArray(i->metaObject()->className()).startsWith("NotificationsContainer");
+                 }))
+                over << sceneRect(item);
+        };
+        notifications();
+        const QImage page = m_window->grabWindow();
+        QVERIFY(chooseInFileMenu(m_window, shownText("MainWindow", "About")));
+        QVERIFY(ProgramSession::waitTitle(shownText("MainManager", "About di-zorurev"), WaitMs));
+        QVERIFY(waitAtRest(WaitMs));
+        const QImage covered = m_window->grabWindow();
+        notifications();
+        shot(name);
+        QQuickItem *title = find(m_window, shownText("MainManager", "About di-zorurev"));
+        QVERIFY(title && title->parentItem() && title->parentItem()->parentItem());
+        over << sceneRect(title->parentItem()->parentItem());
+        QQuickItem *layer = find(m_window, QStringLiteral("modalLayer"));
+        QVERIFY(layer);
+        const double share = shareNotThePage(page, covered, sceneRect(layer), over);
+        QVERIFY2(share < 0.02,
+                 qPrintable(QStringLiteral("%1% of the page behind the dialogue is not the page")
+                                .arg(qRound(share * 100))));
+        QVERIFY(clickText(m_window, shownText("MainManager", "OK")));
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
     }
 
 private slots:
@@ -237,6 +323,7 @@ private slots:
         QCOMPARE(pageText("listHeader"), headerOf(list, slotRows->rowCount()));
         QVERIFY(pageText("listInfoText").isNull());
         shot(QStringLiteral("instrument-connected"));
+        pageSeenBehindDialogue(QStringLiteral("instrument-dialogue"));
 
         QQuickItem *entry = ProgramSession::leftListItem(m_window, list);
         QVERIFY(entry);

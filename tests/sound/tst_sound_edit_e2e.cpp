@@ -1,8 +1,9 @@
 // Editing ze-vorods end to end through the real program (main manager, window, the three
 // workers on their threads), a simulated di-radud on the simulated bus and the local test web
 // service: a new percussion ze-vorod made in the creation dialogue, given a WAV on a drum key
-// and saved into a custom list; a sound of the instrument opened, a preset changed, "Ok", and
-// the preset block found on the instrument. Screenshots land in KY_SCREENSHOT_DIR.
+// and saved into a custom list, then opened again on its samples editor; a sound of the
+// instrument opened, a preset changed, "Ok", and the preset block found on the instrument. Screenshots land
+// in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/KyWait.h"
 #include "../support/NullAudioSink.h"
@@ -62,6 +63,26 @@ class TestSoundEditFlow : public QObject
 
     // The info window of the sound page, once shown.
     QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("soundEditMenu")); }
+
+    // A right click on the page's row `name` opens its menu: the menu, once it offers `entry`;
+    // nullptr when none did.
+    QQuickWindow *rowMenuWith(const QString &name, const QString &entry)
+    {
+        QQuickItem *row = waitSettled([&] { return find(m_window, name); }, WaitMs);
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *menu = nullptr;
+        (void)KyWait::until(
+            [&] {
+                for (QQuickWindow *shown : shownMenus())
+                    if (find(shown, entry))
+                        menu = shown;
+                return menu != nullptr;
+            },
+            WaitMs);
+        return menu;
+    }
 
     KyListObject *customList(const QString &name) const
     {
@@ -183,6 +204,71 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, "Street Kit"), WaitMs);
         QTRY_VERIFY(find(m_window, QStringLiteral("%1 (1)").arg(mine->displayString())));
         shot(m_window, "saved-in-my-ze-vorods");
+    }
+
+    // "Street Kit" opened again from its row, then its samples editor: the drum key's "Active
+    // note-off" switch shows on, in place from its first frame (it does not slide to it).
+    void samplesEditorShowsNoteOffInPlace()
+    {
+        // From the row's menu: a double click would leave the row holding the pointer, its
+        // release taken by the info window that opens.
+        QQuickWindow *menu = rowMenuWith("Street Kit", "More informations");
+        QVERIFY(menu);
+        QVERIFY(hoverClick(menu, waitSettledIn(menu, "More informations")));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QTRY_VERIFY(find(info, "soundInfos"));
+        QVERIFY(waitAtRest(WaitMs));
+        // Where the switch's handle shows, frame after frame, once the tab is chosen.
+        const auto handleNow = [info]() -> QQuickItem * {
+            QQuickItem *view = findFirst(info->contentItem(), [](QQuickItem *i) {
+                return i->objectName() == QLatin1String("sampleEditView") && shown(i);
+            });
+            QQuickItem *handle = view ? findFirst(view,
+                                                  [](QQuickItem *i) {
+                                                      return i->objectName() == QLatin1String("switchHandle");
+                                                  })
+                                      : nullptr;
+            return handle && shown(handle) ? handle : nullptr;
+        };
+        QList<qreal> places;
+        QObject sampling;
+        connect(info, &QQuickWindow::afterAnimating, &sampling, [&] {
+            if (QQuickItem *handle = handleNow())
+                places << handle->mapToScene(QPointF(0, 0)).x();
+        });
+        QVERIFY(clickText(info, "Samples editor"));
+        QQuickItem *handle = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((handle = handleNow()) != nullptr, WaitMs);
+        QVERIFY(waitAtRest(WaitMs));
+        // Some frames at rest.
+        for (int frame = 0; frame < 3; ++frame) {
+            QSignalSpy drawn(info, &QQuickWindow::frameSwapped);
+            info->update();
+            QVERIFY(drawn.wait(WaitMs));
+        }
+        shot(info, "samples-tab-again");
+        QVERIFY(!places.isEmpty());
+        // On: the handle at the right end of its groove.
+        QQuickItem *groove = handle->parentItem() ? handle->parentItem()->parentItem() : nullptr;
+        QVERIFY(groove);
+        const qreal end = groove->mapToScene(QPointF(groove->width() - handle->width(), 0)).x();
+        QCOMPARE(places.last(), end);
+        QStringList moved;
+        for (qreal place : qAsConst(places))
+            if (place != end)
+                moved << QString::number(place - end);
+        QVERIFY2(
+            moved.isEmpty(),
+            qPrintable(
+                QStringLiteral("the handle slid: %1 from its place").arg(moved.join(QLatin1String(", ")))));
+        QVERIFY(clickText(info, "Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QVERIFY(ProgramSession::modalLayerSettled(false));
+        // The main window active again, as the desktop makes it once the info window has gone.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     // The user's own ze-vorods, each just created and saved: the window's "Export ze-vorod to
@@ -327,18 +413,8 @@ private slots:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         // The row's menu, "Rename".
-        QQuickItem *row = waitSettled([&] { return find(m_window, "Plain Pad"); }, WaitMs);
-        QVERIFY(row);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centreOf(row));
-        QQuickWindow *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QQuickWindow *shown : shownMenus())
-                    if (find(shown, "Rename"))
-                        menu = shown;
-                return menu != nullptr;
-            }(),
-            WaitMs);
+        QQuickWindow *menu = rowMenuWith("Plain Pad", "Rename");
+        QVERIFY(menu);
         QVERIFY(clickText(menu, "Rename"));
         QQuickItem *field = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((field = find(m_window, "renameField")) && field->hasActiveFocus(), WaitMs);

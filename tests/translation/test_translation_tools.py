@@ -62,6 +62,19 @@ class CheckTest(unittest.TestCase):
          'missing: [Page] "Details:\\n%1"'),
         ("vanished", '<source>Old</source><translation type="vanished">Vieux</translation>',
          'obsolete: [Page] "Old": no longer in the code: refresh the file'),
+        # The program's French words: the kept words take -s in the plural, "OK" in capitals.
+        ("kept word singular after a plural",
+         "<source>va-reze&apos;s ze-vorods</source><translation>ze-vorods des va-reze</translation>",
+         'wording: [Page] "va-reze\'s ze-vorods": "des va-reze" takes its plural -s'),
+        ("kept word in the plural",
+         "<source>va-reze&apos;s ze-vorods</source><translation>ze-vorods des va-rezes</translation>", None),
+        ("kept word singular", "<source>My di-radud</source><translation>Mon di-radud</translation>", None),
+        ("Ok as a button", "<source>Ok</source><translation>Ok</translation>",
+         'wording: [Page] "Ok": "Ok" is written "OK"'),
+        ("Ok in a sentence", "<source>Press Ok</source><translation>Appuyez sur Ok</translation>",
+         'wording: [Page] "Press Ok": "Ok" is written "OK"'),
+        ("OK", "<source>Ok</source><translation>OK</translation>", None),
+        ("a word holding ok", "<source>Book</source><translation>Okapi, Bok</translation>", None),
     ]
 
     def test_each_fault_is_reported_on_its_message(self):

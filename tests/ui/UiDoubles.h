@@ -176,6 +176,10 @@ class FakeWorldManager : public QObject
     KY_DOUBLE_PROPERTY(int, updateProgressValue, setUpdateProgressValue) = 0;
     // What every lock query answers.
     KY_DOUBLE_PROPERTY(bool, unlocked, setUnlocked) = false;
+    // What every world of the map counts: va-rezes not finished, stars won of those to win.
+    KY_DOUBLE_PROPERTY(int, newInEachWorld, setNewInEachWorld) = 0;
+    KY_DOUBLE_PROPERTY(int, starsInEachWorld, setStarsInEachWorld) = 0;
+    KY_DOUBLE_PROPERTY(int, maxStarsInEachWorld, setMaxStarsInEachWorld) = 0;
     Q_PROPERTY(QObject *userDataManager READ userDataManager CONSTANT)
     Q_PROPERTY(QObject *playlistModel READ playlistModel CONSTANT)
 
@@ -189,11 +193,11 @@ public:
     Q_INVOKABLE bool styleIsUnlocked(int) const { return m_unlocked; }
     Q_INVOKABLE bool playlistIsUnlocked(int) const { return m_unlocked; }
     Q_INVOKABLE bool kygameIsUnlocked(int) const { return m_unlocked; }
-    Q_INVOKABLE int nbNewInWorld(int) const { return 0; }
+    Q_INVOKABLE int nbNewInWorld(int) const { return m_newInEachWorld; }
     Q_INVOKABLE int nbNewInStyle(int) const { return 0; }
     Q_INVOKABLE int nbNewInGame(int) const { return 0; }
-    Q_INVOKABLE int worldNbStars(int) const { return 0; }
-    Q_INVOKABLE int worldMaxStars(int) const { return 0; }
+    Q_INVOKABLE int worldNbStars(int) const { return m_starsInEachWorld; }
+    Q_INVOKABLE int worldMaxStars(int) const { return m_maxStarsInEachWorld; }
     Q_INVOKABLE int styleNbStars(int) const { return 0; }
     Q_INVOKABLE int styleMaxStars(int) const { return 0; }
     Q_INVOKABLE int playlistNbStars(int) const { return 0; }

@@ -14,7 +14,10 @@
 #include "ModalsHandler.h"
 #include "UiDoubles.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -139,6 +142,8 @@ private slots:
     void worldLabels();
     void lockedStyleText_data();
     void lockedStyleText();
+    void navigationTooltips_data();
+    void navigationTooltips();
 
 private:
     QQuickWindow *window() const { return m_main.window(); }
@@ -180,6 +185,9 @@ void TestWindowLayout::initTestCase()
                                              {"deviceType", 3},
                                              {"deviceConnected", true}});
     m_doubles->worldManager->setWorldMap(QJsonDocument::fromJson(kWorld).toVariant());
+    // Each island as a new player finds the service's: six va-rezes to play, none finished.
+    m_doubles->worldManager->setNewInEachWorld(6);
+    m_doubles->worldManager->setMaxStarsInEachWorld(18);
 
     const QString shown = m_main.show(StandInWindow::Shown::Exposed, [this](QQmlContext *context) {
         context->setContextProperty(QStringLiteral("SoundManager"), m_soundManager);
@@ -402,15 +410,15 @@ void TestWindowLayout::soundColumns_data()
     QTest::addColumn<int>("list");
     addRows([](const QByteArray &tag) {
         QTest::newRow((tag + ", library").constData()) << 0;
-        // The instrument's keyboards take their room beside the list. At the smallest window
-        // they leave the list narrower than its columns together, whatever their names.
-        if (!tag.endsWith("smallest"))
-            QTest::newRow((tag + ", instrument").constData()) << 1;
+        // The instrument's keyboards take their room beside the list: at the smallest window
+        // they leave it narrower than its columns together.
+        QTest::newRow((tag + ", instrument").constData()) << 1;
     });
 }
 
 // The ze-vorod list: every type and category name shows whole in its column, the headers too,
-// and the columns end inside the list.
+// and each column ends inside the list, once the list is scrolled sideways to it (with the
+// wheel, as a touchpad scrolls) where the list is narrower than its columns.
 void TestWindowLayout::soundColumns()
 {
     QFETCH(int, list);
@@ -449,19 +457,35 @@ void TestWindowLayout::soundColumns()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     QVERIFY(checked.size() > 25);
 
-    // The headers show whole and end inside the list's row.
+    // The headers show whole and end inside the list's row, scrolled to.
+    QMetaObject::invokeMethod(rowsView, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 1));
     const QList<QQuickItem *> headers = allShownNamed(QStringLiteral("columnHeader"));
     QVERIFY(headers.size() >= 4);
     const QRectF listRect = rectOf(rowsView);
+    const QPoint overList = listRect.center().toPoint();
     for (QQuickItem *header : headers) {
         QQuickItem *title = shownNamed(QStringLiteral("columnTitle"), header);
         QVERIFY(title);
-        QVERIFY2(!title->property("truncated").toBool(), qPrintable(title->property("text").toString()));
-        QVERIFY2(rectOf(header).right() <= listRect.right() + 1,
-                 qPrintable(QStringLiteral("%1 %2 past the list %3")
-                                .arg(title->property("text").toString(), describe(rectOf(header)),
-                                     describe(listRect))));
+        const QString name = title->property("text").toString();
+        for (int turn = 0; turn < 40 && rectOf(header).right() > listRect.right() + 1; ++turn) {
+            const qreal before = rowsView->property("contentX").toReal();
+            QWheelEvent wheel(overList, window()->mapToGlobal(overList), QPoint(), QPoint(-120, 0),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &wheel);
+            QVERIFY(settled());
+            if (rowsView->property("contentX").toReal() == before)
+                break;
+        }
+        QVERIFY2(!title->property("truncated").toBool(), qPrintable(name));
+        QVERIFY2(rectOf(header).right() <= listRect.right() + 1 &&
+                     rectOf(header).left() >= listRect.left() - 1,
+                 qPrintable(QStringLiteral("%1 %2 out of the list %3")
+                                .arg(name, describe(rectOf(header)), describe(listRect))));
     }
+    if (list == 1)
+        screenshot(QStringLiteral("sounds_scrolled"));
+    // Back at the start, for the next case.
+    rowsView->setProperty("contentX", 0);
 }
 
 void TestWindowLayout::modalLineBreaks_data()
@@ -542,7 +566,7 @@ void TestWindowLayout::worldLabels_data()
 }
 
 // The general view of the va-reze map: each world's name and its stars lie in the window, clear
-// of the header and of the help button.
+// of the header and of the help button; its badge of new va-rezes is clear of its stars.
 void TestWindowLayout::worldLabels()
 {
     applySize();
@@ -570,6 +594,26 @@ void TestWindowLayout::worldLabels()
         for (const auto &item : qAsConst(over))
             QVERIFY2(!item.second.intersects(r),
                      qPrintable(what + QStringLiteral(" under ") + item.first + describe(item.second)));
+    }
+    // The red disc on each name.
+    QList<QQuickItem *> badges;
+    for (QQuickItem *name : qAsConst(names)) {
+        QQuickItem *badge = WindowDriver::findFirst(name, [name](QQuickItem *item) {
+            return item != name && item->property("color").value<QColor>() == QColor(Qt::red);
+        });
+        if (badge && WindowDriver::shown(badge))
+            badges << badge;
+    }
+    QCOMPARE(badges.size(), 2);
+    for (QQuickItem *badge : badges) {
+        const QRectF b = rectOf(badge);
+        QVERIFY2(inside.contains(b),
+                 qPrintable(QStringLiteral("badge %1 not in the window").arg(describe(b))));
+        for (QQuickItem *stars : allShownNamed(QStringLiteral("worldStars")))
+            QVERIFY2(
+                !rectOf(stars).intersects(b),
+                qPrintable(
+                    QStringLiteral("badge %1 under the stars %2").arg(describe(b), describe(rectOf(stars)))));
     }
 }
 
@@ -635,6 +679,77 @@ void TestWindowLayout::lockedStyleText()
     QVERIFY(WindowDriver::clickText(window(), QStringLiteral("closeStyleModal")));
     QTRY_VERIFY_WITH_TIMEOUT(!WindowDriver::shown(modal), 20000);
     map->setProperty("zoomed", false);
+}
+
+void TestWindowLayout::navigationTooltips_data()
+{
+    QTest::addColumn<QString>("where");
+    addRows([](const QByteArray &tag) {
+        QTest::newRow((tag + ", on the icon").constData()) << QStringLiteral("icon");
+        QTest::newRow((tag + ", on the name").constData()) << QStringLiteral("name");
+    });
+}
+
+// The pointer resting on an entry of the navigation bar, on its icon or on its name: the tip that
+// repeats the name shows clear of that name.
+void TestWindowLayout::navigationTooltips()
+{
+    QFETCH(QString, where);
+    applySize();
+    showPage(QStringLiteral("soundButton"));
+    QObject *menu = window()->property("navigationMenu").value<QObject *>();
+    QVERIFY(menu);
+    const auto shownTip = []() -> QLabel * {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits("QTipLabel"))
+                return qobject_cast<QLabel *>(widget);
+        return nullptr;
+    };
+    const QPoint away(window()->width() / 2, window()->height() - 5);
+    for (const char *name : {"deviceButton", "soundButton", "musicButton", "settingsButton", "profileButton",
+                             "communityButton", "worldButton"}) {
+        auto *button = menu->property(name).value<QQuickItem *>();
+        QVERIFY2(button, name);
+        const QString text = button->property("menuName").toString();
+        QQuickItem *label = WindowDriver::findFirst(button, [&](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("KyLabel") &&
+                   item->property("text").toString() == text;
+        });
+        QVERIFY2(label, name);
+        const QRectF nameRect = rectOf(label);
+        const QPointF rest =
+            where == QLatin1String("name")
+                ? nameRect.center()
+                : QPointF(nameRect.center().x(), (rectOf(button).top() + nameRect.top()) / 2);
+        QTest::mouseMove(window(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
+        QTest::mouseMove(window(), rest.toPoint());
+        QLabel *tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tip = shownTip()) && tip->text() == text, 10000);
+        const QRect onScreen(window()->mapToGlobal(nameRect.topLeft().toPoint()), nameRect.size().toSize());
+        QVERIFY2(!tip->geometry().intersects(onScreen),
+                 qPrintable(QStringLiteral("the tip \"%1\" at (%2,%3 %4x%5) over its name at %6")
+                                .arg(text)
+                                .arg(tip->x())
+                                .arg(tip->y())
+                                .arg(tip->width())
+                                .arg(tip->height())
+                                .arg(describe(QRectF(onScreen)))));
+        // The window as seen with the tip over it, for a person to look at.
+        const QString folder = qEnvironmentVariable("KY_LAYOUT_SCREENSHOTS");
+        if (qstrcmp(name, "profileButton") == 0 && !folder.isEmpty()) {
+            QImage seen = window()->grabWindow();
+            QPainter painter(&seen);
+            painter.drawPixmap(window()->mapFromGlobal(tip->pos()), tip->grab());
+            painter.end();
+            QString file = QStringLiteral("navigation_tooltip_%1_%2.png")
+                               .arg(m_locale, QString::fromLatin1(QTest::currentDataTag()));
+            file.replace(QLatin1String(", "), QLatin1String("_")).replace(QLatin1Char(' '), QLatin1Char('_'));
+            QVERIFY(seen.save(folder + QLatin1Char('/') + file));
+        }
+    }
+    QTest::mouseMove(window(), away);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
 }
 
 int main(int argc, char *argv[])

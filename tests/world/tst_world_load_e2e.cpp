@@ -3,8 +3,8 @@
 // with two simulated di-ridev I and a re-raror Eda plugged. The user skips the welcome, opens
 // a world and a style on the map, presses "Expert", picks a busy instrument then a free one and
 // a slot; the instrument then holds the game with its grade and the ze-vorods it lacked in hidden
-// slots. Then the playlist: search, sort, a tile, a load. Each step is saved as a PNG in the
-// folder given by KY_SCREENSHOT_DIR.
+// slots. Then the playlist: search, sort, a tile, a load. Each style's window is closed with
+// Escape. Each step is saved as a PNG in the folder given by KY_SCREENSHOT_DIR.
 #include "../formats/sound/SoundFixtures.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/KyWait.h"
@@ -328,7 +328,8 @@ private slots:
         devices()->setDeviceBusy(BusySerial, false);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         shot("loaded");
-        QVERIFY(clickButton("closeStyleModal"));
+        // Escape closes it, as it closes a dialog.
+        QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(modal->opacity() <= 0.0);
     }
 
@@ -411,6 +412,9 @@ private slots:
         devices()->setDeviceBusy(BusySerial, false);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         shot("playlist-loaded");
+        QTRY_VERIFY(modal->isEnabled());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(modal->opacity() <= 0.0);
     }
 
     void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager); }

@@ -229,6 +229,13 @@ def kygame_music(game_id, name, version=1, grade=0):
     song_size = 10728
     song = bytearray(song_size)
     struct.pack_into("<I", song, 0, 4)
+    # The header's values as the instrument writes them for a new song: no transposition, the
+    # gyroscope axes in their normal direction (-1; 0 is no direction), full volume and a tempo
+    # of 120 (its range starts at 40). The program refuses a direction of 0 and a tempo of 0.
+    song[141] = 12
+    struct.pack_into("<bbb", song, 145, -1, -1, -1)
+    song[200] = 127
+    song[201] = 120
     encoded = name.encode("utf-8")[:32]
     song[164:164 + len(encoded)] = encoded
     events = [_game_event(i, 3) for i in range(3)]

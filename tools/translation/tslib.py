@@ -129,6 +129,25 @@ def refresh(lang, lupdate, path=None):
             os.unlink(temp)
 
 
+# The words the French keeps as they are (tools/translation/README.md): masculine, plural with -s.
+KEPT_WORDS = ("ze-vorod", "ky-music", "va-reze", "di-radud")
+# A French determiner that is always plural, then a kept word without its -s.
+SINGULAR_AFTER_PLURAL = re.compile(r"\b(?:des|les|mes|tes|ses|nos|vos|leurs|ces|aux|plusieurs)\s+(%s)(?![\w-])"
+                                   % "|".join(re.escape(w) for w in KEPT_WORDS))
+# "OK" is written in capitals, as the dialogs' buttons of the desktop write it.
+LOWER_OK = re.compile(r"(?<![\w-])Ok(?![\w-])")
+
+
+def wording(text):
+    """The departures of a French text from the program's French words, as short texts."""
+    found = []
+    for match in SINGULAR_AFTER_PLURAL.finditer(text):
+        found.append("\"%s\" takes its plural -s" % match.group(0))
+    if LOWER_OK.search(text):
+        found.append("\"Ok\" is written \"OK\"")
+    return found
+
+
 PLACEHOLDER = re.compile(r"%L?(?:n|[1-9][0-9]?)")
 TAG = re.compile(r"</?[A-Za-z][A-Za-z0-9]*(?:\s[^<>]*)?/?>")
 

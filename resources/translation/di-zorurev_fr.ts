@@ -759,6 +759,25 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyListChooser</name>
+    <message>
+        <source>You have no list of your own yet.</source>
+        <translation>Vous n&apos;avez pas encore de liste à vous.</translation>
+    </message>
+    <message>
+        <source>Create a list: your selection goes into it.</source>
+        <translation>Créez une liste&#xa0;: votre sélection y sera ajoutée.</translation>
+    </message>
+    <message>
+        <source>Create a list</source>
+        <translation>Créer une liste</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>KyMusicDataGetter</name>
     <message>
         <source>Impossible to import file %1</source>

@@ -597,9 +597,9 @@ private slots:
         QTest::addColumn<int>("key");
         // The first answer the dialogue gets.
         QTest::addColumn<int>("answer");
-        // The list choice offers "Ok" alone while there is no list of the user's.
+        // Without a list of the user's, "Add to list" offers to create one, or "Cancel".
         QTest::newRow("list choice without lists, Escape")
-            << int(ListChoiceWithoutLists) << int(Qt::Key_Escape) << 0;
+            << int(ListChoiceWithoutLists) << int(Qt::Key_Escape) << 1;
         QTest::newRow("new list, Escape") << int(NewList) << int(Qt::Key_Escape) << 1;
         QTest::newRow("new list, Enter") << int(NewList) << int(Qt::Key_Return) << 0;
         QTest::newRow("creation, Escape") << int(Creation) << int(Qt::Key_Escape) << 1;
@@ -617,7 +617,6 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString newListName = QStringLiteral("Keys %1").arg(sounds()->getListModel()->rowCount());
         QList<int> answers;
-        bool escapeLeftItOpen = true;
         bool answeredByKey = false;
         // The answers are heard while this step runs.
         QObject listening;
@@ -635,12 +634,6 @@ private slots:
                     clickOn(m_window, waitSettled([&] { return ProgramSession::slotRow(m_window, 20); })));
             shot(QStringLiteral("dialogue-%1").arg(tag));
             QTest::keyClick(m_window, Qt::Key(key));
-            if (dialog == ListChoiceWithoutLists) {
-                // Nothing answers Escape: Enter, pressed next, gives the first answer.
-                QCoreApplication::processEvents();
-                escapeLeftItOpen = answers.isEmpty() && guarded;
-                QTest::keyClick(m_window, Qt::Key_Return);
-            }
             // A key that answered nothing is noted, and the dialogue's last button ("Cancel")
             // clicked instead: what opened it may wait for its answer.
             answeredByKey = KyWait::until([&] { return !answers.isEmpty(); }, 5000);
@@ -652,19 +645,20 @@ private slots:
                     click(m_window, buttons.last());
             }
         };
-        const QMap<int, ModalWindow::ModalType> types{
-            {ListChoiceWithoutLists, ModalWindow::Modal_SelectFromList},
-            {NewList, ModalWindow::Modal_TextInput},
-            {Creation, ModalWindow::Modal_CreateNewSound},
-            {SlotChoice, ModalWindow::Modal_SelectKeyboardSlot},
-            {Association, ModalWindow::Modal_Simple}};
+        const QMap<int, ModalWindow::ModalType> types{{ListChoiceWithoutLists, ModalWindow::Modal_Simple},
+                                                      {NewList, ModalWindow::Modal_TextInput},
+                                                      {Creation, ModalWindow::Modal_CreateNewSound},
+                                                      {SlotChoice, ModalWindow::Modal_SelectKeyboardSlot},
+                                                      {Association, ModalWindow::Modal_Simple}};
         const QString associationTitle =
             shownText("RegisterDeviceHandler",
                       "A new di-radud has been detected.\nDo you want to associate it with your account?");
         DialogWatch watch(
             [&](ModalWindow *modal) {
                 return modal->type() == types.value(dialog) &&
-                       (dialog != Association || modal->title() == associationTitle);
+                       (dialog != Association || modal->title() == associationTitle) &&
+                       (dialog != ListChoiceWithoutLists ||
+                        modal->title() == shownText("SoundManager", "Add selected ze-vorods to a list"));
             },
             press);
 
@@ -709,7 +703,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), WaitMs);
         QVERIFY2(answeredByKey, "the key answered nothing");
         QCOMPARE(answers.first(), answer);
-        QVERIFY(escapeLeftItOpen);
         if (dialog == NewList) {
             const auto created = [&] {
                 ListModel *lists = sounds()->getListModel();
@@ -745,6 +738,52 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+    }
+
+    // "Add to list" with no list of the user's yet says so and offers to create one: "Create a
+    // list" asks for its name, and the ky-music goes into the new list.
+    void addToListOffersNewList()
+    {
+        prepareContent();
+        showList(MusicPage, libraryList(MusicPage));
+        QCOMPARE(musics()->getListModel()->rowCount(), 0);
+        QQuickWindow *menu = nullptr;
+        QQuickItem *entry = rightClickMenuEntry(m_window, waitSettled([&] { return pageRow("Dawn"); }),
+                                                shownText("ListMenuLineDelegate", "Add to list"), &menu);
+        QVERIFY(entry);
+        click(menu, entry);
+        QVERIFY(ProgramSession::waitTitle(shownText("MusicManager", "Add selected ky-musics to a list")));
+        const QString noList = shownText("KyListChooser", "You have no list of your own yet.");
+        QVERIFY(waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(noList); }); }));
+        shot(QStringLiteral("add-to-list-without-lists"));
+        QVERIFY(hoverClickText(m_window, shownText("KyListChooser", "Create a list")));
+        QVERIFY(ProgramSession::waitTitle(shownText("KyNewListModal", "New list")));
+        activate(m_window);
+        typeText(m_window, QStringLiteral("Road trip"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        KyListObject *created = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                ListModel *lists = musics()->getListModel();
+                for (int i = 0; i < lists->rowCount(); ++i)
+                    if (lists->objectAt(i) &&
+                        lists->objectAt(i)->displayString() == QLatin1String("Road trip"))
+                        created = lists->objectAt(i);
+                return created != nullptr;
+            }(),
+            WaitMs);
+        KyMusicObject *dawn = qobject_cast<KyMusicObject *>(musics()->getLibraryModel()->objectAt(0));
+        QVERIFY(dawn);
+        QTRY_VERIFY_WITH_TIMEOUT(dawn->isInList(created), WaitMs);
+        // The confirmation, answered with Enter.
+        const QString added = shownText("MusicManager", "Your ky-musics have been successfully added to %2")
+                                  .arg(QStringLiteral("Road trip"));
+        QVERIFY(waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return readText(i) == added; }); }, WaitMs));
+        QVERIFY(ProgramSession::modalLayerSettled(true));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
     }
 
     // A right click in a text field offers Cut, Copy and Paste, each usable when it can act;

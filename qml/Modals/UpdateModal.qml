@@ -35,6 +35,8 @@ SimpleModal {
             implicitWidth: 500
             implicitHeight: 260
             readOnly: true
+            // Tab goes on to the answers; a log read with the keyboard is not written into.
+            tabChangesFocus: true
             menu: null
             textFormat: TextEdit.RichText
             wrapMode: TextEdit.WordWrap

@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import "../KyStyles"
+import "FocusKeys.js" as FocusKeys
 
 // The frame of an info window: the row's details in the body and Apply, Cancel and Ok.
 FocusScope {
@@ -55,8 +56,13 @@ FocusScope {
             close()
     }
 
-    Keys.onReturnPressed: if (okShown) pressOk()
-    Keys.onEnterPressed: if (okShown) pressOk()
+    // Enter presses the button that has the focus ("Cancel" cancels), else "Ok".
+    function pressEnter() {
+        if (!FocusKeys.pressButton(Window.activeFocusItem) && okShown)
+            pressOk()
+    }
+    Keys.onReturnPressed: pressEnter()
+    Keys.onEnterPressed: pressEnter()
     Keys.onEscapePressed: if (cancelButton.visible) close()
 
     ColumnLayout {

@@ -477,6 +477,115 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // The About box, chosen in the File menu with the keyboard while a page's field has the
+    // keys, and again with the mouse, takes Enter as it opens: its "OK" has the focus.
+    void aboutBoxTakesEnter_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("F10, arrows and Enter") << true;
+        QTest::newRow("clicks") << false;
+    }
+    void aboutBoxTakesEnter()
+    {
+        QFETCH(bool, byKeys);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(openPage(MusicPage));
+        activate(m_window);
+        QQuickItem *search = waitSettled([&] {
+            return findLast(m_window, [](QQuickItem *i) {
+                return i->property("placeholderText").toString() == shownText("ListHeader", "Search...");
+            });
+        });
+        QVERIFY(search);
+        click(m_window, search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        if (byKeys) {
+            QTest::keyClick(m_window, Qt::Key_F10);
+            QTRY_COMPARE_WITH_TIMEOUT(shownMenus().size(), 1, WaitMs);
+            QQuickWindow *menu = shownMenus().first();
+            QVERIFY(waitSettledIn(menu, shownText("MainWindow", "About")));
+            // Down from none: the import, then over the disabled export to "About".
+            for (int press = 0; press < 2; ++press) {
+                QVERIFY(QGuiApplication::focusWindow());
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+            }
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        } else {
+            QVERIFY(chooseInFileMenu(m_window, shownText("MainWindow", "About")));
+        }
+        QVERIFY(ProgramSession::waitTitle(shownText("MainManager", "About di-zorurev")));
+        QPointer<ModalWindow> about = ModalsHandler::getInstance()->openedModals().value(0);
+        QVERIFY(about);
+        QSignalSpy answered(about.data(), &ModalWindow::buttonClicked);
+        // Its "OK" shows the focus.
+        const QString okText = shownText("MainManager", "OK");
+        QQuickItem *ok = waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return isDialogButton(i, okText); }); });
+        QVERIFY(ok);
+        QTRY_VERIFY2(ok->hasActiveFocus(), "the About box opens without the focus on \"OK\"");
+        if (byKeys)
+            shot(QStringLiteral("about"));
+        QTRY_VERIFY(QGuiApplication::focusWindow() == m_window);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
+        QCOMPARE(answered.first().first().toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+    }
+
+    // Enter on a page's button presses it as Space does ("Create a ze-vorod" opens the creation
+    // dialogue); in an info window, Enter on its focused "Cancel" cancels (the name typed is
+    // dropped), not "Ok".
+    void buttonsTakeEnter()
+    {
+        prepareContent();
+        showList(SoundPage, libraryList(SoundPage));
+        // From the search field, Shift+Tab goes back to the button beside it.
+        QQuickItem *search = waitSettled([&] {
+            return findLast(m_window, [](QQuickItem *i) {
+                return i->property("placeholderText").toString() == shownText("ListHeader", "Search...");
+            });
+        });
+        QVERIFY(search);
+        activate(m_window);
+        click(m_window, search);
+        QQuickItem *create = find(m_window, QStringLiteral("createButton"));
+        QVERIFY(create);
+        QTest::keyClick(m_window, Qt::Key_Backtab);
+        QTRY_VERIFY(create->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(ProgramSession::waitTitle(shownText("CreateNewKySoundModal", "Create new ze-vorod")));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+
+        openFromMenu(QStringLiteral("Sunset Pad"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()), WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        activate(info);
+        QVERIFY(typeInto(info, QStringLiteral("infoName"), QStringLiteral("Renamed Pad")));
+        const QString cancelText = shownText("ListEditMenu", "Cancel");
+        QQuickItem *cancel = waitSettled([&] {
+            return findLast(info, [&](QQuickItem *i) {
+                return i->property("isDefault").isValid() && i->property("text").toString() == cancelText;
+            });
+        });
+        QVERIFY(cancel);
+        for (int press = 0; press < 200 && !cancel->hasActiveFocus(); ++press)
+            QTest::keyClick(info, Qt::Key_Tab);
+        QVERIFY(cancel->hasActiveFocus());
+        QTest::keyClick(info, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        activate(m_window);
+        QTest::qWait(500);
+        QStringList names;
+        for (int row = 0; row < sounds()->getLibraryModel()->rowCount(); ++row)
+            names << sounds()->getLibraryModel()->objectAt(row)->displayString();
+        QVERIFY2(names.contains(QStringLiteral("Sunset Pad")) &&
+                     !names.contains(QStringLiteral("Renamed Pad")),
+                 qPrintable(names.join('|')));
+    }
+
     // A double click anywhere on a row opens it, in the library's lists and in the instruments'
     // lists of both pages: on the far right of the row, or on its icon.
     void rowOpensOnDoubleClick_data()

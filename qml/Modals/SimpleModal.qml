@@ -31,6 +31,9 @@ FocusScope {
     property int bodyMinWidth: 0
     // null: every button enabled; else one boolean per button.
     property var buttonEnableStates: null
+    // The name refusal lines shown in the body (NameRefusalLine): the default button, which takes
+    // what was typed, waits while one shows.
+    property int refusalsShown: 0
     readonly property url iconSource: {
         switch (cppObj ? cppObj.iconType : 0) {
         case 1:
@@ -72,6 +75,8 @@ FocusScope {
     }
 
     function isButtonEnabled(index) {
+        if (index === defaultButton && refusalsShown > 0)
+            return false
         return buttonEnableStates === null || buttonEnableStates[index] === undefined || buttonEnableStates[index]
     }
 

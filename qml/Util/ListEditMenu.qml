@@ -19,6 +19,10 @@ FocusScope {
     property bool closeWhenSaved: false
     // Why the last save failed, shown beside the buttons until the next save.
     property string saveProblem: ""
+    // The name refusal lines shown in the body (NameRefusalLine): "Ok" and "Apply" wait while one
+    // shows, so that a name typed is never dropped unsaid for the last one accepted.
+    property int refusalsShown: 0
+    readonly property bool refused: refusalsShown > 0
     property real menuHeight: Screen.height * 4 / 5 * 10 / 11
     property real menuWidth: Screen.width * 4 / 5 * 10 / 11
     property real menuMinimumHeight: 550
@@ -35,7 +39,7 @@ FocusScope {
     signal close()
 
     function pressOk() {
-        if (saving)
+        if (saving || refused)
             return
         saveProblem = ""
         if (editable && loaded && !applyChanges())
@@ -128,7 +132,7 @@ FocusScope {
                 id: applyButton
                 Layout.preferredWidth: 100
                 visible: root.editable && root.loaded && root.model.isLocal === true
-                enabled: !root.saving
+                enabled: !root.saving && !root.refused
                 text: qsTr("Apply")
                 style: KyButtonStyle { buttonWidth: 100 }
                 onClicked: {
@@ -148,7 +152,7 @@ FocusScope {
                 id: okButton
                 Layout.preferredWidth: 100
                 visible: root.okShown
-                enabled: !root.saving
+                enabled: !root.saving && !root.refused
                 isDefault: true
                 text: qsTr("Ok")
                 style: KyButtonStyle { buttonWidth: 100; isDefaultButton: true }

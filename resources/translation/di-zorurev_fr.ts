@@ -4550,6 +4550,10 @@ Cette opération peut être longue (environ 45 minutes).</translation>
         <source>A name cannot be made only of spaces.</source>
         <translation>Un nom ne peut pas être composé uniquement d&apos;espaces.</translation>
     </message>
+    <message>
+        <source>A name cannot end with a space.</source>
+        <translation>Un nom ne peut pas se terminer par un espace.</translation>
+    </message>
 </context>
 <context>
     <name>StyleDetailsModal</name>

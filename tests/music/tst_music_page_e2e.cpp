@@ -216,6 +216,41 @@ private slots:
         shot(QStringLiteral("dropped-with-dot"));
     }
 
+    // The title editor of the ky-music's info window: a title the file cannot hold shows its
+    // reason, and "Ok" (or Enter) cannot close the window on it, which would drop the edit
+    // unsaid; "Cancel" closes it, the ky-music keeps its title.
+    void refusedTitleKeepsEditorOpen()
+    {
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        QQuickItem *row = waitSettled([&] { return find(m_window, QStringLiteral("Dawn")); }, WaitMs);
+        QVERIFY(row);
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = otherWindowWith(m_window, QStringLiteral("titleField"))), WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        info->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(info));
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), QStringLiteral("Dawn \U0001F600")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(info, QStringLiteral("nameRefusal")), WaitMs);
+        QQuickItem *ok = find(info, shownText("ListEditMenu", "Ok"));
+        QVERIFY(ok);
+        QTRY_VERIFY2(!ok->isEnabled(), "\"Ok\" stays usable over a refused title");
+        QVERIFY(m_shots.take(info, QStringLiteral("title-refused")));
+        QTest::keyClick(info, Qt::Key_Return);
+        QTest::qWait(300);
+        QVERIFY2(otherWindowWith(m_window, QStringLiteral("titleField")), "Enter closed the window");
+        // A title it can hold, and "Ok" takes it again.
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), QStringLiteral("Dawn Light")));
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(clickText(info, shownText("ListEditMenu", "Cancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!otherWindowWith(m_window, QStringLiteral("titleField")), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Dawn")), WaitMs);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
     // An instrument's list, then its instrument disconnected from the eject button of its entry:
     // the list can no longer be used, and a click on a row selects nothing.
     void disconnectedInstrumentList()

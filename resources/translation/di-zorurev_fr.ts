@@ -2471,6 +2471,10 @@ Pour commencer, veuillez créer votre compte.</translation>
         <source>.</source>
         <translation>.</translation>
     </message>
+    <message>
+        <source>Reading the ky-musics of your di-radud...</source>
+        <translation>Lecture des ky-musics de votre di-radud...</translation>
+    </message>
 </context>
 <context>
     <name>NavigationMenu</name>
@@ -4517,6 +4521,10 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>Import ze-vorods from files...</source>
         <translation>Importer des ze-vorods depuis des fichiers...</translation>
+    </message>
+    <message>
+        <source>Reading the ze-vorods of your di-radud...</source>
+        <translation>Lecture des ze-vorods de votre di-radud...</translation>
     </message>
 </context>
 <context>

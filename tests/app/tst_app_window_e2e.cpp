@@ -1045,6 +1045,53 @@ private slots:
         QCOMPARE(boxesShown(), 1);
     }
 
+    // While a plugged instrument's content has not been read yet, its ze-vorod list says it is
+    // being read: no row shows as unreadable. The read waits here for the soundbank check, held
+    // as a slow update server would.
+    void instrumentListWhileRead()
+    {
+        prepareContent();
+        ProgramSession::ContentReadHold hold;
+        auto late = simInstrument(KySimInstrument::Model_S, SerialNew, m_aliceId, "alice", "Late");
+        late->setSound(0, slotSoundImage());
+        KySimBus::instance().plug(late);
+        const auto unplug = qScopeGuard([&] {
+            hold.release();
+            KySimBus::instance().unplug(late);
+            QTRY_VERIFY_WITH_TIMEOUT(!deviceList(SoundPage, SerialNew), WaitMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(hold.held().contains(QString::fromLatin1(SerialNew)), 3 * WaitMs);
+        QVERIFY(openPage(SoundPage));
+        KyListObject *list = deviceList(SoundPage, SerialNew);
+        QVERIFY(list);
+        QQuickItem *entry = waitSettled([&] { return ProgramSession::leftListItem(m_window, list); }, WaitMs);
+        QVERIFY2(entry, qPrintable(QStringLiteral("dialogues shown: ") + titles().join('|')));
+        click(m_window, entry);
+        QTRY_COMPARE(page(SoundPage)->property("currentList").value<QObject *>(),
+                     static_cast<QObject *>(list));
+        const QString reading = shownText("SoundMenu", "Reading the ze-vorods of your di-radud...");
+        const QString unreadable = shownText("ListMenuLineDelegate", "%1 (error)").arg(QString());
+        const auto unreadableRows = [&] {
+            return findAll(m_window,
+                           [&](QQuickItem *i) {
+                               return i->property("listItem").isValid() &&
+                                      i->property("title").toString().endsWith(unreadable);
+                           })
+                .size();
+        };
+        QTest::qWait(500);
+        shot(QStringLiteral("instrument-being-read"));
+        QVERIFY2(unreadableRows() == 0,
+                 qPrintable(QStringLiteral("%1 rows shown as unreadable").arg(unreadableRows())));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(reading); }), WaitMs);
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            slotLine(0) && slotLine(0)->property("title").toString() == QLatin1String("Piano"), 3 * WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(reading); }), WaitMs);
+    }
+
     // What a failed step left open (a menu, the info window, a dialogue) is closed as a user
     // would, so that the next step starts from the page.
     void cleanup()

@@ -1829,6 +1829,14 @@ Impossible de se connecter au réseau</translation>
         <source>Waiting for the transfer to end...</source>
         <translation>Attente de la fin du transfert...</translation>
     </message>
+    <message>
+        <source>To be connected at startup, log in with &quot;Log me in at di-zorurev startup&quot; ticked.</source>
+        <translation>Pour être connecté au démarrage, connectez-vous en cochant «&#xa0;Me connecter au démarrage de di-zorurev&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Your password could not be kept for the next start: %1</source>
+        <translation>Votre mot de passe n&apos;a pas pu être conservé pour le prochain démarrage&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginMenu</name>

@@ -1,9 +1,11 @@
 // What a user meets in the window many times a day, tried with the mouse and the keyboard on what
 // the window shows, in the language the program was started in (KY_TEST_LOCALE, "en_US" unless
-// given): rows opened by a double click anywhere on them; a right click on an instrument's key
-// opening its row's menu (and none for an empty slot); Escape and Enter answering the dialogues
-// as their "Cancel"/"No" and default buttons do; the text fields' own Cut, Copy and Paste menu;
-// one notification box for a failure met again. The real program (main manager, window, the
+// given): the About box and the page's and info window's buttons taking Enter; rows opened by a
+// double click anywhere on them; the auto-connect switch keeping the password; a right click on
+// an instrument's key opening its row's menu (and none for an empty slot); Escape and Enter
+// answering the dialogues as their "Cancel"/"No" and default buttons do; "Add to list" without a
+// list of one's own; the text fields' own Cut, Copy and Paste menu; one notification box for a
+// failure met again; an instrument's list while its content is read. The real program (main manager, window, the
 // three workers on their threads) runs against the local test service, which offers a newer
 // release at the start, a simulated di-ridev I and re-raror Eda on the simulated bus, no sound
 // server, and a fresh library in a private home. Screenshots, at 1600x1000 and at the window's
@@ -18,6 +20,7 @@
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
 #include "KyProxyModel.h"
+#include "KyQtKeychain.h"
 #include "KySimBus.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
@@ -630,6 +633,31 @@ private slots:
                                       WaitMs);
         QVERIFY(m_shots.take(info, QStringLiteral("opened-%1").arg(QTest::currentDataTag())));
         closeInfoWindow();
+    }
+
+    // "Connect me at startup automatically", switched on by a user who logged in without "Log me
+    // in", keeps the password of that login: the next start finds it.
+    void autoConnectSwitchKeepsPassword()
+    {
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(!KyQtKeychain().readPassword(QStringLiteral("alice")).ok);
+        QVERIFY(ProgramSession::openPageShown(m_window, "settingsButton"));
+        QQuickItem *settings = m_window->findChild<QQuickItem *>(QStringLiteral("settingsPage"));
+        QVERIFY(settings);
+        QQuickItem *autoSwitch = settings->property("autoLoginSwitch").value<QQuickItem *>();
+        QVERIFY(autoSwitch);
+        QVERIFY(waitSettled([&] { return autoSwitch; }));
+        QVERIFY(!autoSwitch->property("checked").toBool());
+        click(m_window, autoSwitch);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->autoLogin(), WaitMs);
+        QTRY_VERIFY(autoSwitch->property("checked").toBool());
+        const KyKeychain::Result saved = KyQtKeychain().readPassword(QStringLiteral("alice"));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.password, QString::fromLatin1(Password));
+        shot(QStringLiteral("auto-connect-on"));
+        // Off again: the next start asks.
+        click(m_window, autoSwitch);
+        QTRY_VERIFY(!m_manager->autoLogin());
     }
 
     // A right click on an instrument's key selects its slot's row and opens that row's menu, on

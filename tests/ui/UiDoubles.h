@@ -130,6 +130,10 @@ class FakeLoginManager : public CallRecorder
 public:
     using CallRecorder::CallRecorder;
     Q_INVOKABLE void logOut() { record(QStringLiteral("logOut()")); }
+    Q_INVOKABLE void switchAutoLogin(bool on)
+    {
+        record(QStringLiteral("switchAutoLogin(%1)").arg(on ? "true" : "false"));
+    }
 };
 
 class FakeTranslationHandler : public QObject

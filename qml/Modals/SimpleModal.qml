@@ -130,12 +130,26 @@ FocusScope {
             return
         }
         if (focused && !isShown(focused)) {
-            var first = modal.nextItemInFocusChain(true)
-            if (first && modal.isAncestorOf(first))
+            var first = firstControl(modal)
+            if (first)
                 first.forceActiveFocus(Qt.TabFocusReason)
             else
                 forceActiveFocus()
         }
+    }
+    // The first shown control under `item`, in the order Tab takes.
+    function firstControl(item) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (!child.visible || !child.enabled)
+                continue
+            if (child.activeFocusOnTab === true)
+                return child
+            var found = firstControl(child)
+            if (found)
+                return found
+        }
+        return null
     }
     function isShown(item) {
         for (var i = item; i && i !== modal; i = i.parent) {

@@ -130,10 +130,16 @@ class FakeLoginManager : public CallRecorder
 public:
     using CallRecorder::CallRecorder;
     Q_INVOKABLE void logOut() { record(QStringLiteral("logOut()")); }
+    // As the account does once it kept the password (or dropped the setting): the main
+    // manager's setting follows.
     Q_INVOKABLE void switchAutoLogin(bool on)
     {
         record(QStringLiteral("switchAutoLogin(%1)").arg(on ? "true" : "false"));
+        emit autoLoginSwitched(on);
     }
+
+signals:
+    void autoLoginSwitched(bool on);
 };
 
 class FakeTranslationHandler : public QObject

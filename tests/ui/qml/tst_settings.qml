@@ -131,7 +131,7 @@ TestCase {
         doubles.loginManager.clearCalls()
         autoLogin.checked = true
         compare(doubles.loginManager.calls, ["switchAutoLogin(true)"])
-        doubles.mainManager.autoLogin = true
+        verify(doubles.mainManager.autoLogin)
         verify(autoLogin.checked)
         // A change made elsewhere still shows after the user flipped the switch.
         doubles.mainManager.autoLogin = false

@@ -5,11 +5,11 @@
 // an instrument's key opening its row's menu (and none for an empty slot); Escape and Enter
 // answering the dialogues as their "Cancel"/"No" and default buttons do; "Add to list" without a
 // list of one's own; the text fields' own Cut, Copy and Paste menu; one notification box for a
-// failure met again; an instrument's list while its content is read. The real program (main manager, window, the
-// three workers on their threads) runs against the local test service, which offers a newer
-// release at the start, a simulated di-ridev I and re-raror Eda on the simulated bus, no sound
-// server, and a fresh library in a private home. Screenshots, at 1600x1000 and at the window's
-// smallest size, land in KY_SCREENSHOT_DIR.
+// failure met again; an instrument's list while its content is read. The real program (main
+// manager, window, the three workers on their threads) runs against the local test service,
+// which offers a newer release at the start, a simulated di-ridev I and re-raror Eda on the
+// simulated bus, no sound server, and a fresh library in a private home. Screenshots, at
+// 1600x1000 and at the window's smallest size, land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/KyWait.h"

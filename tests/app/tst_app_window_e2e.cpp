@@ -507,12 +507,19 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(shownMenus().size(), 1, WaitMs);
             QQuickWindow *menu = shownMenus().first();
             QVERIFY(waitSettledIn(menu, shownText("MainWindow", "About")));
+            // The keys go to the window that has the focus; the menu closes on the press of
+            // Enter and goes away before its release.
+            const auto keyOnFocus = [](Qt::Key key) {
+                QPointer<QWindow> target;
+                QTRY_VERIFY((target = QGuiApplication::focusWindow()) != nullptr);
+                QTest::keyPress(target.data(), key);
+                if (target)
+                    QTest::keyRelease(target.data(), key);
+            };
             // Down from none: the import, then over the disabled export to "About".
-            for (int press = 0; press < 2; ++press) {
-                QVERIFY(QGuiApplication::focusWindow());
-                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
-            }
-            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+            keyOnFocus(Qt::Key_Down);
+            keyOnFocus(Qt::Key_Down);
+            keyOnFocus(Qt::Key_Return);
         } else {
             QVERIFY(chooseInFileMenu(m_window, shownText("MainWindow", "About")));
         }

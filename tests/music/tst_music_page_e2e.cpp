@@ -288,7 +288,9 @@ private slots:
                                  WaitMs);
         showList(list);
         QTRY_VERIFY(page()->property("listEnabled").toBool());
-        QCOMPARE(pageText("listHeader"), headerOf(list, slotRows->rowCount()));
+        // The reading's cover fades out first.
+        QTRY_VERIFY_WITH_TIMEOUT(!coverShown(), WaitMs);
+        QTRY_COMPARE(pageText("listHeader"), headerOf(list, slotRows->rowCount()));
         QVERIFY(pageText("listInfoText").isNull());
         shot(QStringLiteral("instrument-connected"));
 

@@ -7,6 +7,7 @@ import "KyStyles"
 import "Util"
 import "Modals"
 import "Modals/WholeWords.js" as WholeWords
+import "Util/FocusKeys.js" as FocusKeys
 import "Device"
 import "Sound"
 import "Music"
@@ -231,6 +232,10 @@ ApplicationWindow {
         enabled: !modalsHandler.visible
         // Under the blur once it has faded in.
         visible: modalsHandler.opacity < 1
+
+        // Enter on a page's button presses it, as Space does; anywhere else it goes on as before.
+        Keys.onReturnPressed: event.accepted = FocusKeys.pressButton(mainWindow.activeFocusItem)
+        Keys.onEnterPressed: event.accepted = FocusKeys.pressButton(mainWindow.activeFocusItem)
 
         ColumnLayout {
             anchors.fill: parent

@@ -42,8 +42,7 @@ SimpleModal {
             objectName: "currentPsw"
             echoMode: TextInput.Password
             style: KyTextFieldStyle { fieldWidth: 200 }
-            KeyNavigation.tab: newField
-            onActiveFocusChanged: if (activeFocus) selectAll()
+            selectAllOnFocus: true
         }
         KyLabel {
             horizontalAlignment: Text.AlignRight
@@ -54,8 +53,7 @@ SimpleModal {
             objectName: "newPsw"
             echoMode: TextInput.Password
             style: KyTextFieldStyle { fieldWidth: 200 }
-            KeyNavigation.tab: confField
-            onActiveFocusChanged: if (activeFocus) selectAll()
+            selectAllOnFocus: true
         }
         KyLabel {
             horizontalAlignment: Text.AlignRight
@@ -66,8 +64,7 @@ SimpleModal {
             objectName: "newPswConf"
             echoMode: TextInput.Password
             style: KyTextFieldStyle { fieldWidth: 200 }
-            KeyNavigation.tab: currentField
-            onActiveFocusChanged: if (activeFocus) selectAll()
+            selectAllOnFocus: true
         }
     }
 }

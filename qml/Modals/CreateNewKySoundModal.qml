@@ -29,15 +29,9 @@ SimpleModal {
 
         // The instrument's name follows the name until the user gives it one of its own.
         property bool nameForDeviceFollows: true
+        // "Create" (and Enter) wait while a refusal line shows (SimpleModal).
         readonly property string nameRefusal: StoredName.refusal(nameField.text)
-        readonly property string nameForDeviceRefusal: StoredName.refusal(deviceNameField.text)
-
-        // "Create" (and Enter) stay without effect while a name cannot be stored.
-        Binding {
-            target: modal
-            property: "buttonEnableStates"
-            value: [form.nameRefusal === "" && form.nameForDeviceRefusal === "", true]
-        }
+        readonly property string nameForDeviceRefusal: StoredName.instrumentNameRefusal(deviceNameField.text)
         readonly property int type: typeBox.currentIndex
         readonly property var categories: modal.soundManager ? modal.soundManager.getCategoriesFromTypeForQML(type) : []
 
@@ -60,8 +54,9 @@ SimpleModal {
             Layout.preferredWidth: 260
             focus: true
             maximumLength: modal.nameSize
-            onActiveFocusChanged: if (activeFocus) selectAll()
-            onTextChanged: if (form.nameForDeviceFollows) deviceNameField.text = text.substring(0, modal.nameForDeviceSize)
+            selectAllOnFocus: true
+            // Shown as the di-radud gets it: cut, without a space left at the cut.
+            onTextChanged: if (form.nameForDeviceFollows) deviceNameField.text = StoredName.cutForInstrument(text, modal.nameForDeviceSize)
         }
 
         ShellLabel { text: qsTr("Name for di-radud:"); Layout.alignment: Qt.AlignRight }
@@ -72,6 +67,8 @@ SimpleModal {
                 objectName: "newSoundNameForDevice"
                 Layout.preferredWidth: 140
                 maximumLength: modal.nameForDeviceSize
+                // Tab into the copied name selects it: what is typed replaces it.
+                selectAllOnFocus: true
                 onActiveFocusChanged: if (!activeFocus) form.nameForDeviceFollows = text === ""
             }
             ShellLabel { text: qsTr("max. %1 characters").arg(modal.nameForDeviceSize); fontPointSize: 11 }

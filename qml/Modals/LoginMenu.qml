@@ -54,8 +54,7 @@ SimpleModal {
                 objectName: "loginField"
                 text: loginBody.lastUser
                 style: KyTextFieldStyle { fieldWidth: 200 }
-                KeyNavigation.tab: passwordField
-                onActiveFocusChanged: if (activeFocus) selectAll()
+                selectAllOnFocus: true
             }
             KyLabel {
                 width: 120
@@ -67,8 +66,7 @@ SimpleModal {
                 objectName: "passwordField"
                 echoMode: TextInput.Password
                 style: KyTextFieldStyle { fieldWidth: 200 }
-                KeyNavigation.tab: loginField
-                onActiveFocusChanged: if (activeFocus) selectAll()
+                selectAllOnFocus: true
             }
         }
         CheckBox {

@@ -2,8 +2,10 @@ import QtQuick 2.15
 
 // The layer that shows the current modal dialog over the whole window. The core's
 // ModalsHandler ("CppModalsHandler") says which modal is current; this view builds the
-// view of that modal's type and reports when it has faded out.
-Item {
+// view of that modal's type and reports when it has faded out. The dialogue takes the keys once
+// it takes input: whatever had them (a page's control, or a menu closing as the dialogue came)
+// is behind it.
+FocusScope {
     id: handler
 
     readonly property var cppHandler: typeof CppModalsHandler !== "undefined" ? CppModalsHandler : null
@@ -32,6 +34,16 @@ Item {
     opacity: 0
     visible: false
     enabled: opacity === 1
+    onEnabledChanged: takeKeys()
+
+    function takeKeys() {
+        if (!enabled || !currentModal)
+            return
+        if (typeof currentModal.takeKeys === "function")
+            currentModal.takeKeys()
+        else
+            currentModal.forceActiveFocus()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -137,6 +149,8 @@ Item {
                                                   "cppObj": newModal
                                               })
         handler.state = "visible"
+        // A view that follows another shows at once, the layer already taking input.
+        takeKeys()
     }
 
     Connections {

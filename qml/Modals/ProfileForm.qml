@@ -15,6 +15,8 @@ SimpleModal {
     readonly property var profile: isUpdate && typeof ProfileManager !== "undefined" && ProfileManager !== null
                                    ? ProfileManager.currentProfile : null
     readonly property int currentPage: bodyData.currentPage !== undefined ? bodyData.currentPage : 0
+    // A new page takes the keys: the field that had them may be on the page gone.
+    onCurrentPageChanged: Qt.callLater(takeKeys)
     // Accepts a last part of two or more letters, as the manager does.
     readonly property var emailPattern: /[a-zA-Z0-9_\-\.]+@[a-zA-Z0-9_\-\.]+\.[a-zA-Z]{2,}/
 
@@ -150,7 +152,7 @@ SimpleModal {
                         visible: !modal.isUpdate
                         focus: !modal.isUpdate
                         style: KyTextFieldStyle { fieldWidth: 200 }
-                        onActiveFocusChanged: if (activeFocus) selectAll()
+                        selectAllOnFocus: true
                     }
                     KyLabel {
                         visible: modal.isUpdate
@@ -263,7 +265,7 @@ SimpleModal {
                     objectName: "firstnameField"
                     text: modal.profile ? modal.profile.firstname : ""
                     style: KyTextFieldStyle { fieldWidth: 200 }
-                    onActiveFocusChanged: if (activeFocus) selectAll()
+                    selectAllOnFocus: true
                 }
                 KyLabel { text: qsTr("Last Name") }
                 KyTextField {
@@ -271,7 +273,7 @@ SimpleModal {
                     objectName: "lastnameField"
                     text: modal.profile ? modal.profile.lastname : ""
                     style: KyTextFieldStyle { fieldWidth: 200 }
-                    onActiveFocusChanged: if (activeFocus) selectAll()
+                    selectAllOnFocus: true
                 }
                 KyLabel { text: qsTr("Year of birth*") }
                 KyTextField {
@@ -279,7 +281,7 @@ SimpleModal {
                     objectName: "yearField"
                     validator: IntValidator { bottom: 1900; top: 2100 }
                     style: KyTextFieldStyle { fieldWidth: 200 }
-                    onActiveFocusChanged: if (activeFocus) selectAll()
+                    selectAllOnFocus: true
                 }
             }
             Grid {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import "../Util"
 
 // A modal that offers a list of items (a list of objects or a list model with the role
 // "data"); outData holds the current item under "selectedList", null when none.
@@ -55,6 +56,8 @@ SimpleModal {
             border.color: modal.theme.generalDarkColor
             visible: listView.count > 0
 
+            FocusFrame { shown: listView.activeFocus }
+
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 1
@@ -67,6 +70,10 @@ SimpleModal {
                     model: modal.bodyData.model !== undefined ? modal.bodyData.model : []
                     currentIndex: count > 0 ? 0 : -1
                     clip: true
+                    // The rows are chosen with Up and Down as with a click; the list has the
+                    // focus as the dialogue opens.
+                    activeFocusOnTab: true
+                    Component.onCompleted: forceActiveFocus()
                     onCurrentIndexChanged: listBody.setOutData()
                     onCountChanged: listBody.setOutData()
 

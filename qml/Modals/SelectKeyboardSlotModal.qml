@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
 import "../Keyboards"
+import "../Util"
 import "../Keyboards/SlotPaging.js" as Paging
 
 // Where to put an item on an instrument: its keyboards and the list of its slots. outData
@@ -108,6 +109,8 @@ SimpleModal {
             border.width: 1
             border.color: modal.theme.generalDarkColor
 
+            FocusFrame { shown: slotList.activeFocus }
+
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 1
@@ -116,6 +119,11 @@ SimpleModal {
                     objectName: "slotList"
                     model: modal.items.length
                     clip: true
+                    // A control of its own, with the focus at first: the arrows move the chosen
+                    // slot (the dialogue's own keys), as they do from its buttons.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    Component.onCompleted: forceActiveFocus()
                     currentIndex: modal.selectedSlot
                     onCurrentIndexChanged: if (currentIndex !== modal.selectedSlot) currentIndex = modal.selectedSlot
                     delegate: Rectangle {

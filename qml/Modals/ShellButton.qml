@@ -37,7 +37,10 @@ Button {
             verticalAlignment: Text.AlignVCenter
             leftPadding: 5
             rightPadding: 5
-            elide: Text.ElideRight
+            // Cut only where the button is narrower than its text. A button sized from its text
+            // is laid out narrow first (its width before its text is measured): an elided text
+            // stays cut once the button has grown, unless eliding is turned off.
+            elide: width + 1 >= implicitWidth ? Text.ElideNone : Text.ElideRight
             color: !control.enabled ? button.theme.generalInactiveColor
                                     : (control.hovered || control.pressed) ? button.theme.generalTextNegativeColor
                                                                            : button.textColor

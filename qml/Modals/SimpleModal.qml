@@ -1,7 +1,9 @@
 import QtQuick 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
+import QtQuick.Window 2.15
 import "WholeWords.js" as WholeWords
+import "../Util/FocusKeys.js" as FocusKeys
 
 // The base view of every modal dialog: title, icon, body, busy indicator, progress,
 // footer, the two check boxes and the buttons. Views of other kinds replace the body
@@ -29,6 +31,9 @@ FocusScope {
     property int bodyMinWidth: 0
     // null: every button enabled; else one boolean per button.
     property var buttonEnableStates: null
+    // The name refusal lines shown in the body (NameRefusalLine): the default button, which takes
+    // what was typed, waits while one shows.
+    property int refusalsShown: 0
     readonly property url iconSource: {
         switch (cppObj ? cppObj.iconType : 0) {
         case 1:
@@ -54,6 +59,11 @@ FocusScope {
 
     property bool hadCppObj: false
 
+    // In a low window (the window's smallest size), the tallest forms keep within it: their
+    // parts come closer together.
+    readonly property bool compact: height > 0 && height < 700
+    readonly property int margin: compact ? 20 : 30
+
     function setButtonEnabled(id, value) {
         var states = []
         for (var i = 0; i < buttonTexts.length; ++i) {
@@ -65,6 +75,8 @@ FocusScope {
     }
 
     function isButtonEnabled(index) {
+        if (index === defaultButton && refusalsShown > 0)
+            return false
         return buttonEnableStates === null || buttonEnableStates[index] === undefined || buttonEnableStates[index]
     }
 
@@ -100,8 +112,61 @@ FocusScope {
         }
     }
 
-    Keys.onReturnPressed: activateDefaultButton()
-    Keys.onEnterPressed: activateDefaultButton()
+    // The keys come to the dialogue: to the control its body gave the focus (a field), else to
+    // its default button, else to its first control. A field of a form's page that is not
+    // shown any more does not keep them.
+    function takeKeys() {
+        forceActiveFocus()
+        var focused = Window.activeFocusItem
+        if (focused && isShown(focused)) {
+            for (var item = focused; item && item !== modal; item = item.parent) {
+                if (item.activeFocusOnTab === true)
+                    return
+            }
+        }
+        var button = buttonRepeater.itemAt(defaultButton)
+        if (button && button.enabled) {
+            button.forceActiveFocus()
+            return
+        }
+        if (focused && !isShown(focused)) {
+            var first = firstControl(modal)
+            if (first)
+                first.forceActiveFocus(Qt.TabFocusReason)
+            else
+                forceActiveFocus()
+        }
+    }
+    // The first shown control under `item`, in the order Tab takes.
+    function firstControl(item) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (!child.visible || !child.enabled)
+                continue
+            if (child.activeFocusOnTab === true)
+                return child
+            var found = firstControl(child)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function isShown(item) {
+        for (var i = item; i && i !== modal; i = i.parent) {
+            if (!i.visible)
+                return false
+        }
+        return true
+    }
+
+    // Enter presses the button that has the focus, else the default one.
+    function pressEnter() {
+        if (!FocusKeys.pressButton(Window.activeFocusItem))
+            activateDefaultButton()
+    }
+
+    Keys.onReturnPressed: pressEnter()
+    Keys.onEnterPressed: pressEnter()
     Keys.onEscapePressed: activateCancelButton()
 
     Component {
@@ -149,9 +214,12 @@ FocusScope {
 
     Rectangle {
         id: box
-        anchors.centerIn: parent
-        width: Math.max(content.width + 60, 500)
-        height: content.height + 60
+        objectName: "modalBox"
+        // On whole pixels: a box at a half pixel loses its border lines.
+        x: Math.round((parent.width - width) / 2)
+        y: Math.round((parent.height - height) / 2)
+        width: Math.ceil(Math.max(content.width + 2 * modal.margin, 500))
+        height: Math.ceil(content.height + 2 * modal.margin)
         color: modal.theme.generalBgColor
         border.width: 1
         border.color: modal.theme.generalDarkColor
@@ -159,7 +227,7 @@ FocusScope {
         Column {
             id: content
             anchors.centerIn: parent
-            spacing: 30
+            spacing: modal.compact ? 15 : 30
 
             ShellLabel {
                 id: titleLabel
@@ -244,6 +312,7 @@ FocusScope {
                 spacing: 10
                 visible: modal.buttonTexts.length > 0
                 Repeater {
+                    id: buttonRepeater
                     model: modal.buttonTexts
                     ShellButton {
                         // Wider for a longer text: a button's text is read whole.

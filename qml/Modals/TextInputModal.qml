@@ -6,7 +6,8 @@ import "WholeWords.js" as WholeWords
 
 // A modal that asks for one line of text; outData holds it under "input". A body data
 // "nameRule" makes the text a name: "latin1" for one stored as Latin-1, "name" for one the
-// database alone keeps; a name that cannot be kept disables the first button, with the reason.
+// database alone keeps; a name that cannot be kept shows the reason, and the first (default)
+// button waits (SimpleModal).
 SimpleModal {
     id: modal
 
@@ -20,12 +21,6 @@ SimpleModal {
 
         readonly property string refusal: modal.bodyData.nameRule === "latin1" || modal.bodyData.nameRule === "name"
                                           ? StoredName.refusal(field.text, modal.bodyData.nameRule === "latin1") : ""
-
-        Binding {
-            target: modal
-            property: "buttonEnableStates"
-            value: [inputBody.refusal === "", true]
-        }
 
         function setOutData() {
             if (modal.cppObj) {

@@ -37,6 +37,8 @@ SimpleModal {
             // and the buttons below stay in sight.
             implicitHeight: Math.max(80, Math.min(260, modal.height - 500))
             readOnly: true
+            // Tab goes on to the answers; a log read with the keyboard is not written into.
+            tabChangesFocus: true
             menu: null
             textFormat: TextEdit.RichText
             wrapMode: TextEdit.WordWrap

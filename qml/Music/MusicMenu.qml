@@ -19,6 +19,7 @@ LibraryPage {
     readonly property var editionMusic: musicManager ? musicManager.editionMusic : null
 
     objectLabel: qsTr("ky-music")
+    readingText: qsTr("Reading the ky-musics of your di-radud...")
     menuColor: mainWindow.musicColor
     itemImg: mainWindow.musicImg
     music: true
@@ -38,7 +39,7 @@ LibraryPage {
     exportAllowed: selectionHasExportable(null)
     // An instrument's list is used while its instrument is connected and free; the Games list
     // stays usable under its cover.
-    listEnabled: currentList !== null && (currentListType !== listType.Device || (deviceConnected && !deviceBusy))
+    listEnabled: currentList !== null && (currentListType !== listType.Device || (deviceConnected && !deviceBusy && !contentReading))
     infoText: {
         if (currentListType === listType.Shared)
             return qsTr("Here is the list of the ky-musics you donwloaded from the ky-community menu. They also appear in ")

@@ -68,6 +68,11 @@ KyScrollView {
                 id: autoLoginSwitch
                 target: root.mainManager
                 propertyName: "autoLogin"
+                // On keeps the password of this login for the next start; the setting follows.
+                write: function (on) {
+                    if (root.loginManager)
+                        root.loginManager.switchAutoLogin(on)
+                }
             }
 
             SettingLabel { text: qsTr("Save logs"); control: saveLogsSwitch; visible: root.saveLogsShown }

@@ -59,12 +59,12 @@ Item {
                     enabled: root.canEdit
                     maximumLength: root.nameForDeviceSize
                     text: root.sound ? root.sound.nameForDevice : ""
-                    onEditingFinished: if (root.sound && root.sound.nameForDevice !== text && StoredName.refusal(text) === "") root.sound.setNameForDevice(text)
+                    onEditingFinished: if (root.sound && root.sound.nameForDevice !== text && StoredName.instrumentNameRefusal(text) === "") root.sound.setNameForDevice(text)
                 }
                 NameRefusalLine {
                     id: nameForDeviceRefusal
                     Layout.preferredWidth: 300
-                    refusal: nameForDeviceField.enabled ? StoredName.refusal(nameForDeviceField.text) : ""
+                    refusal: nameForDeviceField.enabled ? StoredName.instrumentNameRefusal(nameForDeviceField.text) : ""
                 }
             }
 

@@ -47,6 +47,7 @@ LibraryPage {
 
     ownChecking: isOfficialList && soundManager !== null && soundManager.isCheckingUpdates === true
     ownDownloading: isOfficialList && soundManager !== null && soundManager.isDownloadingUpdates === true
+    readingText: qsTr("Reading the ze-vorods of your di-radud...")
     ownCheckingText: qsTr("We are checking for new updates for the velto ze-vorods.")
     ownDownloadingText: qsTr("We are downloading new updates for the velto ze-vorods!")
     listEnabled: currentList !== null && !busy && (currentListType !== listType.Device || deviceConnected)

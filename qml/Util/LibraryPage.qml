@@ -36,6 +36,11 @@ ListMenu {
                                           && worldManager.isCheckingUpdates === true
     readonly property bool gamesDownloading: currentListType === listType.Games && worldManager !== null
                                              && worldManager.isDownloadingUpdates === true
+    // An instrument's list before the instrument is read: its rows come once it is (the model
+    // shows none meanwhile), and the cover says so with the page's text.
+    readonly property bool contentReading: deviceConnected && currentModel !== null && currentModel !== undefined
+                                           && currentModel.contentRead === false
+    property string readingText
     // A page's own update run over some of its lists, with the texts its cover shows.
     property bool ownChecking: false
     property bool ownDownloading: false
@@ -99,11 +104,14 @@ ListMenu {
 
     signal createClicked()
 
-    busy: deviceBusy || gamesChecking || gamesDownloading || ownChecking || ownDownloading
+    busy: contentReading || deviceBusy || gamesChecking || gamesDownloading || ownChecking || ownDownloading
     busyText: {
         var wait = qsTr("Please wait...")
+        var doNotUnplug = qsTr("Do not unplug your di-radud!")
+        if (contentReading)
+            return readingText + "\n" + (deviceBusy ? wait + "\n" + doNotUnplug : wait)
         if (deviceBusy)
-            return wait + "\n" + qsTr("Do not unplug your di-radud!")
+            return wait + "\n" + doNotUnplug
         if (ownChecking)
             return ownCheckingText + "\n" + wait
         if (ownDownloading)

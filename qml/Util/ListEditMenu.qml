@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import "../KyStyles"
+import "FocusKeys.js" as FocusKeys
 
 // The frame of an info window: the row's details in the body and Apply, Cancel and Ok.
 FocusScope {
@@ -18,6 +19,10 @@ FocusScope {
     property bool closeWhenSaved: false
     // Why the last save failed, shown beside the buttons until the next save.
     property string saveProblem: ""
+    // The name refusal lines shown in the body (NameRefusalLine): "Ok" and "Apply" wait while one
+    // shows, so that a name typed is never dropped unsaid for the last one accepted.
+    property int refusalsShown: 0
+    readonly property bool refused: refusalsShown > 0
     property real menuHeight: Screen.height * 4 / 5 * 10 / 11
     property real menuWidth: Screen.width * 4 / 5 * 10 / 11
     property real menuMinimumHeight: 550
@@ -34,7 +39,7 @@ FocusScope {
     signal close()
 
     function pressOk() {
-        if (saving)
+        if (saving || refused)
             return
         saveProblem = ""
         if (editable && loaded && !applyChanges())
@@ -55,8 +60,13 @@ FocusScope {
             close()
     }
 
-    Keys.onReturnPressed: if (okShown) pressOk()
-    Keys.onEnterPressed: if (okShown) pressOk()
+    // Enter presses the button that has the focus ("Cancel" cancels), else "Ok".
+    function pressEnter() {
+        if (!FocusKeys.pressButton(Window.activeFocusItem) && okShown)
+            pressOk()
+    }
+    Keys.onReturnPressed: pressEnter()
+    Keys.onEnterPressed: pressEnter()
     Keys.onEscapePressed: if (cancelButton.visible) close()
 
     ColumnLayout {
@@ -122,7 +132,7 @@ FocusScope {
                 id: applyButton
                 Layout.preferredWidth: 100
                 visible: root.editable && root.loaded && root.model.isLocal === true
-                enabled: !root.saving
+                enabled: !root.saving && !root.refused
                 text: qsTr("Apply")
                 style: KyButtonStyle { buttonWidth: 100 }
                 onClicked: {
@@ -142,7 +152,7 @@ FocusScope {
                 id: okButton
                 Layout.preferredWidth: 100
                 visible: root.okShown
-                enabled: !root.saving
+                enabled: !root.saving && !root.refused
                 isDefault: true
                 text: qsTr("Ok")
                 style: KyButtonStyle { buttonWidth: 100; isDefaultButton: true }

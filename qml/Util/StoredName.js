@@ -30,3 +30,21 @@ function refusal(text, latin1) {
         return qsTr("A name cannot be made only of spaces.")
     return ""
 }
+
+// A name the di-radud shows: a space at its end cannot be seen there, and the name read back
+// from the instrument would not be the one typed.
+function endsInSpace(text) {
+    return /\s$/.test(String(text))
+}
+
+function instrumentNameRefusal(text) {
+    var reason = refusal(text)
+    if (reason === "" && endsInSpace(text))
+        return qsTr("A name cannot end with a space.")
+    return reason
+}
+
+// `text` cut to `size` characters for the di-radud, without the spaces the cut leaves at its end.
+function cutForInstrument(text, size) {
+    return String(text).substring(0, size).replace(/\s+$/, "")
+}

@@ -766,6 +766,25 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyListChooser</name>
+    <message>
+        <source>You have no list of your own yet.</source>
+        <translation>Vous n&apos;avez pas encore de liste à vous.</translation>
+    </message>
+    <message>
+        <source>Create a list: your selection goes into it.</source>
+        <translation>Créez une liste&#xa0;: votre sélection y sera ajoutée.</translation>
+    </message>
+    <message>
+        <source>Create a list</source>
+        <translation>Créer une liste</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>KyMusicDataGetter</name>
     <message>
         <source>Impossible to import file %1</source>
@@ -1839,6 +1858,14 @@ Impossible de se connecter au réseau</translation>
         <source>Waiting for the transfer to end...</source>
         <translation>Attente de la fin du transfert...</translation>
     </message>
+    <message>
+        <source>To be connected at startup, log in with &quot;Log me in at di-zorurev startup&quot; ticked.</source>
+        <translation>Pour être connecté au démarrage, connectez-vous en cochant «&#xa0;Me connecter au démarrage de di-zorurev&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Your password could not be kept for the next start: %1</source>
+        <translation>Votre mot de passe n&apos;a pas pu être conservé pour le prochain démarrage&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginMenu</name>
@@ -2484,6 +2511,10 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>.</source>
         <translation>.</translation>
+    </message>
+    <message>
+        <source>Reading the ky-musics of your di-radud...</source>
+        <translation>Lecture des ky-musics de votre di-radud...</translation>
     </message>
 </context>
 <context>
@@ -4532,6 +4563,10 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>Import ze-vorods from files...</source>
         <translation>Importer des ze-vorods depuis des fichiers...</translation>
     </message>
+    <message>
+        <source>Reading the ze-vorods of your di-radud...</source>
+        <translation>Lecture des ze-vorods de votre di-radud...</translation>
+    </message>
 </context>
 <context>
     <name>SoundbankUpdateDialog</name>
@@ -4617,6 +4652,10 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
     <message>
         <source>A name cannot be made only of spaces.</source>
         <translation>Un nom ne peut pas être composé uniquement d&apos;espaces.</translation>
+    </message>
+    <message>
+        <source>A name cannot end with a space.</source>
+        <translation>Un nom ne peut pas se terminer par un espace.</translation>
     </message>
 </context>
 <context>

@@ -10,8 +10,9 @@ public:
     struct Result
     {
         bool ok = false;
-        QString password; // read: the stored password when ok
-        QString error;    // the keychain's own text when not ok
+        QString password;     // read: the stored password when ok
+        QString error;        // the keychain's own text when not ok
+        bool missing = false; // read: nothing is stored under the key (not ok, and no fault)
     };
 
     virtual ~KyKeychain() = default;

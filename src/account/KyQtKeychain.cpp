@@ -47,6 +47,7 @@ QFuture<KyKeychain::Result> startRead(const QString &key)
         KyKeychain::Result result = run(&job);
         if (result.ok)
             result.password = job.textData();
+        result.missing = job.error() == QKeychain::EntryNotFound;
         return result;
     });
 }

@@ -725,6 +725,9 @@ void LoginManager::autoLogin()
         const KyKeychain::Result read = m_keychain->readPassword(user);
         if (read.ok)
             password = read.password;
+        else if (read.missing)
+            // Never kept, or taken out of the keychain since: the login asks for it.
+            qCWarning(LOG_CAT_LOGIN) << "No saved password for the last user";
         else
             qCCritical(LOG_CAT_LOGIN) << "Restoring password failed: " << read.error;
         // The user may have logged in by hand while the keychain was answering.
@@ -793,6 +796,40 @@ void LoginManager::takeNewPassword(const QString &newPassword)
             changeAutoLogin(false);
             qCCritical(LOG_CAT_LOGIN) << "Storing password failed: " << written.error;
         }
+    }
+}
+
+void LoginManager::switchAutoLogin(bool on)
+{
+    qCDebug(LOG_CAT_LOGIN) << (on ? "on" : "off");
+    if (!on) {
+        changeAutoLogin(false);
+        return;
+    }
+    QString problem;
+    if (!m_loggedInToDB || m_username.isEmpty() || m_password.isEmpty()) {
+        problem = tr("To be connected at startup, log in with \"Log me in at di-zorurev startup\" ticked.");
+    } else {
+        const quint64 attempt = m_attempt;
+        const KyKeychain::Result written = m_keychain->writePassword(m_username, m_password);
+        if (attempt != m_attempt)
+            return;
+        if (written.ok) {
+            m_autoLoginRequested = true;
+            changeAutoLogin(true);
+            qCDebug(LOG_CAT_LOGIN) << "Password stored successfully";
+            return;
+        }
+        qCCritical(LOG_CAT_LOGIN) << "Storing password failed: " << written.error;
+        problem = tr("Your password could not be kept for the next start: %1").arg(written.error);
+    }
+    changeAutoLogin(false);
+    Notification *notification =
+        NotificationHandler::getInstance()->registerNewNotification(Notification::Community, problem, 10);
+    if (notification) {
+        notification->setHasCloseButton(true);
+        notification->setType(Notification::Warning);
+        notification->open();
     }
 }
 

@@ -163,6 +163,11 @@ public slots:
                        QString youtubeId, QString snapchatId, QString twitterId, QString linkedInId);
     void setLoggedInUser(QString arg);
     void setLoggedInUserPsw(QString arg);
+    // The settings' "Connect me at startup automatically": switched on, the password of the login
+    // that holds is kept in the keychain for the next start, as the login dialogue's box does;
+    // without one to keep (or refused by the keychain) the setting goes back off and a
+    // notification says why. Waits for the keychain in a local event loop.
+    void switchAutoLogin(bool on);
 
 private slots:
     void handleLoginModalButtonClicked(int buttonId);

@@ -29,13 +29,8 @@ void TransferStopHandler::stopDownloads()
     FileDownloader::interruptAll();
 }
 
-QPointer<ModalWindow> TransferStopHandler::ask(Purpose purpose, QObject *context,
-                                               std::function<void(Answer)> then)
+ModalWindow *TransferStopHandler::question(Purpose purpose, bool downloadOnly)
 {
-    // A logout leaves the downloads alone: only the close asks about them.
-    const bool downloadOnly = purpose == Purpose_Quit && !transferRunning() && downloadRunning();
-    qCDebug(LOG_CAT_USB) << (downloadOnly ? "Download" : "Transfer") << "running: asking before"
-                         << (purpose == Purpose_Quit ? "quitting" : "logging out");
     ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
     if (downloadOnly) {
         modal->setIconType(ModalWindow::Modal_KyRareziv);
@@ -64,8 +59,19 @@ QPointer<ModalWindow> TransferStopHandler::ask(Purpose purpose, QObject *context
     }
     modal->setDefaultButton(Answer_Wait);
     modal->setCancelButton(Answer_Stay);
-    modal->setCloseOnButtonClicked(true);
     modal->setDeleteAfterClose(true);
+    return modal;
+}
+
+QPointer<ModalWindow> TransferStopHandler::ask(Purpose purpose, QObject *context,
+                                               std::function<void(Answer)> then)
+{
+    // A logout leaves the downloads alone: only the close asks about them.
+    const bool downloadOnly = purpose == Purpose_Quit && !transferRunning() && downloadRunning();
+    qCDebug(LOG_CAT_USB) << (downloadOnly ? "Download" : "Transfer") << "running: asking before"
+                         << (purpose == Purpose_Quit ? "quitting" : "logging out");
+    ModalWindow *modal = question(purpose, downloadOnly);
+    modal->setCloseOnButtonClicked(true);
     QObject::connect(modal, &ModalWindow::buttonClicked, context, [then](int button) {
         const Answer answer = button == Answer_Wait             ? Answer_Wait
                               : button == Answer_CancelTransfer ? Answer_CancelTransfer

@@ -39,6 +39,9 @@ public:
     // download when only a download runs; `then` gets the answer once a button is clicked, while
     // `context` lives. A question closed without a button means "stay" and calls nothing.
     static QPointer<ModalWindow> ask(Purpose purpose, QObject *context, std::function<void(Answer)> then);
+    // The question itself, not opened and answering no one: the transfer's, or the download's
+    // when `downloadOnly`. Deleted once closed.
+    static ModalWindow *question(Purpose purpose, bool downloadOnly);
 
     // Calls `then` on the GUI thread, while `context` (an object of that thread) lives, once the
     // instrument worker has run everything queued to it so far (the writes of the transfer

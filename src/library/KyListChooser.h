@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,12 @@ class ListModel;
 class QObject;
 
 // The add-to-list chooser of both libraries: a list every selected row already belongs to
-// is not offered, and the chooser's model lives exactly as long as its modal.
+// is not offered, and the chooser's model lives exactly as long as its modal. A user without
+// a list of their own is told so and offered to create one, which then takes the rows.
 class KyListChooser
 {
+    Q_DECLARE_TR_FUNCTIONS(KyListChooser)
+
 public:
     struct Texts
     {
@@ -28,7 +32,17 @@ public:
 
     // Opens the chooser over lists without the names in hidden; chosen runs once the user
     // picks a list and presses Ok (after the modal closed), never on a cancel or no choice.
-    // context ends the wait when it is destroyed first.
+    // Without any list, the user may create one: createList asks for it by name, and chosen
+    // runs with it once it is in `lists`. context ends the wait when it is destroyed first.
     static void open(ListModel *lists, const QStringList &hidden, const Texts &texts, QObject *context,
-                     std::function<void(KyListObject *)> chosen);
+                     std::function<void(KyListObject *)> chosen,
+                     std::function<void(const QString &)> createList);
+
+private:
+    static void offerNewList(ListModel *lists, const Texts &texts, QObject *context,
+                             std::function<void(KyListObject *)> chosen,
+                             std::function<void(const QString &)> createList);
+    // Runs chosen with the list named `name` when it is the next one `lists` gets.
+    static void takeNewList(ListModel *lists, const QString &name, QObject *context,
+                            std::function<void(KyListObject *)> chosen);
 };

@@ -42,6 +42,8 @@ void MusicManager::addDeviceMusicList(KyDevicePtr deviceStruct)
         return;
     }
     auto *model = new KyMusicModel(this, numMusics);
+    // Its slots stand for nothing until the instrument is read.
+    model->setContentRead(false);
     m_deviceModels.insert(serialNumber, model);
     auto *proxy = new KyMusicProxyModel(this);
     proxy->setSourceModel(model);
@@ -63,6 +65,7 @@ void MusicManager::addKyZidurMusicModel(QString serialNumber, QList<KyModelDispl
             KyModelDisplayData(true, true, false, QString(), -1, QStringList(), slot, serialNumber, {}));
     }
     model->resetModelFromDisplayData(rows);
+    model->setContentRead(true);
 }
 
 void MusicManager::updateKyZidurMusicModelDisplayData(QString serialNumber, int numMusic,

@@ -142,15 +142,17 @@ void MusicManager::askAddMusicsToList(QList<int> musicIndexes, KyListObject *mus
     const KyListChooser::Texts texts{tr("Add selected ky-musics to a list"),
                                      tr("Select the list to which you want to add these ky-musics:"),
                                      tr("These ky-musics are already in every list")};
-    KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
-                        this, [this, rows](KyListObject *list) {
-                            QVariantList variants;
-                            for (const QPointer<KyMusicObject> &row : rows) {
-                                variants.append(QVariant::fromValue(row));
-                            }
-                            // The confirmation comes from the deferred run, once it knows what was added.
-                            addMusicsToListAndConfirm(variants, list);
-                        });
+    KyListChooser::open(
+        m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts, this,
+        [this, rows](KyListObject *list) {
+            QVariantList variants;
+            for (const QPointer<KyMusicObject> &row : rows) {
+                variants.append(QVariant::fromValue(row));
+            }
+            // The confirmation comes from the deferred run, once it knows what was added.
+            addMusicsToListAndConfirm(variants, list);
+        },
+        [this](const QString &name) { emit createNewMusicListAsked(name); });
 }
 
 void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *originMusicList)

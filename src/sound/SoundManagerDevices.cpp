@@ -47,6 +47,8 @@ void SoundManager::addDeviceSoundList(KyDevicePtr deviceStruct)
         return;
     }
     auto *model = new KySoundModel(this, numSounds);
+    // Its slots stand for nothing until the instrument is read.
+    model->setContentRead(false);
     connect(model, &KySoundModel::nbUpdatesAvailableChanged, this, &SoundManager::nbSoundUpdatesChanged);
     m_deviceModels.insert(serialNumber, model);
     auto *proxy = new KySoundProxyModel(this);
@@ -165,6 +167,7 @@ void SoundManager::addKyZidurSoundModel(QString serialNumber, QList<KyModelDispl
         rows.append(new KySoundObject(nullptr));
     }
     guard.model()->resetModelFromObjects(rows);
+    guard.model()->setContentRead(true);
     offerDeviceUpdates(serialNumber, updatable);
 }
 

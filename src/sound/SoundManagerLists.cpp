@@ -240,15 +240,17 @@ void SoundManager::askAddSoundsToList(QList<int> soundIndexes, KyListObject *sou
     const KyListChooser::Texts texts{tr("Add selected ze-vorods to a list"),
                                      tr("Select the list to which you want to add these ze-vorods:"),
                                      tr("These ze-vorods are already in every list")};
-    KyListChooser::open(m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts,
-                        this, [this, rows](KyListObject *list) {
-                            QVariantList variants;
-                            for (const QPointer<KySoundObject> &row : rows) {
-                                variants.append(QVariant::fromValue(row));
-                            }
-                            // The confirmation comes from the deferred run, once it knows what was added.
-                            scheduleSoundsForList(variants, list, -1, true);
-                        });
+    KyListChooser::open(
+        m_listModel, KyListChooser::heldByAll(m_listModel->getListsNames(), rowLists), texts, this,
+        [this, rows](KyListObject *list) {
+            QVariantList variants;
+            for (const QPointer<KySoundObject> &row : rows) {
+                variants.append(QVariant::fromValue(row));
+            }
+            // The confirmation comes from the deferred run, once it knows what was added.
+            scheduleSoundsForList(variants, list, -1, true);
+        },
+        [this](const QString &name) { emit createNewSoundListAsked(name); });
 }
 
 void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *originSoundList)

@@ -161,6 +161,7 @@ KyKeychain::Result MemoryKeychain::readPassword(const QString &key)
     wait();
     Result result;
     result.ok = !failing && entries.contains(key);
+    result.missing = !failing && !result.ok;
     if (result.ok)
         result.password = entries.value(key);
     else

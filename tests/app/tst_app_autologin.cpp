@@ -29,6 +29,7 @@ class TestAutoLogin : public QObject
 private slots:
     void initTestCase();
     void startLogsIn();
+    void startWithoutSavedPassword();
 
 private:
     static const QString Login;
@@ -114,6 +115,41 @@ void TestAutoLogin::startLogsIn()
     delete manager;
     for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
         QCOMPARE(log.matching(type, Login), QStringList());
+}
+
+// Auto-login on, but the keychain holds no password for the last user (it was never kept, or
+// the keychain was emptied): the login dialogue asks for it, the name filled in. A password that
+// is not there is no fault of the program: it is not logged as critical.
+void TestAutoLogin::startWithoutSavedPassword()
+{
+    QVERIFY(KyQtKeychain().deletePassword(QStringLiteral("demo")).ok);
+    LogRecorder log;
+    MainManager *manager = MainManager::getInstance();
+    manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/AutoLoginHarness.qml")));
+    LoginManager *login = manager->loginManager();
+    manager->init(false, true);
+    QVERIFY(manager->window());
+
+    ModalWindow *loginModal = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+                if (modal->type() == ModalWindow::Modal_Login)
+                    loginModal = modal;
+            return loginModal != nullptr;
+        }(),
+        60000);
+    QCOMPARE(loginModal->bodyData().value(QStringLiteral("lastUser")).toString(), QStringLiteral("demo"));
+    QVERIFY(!login->isUserLoggedIn());
+    QVERIFY2(log.matching(QtCriticalMsg, QStringLiteral("Restoring password failed")).isEmpty(),
+             "a missing saved password logged as critical");
+    QVERIFY(!log.matching(QtWarningMsg, QStringLiteral("No saved password")).isEmpty());
+
+    const QList<QThread *> threads = manager->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly);
+    manager->close();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::none_of(threads.begin(), threads.end(), [](QThread *t) { return t->isRunning(); }), 30000);
+    delete manager;
 }
 
 int main(int argc, char *argv[])

@@ -1,13 +1,15 @@
 // What a user meets in the window many times a day, tried with the mouse and the keyboard on what
 // the window shows, in the language the program was started in (KY_TEST_LOCALE, "en_US" unless
-// given): rows opened by a double click anywhere on them; a right click on an instrument's key
-// opening its row's menu (and none for an empty slot); Escape and Enter answering the dialogues
-// as their "Cancel"/"No" and default buttons do; the text fields' own Cut, Copy and Paste menu;
-// one notification box for a failure met again. The real program (main manager, window, the
-// three workers on their threads) runs against the local test service, which offers a newer
-// release at the start, a simulated di-ridev I and re-raror Eda on the simulated bus, no sound
-// server, and a fresh library in a private home. Screenshots, at 1600x1000 and at the window's
-// smallest size, land in KY_SCREENSHOT_DIR.
+// given): the About box and the page's and info window's buttons taking Enter; rows opened by a
+// double click anywhere on them; the auto-connect switch keeping the password; a right click on
+// an instrument's key opening its row's menu (and none for an empty slot); Escape and Enter
+// answering the dialogues as their "Cancel"/"No" and default buttons do; "Add to list" without a
+// list of one's own; the text fields' own Cut, Copy and Paste menu; one notification box for a
+// failure met again; an instrument's list while its content is read. The real program (main
+// manager, window, the three workers on their threads) runs against the local test service,
+// which offers a newer release at the start, a simulated di-ridev I and re-raror Eda on the
+// simulated bus, no sound server, and a fresh library in a private home. Screenshots, at
+// 1600x1000 and at the window's smallest size, land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../sound/SoundLibraryFixture.h"
 #include "../support/KyWait.h"
@@ -18,6 +20,7 @@
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
 #include "KyProxyModel.h"
+#include "KyQtKeychain.h"
 #include "KySimBus.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
@@ -477,6 +480,122 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // The About box, chosen in the File menu with the keyboard while a page's field has the
+    // keys, and again with the mouse, takes Enter as it opens: its "OK" has the focus.
+    void aboutBoxTakesEnter_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("F10, arrows and Enter") << true;
+        QTest::newRow("clicks") << false;
+    }
+    void aboutBoxTakesEnter()
+    {
+        QFETCH(bool, byKeys);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(openPage(MusicPage));
+        activate(m_window);
+        QQuickItem *search = waitSettled([&] {
+            return findLast(m_window, [](QQuickItem *i) {
+                return i->property("placeholderText").toString() == shownText("ListHeader", "Search...");
+            });
+        });
+        QVERIFY(search);
+        click(m_window, search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        if (byKeys) {
+            QTest::keyClick(m_window, Qt::Key_F10);
+            QTRY_COMPARE_WITH_TIMEOUT(shownMenus().size(), 1, WaitMs);
+            QQuickWindow *menu = shownMenus().first();
+            QVERIFY(waitSettledIn(menu, shownText("MainWindow", "About")));
+            // The keys go to the window that has the focus; the menu closes on the press of
+            // Enter and goes away before its release.
+            const auto keyOnFocus = [](Qt::Key key) {
+                QPointer<QWindow> target;
+                QTRY_VERIFY((target = QGuiApplication::focusWindow()) != nullptr);
+                QTest::keyPress(target.data(), key);
+                if (target)
+                    QTest::keyRelease(target.data(), key);
+            };
+            // Down from none: the import, then over the disabled export to "About".
+            keyOnFocus(Qt::Key_Down);
+            keyOnFocus(Qt::Key_Down);
+            keyOnFocus(Qt::Key_Return);
+        } else {
+            QVERIFY(chooseInFileMenu(m_window, shownText("MainWindow", "About")));
+        }
+        QVERIFY(ProgramSession::waitTitle(shownText("MainManager", "About di-zorurev")));
+        QPointer<ModalWindow> about = ModalsHandler::getInstance()->openedModals().value(0);
+        QVERIFY(about);
+        QSignalSpy answered(about.data(), &ModalWindow::buttonClicked);
+        // Its "OK" shows the focus.
+        const QString okText = shownText("MainManager", "OK");
+        QQuickItem *ok = waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return isDialogButton(i, okText); }); });
+        QVERIFY(ok);
+        QTRY_VERIFY2(ok->hasActiveFocus(), "the About box opens without the focus on \"OK\"");
+        if (byKeys)
+            shot(QStringLiteral("about"));
+        QTRY_VERIFY(QGuiApplication::focusWindow() == m_window);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
+        QCOMPARE(answered.first().first().toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+    }
+
+    // Enter on a page's button presses it as Space does ("Create a ze-vorod" opens the creation
+    // dialogue); in an info window, Enter on its focused "Cancel" cancels (the name typed is
+    // dropped), not "Ok".
+    void buttonsTakeEnter()
+    {
+        prepareContent();
+        showList(SoundPage, libraryList(SoundPage));
+        // From the search field, Shift+Tab goes back to the button beside it.
+        QQuickItem *search = waitSettled([&] {
+            return findLast(m_window, [](QQuickItem *i) {
+                return i->property("placeholderText").toString() == shownText("ListHeader", "Search...");
+            });
+        });
+        QVERIFY(search);
+        activate(m_window);
+        click(m_window, search);
+        QQuickItem *create = find(m_window, QStringLiteral("createButton"));
+        QVERIFY(create);
+        QTest::keyClick(m_window, Qt::Key_Backtab);
+        QTRY_VERIFY(create->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(ProgramSession::waitTitle(shownText("CreateNewKySoundModal", "Create new ze-vorod")));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+
+        openFromMenu(QStringLiteral("Sunset Pad"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()), WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        activate(info);
+        QVERIFY(typeInto(info, QStringLiteral("infoName"), QStringLiteral("Renamed Pad")));
+        const QString cancelText = shownText("ListEditMenu", "Cancel");
+        QQuickItem *cancel = waitSettled([&] {
+            return findLast(info, [&](QQuickItem *i) {
+                return i->property("isDefault").isValid() && i->property("text").toString() == cancelText;
+            });
+        });
+        QVERIFY(cancel);
+        for (int press = 0; press < 200 && !cancel->hasActiveFocus(); ++press)
+            QTest::keyClick(info, Qt::Key_Tab);
+        QVERIFY(cancel->hasActiveFocus());
+        QTest::keyClick(info, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        activate(m_window);
+        QTest::qWait(500);
+        QStringList names;
+        for (int row = 0; row < sounds()->getLibraryModel()->rowCount(); ++row)
+            names << sounds()->getLibraryModel()->objectAt(row)->displayString();
+        QVERIFY2(names.contains(QStringLiteral("Sunset Pad")) &&
+                     !names.contains(QStringLiteral("Renamed Pad")),
+                 qPrintable(names.join('|')));
+    }
+
     // A double click anywhere on a row opens it, in the library's lists and in the instruments'
     // lists of both pages: on the far right of the row, or on its icon.
     void rowOpensOnDoubleClick_data()
@@ -521,6 +640,31 @@ private slots:
                                       WaitMs);
         QVERIFY(m_shots.take(info, QStringLiteral("opened-%1").arg(QTest::currentDataTag())));
         closeInfoWindow();
+    }
+
+    // "Connect me at startup automatically", switched on by a user who logged in without "Log me
+    // in", keeps the password of that login: the next start finds it.
+    void autoConnectSwitchKeepsPassword()
+    {
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(!KyQtKeychain().readPassword(QStringLiteral("alice")).ok);
+        QVERIFY(ProgramSession::openPageShown(m_window, "settingsButton"));
+        QQuickItem *settings = m_window->findChild<QQuickItem *>(QStringLiteral("settingsPage"));
+        QVERIFY(settings);
+        QQuickItem *autoSwitch = settings->property("autoLoginSwitch").value<QQuickItem *>();
+        QVERIFY(autoSwitch);
+        QVERIFY(waitSettled([&] { return autoSwitch; }));
+        QVERIFY(!autoSwitch->property("checked").toBool());
+        click(m_window, autoSwitch);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->autoLogin(), WaitMs);
+        QTRY_VERIFY(autoSwitch->property("checked").toBool());
+        const KyKeychain::Result saved = KyQtKeychain().readPassword(QStringLiteral("alice"));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.password, QString::fromLatin1(Password));
+        shot(QStringLiteral("auto-connect-on"));
+        // Off again: the next start asks.
+        click(m_window, autoSwitch);
+        QTRY_VERIFY(!m_manager->autoLogin());
     }
 
     // A right click on an instrument's key selects its slot's row and opens that row's menu, on
@@ -597,9 +741,9 @@ private slots:
         QTest::addColumn<int>("key");
         // The first answer the dialogue gets.
         QTest::addColumn<int>("answer");
-        // The list choice offers "Ok" alone while there is no list of the user's.
+        // Without a list of the user's, "Add to list" offers to create one, or "Cancel".
         QTest::newRow("list choice without lists, Escape")
-            << int(ListChoiceWithoutLists) << int(Qt::Key_Escape) << 0;
+            << int(ListChoiceWithoutLists) << int(Qt::Key_Escape) << 1;
         QTest::newRow("new list, Escape") << int(NewList) << int(Qt::Key_Escape) << 1;
         QTest::newRow("new list, Enter") << int(NewList) << int(Qt::Key_Return) << 0;
         QTest::newRow("creation, Escape") << int(Creation) << int(Qt::Key_Escape) << 1;
@@ -617,7 +761,6 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString newListName = QStringLiteral("Keys %1").arg(sounds()->getListModel()->rowCount());
         QList<int> answers;
-        bool escapeLeftItOpen = true;
         bool answeredByKey = false;
         // The answers are heard while this step runs.
         QObject listening;
@@ -635,12 +778,6 @@ private slots:
                     clickOn(m_window, waitSettled([&] { return ProgramSession::slotRow(m_window, 20); })));
             shot(QStringLiteral("dialogue-%1").arg(tag));
             QTest::keyClick(m_window, Qt::Key(key));
-            if (dialog == ListChoiceWithoutLists) {
-                // Nothing answers Escape: Enter, pressed next, gives the first answer.
-                QCoreApplication::processEvents();
-                escapeLeftItOpen = answers.isEmpty() && guarded;
-                QTest::keyClick(m_window, Qt::Key_Return);
-            }
             // A key that answered nothing is noted, and the dialogue's last button ("Cancel")
             // clicked instead: what opened it may wait for its answer.
             answeredByKey = KyWait::until([&] { return !answers.isEmpty(); }, 5000);
@@ -652,19 +789,20 @@ private slots:
                     click(m_window, buttons.last());
             }
         };
-        const QMap<int, ModalWindow::ModalType> types{
-            {ListChoiceWithoutLists, ModalWindow::Modal_SelectFromList},
-            {NewList, ModalWindow::Modal_TextInput},
-            {Creation, ModalWindow::Modal_CreateNewSound},
-            {SlotChoice, ModalWindow::Modal_SelectKeyboardSlot},
-            {Association, ModalWindow::Modal_Simple}};
+        const QMap<int, ModalWindow::ModalType> types{{ListChoiceWithoutLists, ModalWindow::Modal_Simple},
+                                                      {NewList, ModalWindow::Modal_TextInput},
+                                                      {Creation, ModalWindow::Modal_CreateNewSound},
+                                                      {SlotChoice, ModalWindow::Modal_SelectKeyboardSlot},
+                                                      {Association, ModalWindow::Modal_Simple}};
         const QString associationTitle =
             shownText("RegisterDeviceHandler",
                       "A new di-radud has been detected.\nDo you want to associate it with your account?");
         DialogWatch watch(
             [&](ModalWindow *modal) {
                 return modal->type() == types.value(dialog) &&
-                       (dialog != Association || modal->title() == associationTitle);
+                       (dialog != Association || modal->title() == associationTitle) &&
+                       (dialog != ListChoiceWithoutLists ||
+                        modal->title() == shownText("SoundManager", "Add selected ze-vorods to a list"));
             },
             press);
 
@@ -709,7 +847,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), WaitMs);
         QVERIFY2(answeredByKey, "the key answered nothing");
         QCOMPARE(answers.first(), answer);
-        QVERIFY(escapeLeftItOpen);
         if (dialog == NewList) {
             const auto created = [&] {
                 ListModel *lists = sounds()->getListModel();
@@ -745,6 +882,52 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+    }
+
+    // "Add to list" with no list of the user's yet says so and offers to create one: "Create a
+    // list" asks for its name, and the ky-music goes into the new list.
+    void addToListOffersNewList()
+    {
+        prepareContent();
+        showList(MusicPage, libraryList(MusicPage));
+        QCOMPARE(musics()->getListModel()->rowCount(), 0);
+        QQuickWindow *menu = nullptr;
+        QQuickItem *entry = rightClickMenuEntry(m_window, waitSettled([&] { return pageRow("Dawn"); }),
+                                                shownText("ListMenuLineDelegate", "Add to list"), &menu);
+        QVERIFY(entry);
+        click(menu, entry);
+        QVERIFY(ProgramSession::waitTitle(shownText("MusicManager", "Add selected ky-musics to a list")));
+        const QString noList = shownText("KyListChooser", "You have no list of your own yet.");
+        QVERIFY(waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(noList); }); }));
+        shot(QStringLiteral("add-to-list-without-lists"));
+        QVERIFY(hoverClickText(m_window, shownText("KyListChooser", "Create a list")));
+        QVERIFY(ProgramSession::waitTitle(shownText("KyNewListModal", "New list")));
+        activate(m_window);
+        typeText(m_window, QStringLiteral("Road trip"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        KyListObject *created = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                ListModel *lists = musics()->getListModel();
+                for (int i = 0; i < lists->rowCount(); ++i)
+                    if (lists->objectAt(i) &&
+                        lists->objectAt(i)->displayString() == QLatin1String("Road trip"))
+                        created = lists->objectAt(i);
+                return created != nullptr;
+            }(),
+            WaitMs);
+        KyMusicObject *dawn = qobject_cast<KyMusicObject *>(musics()->getLibraryModel()->objectAt(0));
+        QVERIFY(dawn);
+        QTRY_VERIFY_WITH_TIMEOUT(dawn->isInList(created), WaitMs);
+        // The confirmation, answered with Enter.
+        const QString added = shownText("MusicManager", "Your ky-musics have been successfully added to %2")
+                                  .arg(QStringLiteral("Road trip"));
+        QVERIFY(waitSettled(
+            [&] { return findLast(m_window, [&](QQuickItem *i) { return readText(i) == added; }); }, WaitMs));
+        QVERIFY(ProgramSession::modalLayerSettled(true));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
     }
 
     // A right click in a text field offers Cut, Copy and Paste, each usable when it can act;
@@ -895,6 +1078,53 @@ private slots:
         closeInfoWindow();
         shot(QStringLiteral("one-failure-box"));
         QCOMPARE(boxesShown(), 1);
+    }
+
+    // While a plugged instrument's content has not been read yet, its ze-vorod list says it is
+    // being read: no row shows as unreadable. The read waits here for the soundbank check, held
+    // as a slow update server would.
+    void instrumentListWhileRead()
+    {
+        prepareContent();
+        ProgramSession::ContentReadHold hold;
+        auto late = simInstrument(KySimInstrument::Model_S, SerialNew, m_aliceId, "alice", "Late");
+        late->setSound(0, slotSoundImage());
+        KySimBus::instance().plug(late);
+        const auto unplug = qScopeGuard([&] {
+            hold.release();
+            KySimBus::instance().unplug(late);
+            QTRY_VERIFY_WITH_TIMEOUT(!deviceList(SoundPage, SerialNew), WaitMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(hold.held().contains(QString::fromLatin1(SerialNew)), 3 * WaitMs);
+        QVERIFY(openPage(SoundPage));
+        KyListObject *list = deviceList(SoundPage, SerialNew);
+        QVERIFY(list);
+        QQuickItem *entry = waitSettled([&] { return ProgramSession::leftListItem(m_window, list); }, WaitMs);
+        QVERIFY2(entry, qPrintable(QStringLiteral("dialogues shown: ") + titles().join('|')));
+        click(m_window, entry);
+        QTRY_COMPARE(page(SoundPage)->property("currentList").value<QObject *>(),
+                     static_cast<QObject *>(list));
+        const QString reading = shownText("SoundMenu", "Reading the ze-vorods of your di-radud...");
+        const QString unreadable = shownText("ListMenuLineDelegate", "%1 (error)").arg(QString());
+        const auto unreadableRows = [&] {
+            return findAll(m_window,
+                           [&](QQuickItem *i) {
+                               return i->property("listItem").isValid() &&
+                                      i->property("title").toString().endsWith(unreadable);
+                           })
+                .size();
+        };
+        QTest::qWait(500);
+        shot(QStringLiteral("instrument-being-read"));
+        QVERIFY2(unreadableRows() == 0,
+                 qPrintable(QStringLiteral("%1 rows shown as unreadable").arg(unreadableRows())));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(reading); }), WaitMs);
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            slotLine(0) && slotLine(0)->property("title").toString() == QLatin1String("Piano"), 3 * WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(reading); }), WaitMs);
     }
 
     // What a failed step left open (a menu, the info window, a dialogue) is closed as a user

@@ -1,8 +1,9 @@
 // The ky-music page's lists as a user meets them, in the language the program was started in
 // (KY_TEST_LOCALE, "en_US" unless given): the Games list covered while the va-rezes are checked
-// after login, then with the text that tells what it holds; an instrument's list seen blurred
-// behind a dialogue as it is (drawn with OpenGL, as users see it), then once its instrument is
-// disconnected from its eject button; files dragged from a file window onto the
+// after login, then with the text that tells what it holds; the title editor refusing a title;
+// an instrument's list while its content is read, then seen blurred behind a dialogue as it is
+// (drawn with OpenGL, as users see it), then once its instrument is disconnected from its eject
+// button; files dragged from a file window onto the
 // list with real pointer events, one named without a dot before "kymusic". The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
@@ -302,25 +303,80 @@ private slots:
         shot(QStringLiteral("dropped-with-dot"));
     }
 
+    // The title editor of the ky-music's info window: a title the file cannot hold shows its
+    // reason, and "Ok" (or Enter) cannot close the window on it, which would drop the edit
+    // unsaid; "Cancel" closes it, the ky-music keeps its title.
+    void refusedTitleKeepsEditorOpen()
+    {
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        QQuickItem *row = waitSettled([&] { return find(m_window, QStringLiteral("Dawn")); }, WaitMs);
+        QVERIFY(row);
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = otherWindowWith(m_window, QStringLiteral("titleField"))), WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        info->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(info));
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), QStringLiteral("Dawn \U0001F600")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(info, QStringLiteral("nameRefusal")), WaitMs);
+        QQuickItem *ok = find(info, shownText("ListEditMenu", "Ok"));
+        QVERIFY(ok);
+        QTRY_VERIFY2(!ok->isEnabled(), "\"Ok\" stays usable over a refused title");
+        QVERIFY(m_shots.take(info, QStringLiteral("title-refused")));
+        QTest::keyClick(info, Qt::Key_Return);
+        QTest::qWait(300);
+        QVERIFY2(otherWindowWith(m_window, QStringLiteral("titleField")), "Enter closed the window");
+        // A title it can hold, and "Ok" takes it again.
+        QVERIFY(typeInto(info, QStringLiteral("titleField"), QStringLiteral("Dawn Light")));
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(clickText(info, shownText("ListEditMenu", "Cancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!otherWindowWith(m_window, QStringLiteral("titleField")), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Dawn")), WaitMs);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
     // An instrument's list, then its instrument disconnected from the eject button of its entry:
     // the list can no longer be used, and a click on a row selects nothing.
     void disconnectedInstrumentList()
     {
+        // The instrument's content is read once its soundbank check has answered: held
+        // meanwhile, the list says it is being read, and no row shows as unreadable.
+        ProgramSession::ContentReadHold hold;
         m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
         m_sim->setMusic(2, makeMusic(QStringLiteral("Night Drive"))->toKyMusicBinary());
         KySimBus::instance().plug(m_sim);
-        KyListObject *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(hold.held().contains(QString::fromLatin1(Serial)), 3 * WaitMs);
+        KyListObject *list =
+            musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
+        QVERIFY(list);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        showList(list);
+        const QString reading = shownText("MusicMenu", "Reading the ky-musics of your di-radud...");
+        const QString unreadable = shownText("ListMenuLineDelegate", "%1 (error)").arg(QString());
+        QTest::qWait(500);
+        shot(QStringLiteral("instrument-being-read"));
+        const int unreadableRows = findAll(m_window, [&](QQuickItem *i) {
+                                       return i->property("listItem").isValid() &&
+                                              i->property("title").toString().endsWith(unreadable);
+                                   }).size();
+        QVERIFY2(unreadableRows == 0,
+                 qPrintable(QStringLiteral("%1 rows shown as unreadable").arg(unreadableRows)));
         QTRY_VERIFY_WITH_TIMEOUT(
-            (list = musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial))) &&
-                !list->deviceBusy() && list->deviceConnected(),
-            WaitMs);
+            findLast(m_window, [&](QQuickItem *i) { return readText(i).contains(reading); }), WaitMs);
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->deviceBusy() && list->deviceConnected(), WaitMs);
         KyMusicModel *slotRows =
             qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
         QTRY_VERIFY_WITH_TIMEOUT(slotRows && slotRows->objectAt(2) && slotRows->objectAt(2)->isValid(),
                                  WaitMs);
         showList(list);
         QTRY_VERIFY(page()->property("listEnabled").toBool());
-        QCOMPARE(pageText("listHeader"), headerOf(list, slotRows->rowCount()));
+        // The reading's cover fades out first.
+        QTRY_VERIFY_WITH_TIMEOUT(!coverShown(), WaitMs);
+        QTRY_COMPARE(pageText("listHeader"), headerOf(list, slotRows->rowCount()));
         QVERIFY(pageText("listInfoText").isNull());
         shot(QStringLiteral("instrument-connected"));
         pageSeenBehindDialogue(QStringLiteral("instrument-dialogue"));

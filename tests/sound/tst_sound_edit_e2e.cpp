@@ -442,6 +442,121 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(named(name), WaitMs);
     }
 
+    // The name for the di-radud in the creation dialogue, as typed: Tab into it selects the name
+    // it copied, so what is typed replaces it; a name cut to its 11 characters is shown cut, with
+    // no space left at its end; a name ending in a space is refused ("Create" waits). What the
+    // field shows is what the new ze-vorod gets.
+    void creationNameForDeviceAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        // Typed after Tab from the name; none when null.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Tab, then typed") << "Warm Pad"
+                                         << "WarmPad"
+                                         << "WarmPad" << QString();
+        QTest::newRow("copied, cut before a space")
+            << "Warm Organ Pad" << QString() << "Warm Organ" << QString();
+        QTest::newRow("typed with a space at its end")
+            << "Deep Bass"
+            << "Bass "
+            << "Bass " << QStringLiteral("A name cannot end with a space.");
+    }
+    void creationNameForDeviceAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(clickText(m_window, "createButton"));
+        QVERIFY(waitTitle("Create new ze-vorod"));
+        QVERIFY(typeInto(m_window, "newSoundName", name));
+        QQuickItem *device = find(m_window, "newSoundNameForDevice");
+        QVERIFY(device);
+        if (!typed.isNull()) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QTRY_VERIFY(device->hasActiveFocus());
+            typeText(m_window, typed);
+        }
+        QTRY_COMPARE(device->property("text").toString(), shown);
+        QQuickItem *create = findLast(m_window, [](QQuickItem *i) {
+            return i->property("isDefaultButton").isValid() && readText(i) == QStringLiteral("Create");
+        });
+        QVERIFY(create);
+        shot(m_window,
+             QStringLiteral("creation-device-name-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        if (!refusal.isEmpty()) {
+            QQuickItem *line = nullptr;
+            QTRY_VERIFY(
+                (line = findLast(m_window, [](QQuickItem *i) { return i->objectName() == "nameRefusal"; })));
+            QCOMPARE(readText(line), refusal);
+            QVERIFY(!create->isEnabled());
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+            return;
+        }
+        QVERIFY(create->isEnabled());
+        QVERIFY(clickText(m_window, "Create"));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QTRY_COMPARE(sounds()->editionSoundObject()->nameForDevice(), shown);
+        QVERIFY(clickText(info, "Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+    }
+
+    // A name typed in the info window that the ze-vorod cannot hold (its name, its name for the
+    // di-radud, a key's name) shows its reason, and "Ok", "Apply" and Enter wait: closing would
+    // drop the edit unsaid. "Cancel" leaves the ze-vorod as it was.
+    void infoWindowKeepsRefusedNames_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("ze-vorod name") << "Infos"
+                                       << "infoName";
+        QTest::newRow("name for di-radud") << "Infos"
+                                           << "infoNameForDevice";
+        QTest::newRow("key name") << "Samples editor"
+                                  << "keyName";
+    }
+    void infoWindowKeepsRefusedNames()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, field);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        KyListObject *mine = ProgramSession::libraryList(sounds()->getDefaultListModel());
+        QVERIFY(clickOn(m_window, ProgramSession::leftListItem(m_window, mine)));
+        QVERIFY(doubleClick(m_window, waitSettled([&] { return find(m_window, "Street Kit"); }, WaitMs)));
+        QQuickWindow *info = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((info = infoWindow()) != nullptr, WaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        info->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(info));
+        QVERIFY(clickText(info, tab));
+        if (field == QLatin1String("keyName"))
+            QVERIFY(clickOn(info, waitSettled([&] { return ProgramSession::slotKey(info, 10); })));
+        QVERIFY(typeInto(info, field, QStringLiteral("Kit \U0001F600")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findLast(info, [](QQuickItem *i) { return i->objectName() == "nameRefusal"; }), WaitMs);
+        QQuickItem *ok = find(info, "Ok");
+        QQuickItem *apply = find(info, "Apply");
+        QVERIFY(ok && apply);
+        QTRY_VERIFY2(!ok->isEnabled() && !apply->isEnabled(), "\"Ok\" stays usable over a refused name");
+        shot(info, QStringLiteral("info-refused-%1").arg(field));
+        QTest::keyClick(info, Qt::Key_Return);
+        QTest::qWait(300);
+        QVERIFY2(infoWindow(), "Enter closed the window");
+        QVERIFY(clickText(info, "Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, "Street Kit"), WaitMs);
+    }
+
     // A sound of the instrument opened, a preset changed, "Ok": the block is on the instrument.
     void instrumentPresetChanged()
     {
@@ -501,6 +616,22 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(onInstrument(block), WaitMs);
         QCOMPARE(edition->data()->getInfo()->getPresetArray()->at(0)->getVolume(), 42);
+    }
+
+    // What a failed step left open (the info window, a dialogue) is closed as a user would, so
+    // that the next step starts from the page.
+    void cleanup()
+    {
+        if (QQuickWindow *info = infoWindow()) {
+            clickText(info, "Cancel", 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+        }
+        for (int attempt = 0; attempt < 3 && !titles().isEmpty(); ++attempt) {
+            m_window->requestActivate();
+            (void)QTest::qWaitForWindowActive(m_window);
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            (void)KyWait::until([] { return titles().isEmpty(); }, 5000);
+        }
     }
 
     void cleanupTestCase()

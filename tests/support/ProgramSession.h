@@ -251,6 +251,46 @@ inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSiz
     return window;
 }
 
+// The step between an instrument's checks and the reading of its content, held while this
+// lives: the soundbank check start() answers at once is answered only when released, as a slow
+// check with the update server would be. The instrument's lists exist meanwhile, not read yet.
+class ContentReadHold
+{
+public:
+    ContentReadHold()
+    {
+        ThreadKyZidur *worker = ThreadKyZidur::getInstance();
+        QObject::disconnect(worker, &ThreadKyZidur::checkSoundbankUpdate, worker,
+                            &ThreadKyZidur::handleSoundbankUpdateDone);
+        QObject::connect(worker, &ThreadKyZidur::checkSoundbankUpdate, &m_receiver,
+                         [this](const QString &serial) { m_held << serial; });
+    }
+    ~ContentReadHold() { release(); }
+
+    // The instruments held so far.
+    QStringList held() const { return m_held; }
+
+    // The held instruments are read now, and later ones at once again.
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        ThreadKyZidur *worker = ThreadKyZidur::getInstance();
+        QObject::disconnect(worker, nullptr, &m_receiver, nullptr);
+        QObject::connect(worker, &ThreadKyZidur::checkSoundbankUpdate, worker,
+                         &ThreadKyZidur::handleSoundbankUpdateDone);
+        for (const QString &serial : qAsConst(m_held))
+            QMetaObject::invokeMethod(worker, "handleSoundbankUpdateDone", Qt::QueuedConnection,
+                                      Q_ARG(QString, serial));
+    }
+
+private:
+    QObject m_receiver;
+    QStringList m_held;
+    bool m_released = false;
+};
+
 // The login dialogue shows; the user's name and password are typed into it.
 inline bool typeLogin(QQuickWindow *window, const QString &user, const QString &password,
                       int timeoutMs = 30000)

@@ -179,7 +179,9 @@ UiDoubles::UiDoubles(QObject *parent)
     , musicLists(new FakeListModel(this))
     , musics(new FakeListModel(this))
     , devices(new FakeListModel(this))
-{}
+{
+    connect(loginManager, &FakeLoginManager::autoLoginSwitched, mainManager, &FakeMainManager::setAutoLogin);
+}
 
 void UiDoubles::publish(QQmlContext *context)
 {

@@ -94,6 +94,11 @@ class FakeProfile : public QObject
     KY_DOUBLE_PROPERTY(int, role, setRole) = 1;
     KY_DOUBLE_PROPERTY(QString, guid, setGuid);
     KY_DOUBLE_PROPERTY(QString, pseudo, setPseudo);
+    // What the profile completion form shows of the account.
+    KY_DOUBLE_PROPERTY(QString, mail, setMail);
+    KY_DOUBLE_PROPERTY(QString, firstname, setFirstname);
+    KY_DOUBLE_PROPERTY(QString, lastname, setLastname);
+    KY_DOUBLE_PROPERTY(QString, avatarUrl, setAvatarUrl);
 
 public:
     using QObject::QObject;
@@ -125,6 +130,16 @@ class FakeLoginManager : public CallRecorder
 public:
     using CallRecorder::CallRecorder;
     Q_INVOKABLE void logOut() { record(QStringLiteral("logOut()")); }
+    // As the account does once it kept the password (or dropped the setting): the main
+    // manager's setting follows.
+    Q_INVOKABLE void switchAutoLogin(bool on)
+    {
+        record(QStringLiteral("switchAutoLogin(%1)").arg(on ? "true" : "false"));
+        emit autoLoginSwitched(on);
+    }
+
+signals:
+    void autoLoginSwitched(bool on);
 };
 
 class FakeTranslationHandler : public QObject
@@ -146,6 +161,12 @@ class FakeSoundManager : public CallRecorder
 
 public:
     using CallRecorder::CallRecorder;
+    // The categories the creation dialogue offers for a type.
+    Q_INVOKABLE QStringList getCategoriesFromTypeForQML(int type) const
+    {
+        return type == 1 ? QStringList{QStringLiteral("Drums")}
+                         : QStringList{QStringLiteral("Keys"), QStringLiteral("Pads")};
+    }
 };
 
 // The progress the va-reze page reads: nothing won, nothing unlocked.

@@ -143,6 +143,7 @@ Column {
                 spacing: 4
                 KyTextField {
                     id: keyNameField
+                    objectName: "keyName"
                     maximumLength: root.noteModel ? Math.max(1, root.noteModel.name_maxSize) : 16
                     text: root.noteModel ? root.noteModel.name : ""
                     style: KyTextFieldStyle {}

@@ -21,6 +21,15 @@ KyAbstractListModel_NoTemplate::KyAbstractListModel_NoTemplate(QObject *parent)
             });
 }
 
+void KyAbstractListModel_NoTemplate::setContentRead(bool read)
+{
+    if (m_contentRead == read) {
+        return;
+    }
+    m_contentRead = read;
+    emit contentReadChanged();
+}
+
 void KyAbstractListModel_NoTemplate::setSelection(QList<int> selection)
 {
     if (m_selection == selection) {

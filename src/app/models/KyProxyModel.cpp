@@ -98,10 +98,21 @@ void KyProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
     if (auto *model = m_listModel.data()) {
         m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
                                        &KyProxyModel::selectionChanged);
+        m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::contentReadChanged, this,
+                                       [this] {
+                                           refilter();
+                                           emit contentReadChanged();
+                                       });
     }
     // Connected before the base class connects: the keys are right when it sorts.
     followSourceRows(sourceModel);
     QSortFilterProxyModel::setSourceModel(sourceModel);
+    emit contentReadChanged();
+}
+
+bool KyProxyModel::contentRead() const
+{
+    return !m_listModel || m_listModel->contentRead();
 }
 
 void KyProxyModel::followSourceRows(QAbstractItemModel *model)
@@ -288,6 +299,9 @@ bool KyProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
         readFilteringList();
     }
     if (!QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent)) {
+        return false;
+    }
+    if (m_listModel && !m_listModel->contentRead()) {
         return false;
     }
     const KyAbstractModelObject_NoTemplate *object = sourceObject(sourceRow, sourceParent);

@@ -23,6 +23,8 @@ class KyProxyModel : public QSortFilterProxyModel
     Q_PROPERTY(int rows READ rowCountForQml NOTIFY rowsChanged)
     Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selectedItems READ selectedItems NOTIFY selectionChanged)
+    // The source's rows hold what they stand for; none is shown until they do.
+    Q_PROPERTY(bool contentRead READ contentRead NOTIFY contentReadChanged)
 
 public:
     explicit KyProxyModel(QObject *parent = nullptr);
@@ -33,6 +35,7 @@ public:
     void setFilteringList(const KyListConstPtr &list);
     QString filteringString() const { return m_filteringString; }
     int anchorRow() const { return m_anchorRow; }
+    bool contentRead() const;
 
     Q_INVOKABLE void setFilteringString(QString filteringString);
     Q_INVOKABLE void sortByRole(QString roleStr, Qt::SortOrder order = Qt::AscendingOrder);
@@ -46,6 +49,7 @@ public:
 signals:
     void rowsChanged();
     void selectionChanged();
+    void contentReadChanged();
 
 public slots:
     void select(int row);

@@ -201,9 +201,11 @@ TestCase {
         compare(view.buttonTexts, ["Ok", "Create new account", "Lost password"])
         verify(view.body.passwordField.activeFocus)
         keyClick(Qt.Key_X)
+        // Tab goes on in reading order to the box, which Space ticks.
         keyClick(Qt.Key_Tab)
-        verify(view.body.loginField.activeFocus)
-        view.body.autoConnect.checked = true
+        verify(view.body.autoConnect.activeFocus)
+        keyClick(Qt.Key_Space)
+        verify(view.body.autoConnect.checked)
         var spy = createTemporaryQmlObject("import QtTest 1.2; SignalSpy { signalName: 'buttonClicked' }", testCase)
         spy.target = cpp
         keyClick(Qt.Key_Return)
@@ -224,8 +226,9 @@ TestCase {
         keyClick(Qt.Key_B)
         keyClick(Qt.Key_Tab)
         keyClick(Qt.Key_C)
+        // From the last field Tab goes on to "Apply", which Enter presses.
         keyClick(Qt.Key_Tab)
-        verify(findChild(view, "currentPsw").activeFocus)
+        verify(!findChild(view, "currentPsw").activeFocus && !findChild(view, "newPswConf").activeFocus)
         var spy = createTemporaryQmlObject("import QtTest 1.2; SignalSpy { signalName: 'buttonClicked' }", testCase)
         spy.target = cpp
         keyClick(Qt.Key_Enter)

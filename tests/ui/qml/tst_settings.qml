@@ -127,8 +127,12 @@ TestCase {
         var autoLogin = page.autoLoginSwitch
         verify(autoLogin)
         verify(!autoLogin.checked)
+        // Switched on, the account keeps the password first; the setting follows its answer.
+        doubles.loginManager.clearCalls()
         autoLogin.checked = true
+        compare(doubles.loginManager.calls, ["switchAutoLogin(true)"])
         verify(doubles.mainManager.autoLogin)
+        verify(autoLogin.checked)
         // A change made elsewhere still shows after the user flipped the switch.
         doubles.mainManager.autoLogin = false
         verify(!autoLogin.checked)

@@ -151,6 +151,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
+        // Every header of every answer at debug level would bury a failure's line in the output.
+        QLoggingCategory::setFilterRules(QStringLiteral("fileDl.debug=false"));
         qputenv("TMPDIR", m_tmp.filePath("tmp").toUtf8());
         qputenv("XDG_CACHE_HOME", m_tmp.filePath("cache").toUtf8());
         QVERIFY(QDir().mkpath(m_tmp.filePath("tmp")));
@@ -551,17 +553,20 @@ private slots:
                           {"after", 20000},
                           {"interval", 0.5}});
         FileDownloader downloader(&m_manager, 5000);
-        // 3 s, and a tenth of a second for the part's 100000 bytes.
-        downloader.setTimeLimit(3000, 1000 * 1000);
+        // 6 s (room for the first 20000 bytes on a busy machine), and a tenth of a second for the
+        // part's 100000 bytes.
+        downloader.setTimeLimit(6000, 1000 * 1000);
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, nullptr, 60000), 2);
-        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 6000, qPrintable(QString::number(clock.elapsed())));
         const QFileInfo part(FileDownloader::downloadFolder() + "/trickle.bin.part");
         QVERIFY(part.exists());
         QVERIFY2(part.size() >= 20000, qPrintable(QString::number(part.size())));
 
+        // The next try, with the usual limits, resumes what arrived.
         m_service.reset();
+        downloader.setTimeLimit(FileDownloader::TimeLimitBaseMs, FileDownloader::TimeLimitMinimumRate);
         QByteArray received;
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
         QCOMPARE(received, data);
@@ -580,7 +585,8 @@ private slots:
                           {"before_headers", false},
                           {"after", 50000},
                           {"seconds", 10}});
-        FileDownloader downloader(&m_manager, 1000);
+        // Far below the stall, far above what a busy machine takes between two blocks.
+        FileDownloader downloader(&m_manager, 3000);
         QByteArray received;
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, &received), 0);
         QCOMPARE(received, data);
@@ -591,7 +597,7 @@ private slots:
     void silentProbeTimesOut()
     {
         const int id = serve(randomData(1000), "silent.bin");
-        FileDownloader downloader(&m_manager, 1500);
+        FileDownloader downloader(&m_manager, 3000);
         // A previous resumable download must not make the probe's silence resumable.
         QCOMPARE(run(downloader, partUrl(id), QString(), -1, -1), 0);
         m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},

@@ -122,7 +122,7 @@ void TestAutoLogin::startLogsIn()
 // is not there is no fault of the program: it is not logged as critical.
 void TestAutoLogin::startWithoutSavedPassword()
 {
-    QVERIFY(KyQtKeychain().deletePassword(QStringLiteral("demo")).ok);
+    QVERIFY(KyQtKeychain().deletePassword(Login).ok);
     LogRecorder log;
     MainManager *manager = MainManager::getInstance();
     manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/AutoLoginHarness.qml")));
@@ -139,7 +139,7 @@ void TestAutoLogin::startWithoutSavedPassword()
             return loginModal != nullptr;
         }(),
         60000);
-    QCOMPARE(loginModal->bodyData().value(QStringLiteral("lastUser")).toString(), QStringLiteral("demo"));
+    QCOMPARE(loginModal->bodyData().value(QStringLiteral("lastUser")).toString(), Login);
     QVERIFY(!login->isUserLoggedIn());
     QVERIFY2(log.matching(QtCriticalMsg, QStringLiteral("Restoring password failed")).isEmpty(),
              "a missing saved password logged as critical");

@@ -559,7 +559,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(run(downloader, partUrl(id), sha256(data), -1, -1, nullptr, 60000), 2);
-        QVERIFY2(clock.elapsed() >= 6000, qPrintable(QString::number(clock.elapsed())));
+        // The limit's timer is a coarse one, which may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 6000 * 95 / 100, qPrintable(QString::number(clock.elapsed())));
         const QFileInfo part(FileDownloader::downloadFolder() + "/trickle.bin.part");
         QVERIFY(part.exists());
         QVERIFY2(part.size() >= 20000, qPrintable(QString::number(part.size())));

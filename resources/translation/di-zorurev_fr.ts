@@ -976,10 +976,6 @@ Are you still sure?</source>
         <translation>Terminé&#xa0;!</translation>
     </message>
     <message>
-        <source>Fail!</source>
-        <translation>Échec&#xa0;!</translation>
-    </message>
-    <message>
         <source>Can&apos;t play the sample</source>
         <translation>Impossible de lire l&apos;échantillon</translation>
     </message>
@@ -990,6 +986,10 @@ Are you still sure?</source>
     <message>
         <source>The audio output stopped working. Check your speakers or headphones, then play it again.</source>
         <translation>La sortie audio a cessé de fonctionner. Vérifiez vos haut-parleurs ou votre casque, puis relancez la lecture.</translation>
+    </message>
+    <message>
+        <source>Fail! (%1)</source>
+        <translation>Échec&#xa0;! (%1)</translation>
     </message>
 </context>
 <context>
@@ -1180,6 +1180,10 @@ Are you still sure?</source>
     <message>
         <source>Could not write in %1</source>
         <translation>Écriture impossible dans %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist</source>
+        <translation>Le dossier %1 n&apos;existe pas</translation>
     </message>
 </context>
 <context>

@@ -4,12 +4,14 @@
 #include "KyLogging.h"
 #include "KySamplePreview.h"
 #include "KySaveFileDialog.h"
+#include "KyWriteFailure.h"
 #include "NotificationHandler.h"
 #include "Util.h"
 
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -253,7 +255,8 @@ void KySampleObject::exportAsWav(const QString &name)
     if (!written.isEmpty()) {
         notification->setDetails(tr("Done!"));
     } else {
-        notification->setDetails(tr("Fail!"));
+        notification->setDetails(
+            tr("Fail! (%1)").arg(KyWriteFailure::explain(QFileInfo(answer.file).absolutePath())));
         notification->setType(Notification::Error);
     }
     notification->setProgressVisible(false);

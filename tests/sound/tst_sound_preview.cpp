@@ -442,7 +442,7 @@ void TestSoundPreview::exportFails()
     disconnect(c);
     KySaveFileDialog::setScript({});
     QVERIFY(notification);
-    QCOMPARE(notification->getDetails(), QStringLiteral("Fail!"));
+    QCOMPARE(notification->getDetails(), QStringLiteral("Fail! (The folder %1 does not exist)").arg(folder));
     QCOMPARE(notification->type(), Notification::Error);
     QCOMPARE(QSettings().value(QStringLiteral("wav/lastExportDir")).toString(), m_dir.path());
 }

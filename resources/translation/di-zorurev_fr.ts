@@ -5740,6 +5740,12 @@ Please wait...</source>
         <translation>Nous vérifions les mises à jour pour le va-reze.
 Veuillez patienter...</translation>
     </message>
+    <message>
+        <source>The ra-razir map could not be loaded.
+We will try again in a moment.</source>
+        <translation>La carte ra-razir n&apos;a pas pu être chargée.
+Nous réessaierons dans un instant.</translation>
+    </message>
 </context>
 <context>
     <name>WorldPlaylist</name>

@@ -191,6 +191,11 @@ int main(int argc, char **argv)
     wait(800);
     window->grabWindow().save(QStringLiteral("%1world_busy.png").arg(prefix));
     doubles.worldManager->setIsCheckingUpdates(false);
+    // The map that could not be loaded after a login.
+    doubles.worldManager->setWorldLoadFailed(true);
+    wait(800);
+    window->grabWindow().save(QStringLiteral("%1world_not_loaded.png").arg(prefix));
+    doubles.worldManager->setWorldLoadFailed(false);
     root.reset();
     // The keyboards carry no words.
     if (!language.startsWith(QLatin1String("en")))

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -61,26 +60,19 @@ class TestAppStart : public QObject
         return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed();
     }
 
-    // The program's shown window, once mapped.
-    static QString windowOf(const QProcess &program)
+    // The program's shown windows titled "di-zorurev": its box, once mapped.
+    static QStringList boxesOf(const QProcess &program)
     {
-        return run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(program.processId())})
-            .split(QLatin1Char('\n'))
-            .value(0);
-    }
-
-    // The window's picture stays the same over a tenth of a second: it is drawn and at rest.
-    static bool atRest(const QString &id)
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QImage before = screen->grabWindow(id.toULongLong()).toImage();
-        QTest::qWait(100);
-        return !before.isNull() && screen->grabWindow(id.toULongLong()).toImage() == before;
+        return run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
+                    QStringLiteral("^di-zorurev$")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // The box's text, selected by a triple click on its line as a user does to copy it: the
-    // clicks go down the box's upper part (above its buttons) until one lands on the text.
+    // clicks go down the middle of the box's upper half (its buttons are below) until one lands
+    // on the text. Empty while the box is not drawn yet. A selection of one word is a double
+    // click's (the third click came too late on a busy machine): the line is clicked again.
     static QString boxText(const QString &id)
     {
         const QString geometry = run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
@@ -93,15 +85,21 @@ class TestAppStart : public QObject
                 height = line.mid(7).toInt();
         }
         QClipboard *clipboard = QGuiApplication::clipboard();
-        for (int y = 10; y < height - 50; y += 6) {
-            clipboard->clear(QClipboard::Selection);
-            run({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(width * 3 / 5),
-                 QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
-                 QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
-            QString text;
-            if (KyWait::until([&] { return !(text = clipboard->text(QClipboard::Selection)).isEmpty(); },
-                              500))
-                return text.trimmed();
+        for (int y = 5; y < height / 2; y += 4) {
+            for (int tries = 0; tries < 3; ++tries) {
+                clipboard->clear(QClipboard::Selection);
+                run({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(width / 2),
+                     QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("3"), QStringLiteral("--delay"), QStringLiteral("60"),
+                     QStringLiteral("1")});
+                QString text;
+                if (!KyWait::until([&] { return !(text = clipboard->text(QClipboard::Selection)).isEmpty(); },
+                                   500))
+                    break;
+                text = text.trimmed();
+                if (text.contains(QLatin1Char(' ')))
+                    return text;
+            }
         }
         return QString();
     }
@@ -162,18 +160,33 @@ private slots:
 
         start(m_second);
         QVERIFY(m_second.waitForStarted());
+        // Its box, once shown and drawn: its text can be selected.
         QString id;
-        QTRY_VERIFY_WITH_TIMEOUT(!(id = windowOf(m_second)).isEmpty(), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(atRest(id), WaitMs);
-        QCOMPARE(run({QStringLiteral("getwindowname"), id}), QStringLiteral("di-zorurev"));
+        QString text;
+        QVERIFY2(KyWait::until(
+                     [&] {
+                         for (const QString &box : boxesOf(m_second)) {
+                             if (!(text = boxText(box)).isEmpty()) {
+                                 id = box;
+                                 return true;
+                             }
+                         }
+                         return m_second.state() == QProcess::NotRunning;
+                     },
+                     WaitMs) &&
+                     !id.isEmpty(),
+                 m_second.readAll().right(2000).constData());
         if (const QByteArray folder = qgetenv("KY_SCREENSHOT_DIR"); !folder.isEmpty())
             QGuiApplication::primaryScreen()
                 ->grabWindow(id.toULongLong())
                 .save(QStringLiteral("%1/start-%2.png")
                           .arg(QString::fromLocal8Bit(folder), killed ? "stale-lock" : "running"));
-        const QString text = boxText(id);
         QCOMPARE(text, told.contains(QLatin1String("%1")) ? told.arg(dataFolder()) : told);
-        run({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("Return")});
+        // Enter pressed and released on the box, which the clicks focused. Sent to the window
+        // (xdotool key --window), the key would stay down once the box is gone, the server repeating
+        // it into the next window that takes the focus (the next case's box, closed at once).
+        run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+        run({QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(m_second.waitForFinished(WaitMs));
         QCOMPARE(m_second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_second.exitCode(), exitCode);

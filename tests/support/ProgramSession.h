@@ -334,11 +334,12 @@ inline QQuickWindow *openInfoWindow(QQuickWindow *window, const QString &row, co
 {
     QQuickWindow *info = nullptr;
     for (int attempt = 0; attempt < 3 && !info; ++attempt) {
-        QQuickItem *item = WindowDriver::waitSettled([&] { return WindowDriver::find(window, row); }, timeoutMs);
+        QQuickItem *item =
+            WindowDriver::waitSettled([&] { return WindowDriver::find(window, row); }, timeoutMs);
         if (!WindowDriver::doubleClick(window, item))
             return nullptr;
-        (void)KyWait::until([&] { return (info = WindowDriver::otherWindowWith(window, infoItem)) != nullptr; },
-                            10000);
+        (void)KyWait::until(
+            [&] { return (info = WindowDriver::otherWindowWith(window, infoItem)) != nullptr; }, 10000);
     }
     return info && QTest::qWaitForWindowExposed(info) ? info : nullptr;
 }

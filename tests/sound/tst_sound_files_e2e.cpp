@@ -72,6 +72,14 @@ class TestSoundFilesFlow : public QObject
     static QString home() { return QDir::homePath(); }
     QString kits() const { return home() + QStringLiteral("/kits"); }
     void shot(QQuickWindow *window, const QString &name) { QVERIFY(m_shots.take(window, name)); }
+    // The window at its smallest size, where a notification has the least room.
+    void smallestShot(const QString &name)
+    {
+        const QSize size = m_window->size();
+        m_window->resize(m_window->minimumSize());
+        shot(m_window, name);
+        m_window->resize(size);
+    }
     QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("soundEditMenu")); }
 
     KySoundObject *libraryRow(const QString &name) const
@@ -256,7 +264,7 @@ private slots:
         const QString told = failed(missingFolder(missing));
         QTRY_COMPARE_WITH_TIMEOUT(notesSince(from, exporting), (QStringList{done, told}), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, told), WaitMs);
-        shot(m_window, "preset-export-failed");
+        smallestShot(QStringLiteral("preset-export-failed"));
         QVERIFY(!QFileInfo::exists(missing));
     }
 
@@ -308,7 +316,7 @@ private slots:
         const QString told = shownText("KySampleObject", "Fail! (%1)").arg(missingFolder(missing));
         QTRY_COMPARE_WITH_TIMEOUT(notesSince(from, exporting), (QStringList{done, told}), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, told), WaitMs);
-        shot(m_window, "wav-export-failed");
+        smallestShot(QStringLiteral("wav-export-failed"));
         QVERIFY(!QFileInfo::exists(missing));
     }
 

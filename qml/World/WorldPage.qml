@@ -12,6 +12,7 @@ Rectangle {
     readonly property real r: mainWindow.globalRatio
     readonly property bool busy: WorldManager.isCheckingUpdates === true || WorldManager.isDownloadingUpdates === true
     property var mapModel: WorldManager.worldMap
+    readonly property bool hasMap: !!root.mapModel && Object.keys(root.mapModel).length > 0
     property alias currentMenu: header.currentMenu
     property alias welcomeOpened: welcome.opened
     // Both counts are read again with new progress, a new map (a first login brings the map
@@ -23,7 +24,13 @@ Rectangle {
         totalNbStars = WorldManager.userMaxStars()
     }
 
-    Component.onCompleted: readStars()
+    // Each showing asks again for a map that could not be loaded.
+    Component.onCompleted: {
+        readStars()
+        if (visible)
+            WorldManager.retryWorldLoad()
+    }
+    onVisibleChanged: if (visible) WorldManager.retryWorldLoad()
     onBusyChanged: if (busy) pageBlur.refresh()
     Connections {
         target: WorldManager.userDataManager
@@ -57,6 +64,25 @@ Rectangle {
             objectName: "worldPlaylistTab"
             anchors.fill: parent
             visible: header.currentMenu === 1
+        }
+        // Nothing to show until the map comes: the page says why rather than staying empty.
+        Rectangle {
+            objectName: "worldNotLoadedBox"
+            visible: WorldManager.worldLoadFailed === true && !root.hasMap
+            anchors.centerIn: parent
+            width: 350
+            height: notLoadedText.implicitHeight + 40
+            color: mainWindow.generalBgColor
+            border.width: 1
+            border.color: mainWindow.generalDarkColor
+            KyLabel {
+                id: notLoadedText
+                anchors.centerIn: parent
+                width: parent.width - 40
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("The ra-razir map could not be loaded.\nWe will try again in a moment.")
+            }
         }
         HelpButton {
             objectName: "helpButton"

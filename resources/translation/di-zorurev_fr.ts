@@ -1002,10 +1002,6 @@ Are you still sure?</source>
         <translation>Terminé&#xa0;!</translation>
     </message>
     <message>
-        <source>Fail!</source>
-        <translation>Échec&#xa0;!</translation>
-    </message>
-    <message>
         <source>Can&apos;t play the sample</source>
         <translation>Impossible de lire l&apos;échantillon</translation>
     </message>
@@ -1016,6 +1012,10 @@ Are you still sure?</source>
     <message>
         <source>The audio output stopped working. Check your speakers or headphones, then play it again.</source>
         <translation>La sortie audio a cessé de fonctionner. Vérifiez vos haut-parleurs ou votre casque, puis relancez la lecture.</translation>
+    </message>
+    <message>
+        <source>Fail! (%1)</source>
+        <translation>Échec&#xa0;! (%1)</translation>
     </message>
 </context>
 <context>
@@ -1221,6 +1221,10 @@ Are you still sure?</source>
     <message>
         <source>Could not write in %1</source>
         <translation>Écriture impossible dans %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist</source>
+        <translation>Le dossier %1 n&apos;existe pas</translation>
     </message>
 </context>
 <context>
@@ -5861,6 +5865,12 @@ Veuillez patienter...</translation>
 Please wait...</source>
         <translation>Nous vérifions les mises à jour pour le va-reze.
 Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>The ra-razir map could not be loaded.
+We will try again in a moment.</source>
+        <translation>La carte ra-razir n&apos;a pas pu être chargée.
+Nous réessaierons dans un instant.</translation>
     </message>
 </context>
 <context>

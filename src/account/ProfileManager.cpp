@@ -1,6 +1,7 @@
 #include "ProfileManager.h"
 
 #include "FacebookInvitationHandler.h"
+#include "KyFileDialog.h"
 #include "KyLogging.h"
 #include "KyPasswordHash.h"
 #include "KyProfileObject.h"
@@ -11,9 +12,7 @@
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 
-#include <QFileDialog>
 #include <QSettings>
-#include <QStandardPaths>
 
 #ifndef KY_SUPPORT_EMAIL
 #define KY_SUPPORT_EMAIL "support@velto.example"
@@ -33,9 +32,7 @@ ProfileManager::ProfileManager(QObject *web, QObject *db, QObject *parent)
     , m_currentProfile(new KyProfileObject(KyProfilePtr(), this))
     , m_invitationHandler(new FacebookInvitationHandler(m_currentProfile, web, this))
     , m_changePswModal(ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_ChangePsw))
-    , m_openFile([](const QString &caption, const QString &dir, const QString &filter) {
-        return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
-    })
+    , m_openFile(&KyFileDialog::existingFile)
 {
     connect(m_changePswModal, &ModalWindow::buttonClicked, this,
             &ProfileManager::handleChangePswModalButtonClicked, Qt::DirectConnection);
@@ -104,9 +101,8 @@ void ProfileManager::changeAvatar()
         qCWarning(LOG_CAT_PROFILE) << "No profile to change";
         return;
     }
-    const QString path =
-        m_openFile(tr("Change avatar"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                   tr("Images (*.jpg *.jpeg *.gif *.png)"));
+    const QString path = m_openFile(tr("Change avatar"), KyFileDialog::startFolder(QString()),
+                                    tr("Images (*.jpg *.jpeg *.gif *.png)"));
     if (path.isEmpty() || !m_currentProfile->hasData())
         return;
     m_currentProfile->setAvatarUrl(QUrl::fromLocalFile(path));

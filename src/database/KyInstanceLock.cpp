@@ -31,6 +31,15 @@ QString writeProblemIn(const QString &folder)
     return cause.isEmpty() ? KyWriteFailure::describe(0, folder) : cause;
 }
 
+// Whether the program a lock file names still runs: on this machine, a process with that id
+// (this one included); on another machine sharing the folder, which cannot be told, always.
+bool holderRuns(qint64 pid, const QString &host)
+{
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 } // namespace
 
 bool KyInstanceLock::tryAcquire()
@@ -54,10 +63,17 @@ bool KyInstanceLock::tryAcquire()
                                << m_writeProblem;
         return false;
     }
+    // A lock whose program is gone is stale whether or not it could be removed: one left by a
+    // killed run in a folder that has become read-only is no other instance. One still being
+    // written (not readable yet) is another instance's.
     qint64 pid = 0;
     QString host;
     QString application;
-    m_lock.getLockInfo(&pid, &host, &application);
+    if (m_lock.getLockInfo(&pid, &host, &application) && !holderRuns(pid, host)) {
+        m_writeProblem = writeProblemIn(folder);
+        qCCritical(LOG_CAT_DB) << "Can't take over the stale lock" << lockPath() << ":" << m_writeProblem;
+        return false;
+    }
     qCWarning(LOG_CAT_DB) << "Another instance holds" << lockPath() << "pid" << pid << "error"
                           << m_lock.error();
     return false;
@@ -70,11 +86,7 @@ bool KyInstanceLock::heldElsewhere()
     qint64 pid = 0;
     QString host;
     QString application;
-    if (!probe.getLockInfo(&pid, &host, &application))
+    if (!probe.getLockInfo(&pid, &host, &application) || pid == QCoreApplication::applicationPid())
         return false;
-    if (pid == QCoreApplication::applicationPid())
-        return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return holderRuns(pid, host);
 }

@@ -2,14 +2,12 @@
 
 #include "KyLogging.h"
 #include "KyWriteFailure.h"
-#include "Util.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -29,25 +27,6 @@ QString canonicalOrResolved(const QString &path)
     // A file that does not exist yet: resolve its folder instead.
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":" << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qCCritical(LOG_CAT_DB) << "Unable to write file" << path << ":" << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!Util::commitWhole(file)) {
-        qCCritical(LOG_CAT_DB) << "Unable to write file" << path << ":" << file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -125,15 +104,6 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
     }
     qCCritical(LOG_CAT_DB) << "Unable to open file in" << dir << ": no free name";
     return QString();
-}
-
-bool KyStoredFiles::rewrite(const QString &path, const QByteArray &bytes)
-{
-    if (!isInsideDataFolder(path)) {
-        qCCritical(LOG_CAT_DB) << "Refusing to write outside the data folder:" << path;
-        return false;
-    }
-    return writeWhole(path, bytes);
 }
 
 bool KyStoredFiles::read(const QString &path, QByteArray *bytes)

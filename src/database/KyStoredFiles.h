@@ -5,7 +5,8 @@
 
 // The one-file-per-item store under the application data folder. Files are named by
 // the MD5 of their content followed by a random number, written whole (a crash never
-// leaves half a file under a stored name) and only ever touched below the data folder.
+// leaves half a file under a stored name), never rewritten (a changed item gets a new file,
+// KyFileSwitch) and only ever touched below the data folder.
 class KyStoredFiles
 {
 public:
@@ -21,8 +22,6 @@ public:
     // path; empty on failure (logged). nameSource, when given, replaces the bytes as
     // the start of the name's digest input (the upgrade adds the old row id to it).
     static QString store(Kind kind, const QByteArray &bytes, const QByteArray &nameSource = QByteArray());
-    // Replaces the content of a stored file, atomically.
-    static bool rewrite(const QString &path, const QByteArray &bytes);
     // Reads a stored file whole; false with the logged reason when it is missing or
     // unreadable.
     static bool read(const QString &path, QByteArray *bytes);

@@ -3,6 +3,7 @@
 // row changes to name that file in the same statement that changes its other columns.
 #include "ThreadLocal.h"
 
+#include "KyFileSwitch.h"
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
@@ -34,11 +35,9 @@ void notifyEditFailure(Notification::Category category, const QString &text, con
 }
 
 // Stores bytes as a new file of the kind's folder, then switches the row to it with one
-// statement that also sets its other columns; the file the row named before goes last. A
-// kill at any point leaves the row with the file it was written from, the old or the new
-// one, and at most a file no row names, which the next start removes. A file rewritten in
-// place could not do this: killed between the file and the row, the list showed the old
-// row over the new content until the row was next written.
+// statement that also sets its other columns; the file the row named before goes last. A file
+// rewritten in place could not do this: killed between the file and the row, the list showed the
+// old row over the new content until the row was next written.
 bool storeThenSwitch(KyStoredFiles::Kind kind, const QString &path, const QByteArray &bytes,
                      const std::function<bool(const QString &storedPath)> &updateRow)
 {
@@ -47,17 +46,12 @@ bool storeThenSwitch(KyStoredFiles::Kind kind, const QString &path, const QByteA
                                << "outside the data folder";
         return false;
     }
-    const QString stored = KyStoredFiles::store(kind, bytes);
-    if (stored.isEmpty())
+    KyFileSwitch files;
+    const QString stored = files.store(kind, bytes);
+    // No row names a new file that was not switched to: the item stays as it was.
+    if (stored.isEmpty() || !updateRow(stored))
         return false;
-    if (!updateRow(stored)) {
-        // No row names the new file: the item stays as it was.
-        KyStoredFiles::remove(stored);
-        return false;
-    }
-    if (QFileInfo::exists(path) && !KyStoredFiles::remove(path))
-        qCWarning(LOG_CAT_DB) << "Unable to remove the replaced file" << path
-                              << "; the next start removes it";
+    files.done({path});
     return true;
 }
 

@@ -2,6 +2,7 @@
 // account.
 #include "ThreadLocal.h"
 
+#include "KyFileSwitch.h"
 #include "KyGameMetadata.h"
 #include "KyLogging.h"
 #include "KyMusicMetadata.h"
@@ -9,7 +10,6 @@
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,32 +17,6 @@
 
 using KySql::execWith;
 using KySql::logFailure;
-
-namespace {
-
-// Files written for one replacement, removed again when it does not go through.
-class NewFiles
-{
-public:
-    ~NewFiles()
-    {
-        for (const QString &path : qAsConst(m_paths))
-            KyStoredFiles::remove(path);
-    }
-    QString store(KyStoredFiles::Kind kind, const QByteArray &bytes)
-    {
-        const QString path = KyStoredFiles::store(kind, bytes);
-        if (!path.isEmpty())
-            m_paths.append(path);
-        return path;
-    }
-    void keep() { m_paths.clear(); }
-
-private:
-    QStringList m_paths;
-};
-
-} // namespace
 
 // ---- Instrument association ------------------------------------------------------------
 
@@ -161,7 +135,7 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
         soundBinaries.append(binary);
     }
 
-    QString gamePath;
+    QString previousGamePath;
     bool exists = false;
     {
         QSqlQuery query(m_db);
@@ -171,52 +145,30 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
         }
         if (query.next()) {
             exists = true;
-            gamePath = query.value(0).toString();
+            previousGamePath = query.value(0).toString();
         }
     }
 
-    // The new files are written beside the old ones; the rows then change in one
-    // transaction, and only after it the old files go.
-    NewFiles written;
-    QByteArray previousGame;
-    bool gameRewritten = false;
-    if (exists) {
-        if (gamePath.isEmpty()) {
-            qCCritical(LOG_CAT_DB) << "ERROR: file path empty";
-            return;
-        }
-        if (QFileInfo::exists(gamePath) && !KyStoredFiles::read(gamePath, &previousGame))
-            return;
-        if (!KyStoredFiles::rewrite(gamePath, gameBinary))
-            return;
-        gameRewritten = true;
-    } else {
-        gamePath = written.store(KyStoredFiles::Kind_Game, gameBinary);
-        if (gamePath.isEmpty())
-            return;
-    }
-    auto restoreGame = [&] {
-        if (gameRewritten && !previousGame.isNull() && !KyStoredFiles::rewrite(gamePath, previousGame))
-            qCCritical(LOG_CAT_DB) << "Unable to put back the previous content of" << gamePath;
-    };
+    // Every file new, the old ones kept: the rows then change in one transaction, and only
+    // after it the files they named go.
+    KyFileSwitch files;
+    const QString gamePath = files.store(KyStoredFiles::Kind_Game, gameBinary);
+    if (gamePath.isEmpty())
+        return;
     QString musicPath;
     if (music) {
-        musicPath = written.store(KyStoredFiles::Kind_Music, musicBinary);
-        if (musicPath.isEmpty()) {
-            restoreGame();
+        musicPath = files.store(KyStoredFiles::Kind_Music, musicBinary);
+        if (musicPath.isEmpty())
             return;
-        }
     }
     QStringList soundPaths;
     for (const QByteArray &binary : qAsConst(soundBinaries)) {
-        soundPaths.append(written.store(KyStoredFiles::Kind_Sound, binary));
-        if (soundPaths.last().isEmpty()) {
-            restoreGame();
+        soundPaths.append(files.store(KyStoredFiles::Kind_Sound, binary));
+        if (soundPaths.last().isEmpty())
             return;
-        }
     }
 
-    QStringList oldFiles;
+    QStringList oldFiles{previousGamePath};
     bool stored = false;
     {
         KyScopedTransaction transaction(m_db);
@@ -237,12 +189,12 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
         const QString name = KyStoredFiles::binaryText(game->getSongName());
         stored =
             transaction.isActive() &&
-            (exists
-                 ? run(QStringLiteral("UPDATE KyGames SET Name = ?, Version = ?, Size = ? WHERE GameId = ?"),
-                       {name, gameMetadata->getVersion(), gameBinary.size(), gameId})
-                 : run(QStringLiteral("INSERT INTO KyGames (GameId, Name, Version, Size, FilePath) VALUES "
-                                      "(?, ?, ?, ?, ?)"),
-                       {gameId, name, gameMetadata->getVersion(), gameBinary.size(), gamePath})) &&
+            (exists ? run(QStringLiteral("UPDATE KyGames SET Name = ?, Version = ?, Size = ?, FilePath = ? "
+                                         "WHERE GameId = ?"),
+                          {name, gameMetadata->getVersion(), gameBinary.size(), gamePath, gameId})
+                    : run(QStringLiteral("INSERT INTO KyGames (GameId, Name, Version, Size, FilePath) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {gameId, name, gameMetadata->getVersion(), gameBinary.size(), gamePath})) &&
             collect(QStringLiteral("SELECT FilePath FROM KyGameMusics WHERE GameId = ?")) &&
             collect(QStringLiteral("SELECT FilePath FROM KyGameSounds WHERE GameId = ?")) &&
             run(QStringLiteral("DELETE FROM KyGameMusics WHERE GameId = ?"), {gameId}) &&
@@ -264,15 +216,9 @@ void ThreadLocal::updateGameFile(KyGameConstPtr game, KyMusicPtr music, QList<Ky
         }
         stored = stored && transaction.commit();
     }
-    if (!stored) {
-        restoreGame();
+    if (!stored)
         return;
-    }
-    written.keep();
-    for (const QString &path : qAsConst(oldFiles)) {
-        if (!path.isEmpty() && QFileInfo::exists(path) && !KyStoredFiles::remove(path))
-            qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
-    }
+    files.done(oldFiles);
     emit localWorldDataReady(getGamesDisplayDataFromDB());
     emit localGameMusicsReady(getGameMusicsDisplayDataFromDB());
     emit localGameSoundsReady(getGameSoundsDisplayDataFromDB());

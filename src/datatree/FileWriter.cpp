@@ -1,5 +1,6 @@
 #include "FileWriter.h"
 
+#include "KyWriteFailure.h"
 #include "Util.h"
 
 #include <QFile>
@@ -55,6 +56,10 @@ void FileWriter::run()
     // A device (or other special file) cannot be replaced by a rename: write it directly.
     const bool ok =
         info.exists() && !info.isFile() && !info.isDir() ? writeDevice(errorStr) : writeFile(errorStr);
+    // The user is told why with the folder (a missing folder, no space, no permission); the
+    // system's words for it stay in the log.
+    if (!ok)
+        errorStr = KyWriteFailure::explain(info.absolutePath());
     emit resultReady(ok, errorStr);
 }
 

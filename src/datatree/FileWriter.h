@@ -24,6 +24,7 @@ public:
     void startAfter(FileWriter *earlier);
 
 signals:
+    // errorStr, on failure: why, with the folder, for the user (KyWriteFailure).
     void resultReady(bool success, const QString &errorStr);
 
 protected:

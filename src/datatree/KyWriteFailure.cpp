@@ -76,6 +76,9 @@ QString KyWriteFailure::describe(int errorNumber, const QString &folder)
     case EPERM:
     case EROFS:
         return tr("No write permission in %1").arg(shown);
+    case ENOENT:
+    case ENOTDIR:
+        return tr("The folder %1 does not exist").arg(shown);
     default:
         break;
     }
@@ -98,4 +101,12 @@ QString KyWriteFailure::probe(const QString &folder)
             cause = probeWrite(existing);
     }
     return cause == 0 ? QString() : describe(cause, folder);
+}
+
+QString KyWriteFailure::explain(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return describe(ENOENT, folder);
+    const QString cause = probe(folder);
+    return cause.isEmpty() ? describe(0, folder) : cause;
 }

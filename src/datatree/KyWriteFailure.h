@@ -16,4 +16,7 @@ public:
     // no more files: permission, then space, then a small probe file that is written whole
     // and removed. Empty when none of them fails: the write failed for another reason.
     static QString probe(const QString &folder);
+    // Why a file could not be written into the folder, for the user, once the write has failed:
+    // a folder that does not exist, else what probe finds, else that the folder took no file.
+    static QString explain(const QString &folder);
 };

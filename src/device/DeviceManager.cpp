@@ -2,6 +2,7 @@
 
 #include "DeviceListModel.h"
 #include "KyDeviceObject.h"
+#include "KyFileDialog.h"
 #include "KyLibraryText.h"
 #include "KyLogging.h"
 #include "KyZidur.h"
@@ -10,15 +11,13 @@
 #include "UnregisterDeviceHandler.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QMetaEnum>
 #include <QPointer>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
 
-const char *const kLastDiagnosticDirKey = "device/lastDiagnosticDir";
+const QString kLastDiagnosticDirKey = QStringLiteral("device/lastDiagnosticDir");
 
 bool yes(int role)
 {
@@ -55,9 +54,7 @@ DeviceManager::DeviceManager(const DeviceWorkers &workers, QObject *parent)
     qRegisterMetaType<QList<MemoryMappingChunk>>("QList<MemoryMappingChunk>");
     qRegisterMetaType<KyProfilePtr>("KyProfilePtr");
     connectWorkers();
-    m_chooseDirectory = [](const QString &caption, const QString &startDir) {
-        return QFileDialog::getExistingDirectory(nullptr, caption, startDir, QFileDialog::ShowDirsOnly);
-    };
+    m_chooseDirectory = &KyFileDialog::existingFolder;
 }
 
 QString DeviceManager::communityGroupUrl()
@@ -333,16 +330,13 @@ void DeviceManager::launchDiagnostic(KyDeviceObject *device)
     if (!device)
         return;
     QPointer<KyDeviceObject> guard(device);
-    QSettings settings;
-    const QVariant last = settings.value(QLatin1String(kLastDiagnosticDirKey));
-    const QString start =
-        last.isValid() ? last.toString() : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString start = KyFileDialog::startFolder(kLastDiagnosticDirKey, QStandardPaths::DownloadLocation);
     const QString chosen =
         m_chooseDirectory ? m_chooseDirectory(tr("Save diagnostic files"), start) : QString();
     if (chosen.isEmpty())
         return;
     const QString path = QDir(chosen).absolutePath();
-    settings.setValue(QLatin1String(kLastDiagnosticDirKey), path);
+    KyFileDialog::remember(kLastDiagnosticDirKey, path);
     qCDebug(LOG_CAT_DEVICE) << path;
     if (guard)
         emit launchDiagnosticAsked(guard->serialNumber(), path);

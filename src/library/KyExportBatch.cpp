@@ -7,10 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 QMap<QString, QPointer<FileWriter>> KyExportBatch::s_lastWriters;
 
@@ -66,25 +62,6 @@ KyExportBatch::Answer KyExportBatch::confirmItem(const QString &folder, const QS
         return Skip;
     }
     return confirm(*path, KyLibraryText::markup(question, {name, folder}));
-}
-
-QString KyExportBatch::askFolder(const QString &title, const char *settingsKey)
-{
-    QSettings settings;
-    QFileDialog dialog(nullptr, title,
-                       settings
-                           .value(QLatin1String(settingsKey),
-                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                           .toString(),
-                       QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    settings.setValue(QLatin1String(settingsKey), folder);
-    return folder;
 }
 
 QPointer<Notification> KyExportBatch::openProgressNotification(Notification::Category category,

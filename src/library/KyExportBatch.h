@@ -30,10 +30,6 @@ public:
     Answer confirmItem(const QString &folder, const QString &name, const QString &extension,
                        const QString &question, QString *path);
 
-    // Asks for the folder of an export, starting from the one last chosen (kept under
-    // settingsKey, the documents folder at first); empty when the user cancels.
-    static QString askFolder(const QString &title, const char *settingsKey);
-
     // Opens the notification and hands the bytes to a writer. Writes to one path never
     // overlap, within a batch or across batches: a later one waits for the earlier to end.
     void write(const QString &path, const QByteArray &bytes, Notification::Category notificationCategory,

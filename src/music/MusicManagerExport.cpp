@@ -1,6 +1,7 @@
 // Export of ky-musics to ".kymusic" files: bare, or as bundles carrying the custom
 // ze-vorods they play.
 #include "KyExportBatch.h"
+#include "KyFileDialog.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char *const LastExportDirKey = "music/lastExportDir";
+const QString LastExportDirKey = QStringLiteral("music/lastExportDir");
 const int OfficialUserId = 1;
 
 bool usesCustomSounds(const KyMusicConstPtr &music)
@@ -39,7 +40,7 @@ void MusicManager::exportMusics(QList<int> musicIndexes, KyListObject *musicsLis
     if (rows.isEmpty()) {
         return;
     }
-    const QString folder = KyExportBatch::askFolder(tr("Export ky-music"), LastExportDirKey);
+    const QString folder = KyFileDialog::folder(tr("Export ky-music"), LastExportDirKey);
     if (folder.isEmpty()) {
         return;
     }

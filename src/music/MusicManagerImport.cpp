@@ -1,6 +1,7 @@
 // The ways into the ky-music lists: ".kymusic" files (bare or bundles carrying ze-vorods)
 // chosen, dropped or downloaded, ".kygame" files handed to the games world, and the one
 // deferred routine every drop of musics or files on a list ends in.
+#include "KyFileDialog.h"
 #include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
@@ -15,15 +16,12 @@
 #include "SoundManager.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
 
-const char *const LastImportDirKey = "music/lastImportDir";
+const QString LastImportDirKey = QStringLiteral("music/lastImportDir");
 
 QString suffixOf(const QUrl &url)
 {
@@ -79,17 +77,11 @@ KyMusicPtr MusicManager::userCopy(const KyMusicConstPtr &music)
 void MusicManager::importMusics(KyListObject *list)
 {
     QPointer<KyListObject> guarded(list);
-    QSettings settings;
-    const QString start = settings
-                              .value(QLatin1String(LastImportDirKey),
-                                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                              .toString();
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        nullptr, tr("Import ky-music"), QUrl::fromLocalFile(start), tr("Music (*.kymusic)"));
+    const QList<QUrl> urls =
+        KyFileDialog::openFiles(tr("Import ky-music"), LastImportDirKey, tr("Music (*.kymusic)"));
     if (urls.isEmpty()) {
         return;
     }
-    settings.setValue(QLatin1String(LastImportDirKey), QFileInfo(urls.first().toLocalFile()).absolutePath());
     if (!guarded) {
         qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not imported";
         return;

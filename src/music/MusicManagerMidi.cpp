@@ -1,6 +1,7 @@
 // MIDI export of the loops of a ky-music: every loop that holds events into a folder, or
 // one loop into a file the user names.
 #include "KyExportBatch.h"
+#include "KyFileDialog.h"
 #include "KyLibraryText.h"
 #include "KyLogging.h"
 #include "KyMidiExportName.h"
@@ -10,22 +11,11 @@
 #include "KyTrack.h"
 #include "MusicManager.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
-const char *const LastExportDirKey = "midi/lastExportDir";
-
-QString lastExportDir()
-{
-    return QSettings()
-        .value(QLatin1String(LastExportDirKey),
-               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .toString();
-}
+const QString LastExportDirKey = QStringLiteral("midi/lastExportDir");
 
 // The loop at those indexes, or null (with the log) when either is outside its array:
 // the array's own access would answer its last element under the numbers asked for.
@@ -84,14 +74,10 @@ void MusicManager::exportAllMidiLoops(KyMusicObject *music)
     if (!guarded || !KyMusicDataGetter::getKyMusic(guarded)) {
         return;
     }
-    QFileDialog dialog(nullptr, tr("Export loops as MIDI"), lastExportDir(), QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString folder = KyFileDialog::folder(tr("Export loops as MIDI"), LastExportDirKey);
+    if (folder.isEmpty() || !guarded) {
         return;
     }
-    const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    QSettings().setValue(QLatin1String(LastExportDirKey), folder);
     exportAllMidiLoopsToFolder(guarded, folder);
 }
 
@@ -149,16 +135,14 @@ void MusicManager::exportMidiLoop(KyMusicObject *music, int trackId, int loopId)
     if (!loop) {
         return;
     }
-    QFileDialog dialog(nullptr, tr("Export loop as MIDI"),
-                       lastExportDir() + QLatin1Char('/') + loopFileName(record, loop, trackId, loopId),
-                       tr("MIDI files (*.mid *.midi)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !guarded) {
+    const KyFileDialog::Answer answer =
+        KyFileDialog::saveFile(tr("Export loop as MIDI"), LastExportDirKey,
+                               loopFileName(record, loop, trackId, loopId), tr("MIDI files (*.mid *.midi)"));
+    if (!answer.accepted || !guarded) {
         return;
     }
-    const QString path = dialog.selectedFiles().first();
-    QSettings().setValue(QLatin1String(LastExportDirKey), QFileInfo(path).absolutePath());
-    exportMidiLoopToPath(guarded, trackId, loopId, path);
+    KyFileDialog::remember(LastExportDirKey, QFileInfo(answer.file).absolutePath());
+    exportMidiLoopToPath(guarded, trackId, loopId, answer.file);
 }
 
 void MusicManager::exportMidiLoopToPath(KyMusicObject *music, int trackId, int loopId, const QString &path)

@@ -1,17 +1,16 @@
 #include "KySampleObject.h"
 
 #include "KyEnvelopeTimes.h"
+#include "KyFileDialog.h"
 #include "KyLogging.h"
 #include "KySamplePreview.h"
-#include "KySaveFileDialog.h"
+#include "KyWriteFailure.h"
 #include "NotificationHandler.h"
 #include "Util.h"
 
 #include <QAudioFormat>
 #include <QAudioOutput>
-#include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace {
 const QString settingLastExportDir = QStringLiteral("wav/lastExportDir");
@@ -226,19 +225,15 @@ void KySampleObject::handlePlayStateChanged(QAudio::State state)
 void KySampleObject::exportAsWav(const QString &name)
 {
     qCDebug(LOG_CAT_SOUND) << "Export sample as WAV" << name;
-    QSettings settings;
-    QString startDir = settings.value(settingLastExportDir).toString();
-    if (startDir.isEmpty())
-        startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString proposed = name;
     proposed.replace(QLatin1Char('/'), QLatin1Char('_'));
     proposed += QStringLiteral(".wav");
 
-    const KySaveFileDialog::Answer answer = KySaveFileDialog::ask(
-        tr("Export sample as WAV"), startDir + QLatin1Char('/') + proposed, tr("Sample (*.wav)"));
+    const KyFileDialog::Answer answer = KyFileDialog::saveFile(
+        tr("Export sample as WAV"), settingLastExportDir, proposed, tr("Sample (*.wav)"));
     if (!answer.accepted)
         return;
-    settings.setValue(settingLastExportDir, answer.directory);
+    KyFileDialog::remember(settingLastExportDir, answer.directory);
     qCDebug(LOG_CAT_SOUND) << "Last WAV export folder:" << answer.directory;
 
     Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
@@ -253,7 +248,8 @@ void KySampleObject::exportAsWav(const QString &name)
     if (!written.isEmpty()) {
         notification->setDetails(tr("Done!"));
     } else {
-        notification->setDetails(tr("Fail!"));
+        notification->setDetails(
+            tr("Fail! (%1)").arg(KyWriteFailure::explain(QFileInfo(answer.file).absolutePath())));
         notification->setType(Notification::Error);
     }
     notification->setProgressVisible(false);

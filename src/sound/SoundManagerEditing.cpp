@@ -1,11 +1,11 @@
 #include "FileWriter.h"
+#include "KyFileDialog.h"
 #include "KyInstrumentInfo.h"
 #include "KyLayer.h"
 #include "KyLogging.h"
 #include "KyNote.h"
 #include "KyPreset.h"
 #include "KyPresetObject.h"
-#include "KySaveFileDialog.h"
 #include "KySoundDataGetter.h"
 #include "KySoundInfo.h"
 #include "KySoundModel.h"
@@ -17,27 +17,15 @@
 #include "SoundManager.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 namespace {
 
-const char *const PresetImportDirKey = "sound/preset/lastImportDir";
-const char *const PresetExportDirKey = "sound/preset/lastExportDir";
-
-QString startFolder(const char *key)
-{
-    const QSettings settings;
-    if (settings.contains(QLatin1String(key))) {
-        return settings.value(QLatin1String(key)).toString();
-    }
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+const QString PresetImportDirKey = QStringLiteral("sound/preset/lastImportDir");
+const QString PresetExportDirKey = QStringLiteral("sound/preset/lastExportDir");
 
 // The preset array of a record's instrument structure, or null.
 QSharedPointer<KyArray<KyPreset>> presetArrayOf(const KySoundPtr &sound)
@@ -345,8 +333,9 @@ void SoundManager::editSoundPastePreset(int presetIndex)
 
 void SoundManager::importSoundPreset(int presetIndex)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        nullptr, tr("Import ze-vorod preset"), startFolder(PresetImportDirKey), tr("ky-preset (*.kypreset)"));
+    const QString path = KyFileDialog::existingFile(tr("Import ze-vorod preset"),
+                                                    KyFileDialog::startFolder(PresetImportDirKey),
+                                                    tr("ky-preset (*.kypreset)"));
     if (path.isEmpty()) {
         return;
     }
@@ -356,7 +345,7 @@ void SoundManager::importSoundPreset(int presetIndex)
 bool SoundManager::importSoundPresetFromFile(int presetIndex, const QString &path)
 {
     qCDebug(LOG_CAT_SOUND) << "Importing preset" << path;
-    QSettings().setValue(QLatin1String(PresetImportDirKey), QFileInfo(path).absolutePath());
+    KyFileDialog::remember(PresetImportDirKey, QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << path;
@@ -393,13 +382,10 @@ void SoundManager::exportSoundPreset(KyPresetObject *preset)
         qCCritical(LOG_CAT_SOUND) << "Preset has no data";
         return;
     }
-    QString proposed = startFolder(PresetExportDirKey);
     const QString name = preset->data()->getName().replace(QLatin1Char('/'), QLatin1Char('_'));
-    if (!name.isEmpty()) {
-        proposed += QLatin1Char('/') + name + QStringLiteral(".kypreset");
-    }
-    const KySaveFileDialog::Answer answer =
-        KySaveFileDialog::ask(tr("Export ze-vorod preset"), proposed, tr("ky-preset (*.kypreset)"));
+    const KyFileDialog::Answer answer = KyFileDialog::saveFile(
+        tr("Export ze-vorod preset"), PresetExportDirKey,
+        name.isEmpty() ? QString() : name + QStringLiteral(".kypreset"), tr("ky-preset (*.kypreset)"));
     if (!answer.accepted || answer.file.isEmpty()) {
         return;
     }
@@ -418,7 +404,7 @@ bool SoundManager::exportSoundPresetToFile(KyPresetObject *preset, const QString
         return false;
     }
     qCDebug(LOG_CAT_SOUND) << "Exporting preset" << path;
-    QSettings().setValue(QLatin1String(PresetExportDirKey), QFileInfo(path).absolutePath());
+    KyFileDialog::remember(PresetExportDirKey, QFileInfo(path).absolutePath());
     QPointer<Notification> note = NotificationHandler::getInstance()->registerNewNotification(
         Notification::Sound, tr("Exporting preset"), -1);
     if (note) {

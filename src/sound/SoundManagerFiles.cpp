@@ -1,5 +1,6 @@
 // ze-vorod files: importing ".kysound" files into lists and exporting sounds to a folder.
 #include "KyExportBatch.h"
+#include "KyFileDialog.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
@@ -10,20 +11,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
-const char *const LastImportDirKey = "sound/lastImportDir";
-const char *const LastExportDirKey = "sound/lastExportDir";
-
-QString documentsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+const QString LastImportDirKey = QStringLiteral("sound/lastImportDir");
+const QString LastExportDirKey = QStringLiteral("sound/lastExportDir");
 
 bool isSoundFile(const QUrl &url)
 {
@@ -35,15 +28,12 @@ bool isSoundFile(const QUrl &url)
 void SoundManager::importSounds(KyListObject *list)
 {
     QPointer<KyListObject> guarded(list);
-    QSettings settings;
-    const QString start = settings.value(QLatin1String(LastImportDirKey), documentsFolder()).toString();
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        nullptr, tr("Import ze-vorod"), QUrl::fromLocalFile(start), tr("Sound (*.kysound)"));
+    const QList<QUrl> urls =
+        KyFileDialog::openFiles(tr("Import ze-vorod"), LastImportDirKey, tr("Sound (*.kysound)"));
     if (urls.isEmpty()) {
         return;
     }
     qCDebug(LOG_CAT_SOUND) << urls;
-    settings.setValue(QLatin1String(LastImportDirKey), QFileInfo(urls.first().toLocalFile()).absolutePath());
     if (!guarded) {
         return;
     }
@@ -83,7 +73,7 @@ void SoundManager::exportSounds(QList<int> soundIndexes, KyListObject *soundsLis
     if (rows.isEmpty()) {
         return;
     }
-    const QString folder = KyExportBatch::askFolder(tr("Export ze-vorod"), LastExportDirKey);
+    const QString folder = KyFileDialog::folder(tr("Export ze-vorod"), LastExportDirKey);
     if (folder.isEmpty()) {
         return;
     }

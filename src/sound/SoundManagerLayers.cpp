@@ -1,3 +1,4 @@
+#include "KyFileDialog.h"
 #include "KyLayer.h"
 #include "KyLogging.h"
 #include "KyNote.h"
@@ -7,10 +8,7 @@
 #include "SoundManager.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
@@ -198,17 +196,11 @@ void SoundManager::editSoundRemoveLayer(int layerIndex)
 void SoundManager::editSoundAddSamples(int layerIndex, int keyboardType)
 {
     qCDebug(LOG_CAT_SOUND) << "Adding samples to" << m_editionSound->name() << "layer" << layerIndex;
-    const QSettings settings;
-    const QString folder = settings.contains(QStringLiteral("samples/lastImportDir"))
-                               ? settings.value(QStringLiteral("samples/lastImportDir")).toString()
-                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(nullptr, tr("Add sample"),
-                                                          QUrl::fromLocalFile(folder), tr("Sample (*.wav)"));
+    const QList<QUrl> urls = KyFileDialog::openFiles(
+        tr("Add sample"), QStringLiteral("samples/lastImportDir"), tr("Sample (*.wav)"));
     if (urls.isEmpty()) {
         return;
     }
-    QSettings().setValue(QStringLiteral("samples/lastImportDir"),
-                         QFileInfo(urls.first().toLocalFile()).absolutePath());
     editSoundAddSamplesFromFiles(layerIndex, urls, keyboardType, -1, -1);
 }
 

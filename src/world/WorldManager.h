@@ -26,6 +26,7 @@ class PlaylistModel;
 class SoundManager;
 class PlaylistProxyModel;
 class QNetworkAccessManager;
+class QTimer;
 class ThreadKyZidur;
 class ThreadLocal;
 class ThreadWeb;
@@ -52,6 +53,9 @@ class WorldManager : public QObject
     Q_PROPERTY(bool isCheckingUpdates READ isCheckingUpdates NOTIFY updateStateChanged)
     Q_PROPERTY(bool isDownloadingUpdates READ isDownloadingUpdates NOTIFY updateStateChanged)
     Q_PROPERTY(int updateProgressValue READ updateProgressValue NOTIFY updateProgressValueChanged)
+    // The world data asked for after a login did not come (the service unreachable, or its
+    // answer unreadable), and none has come since.
+    Q_PROPERTY(bool worldLoadFailed READ worldLoadFailed NOTIFY worldLoadFailedChanged)
 
 public:
     // dataFolder: the application data folder (tests give their own); network: the manager the
@@ -174,7 +178,19 @@ public:
     bool isDownloadingUpdates() const;
     int updateProgressValue() const;
 
+    // A failed world data request is asked again after each of these delays in turn (10 s, then
+    // twice as long each time, five tries in about five minutes); then only the page's showing
+    // asks again, or the next login. Tests shorten them.
+    void setWorldRetryDelays(const QList<int> &delaysMs) { m_worldRetryDelays = delaysMs; }
+    bool worldLoadFailed() const { return m_worldLoadFailed; }
+    // The va-reze page was shown: a failed world data request is asked again at once, unless
+    // one is under way.
+    Q_INVOKABLE void retryWorldLoad();
+
 signals:
+    void worldLoadFailedChanged(bool worldLoadFailed);
+    // The world data is asked of the web service again (ThreadWeb::requestGetWorldData).
+    void worldDataAsked();
     void updateStateChanged();
     void updateProgressValueChanged(int updateProgressValue);
     // The count of unfinished variants may change with the progress and with the map.
@@ -182,9 +198,14 @@ signals:
 
 public slots:
     void handleDBChanged(const QList<KyGameDisplayData> &gamesDisplayData);
+    // The end of a web request: a world data request that failed is asked again.
+    void handleWebOperationFinished(int type, bool success);
+    void handleWebOperationFailed(int type);
 
 private:
     void createGamesUpdateHandler();
+    void askWorldData();
+    void setWorldLoadFailed(bool failed);
 
     KyGamesUpdateHandler *m_gamesUpdateHandler = nullptr;
     bool m_checkerStarted = false;
@@ -196,6 +217,11 @@ private:
     std::function<int()> m_profileId;
     std::function<bool()> m_devModeRight;
     bool mayUseWorldDevMode() const;
+    QTimer *m_worldRetry = nullptr;
+    QList<int> m_worldRetryDelays{10000, 20000, 40000, 80000, 160000};
+    int m_worldRetries = 0;
+    bool m_worldLoadFailed = false;
+    bool m_worldAsked = false;
 
     // --- Loading a va-reze onto an instrument (WorldManagerLoad.cpp) ---
 public:

@@ -1,4 +1,5 @@
 #include "../support/KyWait.h"
+#include "KyFileDialog.h"
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
 #include "ModalWindow.h"
@@ -6,8 +7,13 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -137,6 +143,8 @@ private slots:
     void secondAnswerAfterWorkerLeft_data();
     void secondAnswerAfterWorkerLeft();
     void lateAnswerIsIgnored();
+    void dialogStartFolder_data();
+    void dialogStartFolder();
     // Shutdown cancels for good: these run last.
     void shutdownEndsPendingQuestions();
 };
@@ -906,6 +914,57 @@ void TestServices::shutdownEndsPendingQuestions()
     disconnect(NotificationHandler::getInstance(), nullptr, this, nullptr);
     disconnect(MessageDialogAnnouncer::getInstance(), nullptr, this, nullptr);
     drainModals();
+}
+
+// Where a file dialog opens: the folder kept for it while it still is one, else the documents
+// folder when the account has one, else the home folder.
+void TestServices::dialogStartFolder_data()
+{
+    QTest::addColumn<QString>("kept"); // "" none, "folder", "removed" or "file"
+    QTest::addColumn<bool>("documents");
+    QTest::addColumn<QString>("opens"); // "home", "documents" or "folder"
+    QTest::newRow("nothing kept, no documents folder") << "" << false << "home";
+    QTest::newRow("nothing kept, documents folder") << "" << true << "documents";
+    QTest::newRow("kept folder") << "folder" << false << "folder";
+    QTest::newRow("kept folder removed") << "removed" << false << "home";
+    QTest::newRow("kept folder removed, documents folder") << "removed" << true << "documents";
+    QTest::newRow("kept path now a file") << "file" << false << "home";
+}
+
+void TestServices::dialogStartFolder()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, documents);
+    QFETCH(QString, opens);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString key = QStringLiteral("tests/lastDialogDir");
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        QSettings().remove(key);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    const QString documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(documentsFolder, home.filePath(QStringLiteral("Documents")));
+    if (documents)
+        QVERIFY(QDir().mkpath(documentsFolder));
+    const QString folder = home.filePath(QStringLiteral("exports"));
+    if (kept == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(folder));
+    if (kept == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (!kept.isEmpty())
+        KyFileDialog::remember(key, folder);
+    const QString expected = opens == QLatin1String("folder")      ? folder
+                             : opens == QLatin1String("documents") ? documentsFolder
+                                                                   : home.path();
+    QCOMPARE(KyFileDialog::startFolder(kept.isEmpty() ? QString() : key), expected);
+    QCOMPARE(KyFileDialog::startFolder(key), expected);
 }
 
 QTEST_MAIN(TestServices)

@@ -3,17 +3,21 @@
 // With the one argument "second" it starts as a second instance would: it tries the
 // instance lock ("refused" or "acquired"), then runs the library's start-up anyway
 // ("started" or "failed").
-// With "edit sound|music <id>" it edits that stored item as the editor saves it: it prints
-// "ready" once the library is open, waits for a line on its input, prints "editing" and
-// saves the item under a new name, a ze-vorod with a sample more. Its row update waits as
-// long as another connection holds the library, so that the test can kill it there.
+// With "edit sound|music|game <id>" it edits that stored item as the editor (or, for a
+// va-reze, an update) saves it: it prints "ready" once the library is open, waits for a line on
+// its input, prints "editing" and saves the item under a new name, a ze-vorod with a sample
+// more, a va-reze in its next version. Its row update waits as long as another connection
+// holds the library, so that the test can kill it there.
+#include "KyGameMetadata.h"
 #include "KyInstanceLock.h"
 #include "KyLayer.h"
+#include "KyMusicMetadata.h"
 #include "KySample.h"
 #include "KySqlCipherDriver.h"
 #include "ThreadLocal.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -47,6 +51,15 @@ int editStored(ThreadLocal &worker, const QString &kind, int id)
         layer->getSampleArray()->append(sample);
         sound->getLayerArray()->append(layer);
         worker.editSoundData(sound);
+    } else if (kind == QLatin1String("game")) {
+        QFile file(worker.getGameFilePath(id));
+        const KyGamePtr game = file.open(QIODevice::ReadOnly) ? KyGame::fromKyGameBinary(&file) : KyGamePtr();
+        if (!game)
+            return 7;
+        game->setSongName(QStringLiteral("After"));
+        const QSharedPointer<KyGameMetadata> metadata = game->getMetadata()->getGameMetadata();
+        metadata->setVersion(metadata->getVersion() + 1);
+        worker.updateGameFile(game, KyMusicPtr(), {});
     } else {
         const KyMusicPtr music = worker.getMusicFromDBById(id);
         if (!music)

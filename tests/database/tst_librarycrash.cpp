@@ -1,4 +1,7 @@
+#include "KyGameEvent.h"
+#include "KyGameMetadata.h"
 #include "KyModelDisplayData.h"
+#include "KyMusicMetadata.h"
 #include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
 #include "ThreadLocal.h"
@@ -129,32 +132,48 @@ void TestLibraryCrash::killedEditKeepsRowAndFileTogether_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("ze-vorod") << QStringLiteral("sound");
     QTest::newRow("ky-music") << QStringLiteral("music");
+    QTest::newRow("va-reze") << QStringLiteral("game");
 }
 
 // An edit killed once its file is written but before its row is: the row the list shows and
-// the content its file holds still agree when the library is opened again.
+// the content its file holds still agree when the library is opened again. A va-reze is edited
+// by its update, which stores its next version.
 void TestLibraryCrash::killedEditKeepsRowAndFileTogether()
 {
     QFETCH(QString, kind);
-    const bool sound = kind == QLatin1String("sound");
+    const KyStoredFiles::Kind stored = kind == QLatin1String("sound")   ? KyStoredFiles::Kind_Sound
+                                       : kind == QLatin1String("music") ? KyStoredFiles::Kind_Music
+                                                                        : KyStoredFiles::Kind_Game;
     LibraryTestSupport support;
-    const QString folder =
-        KyStoredFiles::folder(sound ? KyStoredFiles::Kind_Sound : KyStoredFiles::Kind_Music);
+    const QString folder = KyStoredFiles::folder(stored);
     int id = -1;
     {
         ThreadLocal worker;
         QVERIFY(support.startAsMe(&worker));
-        if (sound) {
+        if (stored == KyStoredFiles::Kind_Sound) {
             KySoundPtr item = KySoundPtr::create();
             item->setName(QStringLiteral("Before"));
             item->setCategory(QStringLiteral("strings"));
             item->setUserID(500);
             item->setHasSamplesDownloaded(true);
             id = worker.insertSoundToDB(item);
-        } else {
+        } else if (stored == KyStoredFiles::Kind_Music) {
             KyMusicPtr item = KyMusicPtr::create();
             item->setSongName(QStringLiteral("Before"));
             id = worker.insertMusicToDB(item);
+        } else {
+            KyMusicPtr music = KyMusicPtr::create();
+            music->setSongName(QStringLiteral("Before"));
+            auto metadata = QSharedPointer<KyMusicMetadata>::create();
+            auto game = QSharedPointer<KyGameMetadata>::create();
+            id = 4243;
+            game->setGameId(id);
+            game->setVersion(1);
+            game->getEvents()->append(QSharedPointer<KyGameEvent>::create());
+            metadata->setGameMetadata(game);
+            music->setMetadata(metadata);
+            worker.updateGameFile(KyGame::fromKyMusicAndSounds(music, {}, {}), KyMusicPtr(), {});
+            QVERIFY(!worker.getGameFilePath(id).isEmpty());
         }
         QVERIFY(id > 0);
     }
@@ -192,24 +211,45 @@ void TestLibraryCrash::killedEditKeepsRowAndFileTogether()
     ThreadLocal worker;
     QVERIFY(support.runStartup(&worker));
     QVERIFY(worker.setCurrentUserID(QStringLiteral("me")));
-    const KyModelDisplayData row =
-        sound ? worker.getSoundDisplayDataFromDBById(id) : worker.getMusicDisplayDataFromDBById(id);
-    QVERIFY(!row.isNull());
+    QString rowName;
+    int rowSize = -1;
     QString name;
     int size = -1;
-    if (sound) {
-        const KySoundPtr item = worker.getSoundFromDBById(id);
-        QVERIFY(item);
-        name = item->getName();
-        size = item->size();
+    if (stored == KyStoredFiles::Kind_Game) {
+        // The va-reze's row: its name, version and size, against its file.
+        QSqlQuery q(worker.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT Name, Version, Size, FilePath FROM KyGames")) && q.next());
+        QFile file(q.value(3).toString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const KyGamePtr game = KyGame::fromKyGameBinary(file.readAll());
+        QVERIFY(game);
+        rowName = q.value(0).toString();
+        rowSize = q.value(2).toInt();
+        name = game->getSongName();
+        size = int(file.size());
+        QCOMPARE(q.value(1).toInt(), game->getMetadata()->getGameMetadata()->getVersion());
+        QVERIFY(!q.next());
     } else {
-        const KyMusicPtr item = worker.getMusicFromDBById(id);
-        QVERIFY(item);
-        name = item->getSongName();
-        size = item->size();
+        const bool sound = stored == KyStoredFiles::Kind_Sound;
+        const KyModelDisplayData row =
+            sound ? worker.getSoundDisplayDataFromDBById(id) : worker.getMusicDisplayDataFromDBById(id);
+        QVERIFY(!row.isNull());
+        rowName = row.displayString();
+        rowSize = row.otherData().value(KyModelDisplayData::OtherData::Size, -1);
+        if (sound) {
+            const KySoundPtr item = worker.getSoundFromDBById(id);
+            QVERIFY(item);
+            name = item->getName();
+            size = item->size();
+        } else {
+            const KyMusicPtr item = worker.getMusicFromDBById(id);
+            QVERIFY(item);
+            name = item->getSongName();
+            size = item->size();
+        }
     }
-    QCOMPARE(row.displayString(), name);
-    QCOMPARE(row.otherData().value(KyModelDisplayData::OtherData::Size, -1), size);
+    QCOMPARE(rowName, name);
+    QCOMPARE(rowSize, size);
     // Nothing of the killed edit is left but what its row names.
     QCOMPARE(storedFiles(folder).size(), 1);
 }

@@ -103,7 +103,7 @@ private slots:
     void init();
     void cleanup();
     void newGameIsStoredWhole();
-    void replacingKeepsTheGameFile();
+    void replacingSwitchesToNewFiles();
     void gameWithoutMusicOrSounds();
     void refusedGamesChangeNothing();
     void failedReplacementKeepsTheOldGame_data();
@@ -200,19 +200,22 @@ void TestLibraryGames::newGameIsStoredWhole()
     QCOMPARE(m_worker->requestSoundDetails(gameSoundId, true)->getName(), QStringLiteral("Kick"));
 }
 
-void TestLibraryGames::replacingKeepsTheGameFile()
+// A new version goes to new files, the game's own included; the rows switch to them and the old
+// files go.
+void TestLibraryGames::replacingSwitchesToNewFiles()
 {
     storeFirstVersion();
-    const QString gamePath = m_worker->getGameFilePath(4243);
-    const QStringList oldFiles =
+    QStringList oldFiles =
         rows("SELECT FilePath FROM KyGameMusics UNION ALL SELECT FilePath FROM KyGameSounds");
     QCOMPARE(oldFiles.size(), 3);
+    oldFiles << m_worker->getGameFilePath(4243);
 
     // An older version replaces a newer one all the same.
     const KyGameConstPtr game = makeGame(4243, 2, QStringLiteral("Quest II"));
     m_worker->updateGameFile(game, makeMusic(QStringLiteral("New music"), -2),
                              {makeSound(QStringLiteral("Bell"))});
-    QCOMPARE(m_worker->getGameFilePath(4243), gamePath);
+    const QString gamePath = m_worker->getGameFilePath(4243);
+    QVERIFY(!oldFiles.contains(gamePath));
     QCOMPARE(fileBytes(gamePath), game->toKyGameBinary());
     QCOMPARE(rows("SELECT Name, Version FROM KyGames"), QStringList{"Quest II|2"});
     QCOMPARE(rows("SELECT Name FROM KyGameMusics"), QStringList{"New music"});

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -520,6 +521,8 @@ void TestLibraryStartup::instanceLockRefusals_data()
     QTest::newRow("another instance") << "running" << QString();
     QTest::newRow("read-only data folder") << "read-only"
                                            << "No write permission in %1";
+    QTest::newRow("killed run's lock, read-only data folder") << "stale read-only"
+                                                              << "No write permission in %1";
     QTest::newRow("no data folder, read-only parent") << "read-only parent"
                                                       << "No write permission in %1";
     QTest::newRow("full disk") << "full"
@@ -549,7 +552,20 @@ void TestLibraryStartup::instanceLockRefusals()
     } else if (situation == "full") {
         std::signal(SIGXFSZ, SIG_IGN);
     } else {
-        const QString closed = situation == "read-only" ? folder : parent;
+        if (situation == "stale read-only") {
+            // The lock of a run that was killed: its process is gone.
+            QProcess gone;
+            gone.start(QStringLiteral("true"), QStringList());
+            QVERIFY(gone.waitForStarted());
+            const qint64 pid = gone.processId();
+            QVERIFY(gone.waitForFinished());
+            QFile lock(KyInstanceLock::lockPath());
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(pid) + "\ndi-zorurev\n" + QSysInfo::machineHostName().toUtf8() +
+                       "\n");
+            lock.close();
+        }
+        const QString closed = situation.endsWith("read-only") ? folder : parent;
         if (closed == parent)
             QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -574,7 +590,7 @@ void TestLibraryStartup::instanceLockRefusals()
     if (situation != "running") {
         writable();
         QVERIFY(!QFile::exists(KyInstanceLock::lockPath()) ||
-                QFileInfo(KyInstanceLock::lockPath()).size() == 0);
+                QFileInfo(KyInstanceLock::lockPath()).size() == 0 || situation == "stale read-only");
         KyInstanceLock later;
         QVERIFY(later.tryAcquire());
     }

@@ -119,9 +119,14 @@ class TestDeviceFlow : public QObject
     void showAdvanced()
     {
         QQuickItem *page = item("devicePage");
-        if (!page->property("advanced").toBool())
+        // A click the busy window has not taken yet (a loaded machine) is given again, once the
+        // earlier one has had its time: the toggle is clicked only while the part stays closed.
+        const auto advanced = [page] { return page->property("advanced").toBool(); };
+        for (int attempt = 0; attempt < 5 && !advanced(); ++attempt) {
             QVERIFY(clickOn(m_window, item("advancedToggle")));
-        QTRY_VERIFY(page->property("advanced").toBool());
+            (void)KyWait::until(advanced, 3000);
+        }
+        QVERIFY(advanced());
     }
 
     // An instrument associated earlier from another computer (with alice's account unless told):

@@ -10,6 +10,8 @@
 #include "MemoryMapping.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -465,10 +467,15 @@ private slots:
         answer = dir.path();
         manager.launchDiagnostic(row);
         manager.launchDiagnostic(row);
+        // The folder chosen last, while it exists; else the downloads folder, or the home
+        // folder of an account that has none.
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString fallback = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+        QVERIFY(dir.remove());
+        answer.clear();
+        manager.launchDiagnostic(row);
         QCOMPARE(captions.first(), QString("Save diagnostic files"));
-        QCOMPARE(starts.at(0), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        QCOMPARE(starts.at(1), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        QCOMPARE(starts.at(2), dir.path());
+        QCOMPARE(starts, (QStringList{fallback, fallback, dir.path(), fallback}));
         QCOMPARE(device.calls.count(QStringLiteral("launchDiagnostic(SN,%1)").arg(dir.path())), 2);
     }
 

@@ -27,9 +27,12 @@
 #include "NotificationHandler.h"
 #include "WorldManager.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
@@ -261,6 +264,28 @@ private slots:
         QCOMPARE(pageText("listHeader"), headerOf(games, 0));
         QVERIFY(page()->property("listEnabled").toBool());
         shot(QStringLiteral("games-list"));
+    }
+
+    // "File" > "Import ky-music from file..." in a new account's home, which has no documents
+    // folder: the dialog opens in the home folder with nothing typed in its name field, and
+    // cancelled it imports nothing.
+    void importDialogOpensAtHome()
+    {
+        QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        QTRY_COMPARE(pageText("listHeader"), headerOf(library, 0));
+        FileDialogAnswerer cancel(QString(), [this](QFileDialog *dialog) {
+            QVERIFY(m_shots.save(dialog->grab().toImage(), QStringLiteral("import-dialog")));
+        });
+        QVERIFY(chooseInFileMenu(m_window, shownText("MainWindow", "Import ky-music from file..."), WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(cancel.titles, QStringList{shownText("MusicManager", "Import ky-music")},
+                                  WaitMs);
+        QCOMPARE(cancel.folders, QStringList{QDir::homePath()});
+        QCOMPARE(cancel.names, QStringList{QString()});
+        QCoreApplication::processEvents();
+        QCOMPARE(pageText("listHeader"), headerOf(library, 0));
     }
 
     // Two files dragged from a file window onto "My ky-musics". The list takes a name with no dot

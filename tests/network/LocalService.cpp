@@ -27,21 +27,27 @@ void useOwnTemporaryFolder()
 } // namespace
 
 LocalService::LocalService(const QStringList &options)
+    : m_options(options)
 {
     useOwnTemporaryFolder();
+    launch(0);
+}
+
+bool LocalService::launch(int port)
+{
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
     m_process.setArguments(QStringList{QStringLiteral(KY_SOURCE_DIR "/tools/local-service/local_service.py"),
-                                       QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--port"), QString::number(port),
                                        QStringLiteral("--data-dir"),
                                        m_dir.filePath(QStringLiteral("store"))} +
-                           options);
+                           m_options);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     // Python and the service's modules can take well over ten seconds to load on a busy machine
     // (every test of the suite at once on two cores): the port line is waited for up to a minute.
     const QDeadlineTimer deadline(60000);
     if (!m_process.waitForStarted(int(deadline.remainingTime())))
-        return;
+        return false;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     if (m_process.canReadLine()) {
@@ -49,6 +55,20 @@ LocalService::LocalService(const QStringList &options)
         if (line.startsWith("PORT "))
             m_port = line.mid(5).toInt();
     }
+    return m_port > 0 && (port == 0 || m_port == port);
+}
+
+void LocalService::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+bool LocalService::start()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        return true;
+    return launch(m_port);
 }
 
 LocalService::~LocalService()

@@ -17,6 +17,11 @@ public:
     ~LocalService();
 
     bool isRunning() const { return m_port > 0; }
+    // Stops the service at once, as a service that goes down does: the connections it holds
+    // are cut without an answer. Its accounts, tokens and files stay for start().
+    void stop();
+    // Starts it again on the same port with what it kept; false when it did not come up.
+    bool start();
     int port() const { return m_port; }
     QUrl baseUrl() const;
     QUrl url(const QString &path) const;
@@ -36,6 +41,10 @@ public:
     static bool hasHeader(const QJsonObject &request, const QString &name);
 
 private:
+    // Starts the process on `port` (0: a free one) and reads the port it took.
+    bool launch(int port);
+
+    QStringList m_options;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;

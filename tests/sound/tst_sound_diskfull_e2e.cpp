@@ -139,15 +139,9 @@ private slots:
     void editorSaveOnFullDisk()
     {
         const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
-        QQuickWindow *info = nullptr;
-        for (int attempt = 0; attempt < 3 && !info; ++attempt) {
-            QQuickItem *row =
-                waitSettled([&] { return find(m_window, QStringLiteral("Sunset Pad")); }, WaitMs);
-            QVERIFY(doubleClick(m_window, row));
-            (void)KyWait::until([&] { return (info = infoWindow()) != nullptr; }, 10000);
-        }
+        QQuickWindow *info = ProgramSession::openInfoWindow(m_window, QStringLiteral("Sunset Pad"),
+                                                            QStringLiteral("soundEditMenu"), WaitMs);
         QVERIFY(info);
-        QVERIFY(QTest::qWaitForWindowExposed(info));
         KySoundObject *edition = sounds()->editionSoundObject();
         QTRY_VERIFY_WITH_TIMEOUT(edition->hasData(), WaitMs);
         QVERIFY(typeInto(info, QStringLiteral("infoName"), QStringLiteral("Sunset Lead")));

@@ -2,10 +2,10 @@
 // mouse events on that window, over a melodic and a percussion ze-vorod file. Each step
 // leaves a screenshot in "screenshots" beside the executable.
 #include "../support/NullAudioSink.h"
+#include "KyFileDialog.h"
 #include "KyLayerObject.h"
 #include "KyPresetObject.h"
 #include "KySampleObject.h"
-#include "KySaveFileDialog.h"
 #include "KySoundEditingTypes.h"
 #include "SoundEditingDoubles.h"
 #include "UiDoubles.h"
@@ -98,7 +98,7 @@ void TestSoundEditorFlow::initTestCase()
 
 void TestSoundEditorFlow::cleanupTestCase()
 {
-    KySaveFileDialog::setScript({});
+    KyFileDialog::setSaveScript({});
     delete m_view;
     m_view = nullptr;
     m_sink.stop();
@@ -268,9 +268,9 @@ void TestSoundEditorFlow::sampleEditor()
     // Export it through the scripted dialog.
     QString proposed;
     const QString target = m_exports.filePath(QStringLiteral("flow.wav"));
-    KySaveFileDialog::setScript([&](const QString &, const QString &path, const QString &) {
+    KyFileDialog::setSaveScript([&](const QString &, const QString &path, const QString &) {
         proposed = path;
-        return KySaveFileDialog::Answer{true, target, m_exports.path()};
+        return KyFileDialog::Answer{true, target, m_exports.path()};
     });
     QQuickItem *exportButton = find("exportWavButton");
     QVERIFY(exportButton && exportButton->isVisible());

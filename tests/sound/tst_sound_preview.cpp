@@ -1,8 +1,8 @@
 #include "../support/NullAudioSink.h"
 #include "KyEnvelopeTimes.h"
+#include "KyFileDialog.h"
 #include "KySampleObject.h"
 #include "KySamplePreview.h"
-#include "KySaveFileDialog.h"
 #include "NotificationHandler.h"
 
 #include <QAudioOutput>
@@ -83,7 +83,7 @@ void TestSoundPreview::initTestCase()
 
 void TestSoundPreview::cleanupTestCase()
 {
-    KySaveFileDialog::setScript({});
+    KyFileDialog::setSaveScript({});
     m_sink.stop();
 }
 
@@ -384,10 +384,10 @@ void TestSoundPreview::exportWav()
     QString proposed;
     QString title;
     const QString target = folder + QStringLiteral("/chosen.wav");
-    KySaveFileDialog::setScript([&](const QString &t, const QString &path, const QString &) {
+    KyFileDialog::setSaveScript([&](const QString &t, const QString &path, const QString &) {
         title = t;
         proposed = path;
-        return KySaveFileDialog::Answer{true, target, folder};
+        return KyFileDialog::Answer{true, target, folder};
     });
     Notification *notification = nullptr;
     auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered,
@@ -414,15 +414,15 @@ void TestSoundPreview::exportWav()
     QVERIFY2(info.contains(QRegularExpression("Midi Note\\s*:\\s*60")), qPrintable(info));
 
     // Cancelled: nothing written, no notification.
-    KySaveFileDialog::setScript(
-        [](const QString &, const QString &, const QString &) { return KySaveFileDialog::Answer{}; });
+    KyFileDialog::setSaveScript(
+        [](const QString &, const QString &, const QString &) { return KyFileDialog::Answer{}; });
     notification = nullptr;
     c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [&](Notification *n) { notification = n; });
     sample.exportAsWav(QStringLiteral("Other"));
     disconnect(c);
     QVERIFY(!notification);
-    KySaveFileDialog::setScript({});
+    KyFileDialog::setSaveScript({});
 }
 
 void TestSoundPreview::exportFails()
@@ -431,8 +431,8 @@ void TestSoundPreview::exportFails()
     record->setData(ramp(300));
     KySampleObject sample(record, nullptr);
     const QString folder = m_dir.filePath(QStringLiteral("missing-folder"));
-    KySaveFileDialog::setScript([&](const QString &, const QString &, const QString &) {
-        return KySaveFileDialog::Answer{true, folder + QStringLiteral("/x.wav"), m_dir.path()};
+    KyFileDialog::setSaveScript([&](const QString &, const QString &, const QString &) {
+        return KyFileDialog::Answer{true, folder + QStringLiteral("/x.wav"), m_dir.path()};
     });
     Notification *notification = nullptr;
     auto c = connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered,
@@ -440,9 +440,9 @@ void TestSoundPreview::exportFails()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to open the file"));
     sample.exportAsWav(QStringLiteral("Snare"));
     disconnect(c);
-    KySaveFileDialog::setScript({});
+    KyFileDialog::setSaveScript({});
     QVERIFY(notification);
-    QCOMPARE(notification->getDetails(), QStringLiteral("Fail!"));
+    QCOMPARE(notification->getDetails(), QStringLiteral("Fail! (The folder %1 does not exist)").arg(folder));
     QCOMPARE(notification->type(), Notification::Error);
     QCOMPARE(QSettings().value(QStringLiteral("wav/lastExportDir")).toString(), m_dir.path());
 }

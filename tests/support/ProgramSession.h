@@ -366,6 +366,24 @@ inline bool openPageShown(QQuickWindow *window, const char *button, int timeoutM
         timeoutMs);
 }
 
+// Opens the info window of the page's row that reads `row` with a double click, as a user does,
+// and waits until it shows (a window holding `infoItem`, "soundEditMenu" say). A double click
+// that a check's question took at that moment is given again. The window, or nullptr.
+inline QQuickWindow *openInfoWindow(QQuickWindow *window, const QString &row, const QString &infoItem,
+                                    int timeoutMs = 30000)
+{
+    QQuickWindow *info = nullptr;
+    for (int attempt = 0; attempt < 3 && !info; ++attempt) {
+        QQuickItem *item =
+            WindowDriver::waitSettled([&] { return WindowDriver::find(window, row); }, timeoutMs);
+        if (!WindowDriver::doubleClick(window, item))
+            return nullptr;
+        (void)KyWait::until(
+            [&] { return (info = WindowDriver::otherWindowWith(window, infoItem)) != nullptr; }, 10000);
+    }
+    return info && QTest::qWaitForWindowExposed(info) ? info : nullptr;
+}
+
 // True once every worker thread of the program has ended (after a close), or the program is gone.
 inline bool workersEnded(MainManager *manager, int timeoutMs = 60000)
 {

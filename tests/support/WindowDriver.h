@@ -207,9 +207,10 @@ private:
 };
 
 // Answers Qt's own file dialog as a user does: pastes `entry` into its file name field (Ctrl+V)
-// and presses Enter once "Open" or "Choose" is enabled. Absolute paths are pasted, not typed:
-// typed one key at a time, every folder on the way gets selected in the dialog's view and taken
-// as part of the answer.
+// and presses Enter once "Open" or "Choose" is enabled; a null `entry` presses Escape instead
+// (the dialog cancelled). Absolute paths are pasted, not typed: typed one key at a time, every
+// folder on the way gets selected in the dialog's view and taken as part of the answer. What
+// each dialog showed as it opened, before any answer, is kept: its folder and its name field.
 class FileDialogAnswerer
 {
 public:
@@ -225,7 +226,15 @@ public:
                     continue;
                 m_answered << dialog;
                 titles << dialog->windowTitle();
+                folders << dialog->directory().absolutePath();
+                names << field->text();
                 field->setFocus();
+                if (entry.isNull()) {
+                    if (seenHook)
+                        seenHook(dialog);
+                    QTest::keyClick(field, Qt::Key_Escape);
+                    continue;
+                }
                 field->selectAll();
                 QGuiApplication::clipboard()->setText(entry);
                 QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
@@ -241,6 +250,8 @@ public:
         m_timer.start(150);
     }
     QStringList titles;
+    QStringList folders;
+    QStringList names;
 
 private:
     static bool acceptEnabled(QFileDialog *dialog)

@@ -195,6 +195,9 @@ class FakeWorldManager : public QObject
     KY_DOUBLE_PROPERTY(bool, isCheckingUpdates, setIsCheckingUpdates) = false;
     KY_DOUBLE_PROPERTY(bool, isDownloadingUpdates, setIsDownloadingUpdates) = false;
     KY_DOUBLE_PROPERTY(int, updateProgressValue, setUpdateProgressValue) = 0;
+    KY_DOUBLE_PROPERTY(bool, worldLoadFailed, setWorldLoadFailed) = false;
+    // How many times the page asked again for the world data.
+    KY_DOUBLE_PROPERTY(int, retries, setRetries) = 0;
     // What every lock query answers.
     KY_DOUBLE_PROPERTY(bool, unlocked, setUnlocked) = false;
     // What every world of the map counts: va-rezes not finished, stars won of those to win.
@@ -211,6 +214,7 @@ public:
     Q_INVOKABLE int userNbStars() const { return 0; }
     Q_INVOKABLE int userMaxStars() const { return 0; }
     Q_INVOKABLE void loadGame(int) {}
+    Q_INVOKABLE void retryWorldLoad() { setRetries(m_retries + 1); }
     Q_INVOKABLE bool styleIsUnlocked(int) const { return m_unlocked; }
     Q_INVOKABLE bool playlistIsUnlocked(int) const { return m_unlocked; }
     Q_INVOKABLE bool kygameIsUnlocked(int) const { return m_unlocked; }

@@ -87,6 +87,11 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     const QString language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en_US");
+    // The window's size, "900x600" say; 1600x1000 unless given.
+    const QStringList sizeGiven =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x')) : QStringList();
+    const QSize size =
+        sizeGiven.size() == 2 ? QSize(sizeGiven.at(0).toInt(), sizeGiven.at(1).toInt()) : QSize(1600, 1000);
     QDir().mkpath(folder);
     // The start of every file name: a language other than English names it ("fr_1_device.png").
     const QString prefix =
@@ -111,7 +116,7 @@ int main(int argc, char **argv)
         qCritical() << component.errorString();
         return 1;
     }
-    window->resize(1600, 1000);
+    window->resize(size);
     window->show();
     ModalsHandler::getInstance()->setConnectedToGUI();
     wait(500);
@@ -191,6 +196,11 @@ int main(int argc, char **argv)
     wait(800);
     window->grabWindow().save(QStringLiteral("%1world_busy.png").arg(prefix));
     doubles.worldManager->setIsCheckingUpdates(false);
+    // The map that could not be loaded after a login.
+    doubles.worldManager->setWorldLoadFailed(true);
+    wait(800);
+    window->grabWindow().save(QStringLiteral("%1world_not_loaded.png").arg(prefix));
+    doubles.worldManager->setWorldLoadFailed(false);
     root.reset();
     // The keyboards carry no words.
     if (!language.startsWith(QLatin1String("en")))

@@ -109,6 +109,26 @@ class TestWorldFlow : public QObject
         return qml.evaluate();
     }
 
+    // The va-reze page, from its navigation button once that takes a click.
+    void showWorldPage()
+    {
+        QVERIFY(clickOn(m_window,
+                        waitSettled([this] { return qobject_cast<QQuickItem *>(worldButton()); }, WaitMs)));
+        QTRY_VERIFY(m_window->property("worldShown").toBool());
+    }
+
+    // The welcome of the va-reze page, when it shows, skipped as a user who knows the page does.
+    void skipWelcome()
+    {
+        QQuickItem *welcome = m_window->findChild<QQuickItem *>("welcomeModal");
+        QVERIFY(welcome);
+        if (!welcome->property("opened").toBool())
+            return;
+        QVERIFY(clickOn(m_window,
+                        waitSettled([&] { return find(m_window, "I already know everything"); }, WaitMs)));
+        QTRY_VERIFY(!welcome->property("opened").toBool());
+    }
+
     void login()
     {
         QVERIFY(ProgramSession::typeLogin(m_window, "alice", Password, WaitMs));
@@ -165,32 +185,68 @@ private slots:
         QVERIFY(evaluate("WorldManager.userDataManager").value<QObject *>());
     }
 
-    // A new user logs in: the world data and its assets arrive, the checker installs the
-    // published va-reze, and the va-reze button counts the variants not finished yet.
+    // A new user logs in, and the service goes down while it answers the world data that the
+    // login asks for: the va-reze page says the map could not be loaded. Once the service is back,
+    // the page's next showing asks again and the map comes; the checker has installed the
+    // published va-reze meanwhile, and the va-reze button counts the variants not finished yet.
     void newUserGetsTheWorld()
     {
         if (!online())
             QSKIP("online phase");
+        m_service->behave(QJsonObject{
+            {"path", "api/getWorldData"}, {"times", 1}, {"action", "hold"}, {"gate", "world-data"}});
         QVERIFY(waitTitle("Welcome to di-zorurev!"));
         QVERIFY(clickText(m_window, "I already have an account"));
         login();
         LoginManager *loginManager = m_manager->loginManager();
         QTRY_VERIFY_WITH_TIMEOUT(loginManager->isUserLoggedIn() && loginManager->isLoggedInToNetwork(),
                                  WaitMs);
-
-        QTRY_VERIFY_WITH_TIMEOUT(!world()->map().isEmpty(), WaitMs);
-        const QString assets = world()->assetsFolder();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/backgrounds/MapClickZones.png"), WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/roads/22.svg"), WaitMs);
-        QVERIFY(QFile::exists(world()->worldFilePath()));
-
         QTRY_VERIFY_WITH_TIMEOUT(!world()->storedGames().isEmpty(), WaitMs);
         QCOMPARE(world()->storedGames().first().gameId, PublishedGameId);
         QVERIFY(QFile::exists(world()->storedGames().first().filePath));
         QTRY_VERIFY_WITH_TIMEOUT(!world()->isCheckingUpdates() && !world()->isDownloadingUpdates(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
+        const auto worldDataAsked = [this] {
+            for (const QJsonValue &request : m_service->requests())
+                if (request.toObject().value("path").toString() == "api/getWorldData")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(worldDataAsked(), WaitMs);
+
+        // The service goes down while it holds the answer.
+        m_service->stop();
+        showWorldPage();
+        const QString notLoaded =
+            QCoreApplication::translate("WorldPage", "The ra-razir map could not be loaded.\nWe will try "
+                                                     "again in a moment.");
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, notLoaded), WaitMs);
+        QVERIFY(world()->map().isEmpty());
+        // A new user's first visit opens the welcome over the page: skipped, the text shows.
+        skipWelcome();
+        shot("world-not-loaded");
+
+        // The service back, the page shown again: the map comes, the text goes.
+        QVERIFY(m_service->start());
+        QVERIFY(clickText(m_window, "< Back to di-zorurev"));
+        QTRY_VERIFY(!m_window->property("worldShown").toBool());
+        showWorldPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!world()->map().isEmpty(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(m_window, notLoaded), WaitMs);
+        const QString assets = world()->assetsFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/backgrounds/MapClickZones.png"), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(assets + "/roads/22.svg"), WaitMs);
+        QVERIFY(QFile::exists(world()->worldFilePath()));
+        // The header counts the map's stars.
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("0/%1").arg(world()->userMaxStars())), WaitMs);
+        QVERIFY(world()->userMaxStars() > 0);
+        // The welcome comes again with each change of a new user's progress.
+        skipWelcome();
+        shot("world-loaded");
+        QVERIFY(clickText(m_window, "< Back to di-zorurev"));
+        QTRY_VERIFY(!m_window->property("worldShown").toBool());
 
         QTRY_COMPARE_WITH_TIMEOUT(worldButton()->property("nbUpdates").toInt(), MapVariants, WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         shot("badge");
     }
 

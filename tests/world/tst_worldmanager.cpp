@@ -4,6 +4,7 @@
 #include "LocalService.h"
 #include "LogRecorder.h"
 #include "PlaylistProxyModel.h"
+#include "RequestHandler.h"
 #include "WorldAssetDownloader.h"
 #include "WorldManager.h"
 #include "WorldUserDataManager.h"
@@ -484,6 +485,57 @@ private slots:
         manager.setLoggedInAccountId(8);
         manager.handleProfileReceivedFromWeb(profile);
         QVERIFY(manager.userDataManager()->isUnlocked(3));
+    }
+
+    // A world data request that failed is asked again after each delay in turn, then only when
+    // the page shows; the page asks at once, but never while a request is under way. The data
+    // arriving ends it, and a later failure starts the delays over; a logout ends it too. The
+    // ends of other requests change nothing.
+    void worldDataAskedAgain()
+    {
+        QNetworkAccessManager network;
+        WorldManager manager(nullptr, m_dir->path(), &network);
+        manager.setWorldRetryDelays({50, 100});
+        manager.setLoggedInAccountId(5);
+        QSignalSpy asked(&manager, &WorldManager::worldDataAsked);
+        const int world = RequestHandler::RequestType_GetWorldData;
+
+        manager.retryWorldLoad();
+        manager.handleWebOperationFailed(RequestHandler::RequestType_GetTutorials);
+        manager.handleWebOperationFinished(RequestHandler::RequestType_GetProfile, false);
+        QVERIFY(!manager.worldLoadFailed());
+        QCOMPARE(asked.count(), 0);
+
+        manager.handleWebOperationFailed(world);
+        QVERIFY(manager.worldLoadFailed());
+        QVERIFY(asked.wait(5000));
+        manager.retryWorldLoad();
+        QCOMPARE(asked.count(), 1);
+        manager.handleWebOperationFinished(world, false);
+        QVERIFY(asked.wait(5000));
+        QCOMPARE(asked.count(), 2);
+        // The delays spent: nothing more until the page shows.
+        manager.handleWebOperationFailed(world);
+        QVERIFY(!asked.wait(500));
+        QCOMPARE(asked.count(), 2);
+        manager.retryWorldLoad();
+        QCOMPARE(asked.count(), 3);
+
+        QVERIFY(accept(manager, document({}), false));
+        manager.handleWebOperationFinished(world, true);
+        QVERIFY(!manager.worldLoadFailed());
+        manager.retryWorldLoad();
+        QCOMPARE(asked.count(), 3);
+        manager.handleWebOperationFailed(world);
+        QVERIFY(asked.wait(5000));
+        QCOMPARE(asked.count(), 4);
+
+        manager.handleWebOperationFailed(world);
+        manager.setLoggedInAccountId(-1);
+        QVERIFY(!manager.worldLoadFailed());
+        QVERIFY(!asked.wait(500));
+        manager.retryWorldLoad();
+        QCOMPARE(asked.count(), 4);
     }
 
 private:

@@ -19,6 +19,7 @@ TestCase {
     Component { id: labelsComponent; WorldLabels {} }
     Component { id: styleModalComponent; StyleDetailsModal { width: 1200; height: 800; state: "visible" } }
     Component { id: iconComponent; GameIcon {} }
+    Component { id: pageComponent; WorldPage { width: 1920; height: 1080 } }
 
     function findByName(item, name) {
         if (!item)
@@ -61,6 +62,30 @@ TestCase {
         compare(header.currentMenu, 0)
         mouseClick(findByName(header, "backLabel"))
         compare(backs, 1)
+    }
+
+    // A map that could not be loaded: the page says so while it has none, and each of its showings
+    // asks for it again.
+    function test_mapNotLoaded() {
+        WorldManager.worldLoadFailed = true
+        WorldManager.retries = 0
+        var page = createTemporaryObject(pageComponent, testCase)
+        verify(page)
+        page.welcomeOpened = false
+        compare(WorldManager.retries, 1)
+        var box = findByName(page, "worldNotLoadedBox")
+        verify(box.visible)
+        page.visible = false
+        page.visible = true
+        compare(WorldManager.retries, 2)
+        // An older map shown meanwhile: nothing to say.
+        WorldManager.worldMap = ({ format: 4 })
+        verify(!box.visible)
+        WorldManager.worldMap = ({})
+        verify(box.visible)
+        WorldManager.worldLoadFailed = false
+        verify(!box.visible)
+        WorldManager.worldMap = undefined
     }
 
     // Welcome: always while neither welcome va-reze has a star, else until the video was seen.

@@ -6,6 +6,7 @@
 #include "../network/LocalService.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyProfileObject.h"
 #include "LoginManager.h"
 #include "MainManager.h"
@@ -44,13 +45,10 @@ QJsonObject catalogue()
 
 } // namespace
 
-class TestSlowService : public QObject
+class TestSlowService : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QStringList m_notifications;
     Screenshots m_shots{QStringLiteral("slow-service")};
 
@@ -103,11 +101,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_service.isRunning());
-        QVERIFY(m_service.addUser("nora", Password, "nora@example.org") > 1);
+        QVERIFY(addAccount("nora", Password) > 1);
         m_service.control(QStringLiteral("tutorials"), catalogue());
         hold(QStringLiteral("api/json/versions"), QStringLiteral("versions"));
         hold(QStringLiteral("api/oauth/token"), QStringLiteral("login"));
-        ProgramSession::useService(m_service.baseUrl());
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *notification) { m_notifications << notification->getText(); });
         // Before the program's managers listen to the web worker: this click comes first.
@@ -121,7 +118,7 @@ private slots:
         // Queued after the managers' own deliveries: the profile has reached them all.
         connect(ThreadWeb::getInstance(), &ThreadWeb::profileReceived, this,
                 [this] { m_profilesTaken.ref(); });
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
+        QVERIFY(startProgram(Options().machineBus().deleteAtEnd()));
     }
 
     // The update check at start waits on the service: "Cancel" ends it without an error, and the
@@ -251,7 +248,7 @@ private slots:
         shot(QStringLiteral("community-loaded"));
     }
 
-    void cleanupTestCase() { ProgramSession::closeProgram(); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

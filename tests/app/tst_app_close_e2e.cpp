@@ -23,11 +23,11 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "FileDownloader.h"
 #include "KyInstallerOpener.h"
 #include "KyListObject.h"
 #include "KyRarezivUpdateDialog.h"
-#include "KySimBus.h"
 #include "KySoundModel.h"
 #include "ListModel.h"
 #include "LoginManager.h"
@@ -74,14 +74,11 @@ QString shown(const char *context, const char *text)
 
 } // namespace
 
-class TestCloseFlow : public QObject
+class TestCloseFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
     SoundFixtures m_fixtures;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     std::shared_ptr<KySimInstrument> m_sim;
@@ -125,17 +122,12 @@ private slots:
         // Reading the instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 1);
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
-                                                          QPoint(0, 0))));
+        QVERIFY(startProgram(Options().logIn("alice", Password).at(QPoint(0, 0))));
         m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
-        KySimBus::instance().plug(m_sim);
-        QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, WaitMs));
+        QVERIFY(plugAtRest(m_sim, WaitMs));
         QVERIFY(ProgramSession::openPage(m_window, "soundButton"));
     }
 
@@ -380,7 +372,7 @@ private slots:
         updateDialog->setQuitFunction({});
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

@@ -16,6 +16,7 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyListObject.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
@@ -115,7 +116,7 @@ private:
 
 } // namespace
 
-class TestAppWindowFlow : public QObject
+class TestAppWindowFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
@@ -124,9 +125,6 @@ class TestAppWindowFlow : public QObject
     enum Field { SearchField, DialogField, MusicTitleField };
 
     SoundFixtures m_fixtures;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     const QString m_locale = qEnvironmentVariable("KY_TEST_LOCALE", "en_US");
@@ -333,8 +331,8 @@ class TestAppWindowFlow : public QObject
         m_simS = simInstrument(KySimInstrument::Model_S, SerialS, m_aliceId, "alice", "Stage");
         m_simS->setMusic(2, makeMusic(QStringLiteral("Night Drive"))->toKyMusicBinary());
         m_simPro = simInstrument(KySimInstrument::Model_Pro, SerialPro, m_aliceId, "alice", "Studio");
-        KySimBus::instance().plug(m_simS);
-        KySimBus::instance().plug(m_simPro);
+        plugInstrument(m_simS);
+        plugInstrument(m_simPro);
         QVERIFY(ProgramSession::instrumentsAtRest(
             {QString::fromLatin1(SerialS), QString::fromLatin1(SerialPro)}, 3 * WaitMs));
         for (const QByteArray &serial : {SerialS, SerialPro}) {
@@ -370,12 +368,9 @@ private slots:
         QVERIFY(m_fixtures.generate());
         QVERIFY(QDir().mkpath(importDir()));
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        // The language is read once, when the program starts.
-        QSettings().setValue(QStringLiteral("lang/lastLocale"), m_locale);
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
         // User id 1 is velto's own account (official content): people's accounts come after it.
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 1);
         // A newer release: the start offers it.
         const QString installer = m_dir.filePath(QStringLiteral("installer.deb"));
@@ -387,9 +382,7 @@ private slots:
                                       {"files", QJsonArray{QJsonObject{{"path", installer},
                                                                        {"type", "SoftwareUpdater"}}}}});
         QSettings().setValue(QStringLiteral("linuxUpdateFileFormat"), QStringLiteral(".deb"));
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl(), LargeSize, QPoint(0, 0))));
+        QVERIFY(startProgram(Options().language(m_locale).size(LargeSize).at(QPoint(0, 0))));
     }
 
     // The dialogues of a start. The update offer: its read-only change log offers Copy; Escape
@@ -1160,7 +1153,7 @@ private slots:
         if (m_manager)
             QTRY_VERIFY_WITH_TIMEOUT(!deviceList(SoundPage, SerialS) && !deviceList(SoundPage, SerialPro),
                                      WaitMs);
-        ProgramSession::endOnSimulatedBus(m_manager);
+        endProgram();
         qInstallMessageHandler(s_previousHandler);
     }
 };

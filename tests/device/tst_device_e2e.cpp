@@ -15,6 +15,7 @@
 #include "../support/SimInstruments.h"
 #include "../support/UrlRecorder.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceObject.h"
@@ -64,13 +65,10 @@ using namespace WindowDriver;
 using ProgramSession::titles;
 using ProgramSession::waitTitle;
 
-class TestDeviceFlow : public QObject
+class TestDeviceFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     UrlRecorder m_browser;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral(KY_SHOT_PREFIX)};
@@ -188,20 +186,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 0);
         m_browser.handle({QStringLiteral("https")});
-        KySimBus::instance().install(true);
         // An instrument of the account, associated earlier on another computer, not plugged here.
         QVERIFY(associateElsewhere("SIMR0009", "Studio"));
 
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
-
         // A new user with an account on the web service: the welcome, then the login dialogue.
-        QVERIFY(
-            ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs, [this] { shot("login"); }));
+        QVERIFY(startProgram(Options().logIn("alice", Password, [this] { shot("login"); }).timeout(WaitMs)));
 
         // The di-radud page.
         QVERIFY(ProgramSession::openPageShown(m_window, "deviceButton"));
@@ -534,7 +526,7 @@ private slots:
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler("https");
-        ProgramSession::endOnSimulatedBus(m_manager);
+        endProgram();
     }
 };
 

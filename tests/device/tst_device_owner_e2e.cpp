@@ -13,6 +13,7 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceObject.h"
@@ -30,12 +31,10 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 #include "SoundManager.h"
-#include "ThreadKyZidur.h"
 #include "VersionChecker.h"
 
 #include <QJsonArray>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -86,13 +85,10 @@ QByteArray soundImage(const QByteArray &name, int userId, int id, char presetByt
 
 Q_DECLARE_METATYPE(Action)
 
-class TestOtherAccountsInstrument : public QObject
+class TestOtherAccountsInstrument : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     std::shared_ptr<KySimInstrument> m_sim;
     QByteArray m_music;
     QByteArray m_soundbank;
@@ -221,28 +217,22 @@ class TestOtherAccountsInstrument : public QObject
 private slots:
     void initTestCase()
     {
-        // The language is read once, when the program starts.
-        QSettings().setValue(QStringLiteral("lang/lastLocale"),
-                             qEnvironmentVariable("KY_TEST_LOCALE", "en_US"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
-        m_aliceId = m_service.addUser("alice", "alice-pass", "alice@example.org");
+        m_aliceId = addAccount("alice", "alice-pass");
         QVERIFY(m_aliceId > 1);
-        QVERIFY(m_service.addUser("bob", "bob-pass", "bob@example.org") > 1);
+        QVERIFY(addAccount("bob", "bob-pass") > 1);
 
         // A newer soundbank for the re-raror Eda (the instrument reports 12), its version in its
         // header.
         QVERIFY(publishSoundbank("13.0.0", KySimInstrument::soundbankImage(13, 4000)));
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "bob", "bob-pass",
-                                                          QPoint(0, 0), WaitMs)));
         // The soundbank check runs as in the program, with the service.
-        ThreadKyZidur *worker = ThreadKyZidur::getInstance();
-        QObject::disconnect(worker, &ThreadKyZidur::checkSoundbankUpdate, worker, nullptr);
-        QVERIFY(QObject::connect(worker, SIGNAL(checkSoundbankUpdate(QString)), m_manager->soundManager(),
-                                 SLOT(updatedKyZidurDetected(QString))));
+        QVERIFY(startProgram(Options()
+                                 .language(qEnvironmentVariable("KY_TEST_LOCALE", "en_US"))
+                                 .logIn("bob", "bob-pass")
+                                 .at(QPoint(0, 0))
+                                 .timeout(WaitMs)
+                                 .soundbankCheck()));
 
         // Alice's instrument, plugged into the computer she shares with bob: a ky-music, a small
         // ze-vorod, her "Warm Pad", and two official ze-vorods, one of them with its second preset
@@ -257,7 +247,7 @@ private slots:
         QByteArray changed = strings;
         changed.replace(PresetOffset + PresetSize, PresetSize, QByteArray(PresetSize, 'x'));
         m_sim->setSound(StringsSlot, changed, QByteArray(), strings.mid(32, 1888));
-        KySimBus::instance().plug(m_sim);
+        plugInstrument(m_sim);
         // Its content is read, or a soundbank is offered first (noted, and declined to go on).
         QTRY_VERIFY_WITH_TIMEOUT(soundbankOffered() ||
                                      ProgramSession::contentRead().contains(QString::fromLatin1(Serial)),
@@ -444,7 +434,7 @@ private slots:
         QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-installed")));
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

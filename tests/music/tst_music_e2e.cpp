@@ -10,12 +10,12 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyGameMetadata.h"
 #include "KyListObject.h"
 #include "KyMusicMetadata.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
-#include "KySimBus.h"
 #include "ListModel.h"
 #include "MainManager.h"
 #include "MidoDump.h"
@@ -58,13 +58,10 @@ constexpr int GameStyle = 100;
 using namespace WindowDriver;
 using ProgramSession::waitTitle;
 
-class TestMusicFlow : public QObject
+class TestMusicFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral("music")};
@@ -164,25 +161,21 @@ private slots:
         // Reading a whole instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
         // User id 1 is velto's own account (official content): people's accounts come after it.
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 1);
-        KySimBus::instance().install(true);
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *note) { m_notes << note; });
 
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::start(m_manager, m_service.baseUrl())));
         // Each field holds what was typed into it.
         const auto holds = [this](const char *field, const QString &text) {
             QQuickItem *item = find(m_window, QString::fromLatin1(field));
             return item && item->property("text").toString() == text;
         };
         bool typed = false;
-        QVERIFY(ProgramSession::logIn(m_manager, m_window, "alice", Password, WaitMs, [&] {
+        QVERIFY(startProgram(Options().timeout(WaitMs).logIn("alice", Password, [&] {
             typed = holds("loginField", "alice") && holds("passwordField", Password);
-        }));
+        })));
         QVERIFY(typed);
     }
 
@@ -204,7 +197,7 @@ private slots:
         // Plugging reads the ky-musics, then the ze-vorods, then the va-rezes, the instrument
         // busy during each: the page is covered until the last ends.
         QSignalSpy gamesRead(ThreadKyZidur::getInstance(), &ThreadKyZidur::importGamesDataFinished);
-        KySimBus::instance().plug(m_sim);
+        plugInstrument(m_sim);
 
         KyListObject *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -384,7 +377,7 @@ private slots:
         QCOMPARE(musics()->editionMusicObject()->displayString(), QStringLiteral("Treasure Hunt"));
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 QTEST_MAIN(TestMusicFlow)

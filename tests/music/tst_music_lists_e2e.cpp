@@ -17,11 +17,11 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyListObject.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
 #include "KyServerConfig.h"
-#include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
@@ -85,14 +85,11 @@ KyMusicPtr musicIn(const QByteArray &bytes, QVector<KySoundPtr> *sounds = nullpt
 
 } // namespace
 
-class TestMusicListsFlow : public QObject
+class TestMusicListsFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
     SoundFixtures m_fixtures;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral("musiclists")};
@@ -339,9 +336,8 @@ private slots:
         // Reading a whole instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
         // User id 1 is velto's own account (official content): people's accounts come after it.
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 1);
 
         // The bundle another user sent: a music playing alice's "Choir Pad", which it carries.
@@ -351,10 +347,7 @@ private slots:
         playWith(song, m_choir);
         QVERIFY(writeBytes(bundlePath(), song->toKyMusicBundleBinary({m_choir})));
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
-                                                          QPoint(0, 0), WaitMs)));
+        QVERIFY(startProgram(Options().logIn("alice", Password).at(QPoint(0, 0)).timeout(WaitMs)));
         QTRY_VERIFY(m_window->findChild<QQuickItem *>("musicPage")->isVisible());
 
         // The S: a plain music, and a va-reze whose loops play alice's "Hidden Drum".
@@ -366,7 +359,7 @@ private slots:
         playWith(game, drum);
         m_sim->setMusic(PlainSlot, makeMusic(QStringLiteral("Morning Loop"))->toKyMusicBinary());
         m_sim->setMusic(GameSlot, game->toKyMusicBinary());
-        KySimBus::instance().plug(m_sim);
+        plugInstrument(m_sim);
         KyListObject *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = musicDeviceList()) && !list->deviceBusy() && list->deviceConnected(),
                                  WaitMs);
@@ -614,7 +607,7 @@ private slots:
         QVERIFY(storedFiles(KyStoredFiles::Kind_Music) != before);
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    void cleanupTestCase() { endProgram(); }
 
 private:
     // The library's copy opened by a double click on its row, once its record is read.

@@ -10,6 +10,7 @@
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyListObject.h"
 #include "KySoundObject.h"
 #include "KyStoredFiles.h"
@@ -32,14 +33,11 @@ const char *const Password = "secret-pass";
 
 } // namespace
 
-class TestSoundDiskFullFlow : public QObject
+class TestSoundDiskFullFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
     SoundFixtures m_fixtures;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     Screenshots m_shots{QStringLiteral("sound-diskfull")};
 
@@ -85,17 +83,14 @@ private slots:
         QVERIFY(QDir().mkpath(importDir()));
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
-        const int alice = m_service.addUser("alice", Password, "alice@example.org");
+        const int alice = addAccount("alice", Password);
         QVERIFY(alice > 1);
         QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound",
                           makeSound(m_fixtures, "Sunset Pad", 9001, alice, 2)->toBinary(false)));
         QVERIFY(writeFile(importDir() + "/Night Bass.kysound",
                           makeSound(m_fixtures, "Night Bass", 9002, alice, 1)->toBinary(false)));
 
-        m_manager = MainManager::getInstance();
-        QVERIFY(
-            (m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password)));
+        QVERIFY(startProgram(Options().logIn("alice", Password).machineBus()));
         QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
         QQuickItem *page = m_window->findChild<QQuickItem *>("soundPage");
         // "My ze-vorods" shown: the import goes there.
@@ -173,7 +168,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Sunset Lead")), WaitMs);
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

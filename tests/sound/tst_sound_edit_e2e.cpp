@@ -10,10 +10,10 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyListObject.h"
 #include "KyPreset.h"
 #include "KyPresetObject.h"
-#include "KySimBus.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
 #include "KySoundProxyModel.h"
@@ -44,14 +44,11 @@ using namespace WindowDriver;
 using ProgramSession::titles;
 using ProgramSession::waitTitle;
 
-class TestSoundEditFlow : public QObject
+class TestSoundEditFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
     NullAudioSink m_sink;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral("sound-edit")};
@@ -102,16 +99,12 @@ private slots:
         QString why;
         QVERIFY2(m_sink.start(&why), qPrintable(why));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
         // The service's first person account, as the README's demo account is: user id 1 marks
         // official ze-vorods and stays with velto's own account.
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QCOMPARE(m_aliceId, 2);
-        KySimBus::instance().install(true);
 
-        m_manager = MainManager::getInstance();
-        QVERIFY(
-            (m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password)));
+        QVERIFY(startProgram(Options().logIn("alice", Password)));
         QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
     }
 
@@ -561,7 +554,7 @@ private slots:
     void instrumentPresetChanged()
     {
         m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Mine");
-        KySimBus::instance().plug(m_sim);
+        plugInstrument(m_sim);
         QTRY_VERIFY_WITH_TIMEOUT(sounds()->getDeviceSoundModel(Serial), WaitMs);
         KyListObject *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = sounds()->getDefaultListModel()->getListFromSerialNumber(Serial)) &&
@@ -636,7 +629,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        ProgramSession::endOnSimulatedBus(m_manager, m_sim);
+        endProgram();
         m_sink.stop();
     }
 };

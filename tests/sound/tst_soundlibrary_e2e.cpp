@@ -12,8 +12,8 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyListObject.h"
-#include "KySimBus.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
 #include "ListModel.h"
@@ -49,14 +49,11 @@ constexpr int ManyFiles = 120;
 
 } // namespace
 
-class TestSoundLibraryFlow : public QObject
+class TestSoundLibraryFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
     SoundFixtures m_fixtures;
-    LocalService m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     int m_aliceId = 0;
     Screenshots m_shots{QStringLiteral("soundlibrary")};
@@ -133,9 +130,8 @@ private slots:
         // Reading the instrument slot by slot: the transfer traces would dominate the run.
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        ProgramSession::useService(m_service.baseUrl());
         // User id 1 is velto's own account (official content): people's accounts come after it.
-        m_aliceId = m_service.addUser("alice", Password, "alice@example.org");
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 1);
 
         // The user's two files, as another di-zorurev wrote them.
@@ -160,10 +156,7 @@ private slots:
                     });
                 });
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        QVERIFY((m_window = ProgramSession::startLoggedIn(m_manager, m_service.baseUrl(), "alice", Password,
-                                                          QPoint(0, 0))));
+        QVERIFY(startProgram(Options().logIn("alice", Password).at(QPoint(0, 0))));
         QVERIFY(ProgramSession::openPageShown(m_window, "soundButton"));
     }
 
@@ -189,7 +182,7 @@ private slots:
     void dropFileOnOccupiedKey()
     {
         m_sim = simInstrument(KySimInstrument::Model_S, Serial, m_aliceId, "alice", "Stage");
-        KySimBus::instance().plug(m_sim);
+        plugInstrument(m_sim);
         KyListObject *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = deviceList()) && !list->deviceBusy() && list->deviceConnected(),
                                  WaitMs);
@@ -445,7 +438,7 @@ private slots:
         shot("many-files");
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager, m_sim); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

@@ -5,7 +5,7 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
-#include "KyServerConfig.h"
+#include "../support/WindowFixture.h"
 #include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "KySoundDataGetter.h"
@@ -42,7 +42,7 @@ constexpr int SoundId = 70;
 
 using namespace WindowDriver;
 
-class TestSoundUpdatesEndToEnd : public QObject
+class TestSoundUpdatesEndToEnd : public QObject, WindowFixture
 {
     Q_OBJECT
 
@@ -61,7 +61,6 @@ private:
 
     SoundFixtures m_fixtures;
     std::unique_ptr<LibraryTestSupport> m_library;
-    std::unique_ptr<LocalService> m_service;
     QTemporaryDir m_files;
     QString m_shots;
 };
@@ -74,16 +73,11 @@ void TestSoundUpdatesEndToEnd::initTestCase()
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("velto"));
     m_library = std::make_unique<LibraryTestSupport>(LibraryTestSupport::Passphrase);
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->isRunning());
-    qputenv("KY_LOCAL_SERVICE_URL", m_service->baseUrl().toString().toUtf8());
-    KyServerConfig::setLocalBaseUrl(m_service->baseUrl());
+    QVERIFY(m_service.isRunning());
     m_shots = QStringLiteral(KY_BINARY_DIR "/screenshots/sound");
     QDir().mkpath(m_shots);
-    KySimBus::instance().install(true);
-    MainManager *manager = MainManager::getInstance();
-    manager->init(false, true);
-    QVERIFY(manager->window());
+    // Each instrument's checks run as in the program, with the service.
+    QVERIFY(startProgram(Options().soundbankCheck().deleteAtEnd()));
 }
 
 bool TestSoundUpdatesEndToEnd::typeInto(const QString &field, const QString &text)
@@ -129,8 +123,8 @@ void TestSoundUpdatesEndToEnd::publish(int version)
     const QByteArray bytes = sound->toBinary(true);
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
     file.close();
-    m_service->control("clear_releases", QJsonObject{{"project", "velvet-organ"}});
-    m_service->control(
+    m_service.control("clear_releases", QJsonObject{{"project", "velvet-organ"}});
+    m_service.control(
         "release", QJsonObject{{"project", "velvet-organ"},
                                {"version", QStringLiteral("%1.0.0").arg(version)},
                                {"changelog", QStringLiteral("Warmer drawbars (v%1).").arg(version)},
@@ -147,8 +141,8 @@ void TestSoundUpdatesEndToEnd::publish(int version)
                                    {"sound_type", 1},
                                    {"sound_category", 2},
                                    {"latest_version", QStringLiteral("%1.0").arg(version)}}}};
-    m_service->control("projects", QJsonObject{{"project_type", "kysound"},
-                                               {"document", QJsonObject{{"data", QJsonArray{project}}}}});
+    m_service.control("projects", QJsonObject{{"project_type", "kysound"},
+                                              {"document", QJsonObject{{"data", QJsonArray{project}}}}});
 }
 
 void TestSoundUpdatesEndToEnd::logIn()
@@ -175,8 +169,8 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
 {
     MainManager *manager = MainManager::getInstance();
     SoundManager *sounds = manager->soundManager();
-    const int userId = m_service->addUser(QStringLiteral("nadia"), QStringLiteral("organ pass"),
-                                          QStringLiteral("nadia@studio.online"));
+    const int userId = m_service.addUser(QStringLiteral("nadia"), QStringLiteral("organ pass"),
+                                         QStringLiteral("nadia@studio.online"));
     QVERIFY(userId > 0);
     auto instrument = simInstrument(KySimInstrument::Model_L, Serial.toLatin1(), userId, "nadia");
 
@@ -269,8 +263,7 @@ void TestSoundUpdatesEndToEnd::officialUpdateThenInstrument()
 
 void TestSoundUpdatesEndToEnd::cleanupTestCase()
 {
-    ProgramSession::closeProgram();
-    m_service.reset();
+    endProgram();
 }
 
 QTEST_MAIN(TestSoundUpdatesEndToEnd)

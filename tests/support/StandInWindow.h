@@ -4,7 +4,9 @@
 // stand-ins, as the window tests load it: a user logged in and online, in the language the test
 // runs in. Loaded in two steps, the stand-ins first (which the test then fills as its pages
 // need) and the window over them next. Failures come back as what went wrong, empty when none.
+#include "KyWait.h"
 #include "MessageDialogAnnouncer.h"
+#include "ModalWindow.h"
 #include "ModalsHandler.h"
 #include "TranslationHandler.h"
 #include "UiDoubles.h"
@@ -14,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -119,6 +122,40 @@ public:
     {
         m_translations.reset();
         m_engine->retranslate();
+    }
+
+    // The window's layer of dialogues, over the pages.
+    QQuickItem *modalLayer() const
+    {
+        return window() ? window()->findChild<QQuickItem *>(QStringLiteral("modalLayer")) : nullptr;
+    }
+
+    // The view of the dialogue on top, once the layer has faded in and takes input; nullptr when
+    // none showed within `timeoutMs`.
+    QQuickItem *dialogView(int timeoutMs = 10000) const
+    {
+        QQuickItem *layer = modalLayer();
+        if (!layer ||
+            !KyWait::until([layer] { return layer->isEnabled() && layer->opacity() >= 1.0; }, timeoutMs))
+            return nullptr;
+        QQuickItem *view = nullptr;
+        if (!KyWait::until(
+                [&] { return (view = layer->property("currentModal").value<QQuickItem *>()) != nullptr; },
+                timeoutMs))
+            return nullptr;
+        return view;
+    }
+
+    // Every dialogue closed and the layer hidden once they faded out; false when that took longer
+    // than `timeoutMs`.
+    bool closeDialogs(int timeoutMs = 10000) const
+    {
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        for (ModalWindow *modal : modals->openedModals())
+            modal->close();
+        QQuickItem *layer = modalLayer();
+        return KyWait::until(
+            [&] { return modals->openedModals().isEmpty() && (!layer || !layer->isVisible()); }, timeoutMs);
     }
 
     UiDoubles *doubles() const { return m_doubles.get(); }

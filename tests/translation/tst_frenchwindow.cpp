@@ -132,12 +132,12 @@ private slots:
 
 private:
     QStringList visibleTexts(QQuickItem *from = nullptr) const;
-    // The window's layer of modal views.
-    QQuickItem *modalLayer() const;
     // Opens the modal and returns the layer once it shows it, faded in; nullptr otherwise.
-    QQuickItem *openModal(ModalWindow *modal) const;
-    // Closes the modal; true once no modal is open and the layer is hidden.
-    bool closeModal(ModalWindow *modal, QQuickItem *layer) const;
+    QQuickItem *openModal(ModalWindow *modal) const
+    {
+        modal->open();
+        return m_main.dialogView() ? m_main.modalLayer() : nullptr;
+    }
     QStringList untranslated(const QStringList &texts) const;
     void showPage(const QString &button, int section);
     void screenshot(const QString &name);
@@ -148,35 +148,6 @@ private:
     UiDoubles *m_doubles = nullptr;
     QList<SourceText> m_french;
 };
-
-QQuickItem *TestFrenchWindow::modalLayer() const
-{
-    QQuickItem *layer = nullptr;
-    for (QQuickItem *item : mainWindow()->findChildren<QQuickItem *>())
-        if (QByteArray(item->metaObject()->className()).startsWith("ModalsHandler_QMLTYPE"))
-            layer = item;
-    return layer;
-}
-
-QQuickItem *TestFrenchWindow::openModal(ModalWindow *modal) const
-{
-    modal->open();
-    QQuickItem *layer = modalLayer();
-    const auto shown = [layer] {
-        return layer->property("currentModal").value<QQuickItem *>() && qFuzzyCompare(layer->opacity(), 1.0);
-    };
-    if (!layer || !KyWait::until(shown, 10000))
-        return nullptr;
-    return layer;
-}
-
-bool TestFrenchWindow::closeModal(ModalWindow *modal, QQuickItem *layer) const
-{
-    modal->close();
-    return KyWait::until(
-        [layer] { return ModalsHandler::getInstance()->openedModals().isEmpty() && !layer->isVisible(); },
-        10000);
-}
 
 void TestFrenchWindow::initTestCase()
 {
@@ -350,7 +321,7 @@ void TestFrenchWindow::modalsShowNoEnglish()
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     QVERIFY2(texts.contains(modal->title()), qPrintable(texts.join(QLatin1Char('|'))));
     screenshot(QStringLiteral("modal_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
-    QVERIFY(closeModal(modal, layer));
+    QVERIFY(m_main.closeDialogs());
 }
 
 void TestFrenchWindow::accountFormAtSmallestSize_data()
@@ -375,7 +346,7 @@ void TestFrenchWindow::accountFormAtSmallestSize()
     const QStringList english = untranslated(visibleTexts(layer));
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     screenshot(QStringLiteral("account_form_page%1").arg(page + 1));
-    QVERIFY(closeModal(modal, layer));
+    QVERIFY(m_main.closeDialogs());
     QVERIFY(WindowDriver::resizeTo(window, usual));
 }
 

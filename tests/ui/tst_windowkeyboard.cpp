@@ -166,9 +166,9 @@ private:
     // Opens the dialogue of the table's row `kind` as its owner does; the modal shown.
     QPointer<ModalWindow> openDialog(const QString &kind);
     // The view of the dialogue on top, once it has faded in; nullptr when none showed.
-    QQuickItem *dialogView() const;
+    QQuickItem *dialogView() const { return m_main.dialogView(WaitMs); }
     // Every dialogue closed and faded out.
-    void closeDialogs();
+    void closeDialogs() { QVERIFY(m_main.closeDialogs(WaitMs)); }
 
     StandInWindow m_main;
     QString m_locale = QStringLiteral("en_US");
@@ -390,29 +390,6 @@ QPointer<ModalWindow> TestWindowKeyboard::openDialog(const QString &kind)
     }
     modal->open();
     return modal;
-}
-
-QQuickItem *TestWindowKeyboard::dialogView() const
-{
-    QQuickItem *layer = window()->findChild<QQuickItem *>(QStringLiteral("modalLayer"));
-    if (!layer || !KyWait::until([layer] { return layer->isEnabled() && layer->opacity() >= 1.0; }, WaitMs))
-        return nullptr;
-    QQuickItem *view = nullptr;
-    if (!KyWait::until(
-            [&] { return (view = layer->property("currentModal").value<QQuickItem *>()) != nullptr; },
-            WaitMs))
-        return nullptr;
-    return view;
-}
-
-void TestWindowKeyboard::closeDialogs()
-{
-    ModalsHandler *modals = ModalsHandler::getInstance();
-    for (ModalWindow *modal : modals->openedModals())
-        modal->close();
-    QTRY_VERIFY_WITH_TIMEOUT(modals->openedModals().isEmpty(), WaitMs);
-    QQuickItem *layer = window()->findChild<QQuickItem *>(QStringLiteral("modalLayer"));
-    QTRY_VERIFY_WITH_TIMEOUT(!layer->isVisible(), WaitMs);
 }
 
 void TestWindowKeyboard::dialogsByKeyboard_data()

@@ -553,9 +553,7 @@ void TestWindowLayout::modalLineBreaks()
 // A case's dialog goes with it, whatever the case found.
 void TestWindowLayout::cleanup()
 {
-    for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
-        modal->close();
-    QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().isEmpty(), 20000);
+    QVERIFY(m_main.closeDialogs(20000));
 }
 
 void TestWindowLayout::worldLabels_data()

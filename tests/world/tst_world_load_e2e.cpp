@@ -11,6 +11,7 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "GameFixture.h"
@@ -19,7 +20,6 @@
 #include "KyMusic.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicMetadata.h"
-#include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "LocalService.h"
 #include "MainManager.h"
@@ -73,15 +73,12 @@ QByteArray expertVaReze(const SoundFixtures &fixtures, int owner)
 using ProgramSession::titles;
 using WindowDriver::centreOf;
 
-class TestWorldLoadFlow : public QObject
+class TestWorldLoadFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<LocalService> m_service;
     SoundFixtures m_fixtures;
     QTemporaryDir m_files;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     int m_aliceId = 0;
     WindowDriver::Screenshots m_shots{QStringLiteral("world-load")};
     std::shared_ptr<KySimInstrument> m_free;
@@ -120,7 +117,7 @@ class TestWorldLoadFlow : public QObject
                                           const QByteArray &name)
     {
         auto sim = simInstrument(model, serial.toLatin1(), m_aliceId, "alice", name);
-        KySimBus::instance().plug(sim);
+        plugInstrument(sim);
         return sim;
     }
 
@@ -191,13 +188,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixtures.generate());
-        m_service = std::make_unique<LocalService>();
-        QVERIFY(m_service->isRunning());
-        ProgramSession::useService(m_service->baseUrl());
-        m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_service.isRunning());
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 0);
         // Alice won two stars on the expert variant before: it is loaded at the second step.
-        m_service->control(
+        m_service.control(
             "world_user",
             QJsonObject{
                 {"name", "alice"},
@@ -210,7 +205,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(expertVaReze(m_fixtures, m_aliceId));
         file.close();
-        m_service->control(
+        m_service.control(
             "release",
             QJsonObject{{"project", "kygame-1001"},
                         {"version", "1.0.0"},
@@ -223,14 +218,11 @@ private slots:
                                                                {"name", QStringLiteral("kygame-%1").arg(id)},
                                                                {"latest_version", "1.0.0"}}}};
         // The drawn world: islands, style pictures, roads, a playlist of two pages.
-        m_service->control("world_scenery");
-        m_service->control("projects", QJsonObject{{"project_type", "kygame"},
-                                                   {"document", QJsonObject{{"data", projects}}}});
+        m_service.control("world_scenery");
+        m_service.control("projects", QJsonObject{{"project_type", "kygame"},
+                                                  {"document", QJsonObject{{"data", projects}}}});
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        m_window = ProgramSession::start(m_manager, m_service->baseUrl(), QSize(1600, 1000));
-        QVERIFY(m_window);
+        QVERIFY(startProgram(Options().size(QSize(1600, 1000))));
     }
 
     void loginAndPlug()
@@ -417,7 +409,7 @@ private slots:
         QTRY_VERIFY(modal->opacity() <= 0.0);
     }
 
-    void cleanupTestCase() { ProgramSession::endOnSimulatedBus(m_manager); }
+    void cleanupTestCase() { endProgram(); }
 };
 
 int main(int argc, char *argv[])

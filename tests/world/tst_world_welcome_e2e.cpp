@@ -7,11 +7,11 @@
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
 #include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
 #include "KyGameMetadata.h"
 #include "KyMusic.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicMetadata.h"
-#include "KySimBus.h"
 #include "KySimInstrument.h"
 #include "LocalService.h"
 #include "MainManager.h"
@@ -54,13 +54,10 @@ void recordPictureWarnings(QtMsgType type, const QMessageLogContext &context, co
 
 using ProgramSession::titles;
 
-class TestWorldWelcomeFlow : public QObject
+class TestWorldWelcomeFlow : public QObject, WindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<LocalService> m_service;
-    MainManager *m_manager = nullptr;
-    QQuickWindow *m_window = nullptr;
     int m_aliceId = 0;
     WindowDriver::Screenshots m_shots{QStringLiteral("world-welcome")};
     std::shared_ptr<KySimInstrument> m_l;
@@ -178,25 +175,20 @@ private slots:
     void initTestCase()
     {
         s_previousHandler = qInstallMessageHandler(recordPictureWarnings);
-        m_service = std::make_unique<LocalService>();
-        QVERIFY(m_service->isRunning());
-        ProgramSession::useService(m_service->baseUrl());
-        m_aliceId = m_service->addUser("alice", Password, "alice@example.org");
+        QVERIFY(m_service.isRunning());
+        m_aliceId = addAccount("alice", Password);
         QVERIFY(m_aliceId > 0);
         // Two stars on the initiation of the map's first game, which the first playlist entry
         // offers as well.
-        m_service->control(
+        m_service.control(
             "world_user",
             QJsonObject{{"name", "alice"},
                         {"world", QJsonObject{{"finished_games",
                                                QJsonArray{QJsonObject{{"id", 1000}, {"nbStars", 2}}}},
                                               {"unlocked_games", QJsonArray{}}}}});
-        m_service->behave(QJsonObject{{"path", LatePicture}, {"action", "delay"}, {"seconds", 6}});
+        m_service.behave(QJsonObject{{"path", LatePicture}, {"action", "delay"}, {"seconds", 6}});
 
-        KySimBus::instance().install(true);
-        m_manager = MainManager::getInstance();
-        m_window = ProgramSession::start(m_manager, m_service->baseUrl(), QSize(1440, 900));
-        QVERIFY(m_window);
+        QVERIFY(startProgram(Options().size(QSize(1440, 900))));
     }
 
     // The va-reze page first opened, and so built, after the login brought the progress: its
@@ -217,12 +209,12 @@ private slots:
 
         // The two instruments' firmware checks answered late, as on a slow connection: each shows
         // ready a while before the program reads its content, which a press would then meet.
-        m_service->behave(
+        m_service.behave(
             QJsonObject{{"path", "api/json/versions"}, {"action", "delay"}, {"times", 2}, {"seconds", 4}});
         m_l = simInstrument(KySimInstrument::Model_L, LSerial.toLatin1(), m_aliceId, "alice", "Long one");
         m_pro = simInstrument(KySimInstrument::Model_Pro, ProSerial.toLatin1(), m_aliceId, "alice", "Eda");
-        KySimBus::instance().plug(m_l);
-        KySimBus::instance().plug(m_pro);
+        plugInstrument(m_l);
+        plugInstrument(m_pro);
         for (const QString &serial : {LSerial, ProSerial})
             QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(serial), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
@@ -347,11 +339,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_l)
-            KySimBus::instance().unplug(m_l);
-        if (m_pro)
-            KySimBus::instance().unplug(m_pro);
-        ProgramSession::endOnSimulatedBus(m_manager);
+        endProgram();
         qInstallMessageHandler(s_previousHandler);
     }
 };

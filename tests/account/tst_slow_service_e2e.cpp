@@ -238,7 +238,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn() && login->isLoggedInToNetwork(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(requested(QStringLiteral("api/tutorials")), WaitMs);
-        QVERIFY(ProgramSession::openPage(m_window, "communityButton"));
+        QVERIFY(ProgramSession::openPageShown(m_window, "communityButton", WaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("tutorialsLoading")), WaitMs);
         shot(QStringLiteral("community-loading"));
         release(QStringLiteral("tutorials"));

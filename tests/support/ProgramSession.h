@@ -352,18 +352,24 @@ inline bool openPage(QQuickWindow *window, const char *button)
 }
 
 // Clicks the navigation menu's button of a page ("soundButton") and waits until the page it
-// names ("soundPage") shows.
+// names ("soundPage") shows. A click that a dialogue's layer took as it went (just after a login,
+// on a busy machine) is given again, as a user would.
 inline bool openPageShown(QQuickWindow *window, const char *button, int timeoutMs = 30000)
 {
-    if (!openPage(window, button))
-        return false;
     const QString page = QString::fromLatin1(button).chopped(6) + QStringLiteral("Page");
-    return KyWait::until(
-        [&] {
-            auto *item = window->findChild<QQuickItem *>(page);
-            return item && item->isVisible();
-        },
-        timeoutMs);
+    const auto shown = [&] {
+        auto *item = window->findChild<QQuickItem *>(page);
+        return item && item->isVisible();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (!openPage(window, button))
+            return false;
+        if (KyWait::until(shown, qMin<qint64>(5000, qMax<qint64>(1, timeoutMs - clock.elapsed()))))
+            return true;
+    } while (clock.elapsed() < timeoutMs);
+    return false;
 }
 
 // Opens the info window of the page's row that reads `row` with a double click, as a user does,

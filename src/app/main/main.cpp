@@ -25,18 +25,6 @@
 
 namespace {
 
-QVector<QPair<QString, bool>> filterRules()
-{
-    QVector<QPair<QString, bool>> rules;
-    for (const char *name :
-         {"usb",    "usb_transfer", "network",  "login", "update",    "fileDl",    "notif",
-          "modal",  "ky-object",    "database", "sound", "music",     "profile",   "library",
-          "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
-        rules.append({QString::fromLatin1(name), true});
-    }
-    return rules;
-}
-
 // Building the window at start allocates a great many small objects on every thread, the
 // software renderer's shader compiler most of all, and the kernel hands their memory over one
 // 4 KB page fault at a time: on a virtual machine those faults are a tenth of the start-up. The
@@ -81,7 +69,7 @@ int main(int argc, char *argv[])
     }
     const KyStartOptions options = KyStartOptions::parse(arguments);
     prettyQtMessageHandler::install(!options.consoleOutput);
-    prettyQtMessageHandler::setFilterRules(filterRules());
+    prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
 
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));

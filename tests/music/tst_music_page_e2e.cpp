@@ -2,11 +2,14 @@
 // (KY_TEST_LOCALE, "en_US" unless given): the Games list covered while the va-rezes are checked
 // after login, then with the text that tells what it holds; an instrument's list once its
 // instrument is disconnected from its eject button; files dragged from a file window onto the
-// list with real pointer events, one named without a dot before "kymusic". The real program
+// list with real pointer events, one named without a dot before "kymusic"; a folder of ky-musics
+// imported at once from the "File" menu, in bounded memory. The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
 // Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyLibraryFiles.h"
+#include "../support/KyMemory.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -120,6 +123,20 @@ class TestMusicPageFlow : public QObject
         return QStringLiteral("%1 (%2)").arg(list->displayString(), QString::number(rows));
     }
 
+    // "File" > "Import ky-music from file...", the folder, every file selected, "Open"; true once
+    // the library lists `rows` rows and the import's notifications are gone.
+    bool importFolder(const QString &folder, int files, int rows)
+    {
+        const int notesBefore = ProgramSession::notifications();
+        WindowDriver::FolderSelectionAnswerer answer(folder, files);
+        if (!chooseInFileMenu(m_window, shownText("MainWindow", "Import ky-music from file..."), WaitMs))
+            return false;
+        auto *library = musics()->getLibraryModel();
+        return KyWait::until([&] { return answer.selected == files && library->rowCount() == rows; },
+                             5 * WaitMs) &&
+               KyWait::until([&] { return ProgramSession::notifications() <= notesBefore; }, WaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -214,6 +231,56 @@ private slots:
         QCOMPARE(notes.count(refused), 1);
         QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
         shot(QStringLiteral("dropped-with-dot"));
+    }
+
+    // A library brought at once, as a new user does: "File" > "Import ky-music from file...", a
+    // folder of files, every one selected, "Open". Nothing of an item outlives its import but its
+    // row and its file: no row holds its record, the notifications and their views are gone, the
+    // heap holds no more than the rows. The resident size is read in the Release build only, the
+    // sanitizers' allocator keeping its own.
+    void libraryImportedFromFolder()
+    {
+        constexpr int Files = 150;
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        auto *rows = musics()->getLibraryModel();
+        const int before = rows->rowCount();
+        // A first import of as many files takes the costs paid once a run (the file dialog's
+        // caches of a folder this size, the list's views, the database's cache): what a second one
+        // keeps is what each item leaves.
+        const QString first = m_dir.filePath(QStringLiteral("first"));
+        QCOMPARE(KyLibraryFiles::writeMusics(first, QStringLiteral("First"), Files).size(), Files);
+        QVERIFY(importFolder(first, Files, before + Files));
+        const QString folder = m_dir.filePath(QStringLiteral("years"));
+        QCOMPARE(KyLibraryFiles::writeMusics(folder, QStringLiteral("Year"), Files).size(), Files);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(waitAtRest(WaitMs));
+        const int views = ProgramSession::notificationViews(m_window);
+        const double heapBefore = KyMemory::heapInUseMb();
+        const double residentBefore = KyMemory::residentMb();
+        KyMemory::resetPeak();
+
+        QVERIFY(importFolder(folder, Files, before + 2 * Files));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText("listHeader"), headerOf(library, before + 2 * Files), WaitMs);
+        QVERIFY(waitAtRest(WaitMs));
+        const double peak = KyMemory::peakResidentMb();
+        // Each row is a few hundred bytes; a record kept is some six hundred kilobytes.
+        const double heapGrowth = KyMemory::heapInUseMb() - heapBefore;
+        qInfo("%d ky-musics: heap in use %+.1f MB, resident %.1f MB before, peak %+.1f MB, after %+.1f MB",
+              Files, heapGrowth, residentBefore, peak - residentBefore,
+              KyMemory::residentMb() - residentBefore);
+        QVERIFY2(heapGrowth < 10, qPrintable(QString::number(heapGrowth)));
+        if (!KyMemory::underSanitizer()) {
+            QVERIFY2(peak - residentBefore < 40, qPrintable(QString::number(peak - residentBefore)));
+            QVERIFY2(KyMemory::residentMb() - residentBefore < 20,
+                     qPrintable(QString::number(KyMemory::residentMb() - residentBefore)));
+        }
+        for (int row = before; row < rows->rowCount(); ++row) {
+            QVERIFY2(!rows->objectAt(row)->hasData(), qPrintable(rows->objectAt(row)->displayString()));
+        }
+        QCOMPARE(ProgramSession::notificationViews(m_window), views);
+        shot(QStringLiteral("library-imported"));
     }
 
     // An instrument's list, then its instrument disconnected from the eject button of its entry:

@@ -3,7 +3,8 @@
 // after login, then with the text that tells what it holds; an instrument's list once its
 // instrument is disconnected from its eject button; files dragged from a file window onto the
 // list with real pointer events, one named without a dot before "kymusic"; a folder of ky-musics
-// imported at once from the "File" menu, in bounded memory. The real program
+// imported at once from the "File" menu, in bounded memory; Home, End, Page Up and Page Down in
+// the library's and an instrument's lists. The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
 // Screenshots land in KY_SCREENSHOT_DIR.
@@ -121,6 +122,69 @@ class TestMusicPageFlow : public QObject
     QString headerOf(KyListObject *list, int rows) const
     {
         return QStringLiteral("%1 (%2)").arg(list->displayString(), QString::number(rows));
+    }
+
+    // Whether the page's list shows its row `row` whole within its bounds.
+    bool rowInView(int row) const
+    {
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        QQuickItem *item = nullptr;
+        if (!view ||
+            !QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                       Q_ARG(int, row)) ||
+            !item || !item->isVisible())
+            return false;
+        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    }
+
+    // Home, End, Page Down and Page Up pressed in the list shown, after a click on its row `start`:
+    // each selects the row it goes to (the first, the last, a page further, a page back) and brings
+    // it into view.
+    void walkWithKeys(int start)
+    {
+        auto *shown = qobject_cast<KyProxyModel *>(page()->property("currentModel").value<QObject *>());
+        QVERIFY(shown);
+        const int count = shown->rowCount();
+        QVERIFY(count > 30);
+        QTRY_VERIFY_WITH_TIMEOUT(rowInView(start), WaitMs);
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        // The checks that start when an instrument connects may hold the window for a moment: a
+        // click it did not take is given again, as a user would.
+        const auto ready = [&] { return view->hasActiveFocus() && shown->selection() == QList<int>{start}; };
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && clock.elapsed() < WaitMs) {
+            QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+            QQuickItem *row = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                              Q_ARG(int, start)));
+            QVERIFY(hoverClick(m_window, row));
+            (void)KyWait::until(ready, 1000);
+        }
+        QVERIFY(ready());
+        const auto press = [&](Qt::Key key, int expected) {
+            QTest::keyClick(m_window, key);
+            QTRY_COMPARE(shown->selection(), QList<int>{expected});
+            QTRY_VERIFY2(rowInView(expected), qPrintable(QString::number(expected)));
+        };
+        press(Qt::Key_End, count - 1);
+        QVERIFY(!rowInView(0));
+        press(Qt::Key_Home, 0);
+        QVERIFY(!rowInView(count - 1));
+        // A page is what the list shows less one row, kept in sight across the turn.
+        QTest::keyClick(m_window, Qt::Key_PageDown);
+        QTRY_VERIFY(!shown->selection().isEmpty() && shown->selection().first() > 1);
+        const int page = shown->selection().first();
+        QVERIFY(page < count / 2);
+        QVERIFY(rowInView(page));
+        press(Qt::Key_PageDown, 2 * page);
+        press(Qt::Key_PageUp, page);
+        press(Qt::Key_PageUp, 0);
+        press(Qt::Key_PageUp, 0);
+        press(Qt::Key_End, count - 1);
+        press(Qt::Key_PageDown, count - 1);
+        press(Qt::Key_PageUp, count - 1 - page);
     }
 
     // "File" > "Import ky-music from file...", the folder, every file selected, "Open"; true once
@@ -283,6 +347,14 @@ private slots:
         shot(QStringLiteral("library-imported"));
     }
 
+    // The keys of the list reach its whole length.
+    void libraryListKeys()
+    {
+        showList(defaultList(KyList::All));
+        walkWithKeys(2);
+        shot(QStringLiteral("library-list-end-keys"));
+    }
+
     // An instrument's list, then its instrument disconnected from the eject button of its entry:
     // the list can no longer be used, and a click on a row selects nothing.
     void disconnectedInstrumentList()
@@ -355,6 +427,18 @@ private slots:
                 return now && now->objectAt(2) && now->objectAt(2)->isValid() && !list->deviceBusy();
             }(),
             WaitMs);
+    }
+
+    // The keys reach both ends of an instrument's list, its empty slots included.
+    void instrumentListKeys()
+    {
+        KyListObject *list =
+            musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
+        QVERIFY(list);
+        showList(list);
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("listEnabled").toBool() && !coverShown(), WaitMs);
+        walkWithKeys(2);
+        shot(QStringLiteral("instrument-list-end-keys"));
     }
 
     // The instrument unplugged and its list gone before the program closes and the bus goes.

@@ -16,6 +16,8 @@
 #include "../../tests/support/ProgramSession.h"
 #include "../support/BenchMedian.h"
 #include "KyHeap.h"
+#include "KyMusicModel.h"
+#include "KySoundModel.h"
 #include "LocalService.h"
 #include "MusicManager.h"
 #include "Notification.h"
@@ -250,13 +252,21 @@ int main(int argc, char **argv)
     KyHeap::takeLargePagesForStart();
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QTemporaryDir home;
+    // KY_BENCH_HOME keeps the run's home, library included, in that folder: a second run on it
+    // (--benchmark_filter=none) gives the size of a fresh start with the imported library.
+    QTemporaryDir temporaryHome;
+    const QDir home(qEnvironmentVariableIsSet("KY_BENCH_HOME") ? qEnvironmentVariable("KY_BENCH_HOME")
+                                                               : temporaryHome.path());
+    if (!home.mkpath(QStringLiteral(".")))
+        return 1;
     ProgramSession::useHome(home.path());
     g_work = home.filePath(QStringLiteral("brought"));
     // The program's logging as main() sets it up with "Save logs" on: no console, its rules, a file.
     prettyQtMessageHandler::install(true);
     prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
     g_logPath = home.filePath(QStringLiteral("log.txt"));
+    // A home used before: the program starts on its login dialogue, without the welcome.
+    const bool startedBefore = QFileInfo::exists(g_logPath);
     prettyQtMessageHandler::setOutputFile(g_logPath);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     // The window as main() makes it: the resident size of a user's program holds what its
@@ -280,11 +290,33 @@ int main(int argc, char **argv)
     g_manager = MainManager::getInstance();
     g_window = ProgramSession::start(g_manager, service->baseUrl(), QSize(1440, 900));
     KyHeap::handBackFreed();
-    if (!g_window || !ProgramSession::logIn(g_manager, g_window, QString::fromLatin1(kUser),
-                                            QString::fromLatin1(kPassword), kTimeoutMs)) {
+    const auto logIn = [&] {
+        if (!startedBefore)
+            return ProgramSession::logIn(g_manager, g_window, QString::fromLatin1(kUser),
+                                         QString::fromLatin1(kPassword), kTimeoutMs);
+        LoginManager *login = g_manager->loginManager();
+        return ProgramSession::typeLogin(g_window, QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                                         kTimeoutMs) &&
+               WindowDriver::clickText(g_window, QCoreApplication::translate("LoginMenu", "Ok")) &&
+               KyWait::until([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); },
+                             kTimeoutMs) &&
+               KyWait::until([] { return ProgramSession::titles().isEmpty(); }, kTimeoutMs);
+    };
+    if (!g_window || !logIn()) {
         qWarning("the program did not come up logged in");
         return 1;
     }
+    // The library as a start lists it, then the resident size the program settles at.
+    (void)KyWait::until(
+        [] {
+            return g_manager->musicManager()->getLibraryModel()->rowCount() > 0 ||
+                   g_manager->soundManager()->getLibraryModel()->rowCount() > 0;
+        },
+        10000);
+    settle(ProgramSession::notifications());
+    fprintf(stderr, "started with %d ky-musics and %d ze-vorods: resident %.1f MB\n",
+            g_manager->musicManager()->getLibraryModel()->rowCount(),
+            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb());
     const struct
     {
         const char *name;

@@ -137,6 +137,8 @@ signals:
     void localSoundsReady(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
     void soundListsHaveChanged(int soundId, QStringList newLists);
     void soundHasBeenAdded(KyModelDisplayData sound);
+    // An import batch of either kind has ended, whatever came of it.
+    void importBatchEnded();
     void soundHasBeenDeleted(int soundId);
     void soundDataHasBeenEdited(KySoundPtr sound);
     // The answer to one editSoundData or addNewSound, with the record that was asked for:

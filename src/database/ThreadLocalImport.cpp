@@ -342,6 +342,7 @@ void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr lis
                 emit soundHasBeenDeleted(id);
         });
     logBatchEnd("ze-vorods", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
+    emit importBatchEnded();
 }
 
 bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
@@ -426,6 +427,7 @@ void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr lis
                 emit musicHasBeenDeleted(id);
         });
     logBatchEnd("ky-musics", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
+    emit importBatchEnded();
 }
 
 bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,

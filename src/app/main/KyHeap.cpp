@@ -64,4 +64,12 @@ void handBackFreed()
 #endif
 }
 
+void giveBackFreed()
+{
+#ifdef __GLIBC__
+    if (g_setUp)
+        malloc_trim(0);
+#endif
+}
+
 } // namespace KyHeap

@@ -13,4 +13,8 @@ void takeLargePagesForStart();
 // fresh start with that library has, not at the size its import reached.
 void handBackFreed();
 
+// After a long piece of work that held much memory for a while (an import): the free pages of the
+// heap go back to the system, wherever they lie. Does nothing unless the program set the heap up.
+void giveBackFreed();
+
 } // namespace KyHeap

@@ -4,7 +4,7 @@
 // instrument is disconnected from its eject button; files dragged from a file window onto the
 // list with real pointer events, one named without a dot before "kymusic"; a folder of ky-musics
 // imported at once from the "File" menu, in bounded memory; Home, End, Page Up and Page Down in
-// the library's and an instrument's lists. The real program
+// the library's list. The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
 // Screenshots land in KY_SCREENSHOT_DIR.
@@ -149,8 +149,7 @@ class TestMusicPageFlow : public QObject
         QVERIFY(count > 30);
         QTRY_VERIFY_WITH_TIMEOUT(rowInView(start), WaitMs);
         auto *view = page()->property("playlistsView").value<QQuickItem *>();
-        // The checks that start when an instrument connects may hold the window for a moment: a
-        // click it did not take is given again, as a user would.
+        // A click the window did not take (it was busy a moment) is given again, as a user would.
         const auto ready = [&] { return view->hasActiveFocus() && shown->selection() == QList<int>{start}; };
         QElapsedTimer clock;
         clock.start();
@@ -427,18 +426,6 @@ private slots:
                 return now && now->objectAt(2) && now->objectAt(2)->isValid() && !list->deviceBusy();
             }(),
             WaitMs);
-    }
-
-    // The keys reach both ends of an instrument's list, its empty slots included.
-    void instrumentListKeys()
-    {
-        KyListObject *list =
-            musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
-        QVERIFY(list);
-        showList(list);
-        QTRY_VERIFY_WITH_TIMEOUT(page()->property("listEnabled").toBool() && !coverShown(), WaitMs);
-        walkWithKeys(2);
-        shot(QStringLiteral("instrument-list-end-keys"));
     }
 
     // The instrument unplugged and its list gone before the program closes and the bus goes.

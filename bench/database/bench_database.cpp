@@ -137,7 +137,8 @@ void BM_Import1000SoundsKeepBoth(benchmark::State &state)
         for (int i = 0; i < 1000; ++i)
             batch.append(makeSound(QStringLiteral("S%1").arg(i)));
         state.ResumeTiming();
-        library.worker->addNewSounds(batch, KyListConstPtr::create(QStringLiteral("All"), KyList::All),
+        library.worker->addNewSounds(KyLibraryItem::ofSounds(batch),
+                                     KyListConstPtr::create(QStringLiteral("All"), KyList::All),
                                      ThreadLocal::Conflict_KeepBoth);
         state.PauseTiming();
         QSqlQuery q(library.worker->database());

@@ -113,7 +113,8 @@ void importSounds(benchmark::State &state)
             sounds.append(makeSound(QStringLiteral("Import %1 %2").arg(round).arg(i), 5000 + i, Me, 1));
         ++round;
         const int rows = manager.getLibraryModel()->rowCount();
-        local->addNewSounds(sounds, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewSounds(KyLibraryItem::ofSounds(sounds), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         while (manager.getLibraryModel()->rowCount() < rows + Imported)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();

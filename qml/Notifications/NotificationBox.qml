@@ -53,6 +53,14 @@ Item {
             cppObj.viewClosed()
         }
     }
+    // Closed before its view came into sight: it is done with now, as no fade will end.
+    Connections {
+        target: box.cppObj
+        function onOpenedChanged() {
+            if (!box.cppObj.opened && !box.visible)
+                box.cppObj.viewClosed()
+        }
+    }
 
     states: State {
         name: "visible"

@@ -28,6 +28,34 @@ ScrollView {
         // Turned over so that the stack grows upwards from the bottom edge.
         rotation: 180
 
+        // Views are made a moment after their notifications are registered, in that order: one
+        // opened and closed meanwhile (each item of a long import has one for an instant) is done
+        // with unseen, without a view that would only fade in and out again.
+        property var pending: []
+
+        function makeViews() {
+            var notes = pending
+            pending = []
+            for (var i = 0; i < notes.length; ++i) {
+                var note = notes[i]
+                if (!note)
+                    continue
+                if (note.wasOpened && !note.opened) {
+                    note.viewClosed()
+                    continue
+                }
+                if (container.boxComponent.status !== Component.Ready) {
+                    console.error("Not ready :", container.boxComponent.errorString())
+                    return
+                }
+                container.boxComponent.createObject(column, {
+                                              "width": column.width,
+                                              "cppObj": note,
+                                              "rotation": 180
+                                          })
+            }
+        }
+
         Connections {
             target: container.cppHandler
             function onNewNotificationRegistered(newNotif) {
@@ -37,15 +65,11 @@ ScrollView {
                         return
                     }
                 }
-                if (container.boxComponent.status !== Component.Ready) {
-                    console.error("Not ready :", container.boxComponent.errorString())
+                if (column.pending.indexOf(newNotif) >= 0)
                     return
-                }
-                container.boxComponent.createObject(column, {
-                                              "width": column.width,
-                                              "cppObj": newNotif,
-                                              "rotation": 180
-                                          })
+                column.pending.push(newNotif)
+                if (column.pending.length === 1)
+                    Qt.callLater(column.makeViews)
             }
         }
     }

@@ -297,6 +297,13 @@ FocusScope {
                             boundsBehavior: Flickable.StopAtBounds
                             keyNavigationEnabled: false
 
+                            // The rows one page of the list shows, less one kept in sight across a turn.
+                            function rowsPerPage() {
+                                if (count === 0 || contentHeight <= 0)
+                                    return 1
+                                return Math.max(1, Math.floor(height / (contentHeight / count)) - 1)
+                            }
+
                             Keys.onPressed: {
                                 var ref = referenceRow()
                                 if (event.key === Qt.Key_Up) {
@@ -306,6 +313,20 @@ FocusScope {
                                 } else if (event.key === Qt.Key_Down) {
                                     if (ref >= 0 && ref < count - 1)
                                         selectRow(ref + 1)
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                                    if (count > 0)
+                                        selectRow(event.key === Qt.Key_Home ? 0 : count - 1)
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                                    // From the top or the bottom when no row is selected yet.
+                                    if (count > 0) {
+                                        var page = rowsPerPage()
+                                        var target = event.key === Qt.Key_PageDown
+                                                ? (ref < 0 ? page - 1 : ref + page)
+                                                : (ref < 0 ? count - page : ref - page)
+                                        selectRow(Math.max(0, Math.min(count - 1, target)))
+                                    }
                                     event.accepted = true
                                 } else if (event.key === Qt.Key_F2) {
                                     if (ref >= 0) {

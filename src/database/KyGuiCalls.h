@@ -5,8 +5,13 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
+
+#include <functional>
+#include <memory>
 
 // Calls from the database thread into the notification service, which lives on the GUI
 // thread: by name, waiting where the caller needs the call done before going on.
@@ -70,6 +75,77 @@ inline void waitType(Notification *n, Notification::Type type)
     if (n)
         QMetaObject::invokeMethod(n, "setType", waitingCall(n), Q_ARG(Notification::Type, type));
 }
+
+// The notification of one item of a batch, driven without ever waiting for the GUI thread: its
+// registration and each later step are posted there and carried out in the order posted (the
+// batch's thread would otherwise wait for the window several times an item); on the GUI thread
+// itself they are carried out at once. The batch logs its items: the registration makes no line
+// of its own.
+class PostedNotification
+{
+public:
+    PostedNotification(Notification::Category category, const QString &text, int duration)
+        : m_notification(std::make_shared<QPointer<Notification>>())
+    {
+        NotificationHandler *handler = NotificationHandler::getInstance();
+        const std::shared_ptr<QPointer<Notification>> made = m_notification;
+        QMetaObject::invokeMethod(
+            handler,
+            [handler, made, category, text, duration] {
+                *made = handler->registerItemNotification(category, text, duration);
+            },
+            postingCall(handler));
+    }
+
+    // Runs step with the notification on the GUI thread, unless it is gone by then.
+    void then(std::function<void(Notification *)> step) const
+    {
+        const std::shared_ptr<QPointer<Notification>> made = m_notification;
+        NotificationHandler *handler = NotificationHandler::getInstance();
+        QMetaObject::invokeMethod(
+            handler,
+            [made, step] {
+                if (*made)
+                    step(*made);
+            },
+            postingCall(handler));
+    }
+
+private:
+    static Qt::ConnectionType postingCall(const QObject *target)
+    {
+        return target->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection;
+    }
+
+private:
+    std::shared_ptr<QPointer<Notification>> m_notification;
+};
+
+// Keeps a thread that posts the work of each item to the GUI thread (notifications, the rows the
+// models add) within a few items of it: the window takes a click between two items' work, never
+// behind a long backlog of them.
+class GuiPace
+{
+public:
+    explicit GuiPace(int itemsAhead)
+        : m_credits(std::make_shared<QSemaphore>(itemsAhead))
+    {}
+
+    // After an item's work is posted: waits while the window is that many items behind.
+    void itemPosted()
+    {
+        NotificationHandler *handler = NotificationHandler::getInstance();
+        if (handler->thread() == QThread::currentThread())
+            return;
+        m_credits->acquire();
+        const std::shared_ptr<QSemaphore> credits = m_credits;
+        QMetaObject::invokeMethod(
+            handler, [credits] { credits->release(); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_credits;
+};
 
 // A failure of the library told in a notification of its own: the error type and a close
 // button, closed 5 seconds later as the library's other failures.

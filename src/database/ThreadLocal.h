@@ -2,6 +2,7 @@
 
 #include "KyGame.h"
 #include "KyGameDisplayData.h"
+#include "KyLibraryItem.h"
 #include "KyList.h"
 #include "KyModelDisplayData.h"
 #include "KyMusic.h"
@@ -88,6 +89,7 @@ public:
     int getMusicListId(const QString &listName);
     QString getMusicDataFilePath(int musicId);
     int insertMusicToDB(KyMusicConstPtr music);
+    int insertMusicItem(const KyLibraryItem &music);
     KyMusicPtr getGameMusicFromDBById(int id);
 
     // Stored ze-vorods, parsed from their files.
@@ -99,6 +101,7 @@ public:
     int getSoundListId(const QString &listName);
     QString getSoundDataFilePath(int soundId);
     int insertSoundToDB(KySoundConstPtr sound);
+    int insertSoundItem(const KyLibraryItem &sound);
     int getSoundListsCount();
     int getSoundListPosition(int listId);
     void incrementSoundListsPositions(int first, int last, int delta);
@@ -126,13 +129,16 @@ signals:
     void userIdChanged(int guid, QString login);
     void localMusicsReady(QList<KyModelDisplayData> musicList, QVector<KyListPtr> listList);
     void musicListsHaveChanged(int musicId, QStringList newLists);
-    void musicHasBeenAdded(KyMusicPtr music);
+    // A new row of the library, as a restart lists it.
+    void musicHasBeenAdded(KyModelDisplayData music);
     void musicHasBeenDeleted(int musicId);
     void musicDataHasBeenEdited(KyMusicPtr music);
     void musicCorrupted(KyModelDisplayData musicDisplayData);
     void localSoundsReady(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
     void soundListsHaveChanged(int soundId, QStringList newLists);
-    void soundHasBeenAdded(KySoundPtr sound);
+    void soundHasBeenAdded(KyModelDisplayData sound);
+    // An import batch of either kind has ended, whatever came of it.
+    void importBatchEnded();
     void soundHasBeenDeleted(int soundId);
     void soundDataHasBeenEdited(KySoundPtr sound);
     // The answer to one editSoundData or addNewSound, with the record that was asked for:
@@ -175,7 +181,7 @@ public slots:
     void deleteCurrentUserID();
 
     KyMusicPtr requestMusicDetails(int musicId, bool isGameMusic);
-    void addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+    void addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     // False when the music could not be stored (the user is told why).
     bool addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
@@ -195,7 +201,7 @@ public slots:
     bool removeMusicFromCommunityList(int musicId);
 
     KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
-    void addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+    void addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr list,
                       ThreadLocal::ConflictResolution confRes = Conflict_Ask);
     // False when the sound could not be stored (the user is told why).
     bool addNewSound(KySoundConstPtr sound, KyListConstPtr list, ThreadLocal::ConflictResolution nameConfRes);
@@ -248,6 +254,12 @@ private:
     void restrictLibraryFiles();
     QString freeSoundName(const QString &name);
     QString freeMusicName(const QString &name);
+    // One item of a batch, or the item of a single add, stored under its policy; its new id, or
+    // -1 when it could not be stored (the user is told why).
+    int storeNewMusic(const KyLibraryItem &music, const KyListConstPtr &list, ConflictResolution confRes);
+    int storeNewSound(const KyLibraryItem &sound, const KyListConstPtr &list, ConflictResolution confRes);
+    // The one line a batch ends on.
+    static void logBatchEnd(const char *kind, bool cancelled, int stored, int failed, int leftOut);
 
     // The tables of one kind of item and its custom lists, with the fixed statements
     // read for every item; the list operations of both kinds run on them.

@@ -9,6 +9,7 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 
+#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -77,26 +78,92 @@ bool settleAnswer(int button, bool applyToAll, ThreadLocal::ConflictResolution *
     }
 }
 
+// Commits the rows of a batch's items together, a chunk at a time rather than one by one: a
+// commit waits for the disk, an item's file is already written whole. A crash loses the rows of
+// the open chunk at most (the next start sweeps their files away).
+class ChunkedCommits
+{
+public:
+    explicit ChunkedCommits(QSqlDatabase db)
+        : m_db(db)
+    {}
+    ~ChunkedCommits() { commit(); }
+
+    void open()
+    {
+        if (m_open)
+            return;
+        m_open = m_db.transaction();
+        if (!m_open)
+            qCCritical(LOG_CAT_DB) << "transaction failed" << m_db.lastError().text();
+        m_clock.start();
+    }
+
+    // An item stored in the open chunk (or on its own when none is open); commits once due.
+    void stored(int id)
+    {
+        if (!m_open)
+            return;
+        m_ids.append(id);
+        if (m_ids.size() >= kMaxItems || m_clock.elapsed() >= kMaxMs)
+            commit();
+    }
+
+    // The ids of the open chunk's rows that did not go in: all of them when its commit failed.
+    QList<int> commit()
+    {
+        QList<int> lost;
+        if (m_open) {
+            m_open = false;
+            if (!m_db.commit()) {
+                qCCritical(LOG_CAT_DB) << "commit failed" << m_db.lastError().text();
+                m_db.rollback();
+                lost = m_ids;
+            }
+            m_ids.clear();
+        }
+        return lost;
+    }
+
+private:
+    static constexpr int kMaxItems = 64;
+    static constexpr int kMaxMs = 250;
+    QSqlDatabase m_db;
+    bool m_open = false;
+    QElapsedTimer m_clock;
+    QList<int> m_ids;
+};
+
+struct BatchOutcome
+{
+    bool cancelled = false;
+    int stored = 0;
+    int failed = 0;
+    int leftOut = 0;
+};
+
 // One import batch of either kind under one progress notification: every conflicting
 // item is settled by the running policy or by asking (a cancel stores nothing), then
 // each item is stored with its own policy. skip drops an item that may not be imported,
-// conflicts tells whether the library holds its name already, store adds it and tells
-// whether it went in.
-template<class ItemPtr, class Skip, class Conflicts, class Name, class Store>
-void importBatch(Notification::Category category, const QString &title, ModalWindow::ModalIconType icon,
-                 const QString &question, const QVector<ItemPtr> &items,
-                 ThreadLocal::ConflictResolution confRes, Skip skip, Conflicts conflicts, Name name,
-                 Store store)
+// conflicts tells whether the library holds its name already, store adds it and gives its
+// new id (-1 when it did not go in), lost takes back the rows of a chunk that could not be
+// committed.
+template<class Skip, class Conflicts, class Store, class Lost>
+BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const QString &title,
+                         ModalWindow::ModalIconType icon, const QString &question,
+                         const QVector<KyLibraryItem> &items, ThreadLocal::ConflictResolution confRes,
+                         Skip skip, Conflicts conflicts, Store store, Lost lost)
 {
+    BatchOutcome outcome;
     Notification *notification = newNotification(category, title, -1);
     postFlag(notification, "setProgressVisible", true);
     wait(notification, "setMaxProgressValue", 0);
     post(notification, "setDetails", ThreadLocal::tr("Checking conflicts"));
     wait(notification, "open");
 
-    QVector<QPair<ItemPtr, ThreadLocal::ConflictResolution>> resolved;
+    QVector<QPair<KyLibraryItem, ThreadLocal::ConflictResolution>> resolved;
     ThreadLocal::ConflictResolution running = confRes;
-    for (const ItemPtr &item : items) {
+    for (const KyLibraryItem &item : items) {
         if (skip(item))
             continue;
         if (!conflicts(item)) {
@@ -106,14 +173,15 @@ void importBatch(Notification::Category category, const QString &title, ModalWin
         } else if (running == ThreadLocal::Conflict_Ask) {
             bool applyToAll = false;
             const int button =
-                askConflict(icon, question.arg(name(item).toHtmlEscaped()), items.size() >= 2, &applyToAll);
+                askConflict(icon, question.arg(item.name().toHtmlEscaped()), items.size() >= 2, &applyToAll);
             ThreadLocal::ConflictResolution itemPolicy = ThreadLocal::No_Conflict;
             if (!settleAnswer(button, applyToAll, &itemPolicy, &running)) {
                 // Cancel: nothing of the batch is stored.
                 wait(notification, "close");
                 if (notification)
                     QMetaObject::invokeMethod(notification, "deleteLater", Qt::QueuedConnection);
-                return;
+                outcome.cancelled = true;
+                return outcome;
             }
             if (itemPolicy != ThreadLocal::No_Conflict)
                 resolved.append({item, itemPolicy});
@@ -122,29 +190,54 @@ void importBatch(Notification::Category category, const QString &title, ModalWin
             running = ThreadLocal::Conflict_KeepBoth;
         }
     }
+    outcome.leftOut = items.size() - resolved.size();
 
     wait(notification, "setMaxProgressValue", resolved.size());
-    int failed = 0;
+    ChunkedCommits chunks(db);
+    GuiPace pace(8);
+    const auto settle = [&](const QList<int> &notIn) {
+        if (notIn.isEmpty())
+            return;
+        lost(notIn);
+        outcome.stored -= notIn.size();
+        outcome.failed += notIn.size();
+    };
     for (int i = 0; i < resolved.size(); ++i) {
+        const KyLibraryItem &item = resolved.at(i).first;
+        const ThreadLocal::ConflictResolution policy = resolved.at(i).second;
         post(notification, "setDetails",
              QStringLiteral("%1/%2 (%3)")
-                 .arg(QString::number(i + 1), QString::number(resolved.size()), name(resolved.at(i).first)));
-        if (!store(resolved.at(i).first, resolved.at(i).second))
-            ++failed;
+                 .arg(QString::number(i + 1), QString::number(resolved.size()), item.name()));
+        // A replacing item goes in on its own: the items it replaces are deleted, files first, once
+        // it is in for good.
+        if (policy == ThreadLocal::Conflict_Replace)
+            settle(chunks.commit());
+        else
+            chunks.open();
+        const int id = store(item, policy);
+        if (id == -1) {
+            ++outcome.failed;
+        } else {
+            ++outcome.stored;
+            chunks.stored(id);
+        }
         post(notification, "setProgress", i + 1);
+        pace.itemPosted();
     }
+    settle(chunks.commit());
     postFlag(notification, "setProgressVisible", false);
-    if (failed == 0) {
+    if (outcome.failed == 0) {
         post(notification, "setDetails", ThreadLocal::tr("Finished"));
     } else {
         // The batch's last word must not read as a success when items were left out.
         post(notification, "setDetails",
              ThreadLocal::tr("Finished: %1 of %2 not imported")
-                 .arg(QString::number(failed), QString::number(resolved.size())));
+                 .arg(QString::number(outcome.failed), QString::number(resolved.size())));
         waitType(notification, Notification::Error);
     }
     waitFlag(notification, "setHasCloseButton", true);
     wait(notification, "deleteAfterDelay", 5);
+    return outcome;
 }
 
 // The conditions under which two items of a kind conflict by name; they bind the name,
@@ -218,37 +311,38 @@ QString ThreadLocal::freeSoundName(const QString &name)
     return freeName(soundTables(), kSoundNameCondition, name);
 }
 
-void ThreadLocal::addNewSounds(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr list,
                                ThreadLocal::ConflictResolution confRes)
 {
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << sounds.size() << listName;
     const int user = getCurrentUserID();
-    importBatch(
-        Notification::Sound, tr("Importing ze-vorods"), ModalWindow::Modal_Sound,
+    const BatchOutcome outcome = importBatch(
+        m_db, Notification::Sound, tr("Importing ze-vorods"), ModalWindow::Modal_Sound,
         tr("You already have a ze-vorod named %1. What do you want to do?"), sounds, confRes,
-        [](const KySoundConstPtr &sound) {
-            if (!sound) {
+        [](const KyLibraryItem &sound) {
+            if (sound.isNull()) {
                 qCCritical(LOG_CAT_DB) << "ze-vorod null";
                 return true;
             }
-            if (sound->getUserID() == 1) {
-                qCCritical(LOG_CAT_DB)
-                    << "trying to add an official ze-vorod to database:" << sound->getName();
+            if (sound.userId() == 1) {
+                qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound.name();
                 return true;
             }
             return false;
         },
-        [&](const KySoundConstPtr &sound) {
-            return !getSoundsDisplayDataFromDBWhere(
-                        KySqlSelection(QStringLiteral("s.Name = ? AND s.InstrUserId != 1 AND s.User_ID = ?"),
-                                       {sound->getName(), user}))
-                        .isEmpty();
+        [&](const KyLibraryItem &sound) {
+            return !sameNameIds(m_db, kSoundsOfName, sound.name(), user).isEmpty();
         },
-        [](const KySoundConstPtr &sound) { return sound->getName(); },
-        [&](const KySoundConstPtr &sound, ConflictResolution policy) {
-            return addNewSound(sound, list, policy);
+        [&](const KyLibraryItem &sound, ConflictResolution policy) {
+            return storeNewSound(sound, list, policy);
+        },
+        [this](const QList<int> &ids) {
+            for (int id : ids)
+                emit soundHasBeenDeleted(id);
         });
+    logBatchEnd("ze-vorods", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
+    emit importBatchEnded();
 }
 
 bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
@@ -260,32 +354,37 @@ bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
         qCCritical(LOG_CAT_DB) << "trying to add an official ze-vorod to database:" << sound->getName();
         return false;
     }
-    const QList<int> sameName = sameNameIds(m_db, kSoundsOfName, sound->getName(), getCurrentUserID());
-    KySoundConstPtr toStore = sound;
+    const bool stored = storeNewSound(KyLibraryItem::ofSound(sound), list, nameConfRes) != -1;
+    emit soundSaveEnded(sound, stored,
+                        stored ? QString() : KyStoredFiles::writeProblem(KyStoredFiles::Kind_Sound));
+    return stored;
+}
+
+int ThreadLocal::storeNewSound(const KyLibraryItem &sound, const KyListConstPtr &list,
+                               ThreadLocal::ConflictResolution nameConfRes)
+{
+    const QString listName = list ? list->getName() : QString();
+    const QList<int> sameName = sameNameIds(m_db, kSoundsOfName, sound.name(), getCurrentUserID());
+    KyLibraryItem toStore = sound;
     if (!sameName.isEmpty() && (nameConfRes == Conflict_KeepBoth || nameConfRes == No_Conflict)) {
-        const KySoundPtr copy = sound->cloneAs<KySound>();
-        if (copy) {
-            copy->setName(freeSoundName(sound->getName()));
-            toStore = copy;
-        }
+        const KyLibraryItem renamed = sound.renamed(freeSoundName(sound.name()));
+        if (!renamed.isNull())
+            toStore = renamed;
     }
 
     // The new item is stored before anything it replaces is deleted: a failed store
     // must not cost the user the item already in the library.
-    const int id = insertSoundToDB(toStore);
-    const QString listName = list ? list->getName() : QString();
+    const int id = sound.isNull() ? -1 : insertSoundItem(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
         Notification *failure =
-            newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound->getName(), listName), 5);
-        const QString cause = writeCause(KyStoredFiles::Kind_Sound);
-        post(failure, "setDetails", insertFailure(cause));
+            newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound.name(), listName), 5);
+        post(failure, "setDetails", insertFailure(writeCause(KyStoredFiles::Kind_Sound)));
         waitType(failure, Notification::Error);
         waitFlag(failure, "setDeleteAfterClosed", true);
         waitFlag(failure, "setHasCloseButton", true);
         wait(failure, "open");
-        emit soundSaveEnded(sound, false, cause);
-        return false;
+        return -1;
     }
     if (nameConfRes == Conflict_Replace) {
         for (int oldId : sameName)
@@ -293,8 +392,9 @@ bool ThreadLocal::addNewSound(KySoundConstPtr sound, KyListConstPtr list,
     }
     if (list && list->getType() != KyList::All)
         addSoundToList(id, listName);
-    emit soundSaveEnded(sound, true, QString());
-    return true;
+    qCDebug(LOG_CAT_DB) << "ze-vorod" << id << "stored," << toStore.binary().size() << "bytes,"
+                        << QMetaEnum::fromType<ConflictResolution>().valueToKey(nameConfRes);
+    return id;
 }
 
 QString ThreadLocal::freeMusicName(const QString &name)
@@ -302,27 +402,32 @@ QString ThreadLocal::freeMusicName(const QString &name)
     return freeName(musicTables(), kMusicNameCondition, name);
 }
 
-void ThreadLocal::addNewMusics(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr list,
                                ThreadLocal::ConflictResolution confRes)
 {
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << musics.size() << listName;
     const int user = getCurrentUserID();
-    importBatch(
-        Notification::Music, tr("Importing ky-musics"), ModalWindow::Modal_Music,
+    const BatchOutcome outcome = importBatch(
+        m_db, Notification::Music, tr("Importing ky-musics"), ModalWindow::Modal_Music,
         tr("You already have a ky-music named %1. What do you want to do?"), musics, confRes,
-        [](const KyMusicConstPtr &music) {
-            if (!music)
+        [](const KyLibraryItem &music) {
+            if (music.isNull())
                 qCCritical(LOG_CAT_DB) << "ky-music null";
-            return !music;
+            return music.isNull();
         },
-        [&](const KyMusicConstPtr &music) {
-            return !sameNameIds(m_db, kMusicsOfName, music->getSongName(), user).isEmpty();
+        [&](const KyLibraryItem &music) {
+            return !sameNameIds(m_db, kMusicsOfName, music.name(), user).isEmpty();
         },
-        [](const KyMusicConstPtr &music) { return music->getSongName(); },
-        [&](const KyMusicConstPtr &music, ConflictResolution policy) {
-            return addNewMusic(music, list, policy);
+        [&](const KyLibraryItem &music, ConflictResolution policy) {
+            return storeNewMusic(music, list, policy);
+        },
+        [this](const QList<int> &ids) {
+            for (int id : ids)
+                emit musicHasBeenDeleted(id);
         });
+    logBatchEnd("ky-musics", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
+    emit importBatchEnded();
 }
 
 bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
@@ -330,35 +435,43 @@ bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
 {
     if (!music)
         return false;
-    const QString listName = list ? list->getName() : QString();
-    qCDebug(LOG_CAT_DB) << music->getSongName() << listName
-                        << QMetaEnum::fromType<ConflictResolution>().valueToKey(confRes);
-    Notification *notification =
-        newNotification(Notification::Music, tr("Adding %1 to %2").arg(music->getSongName(), listName), -1);
-    postFlag(notification, "setProgressVisible", true);
-    wait(notification, "setMaxProgressValue", 0);
-    waitFlag(notification, "setDeleteAfterClosed", true);
-    wait(notification, "open");
+    return storeNewMusic(KyLibraryItem::ofMusic(music), list, confRes) != -1;
+}
 
-    const QList<int> sameName = sameNameIds(m_db, kMusicsOfName, music->getSongName(), getCurrentUserID());
-    KyMusicConstPtr toStore = music;
+int ThreadLocal::storeNewMusic(const KyLibraryItem &music, const KyListConstPtr &list,
+                               ThreadLocal::ConflictResolution confRes)
+{
+    const QString listName = list ? list->getName() : QString();
+    // Posted, never waited for: a batch of thousands must not wait on the window for each.
+    const PostedNotification notification(Notification::Music,
+                                          tr("Adding %1 to %2").arg(music.name(), listName), -1);
+    notification.then([](Notification *n) {
+        n->setProgressVisible(true);
+        n->setMaxProgressValue(0);
+        n->setDeleteAfterClosed(true);
+        n->open();
+    });
+
+    const QList<int> sameName = sameNameIds(m_db, kMusicsOfName, music.name(), getCurrentUserID());
+    KyLibraryItem toStore = music;
     if (!sameName.isEmpty() && confRes == Conflict_KeepBoth) {
-        const KyMusicPtr copy = music->cloneAs<KyMusic>();
-        if (copy) {
-            copy->setSongName(freeMusicName(music->getSongName()));
-            toStore = copy;
-        }
+        const KyLibraryItem renamed = music.renamed(freeMusicName(music.name()));
+        if (!renamed.isNull())
+            toStore = renamed;
     }
     // Stored first: the items it replaces go only once it is safely in the library.
-    const int id = insertMusicToDB(toStore);
+    const int id = music.isNull() ? -1 : insertMusicItem(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
-        post(notification, "setDetails", insertFailure(writeCause(KyStoredFiles::Kind_Music)));
-        waitType(notification, Notification::Error);
-        postFlag(notification, "setProgressVisible", false);
-        waitFlag(notification, "setHasCloseButton", true);
-        wait(notification, "deleteAfterDelay", 5);
-        return false;
+        const QString details = insertFailure(writeCause(KyStoredFiles::Kind_Music));
+        notification.then([details](Notification *n) {
+            n->setDetails(details);
+            n->setType(Notification::Error);
+            n->setProgressVisible(false);
+            n->setHasCloseButton(true);
+            n->deleteAfterDelay(5);
+        });
+        return -1;
     }
     if (confRes == Conflict_Replace) {
         for (int oldId : sameName)
@@ -366,6 +479,16 @@ bool ThreadLocal::addNewMusic(KyMusicConstPtr music, KyListConstPtr list,
     }
     if (list && list->getType() != KyList::All)
         addMusicToList(id, listName);
-    wait(notification, "close");
-    return true;
+    qCDebug(LOG_CAT_DB) << "ky-music" << id << "stored," << toStore.binary().size() << "bytes,"
+                        << QMetaEnum::fromType<ConflictResolution>().valueToKey(confRes);
+    notification.then([](Notification *n) { n->close(); });
+    return id;
+}
+
+void ThreadLocal::logBatchEnd(const char *kind, bool cancelled, int stored, int failed, int leftOut)
+{
+    if (cancelled)
+        qCDebug(LOG_CAT_DB) << kind << "cancelled, nothing stored";
+    else
+        qCDebug(LOG_CAT_DB) << kind << stored << "stored," << failed << "failed," << leftOut << "left out";
 }

@@ -27,7 +27,6 @@ QList<KyModelDisplayData> ThreadLocal::itemsDisplayData(const ListTables &tables
                                                         void (*addFields)(const QSqlQuery &,
                                                                           KyModelDisplayData::OtherData *))
 {
-    qCDebug(LOG_CAT_DB) << selection.where << selection.join;
     QList<KyModelDisplayData> result;
     QSqlQuery query(m_db);
     if (!selectItems(query, statement, selection))

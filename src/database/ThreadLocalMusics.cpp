@@ -121,28 +121,31 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
 {
     if (!music)
         return -1;
-    qCDebug(LOG_CAT_DB) << music->getSongName();
-    const QByteArray binary = music->toKyMusicBinary();
-    if (binary.isEmpty()) {
+    return insertMusicItem(KyLibraryItem::ofMusic(music));
+}
+
+int ThreadLocal::insertMusicItem(const KyLibraryItem &music)
+{
+    if (!music.isWritable()) {
         qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
         return -1;
     }
-    const QString name = KyStoredFiles::binaryText(music->getSongName());
+    const QString name = KyStoredFiles::binaryText(music.name());
     const int id = insertStoredItem(
-        KyStoredFiles::Kind_Music, binary,
+        KyStoredFiles::Kind_Music, music.binary(),
         QStringLiteral(
             "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
             "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),
-        {name.isNull() ? QStringLiteral("") : name, music->size(), music->getIsFromCommunity() ? 1 : 0});
+        {name.isNull() ? QStringLiteral("") : name, music.size(), music.isFromCommunity() ? 1 : 0});
     if (id == -1)
         return -1;
-    const QVector<KyMusicPtr> stored = getMusicsFromDBWhere(
-        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()}));
-    if (stored.isEmpty()) {
+    // The row as a restart would list it: the music itself is read again only when asked for.
+    const KyModelDisplayData row = getMusicDisplayDataFromDBById(id);
+    if (row.databaseId() != id) {
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ky-music from database";
         return -1;
     }
-    emit musicHasBeenAdded(stored.first());
+    emit musicHasBeenAdded(row);
     return id;
 }
 

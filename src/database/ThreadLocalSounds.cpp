@@ -143,35 +143,37 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
 {
     if (!sound)
         return -1;
-    qCDebug(LOG_CAT_DB) << sound->getName() << sound->size();
-    const QByteArray binary = sound->toBinary(false);
-    if (binary.isNull()) {
+    return insertSoundItem(KyLibraryItem::ofSound(sound));
+}
+
+int ThreadLocal::insertSoundItem(const KyLibraryItem &sound)
+{
+    if (!sound.isWritable()) {
         qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
         return -1;
     }
-    const QString name = KyStoredFiles::binaryText(sound->getName());
-    const QString category = sound->getCategory();
+    const QString name = KyStoredFiles::binaryText(sound.name());
+    const QString category = sound.category();
     const int id = insertStoredItem(
-        KyStoredFiles::Kind_Sound, binary,
+        KyStoredFiles::Kind_Sound, sound.binary(),
         QStringLiteral(
             "INSERT INTO KySounds (Name, Size, InstrType, Category, InstrUserId, InstrId, DefaultSlotL, "
             "DefaultSlotS, IsInLFactorySndbk, IsInSFactorySndbk, IsFromCommunity, Version, FilePath, "
             "User_ID, FirstInsertDate, LastUpdateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "datetime('now'), datetime('now'))"),
-        {name.isNull() ? QStringLiteral("") : name, sound->size(), int(sound->getInstrType()),
-         category.isNull() ? QStringLiteral("") : category, sound->getUserID(), sound->getID(),
-         sound->getDefaultSlotL(), sound->getDefaultSlotS(), sound->getIsInLFactorySndbk() ? 1 : 0,
-         sound->getIsInSFactorySndbk() ? 1 : 0, sound->getIsFromCommunity() ? 1 : 0,
-         sound->getInstrVersion()});
+        {name.isNull() ? QStringLiteral("") : name, sound.size(), sound.instrType(),
+         category.isNull() ? QStringLiteral("") : category, sound.userId(), sound.instrumentId(),
+         sound.defaultSlotL(), sound.defaultSlotS(), sound.isInLFactorySndbk() ? 1 : 0,
+         sound.isInSFactorySndbk() ? 1 : 0, sound.isFromCommunity() ? 1 : 0, sound.instrVersion()});
     if (id == -1)
         return -1;
-    const QVector<KySoundPtr> stored = getSoundsFromDBWhere(
-        KySqlSelection(QStringLiteral("ID = ? AND User_ID = ?"), {id, getCurrentUserID()}));
-    if (stored.isEmpty()) {
+    // The row as a restart would list it: the ze-vorod itself is read again only when asked for.
+    const KyModelDisplayData row = getSoundDisplayDataFromDBById(id);
+    if (row.databaseId() != id) {
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ze-vorod from database";
         return -1;
     }
-    emit soundHasBeenAdded(stored.first());
+    emit soundHasBeenAdded(row);
     return id;
 }
 

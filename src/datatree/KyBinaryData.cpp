@@ -1,5 +1,6 @@
 #include "KyBinaryData.h"
 
+#include "KyFieldCorrections.h"
 #include "KyLogging.h"
 
 #include <QDataStream>
@@ -70,8 +71,9 @@ QVariant KyBinaryData::checkValue(const QVariant &value, bool &accepted) const
         accepted = true;
         return value;
     }
-    qCWarning(LOG_CAT_KY_OBJECT) << "the byte array was longer than the"
-                                 << "maximum size" << m_maxSize << "and was truncated before being set";
+    qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "the byte array was longer than the"
+                                      << "maximum size" << m_maxSize << "and was truncated before being set";
+    KyFieldCorrections::note();
     accepted = false;
     return bytes.left(m_maxSize);
 }

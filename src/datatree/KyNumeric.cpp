@@ -1,5 +1,6 @@
 #include "KyNumeric.h"
 
+#include "KyFieldCorrections.h"
 #include "KyLogging.h"
 
 #include <QNetworkRequest>
@@ -75,21 +76,24 @@ QVariant KyNumeric::checkValue(const QVariant &value, bool &accepted) const
         return QVariant();
     }
     if (n < m_min) {
-        qCWarning(LOG_CAT_KY_OBJECT) << n << "below" << m_min << "and could not be set\n"
-                                     << m_min << "was set instead";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << n << "below" << m_min << "and could not be set\n"
+                                          << m_min << "was set instead";
+        KyFieldCorrections::note();
         accepted = false;
         return QVariant(m_min);
     }
     if (n > m_max) {
-        qCWarning(LOG_CAT_KY_OBJECT) << n << "above" << m_max << "and could not be set\n"
-                                     << m_max << "was set instead";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << n << "above" << m_max << "and could not be set\n"
+                                          << m_max << "was set instead";
+        KyFieldCorrections::note();
         accepted = false;
         return QVariant(m_max);
     }
     if (!m_forbiddenValues.isEmpty() && m_forbiddenValues.contains(n)) {
-        qCWarning(LOG_CAT_KY_OBJECT) << n << "is a forbidden value"
-                                     << "and could not be set\n"
-                                     << m_default << "was set instead";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << n << "is a forbidden value"
+                                          << "and could not be set\n"
+                                          << m_default << "was set instead";
+        KyFieldCorrections::note();
         accepted = false;
         return QVariant(m_default);
     }

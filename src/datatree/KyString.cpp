@@ -1,5 +1,6 @@
 #include "KyString.h"
 
+#include "KyFieldCorrections.h"
 #include "KyLogging.h"
 #include "KyNumeric.h"
 
@@ -44,8 +45,9 @@ QVariant KyString::checkValue(const QVariant &value, bool &accepted) const
         accepted = true;
         return text;
     }
-    qCWarning(LOG_CAT_KY_OBJECT) << "the byte array was longer than the"
-                                 << "maximum size" << m_maxSize << "and was truncated before being set";
+    qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "the byte array was longer than the"
+                                      << "maximum size" << m_maxSize << "and was truncated before being set";
+    KyFieldCorrections::note();
     accepted = false;
     return text.left(m_maxSize);
 }

@@ -81,13 +81,8 @@ KyMusicObject *KyMusicModel::liveObjectAt(int row) const
     return object;
 }
 
-void KyMusicModel::addMusic(KyMusicPtr music)
+void KyMusicModel::addMusic(KyModelDisplayData music)
 {
-    if (!music) {
-        qCCritical(LOG_CAT_MUSIC) << "Music given in parameter is null";
-        return;
-    }
-    qCDebug(LOG_CAT_MUSIC) << music->getSongName();
     auto *object = new KyMusicObject(music, this);
     beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());
     m_objects.append(object);

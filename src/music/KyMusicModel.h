@@ -31,7 +31,8 @@ public:
     void setRowDisplayData(int row, const KyModelDisplayData &displayData);
 
 public slots:
-    void addMusic(KyMusicPtr music);
+    // A stored music's new row: its display data only, as a restart lists it.
+    void addMusic(KyModelDisplayData music);
     void editMusicLists(int musicId, QStringList newLists);
     void editMusicData(KyMusicPtr data);
     void setMusicCorrupted(KyModelDisplayData musicDisplayData);

@@ -49,6 +49,7 @@ void MusicManager::connectWorkers()
     qRegisterMetaType<ThreadLocal::ConflictResolution>("ThreadLocal::ConflictResolution");
     qRegisterMetaType<KyMusicPtr>("KyMusicPtr");
     qRegisterMetaType<KyMusicConstPtr>("KyMusicConstPtr");
+    qRegisterMetaType<QVector<KyLibraryItem>>("QVector<KyLibraryItem>");
 
     ThreadLocal *local = ThreadLocal::getInstance();
     connect(local, &ThreadLocal::localMusicsReady, this, &MusicManager::handleDBChanged);

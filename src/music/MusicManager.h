@@ -70,7 +70,7 @@ public:
 
 signals:
     void modelsHaveBeenReset();
-    void importMusicsFromOutsideAsked(QVector<KyMusicConstPtr> musics, KyListConstPtr list,
+    void importMusicsFromOutsideAsked(QVector<KyLibraryItem> musics, KyListConstPtr list,
                                       ThreadLocal::ConflictResolution confRes);
     void importMusicFromOutsideAsked(KyMusicConstPtr music, KyListConstPtr list,
                                      ThreadLocal::ConflictResolution conflictType);

@@ -91,7 +91,8 @@ void MusicManager::importMusics(KyListObject *list)
 
 void MusicManager::importMusicsFromFiles(QList<QUrl> urls, KyListObject *list, int location)
 {
-    qCDebug(LOG_CAT_MUSIC) << urls << location;
+    // The count, not the names: a user may bring thousands at once.
+    qCDebug(LOG_CAT_MUSIC) << urls.size() << "files, slot" << location;
     const bool gamesAllowed = mayLoadGameFiles();
     QVariantList musicFiles;
     QList<QUrl> gameFiles;
@@ -197,7 +198,10 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
     const QString serialNumber = type == KyList::Device ? list->deviceSerialNumber() : QString();
     const bool toLibraryOrCustom = type == KyList::All || type == KyList::Custom;
     const bool accepting = toLibraryOrCustom || type == KyList::Device;
-    QVector<KyMusicConstPtr> collected;
+    // Musics for an instrument go as records; those for the library are packed as soon as they are
+    // read, since a read record takes some sixty times its file's size and thousands may come.
+    QVector<KyMusicConstPtr> forDevice;
+    QVector<KyLibraryItem> forLibrary;
     int linked = 0;
     for (const QVariant &item : qAsConst(musics)) {
         KyMusicPtr music;
@@ -253,8 +257,16 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
             qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not added";
             return;
         }
-        if (music) {
-            collected.append(music);
+        if (!music) {
+            continue;
+        }
+        if (type == KyList::Device) {
+            forDevice.append(music);
+        } else if (toLibraryOrCustom) {
+            const KyLibraryItem item = KyLibraryItem::ofMusic(music);
+            if (!item.isNull()) {
+                forLibrary.append(item);
+            }
         }
     }
     if (!list) {
@@ -262,18 +274,18 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
         return;
     }
     if (type == KyList::Device) {
-        if (!collected.isEmpty()) {
-            addMusicsToDevice(collected, serialNumber, location);
+        if (!forDevice.isEmpty()) {
+            addMusicsToDevice(forDevice, serialNumber, location);
         }
         return;
     }
     if (!toLibraryOrCustom) {
         return;
     }
-    if (!collected.isEmpty()) {
-        emit importMusicsFromOutsideAsked(collected, target, ThreadLocal::Conflict_Ask);
+    if (!forLibrary.isEmpty()) {
+        emit importMusicsFromOutsideAsked(forLibrary, target, ThreadLocal::Conflict_Ask);
     }
-    if (!confirm || (collected.isEmpty() && linked == 0)) {
+    if (!confirm || (forLibrary.isEmpty() && linked == 0)) {
         return;
     }
     // Told once the run knows it linked or handed over something for storing.
@@ -327,5 +339,6 @@ void MusicManager::addMusicToLibraryFromPath(QString musicPath, bool deleteFileA
     if (m_soundManager) {
         m_soundManager->addSoundsIntegratedInMusic(integratedSounds, info.fileName());
     }
-    emit importMusicsFromOutsideAsked({music}, m_libraryList, ThreadLocal::Conflict_Ask);
+    emit importMusicsFromOutsideAsked({KyLibraryItem::ofMusic(music)}, m_libraryList,
+                                      ThreadLocal::Conflict_Ask);
 }

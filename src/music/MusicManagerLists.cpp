@@ -111,13 +111,13 @@ void MusicManager::duplicateMusics(QList<int> musicIndexes, KyListObject *origin
     // Read before the fetches: the list object may go while they wait.
     const KyList::Type originType = originMusicList->type();
     const KyListConstPtr originRecord = recordOf(originMusicList);
-    QVector<KyMusicConstPtr> copies;
+    QVector<KyLibraryItem> copies;
     for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, originMusicList)) {
         if (!row || !row->isLocal()) {
             continue;
         }
         if (const KyMusicPtr copy = userCopy(KyMusicDataGetter::getKyMusic(row))) {
-            copies.append(copy);
+            copies.append(KyLibraryItem::ofMusic(copy));
         }
     }
     const bool toLibrary = originType == KyList::Shared || originType == KyList::Games;
@@ -171,7 +171,7 @@ void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *ori
     default:
         break;
     }
-    QVector<KyMusicConstPtr> copies;
+    QVector<KyLibraryItem> copies;
     for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, originMusicList)) {
         if (!row || (row->isLocal() && row->associatedGameId() == 0)) {
             continue;
@@ -182,8 +182,10 @@ void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *ori
         if (!music) {
             continue;
         }
-        if (const KyMusicPtr copy = ofGame ? userCopy(music) : music->cloneAs<KyMusic>()) {
-            copies.append(copy);
+        // Packed at once: a batch of records would take sixty times the size of their files.
+        copies.append(KyLibraryItem::ofMusic(ofGame ? userCopy(music) : music));
+        if (copies.last().isNull()) {
+            copies.removeLast();
         }
     }
     emit importMusicsFromOutsideAsked(copies, m_libraryList, ThreadLocal::Conflict_Ask);

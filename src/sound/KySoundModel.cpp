@@ -128,14 +128,10 @@ KySoundObject *KySoundModel::liveObjectAt(int row) const
     return object;
 }
 
-void KySoundModel::addSound(KySoundPtr data)
+void KySoundModel::addSound(KyModelDisplayData sound)
 {
-    if (!data) {
-        qCCritical(LOG_CAT_SOUND) << "Sound given in parameter is null";
-        return;
-    }
-    auto *object = new KySoundObject(data, this);
-    if (data->getUserID() == 1) {
+    auto *object = new KySoundObject(sound, this);
+    if (object->userID() == 1) {
         object->setIsNew(true);
     }
     beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());

@@ -39,7 +39,8 @@ public:
     void setObjectAt(int row, KySoundObject *object);
 
 public slots:
-    void addSound(KySoundPtr data);
+    // A stored ze-vorod's new row: its display data only, as a restart lists it.
+    void addSound(KyModelDisplayData sound);
     void editSoundLists(int soundId, QStringList newLists);
     void editSoundData(KySoundPtr data);
 

@@ -74,6 +74,7 @@ void SoundManager::connectWorkers()
     qRegisterMetaType<ThreadLocal::ConflictResolution>("ThreadLocal::ConflictResolution");
     qRegisterMetaType<KySoundPtr>("KySoundPtr");
     qRegisterMetaType<KySoundConstPtr>("KySoundConstPtr");
+    qRegisterMetaType<QVector<KyLibraryItem>>("QVector<KyLibraryItem>");
 
     ThreadLocal *local = ThreadLocal::getInstance();
     connect(local, &ThreadLocal::localSoundsReady, this, &SoundManager::handleDBChanged);

@@ -101,7 +101,7 @@ public:
 
 signals:
     void modelsHaveBeenReset();
-    void importSoundsFromOutsideAsked(QVector<KySoundConstPtr> sounds, KyListConstPtr list,
+    void importSoundsFromOutsideAsked(QVector<KyLibraryItem> sounds, KyListConstPtr list,
                                       ThreadLocal::ConflictResolution confRes);
     void importSoundFromOutsideAsked(KySoundConstPtr sound, KyListConstPtr list,
                                      ThreadLocal::ConflictResolution confRes);

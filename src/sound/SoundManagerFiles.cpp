@@ -33,7 +33,6 @@ void SoundManager::importSounds(KyListObject *list)
     if (urls.isEmpty()) {
         return;
     }
-    qCDebug(LOG_CAT_SOUND) << urls;
     if (!guarded) {
         return;
     }
@@ -42,7 +41,8 @@ void SoundManager::importSounds(KyListObject *list)
 
 void SoundManager::addSoundsToListFromUrls(QList<QUrl> sounds, KyListObject *list, int location)
 {
-    qCDebug(LOG_CAT_SOUND) << sounds;
+    // The count, not the names: a user may bring hundreds at once.
+    qCDebug(LOG_CAT_SOUND) << sounds.size() << "files, slot" << location;
     QList<QUrl> kept;
     for (const QUrl &url : qAsConst(sounds)) {
         if (isSoundFile(url)) {
@@ -160,5 +160,6 @@ void SoundManager::addSoundToLibraryFromPath(QString soundPath, bool deleteFileA
         return;
     }
     sound->setIsFromCommunity(isFromCommunity);
-    emit importSoundsFromOutsideAsked({sound}, m_libraryList, ThreadLocal::Conflict_Ask);
+    emit importSoundsFromOutsideAsked({KyLibraryItem::ofSound(sound)}, m_libraryList,
+                                      ThreadLocal::Conflict_Ask);
 }

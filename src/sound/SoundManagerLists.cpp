@@ -204,7 +204,7 @@ void SoundManager::duplicateSounds(QList<int> soundIndexes, KyListObject *origin
     QPointer<KyListObject> origin(originSoundList);
     const KyList::Type originType = originSoundList->type();
     const KyListConstPtr originRecord = recordOf(originSoundList);
-    QVector<KySoundConstPtr> copies;
+    QVector<KyLibraryItem> copies;
     for (const QPointer<KySoundObject> &row : getSoundsFromIndexesInList(soundIndexes, originSoundList)) {
         if (!row || row->displayData().databaseId() == -1) {
             continue;
@@ -214,7 +214,7 @@ void SoundManager::duplicateSounds(QList<int> soundIndexes, KyListObject *origin
             continue;
         }
         if (const KySoundPtr copy = customCopy(sound, true)) {
-            copies.append(copy);
+            copies.append(KyLibraryItem::ofSound(copy));
         }
     }
     const bool toLibrary = originType == KyList::Official || originType == KyList::Official2 ||
@@ -271,7 +271,7 @@ void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *ori
     default:
         break;
     }
-    QVector<KySoundConstPtr> clones;
+    QVector<KyLibraryItem> clones;
     for (const QPointer<KySoundObject> &row : getSoundsFromIndexesInList(soundIndexes, originSoundList)) {
         if (!row || (row->displayData().databaseId() != -1 && row->associatedGameId() <= 0)) {
             continue;
@@ -280,13 +280,10 @@ void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *ori
         if (!sound) {
             continue;
         }
-        KySoundPtr clone;
-        if (sound->getUserID() == 1 || sound->getAssociatedGameId() > 0) {
-            clone = customCopy(sound, true);
-        } else {
-            clone = sound->cloneAs<KySound>();
-        }
-        if (clone) {
+        // Packed at once: a batch of records would take many times the size of their files.
+        const KyLibraryItem clone = KyLibraryItem::ofSound(
+            sound->getUserID() == 1 || sound->getAssociatedGameId() > 0 ? customCopy(sound, true) : sound);
+        if (!clone.isNull()) {
             clones.append(clone);
         }
     }
@@ -295,7 +292,8 @@ void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *ori
 
 void SoundManager::addSoundsToLibrary(QVector<KySoundConstPtr> sounds)
 {
-    emit importSoundsFromOutsideAsked(sounds, m_libraryList, ThreadLocal::Conflict_Ask);
+    emit importSoundsFromOutsideAsked(KyLibraryItem::ofSounds(sounds), m_libraryList,
+                                      ThreadLocal::Conflict_Ask);
 }
 
 void SoundManager::addSoundsToList(QVariantList sounds, KyListObject *list, int location)
@@ -357,7 +355,10 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
     const KyListConstPtr target = recordOf(list);
     const QString serialNumber = type == KyList::Device ? list->deviceSerialNumber() : QString();
     const bool toLibraryOrCustom = type == KyList::All || type == KyList::Custom;
-    QVector<KySoundConstPtr> toStore;
+    // ze-vorods for an instrument go as records; those for the library are packed as soon as they
+    // are read, since a read record takes many times its file's size and hundreds may come.
+    QVector<KySoundConstPtr> forDevice;
+    QVector<KyLibraryItem> forLibrary;
     QStringList alreadyIn;
     QStringList linked;
     for (const QVariant &item : qAsConst(sounds)) {
@@ -414,8 +415,16 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
         } else if (sound->getAssociatedGameId() != 0 && toLibraryOrCustom) {
             sound = customCopy(sound, true);
         }
-        if (sound) {
-            toStore.append(sound);
+        if (!sound) {
+            continue;
+        }
+        if (type == KyList::Device) {
+            forDevice.append(sound);
+        } else if (toLibraryOrCustom) {
+            const KyLibraryItem packed = KyLibraryItem::ofSound(sound);
+            if (!packed.isNull()) {
+                forLibrary.append(packed);
+            }
         }
     }
     if (analysing) {
@@ -433,20 +442,20 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
             note->open();
         }
     }
-    if (toStore.isEmpty() && linked.isEmpty()) {
+    if (forDevice.isEmpty() && forLibrary.isEmpty() && linked.isEmpty()) {
         return;
     }
     if (type == KyList::Device) {
-        if (!toStore.isEmpty()) {
-            addSoundsToDevice(toStore, serialNumber, location);
+        if (!forDevice.isEmpty()) {
+            addSoundsToDevice(forDevice, serialNumber, location);
         }
         return;
     }
     if (!toLibraryOrCustom) {
         return;
     }
-    if (!toStore.isEmpty()) {
-        emit importSoundsFromOutsideAsked(toStore, target, ThreadLocal::Conflict_Ask);
+    if (!forLibrary.isEmpty()) {
+        emit importSoundsFromOutsideAsked(forLibrary, target, ThreadLocal::Conflict_Ask);
     }
     if (!confirm) {
         return;

@@ -392,10 +392,10 @@ void SoundManager::addSoundsIntegratedInMusic(QVector<KySoundPtr> integratedSoun
     if (button != 0) {
         return;
     }
-    QVector<KySoundConstPtr> collected;
+    QVector<KyLibraryItem> collected;
     for (int i = 0; i < sounds.size() && i < result.size(); ++i) {
         if (result.at(i).toBool()) {
-            collected.append(sounds.at(i));
+            collected.append(KyLibraryItem::ofSound(sounds.at(i)));
         }
     }
     if (!collected.isEmpty()) {

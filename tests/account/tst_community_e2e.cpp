@@ -299,10 +299,10 @@ void TestCommunityEndToEnd::tutorialsSiteAndLinks()
     const QPointF link = site->mapToScene(QPointF(rect.at(0).toReal(), rect.at(1).toReal()));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, link.toPoint());
     QTRY_COMPARE_WITH_TIMEOUT(imports.size(), 1, 15000);
-    const auto imported = imports.first().at(0).value<QVector<KySoundConstPtr>>();
+    const auto imported = imports.first().at(0).value<QVector<KyLibraryItem>>();
     QCOMPARE(imported.size(), 1);
-    QCOMPARE(imported.first()->getName(), QStringLiteral("Shared pad"));
-    QVERIFY(imported.first()->getIsFromCommunity());
+    QCOMPARE(imported.first().name(), QStringLiteral("Shared pad"));
+    QVERIFY(imported.first().isFromCommunity());
     QTRY_VERIFY(!QFile::exists(m_downloads.filePath(QStringLiteral("demo.kysound"))));
     screenshot(QStringLiteral("5-site-after-download"));
 

@@ -1,5 +1,12 @@
+#include "../support/KyLibraryFiles.h"
+#include "../support/LogRecorder.h"
 #include "KyLogFiles.h"
+#include "KyPreset.h"
 #include "PrettyQtMessageHandler.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QDateTime>
 #include <QDir>
@@ -95,6 +102,8 @@ private slots:
     void retentionDeletesOnlyOldLogFiles();
     void startsInOneSecondKeepBothLogs();
     void logsAreOwnerOnly();
+    void readsLogOneLineUnlessFieldsAreAsked_data();
+    void readsLogOneLineUnlessFieldsAreAsked();
 };
 
 void TestLogging::functionName_data()
@@ -358,6 +367,85 @@ void TestLogging::logsAreOwnerOnly()
     QCOMPARE(mode(folder), 0700);
     QCOMPARE(mode(home.filePath("data")), 0700);
     QCOMPARE(mode(other), 0644);
+}
+
+// A ky-music, a ze-vorod and a preset file whose values the reader must correct: each value is
+// logged only when a developer asks for it; at the program's rules one line tells how many.
+void TestLogging::readsLogOneLineUnlessFieldsAreAsked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<bool>("taken"); // a preset file with a value out of range is refused
+    QTest::newRow("ky-music") << "music"
+                              << "KyMusic::fromBinary():" << true;
+    QTest::newRow("ze-vorod") << "sound"
+                              << "KySound::fromBinary():" << true;
+    QTest::newRow("preset") << "preset"
+                            << "KyPreset::fromPresetFile():" << false;
+}
+
+void TestLogging::readsLogOneLineUnlessFieldsAreAsked()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reader);
+    QFETCH(bool, taken);
+    QByteArray bytes;
+    if (kind == "music") {
+        // Made from the format's description with values past their ranges.
+        QFile file(QStringLiteral(KY_MUSIC_FIXTURE_DIR "/music_v3_upgraded.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    } else if (kind == "sound") {
+        bytes = KyLibraryFiles::soundBytes(QStringLiteral("Pad"), 5, 9, 64);
+        // Byte 64 of the instrument structure (after the 32-byte file header) is the preset
+        // number, 0 to 3.
+        bytes[32 + 64] = 7;
+    } else {
+        QJsonObject preset = KyPreset().toJson().toObject();
+        preset.insert(KyPreset::KeyVolume, 200);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        bytes = QJsonDocument(preset).toBinaryData();
+        QT_WARNING_POP
+    }
+    const auto read = [&] {
+        QVector<KySoundPtr> bundled;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (kind == "music")
+            return !KyMusic::fromBinary(bytes, bundled).isNull();
+        if (kind == "sound")
+            return !KySound::fromBinary(bytes).isNull();
+        return !KyPreset::fromPresetFile(&buffer).isNull();
+    };
+    const auto perField = [](const LogRecorder &log, QtMsgType type) {
+        return log.matching(type, QStringLiteral("could not be set")).size() +
+               log.matching(type, QStringLiteral("was truncated")).size() +
+               log.matching(type, QStringLiteral("ot properly set")).size();
+    };
+
+    // As a developer asks for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("ky-object.fields = true"));
+    int corrected = 0;
+    {
+        LogRecorder log;
+        QCOMPARE(read(), taken);
+        corrected = log.matching(QtDebugMsg, QStringLiteral("could not be set")).size() +
+                    log.matching(QtDebugMsg, QStringLiteral("was truncated")).size();
+        QVERIFY(corrected > 0);
+    }
+    const QString summary = reader + QStringLiteral("\n%1 values out of range").arg(corrected);
+
+    prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
+    {
+        LogRecorder log;
+        QCOMPARE(read(), taken);
+        QCOMPARE(perField(log, QtDebugMsg) + perField(log, QtWarningMsg), 0);
+        const QStringList told = log.matching(QtWarningMsg, reader);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(summary), qPrintable(told.first()));
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

@@ -171,12 +171,13 @@ void TestLibraryImport::batchAsksPerConflict()
     m_answers = {{2, false}, {1, false}};
     QStringList order;
     connect(m_worker.get(), &ThreadLocal::soundHasBeenAdded, this,
-            [&](KySoundPtr s) { order << QStringLiteral("added ") + s->getName(); });
+            [&](const KyModelDisplayData &s) { order << QStringLiteral("added ") + s.displayString(); });
     connect(m_worker.get(), &ThreadLocal::soundHasBeenDeleted, this,
             [&](int id) { order << QStringLiteral("deleted %1").arg(id); });
-    m_worker->addNewSounds(
-        {makeSound(QStringLiteral("A")), makeSound(QStringLiteral("C")), makeSound(QStringLiteral("B"))},
-        KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("A")),
+                                                                            makeSound(QStringLiteral("C")),
+                                                                            makeSound(QStringLiteral("B"))}),
+                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
     QCOMPARE(m_questions,
              (QStringList{QStringLiteral("You already have a ze-vorod named A. What do you want to do?"),
                           QStringLiteral("You already have a ze-vorod named B. What do you want to do?")}));
@@ -196,8 +197,9 @@ void TestLibraryImport::cancelStoresNothing()
     store(QStringLiteral("B"));
     store(QStringLiteral("D"));
     m_answers = {{2, false}, {0, false}};
-    m_worker->addNewSounds({makeSound(QStringLiteral("A")), makeSound(QStringLiteral("C")),
-                            makeSound(QStringLiteral("B")), makeSound(QStringLiteral("D"))},
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{
+                               makeSound(QStringLiteral("A")), makeSound(QStringLiteral("C")),
+                               makeSound(QStringLiteral("B")), makeSound(QStringLiteral("D"))}),
                            KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
     QCOMPARE(m_questions.size(), 2); // D is never examined
     QCOMPARE(names(), (QStringList{"A", "B", "D"}));
@@ -208,16 +210,17 @@ void TestLibraryImport::applyToAllSettlesTheRest()
     for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         store(name);
     m_answers = {{2, true}};
-    m_worker->addNewSounds(
-        {makeSound(QStringLiteral("A")), makeSound(QStringLiteral("B")), makeSound(QStringLiteral("C"))},
-        KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("A")),
+                                                                            makeSound(QStringLiteral("B")),
+                                                                            makeSound(QStringLiteral("C"))}),
+                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(names(), (QStringList{"A", "B", "C", "A (1)", "B (1)", "C (1)"}));
 
     // A single conflicting item gets no apply-to-all box; replace with the box ticked
     // settles the rest the same way.
     m_answers = {{1, true}};
-    m_worker->addNewSounds({makeSound(QStringLiteral("A"))},
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("A"))}),
                            KyListConstPtr::create(QStringLiteral("All"), KyList::All));
     QCOMPARE(m_checkBoxes.last(), false);
     QCOMPARE(names(), (QStringList{"B", "C", "A (1)", "B (1)", "C (1)", "A"}));
@@ -246,7 +249,8 @@ void TestLibraryImport::replaceNeverLosesTheOldItemOnFailure()
 
 void TestLibraryImport::sameNewNameTwiceInOneBatch()
 {
-    m_worker->addNewSounds({makeSound(QStringLiteral("Twin")), makeSound(QStringLiteral("Twin"))},
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{
+                               makeSound(QStringLiteral("Twin")), makeSound(QStringLiteral("Twin"))}),
                            KyListConstPtr::create(QStringLiteral("All"), KyList::All));
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(names(), (QStringList{"Twin", "Twin (1)"}));
@@ -261,7 +265,8 @@ void TestLibraryImport::officialSoundsAndListTypes()
 {
     QSignalSpy listsChanged(m_worker.get(), &ThreadLocal::soundListsHaveChanged);
     m_worker->addNewSounds(
-        {makeSound(QStringLiteral("Official"), 1), makeSound(QStringLiteral("Mine")), nullptr},
+        KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("Official"), 1),
+                                                         makeSound(QStringLiteral("Mine")), nullptr}),
         KyListConstPtr::create(QStringLiteral("All"), KyList::All));
     QCOMPARE(names(), QStringList{"Mine"});
     QCOMPARE(listsChanged.size(), 0);
@@ -282,7 +287,8 @@ void TestLibraryImport::batchNotification()
     const QMetaObject::Connection watch =
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [&](Notification *n) { shown.append(n); });
-    m_worker->addNewSounds({}, KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{}),
+                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
     QCoreApplication::processEvents();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first());
@@ -293,8 +299,9 @@ void TestLibraryImport::batchNotification()
     // A sound that cannot be stored is reported in a notification of its own.
     KySoundPtr broken = makeSound(QStringLiteral("Broken"));
     broken->setHasSamplesDownloaded(false);
-    m_worker->addNewSounds({broken, makeSound(QStringLiteral("Fine"))},
-                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    m_worker->addNewSounds(
+        KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{broken, makeSound(QStringLiteral("Fine"))}),
+        KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
     QCoreApplication::processEvents();
     disconnect(watch);
     QCOMPARE(shown.size(), 3);
@@ -317,7 +324,7 @@ void TestLibraryImport::conflictQuestionShowsNamesAsText()
     const QString name = QStringLiteral("<img src=http://1.2.3.4/>");
     QVERIFY(store(name) > 0);
     m_answers = {{0, false}};
-    m_worker->addNewSounds({makeSound(name)},
+    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(name)}),
                            KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
     QCOMPARE(m_questions, QStringList{QStringLiteral(
                               "You already have a ze-vorod named &lt;img src=http://1.2.3.4/&gt;. What do "
@@ -370,9 +377,10 @@ void TestLibraryImport::fullDiskNamesTheCause()
     if (musics) {
         KyMusicPtr music = KyMusicPtr::create();
         music->setSongName(QStringLiteral("New"));
-        m_worker->addNewMusics({music}, all);
+        m_worker->addNewMusics(KyLibraryItem::ofMusics(QVector<KyMusicConstPtr>{music}), all);
     } else {
-        m_worker->addNewSounds({makeSound(QStringLiteral("New"))}, all);
+        m_worker->addNewSounds(
+            KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("New"))}), all);
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     QCoreApplication::processEvents();

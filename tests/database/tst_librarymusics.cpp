@@ -78,7 +78,10 @@ void TestLibraryMusics::insertAndReadBack()
     const int id = m_worker->insertMusicToDB(music);
     QVERIFY(id > 0);
     QCOMPARE(added.size(), 1);
-    QCOMPARE(added.first().first().value<KyMusicPtr>()->databaseId(), id);
+    // The new row as a restart lists it: its display data, the music read only when asked for.
+    const KyModelDisplayData addedRow = added.first().first().value<KyModelDisplayData>();
+    QCOMPARE(addedRow.databaseId(), id);
+    QCOMPARE(addedRow.displayString(), music->getSongName());
 
     const QString path = m_worker->getMusicDataFilePath(id);
     QVERIFY(KyStoredFiles::isInsideDataFolder(path));
@@ -215,7 +218,8 @@ void TestLibraryMusics::keepBothAndReplace()
     m_worker->addNewMusic(makeMusic(QStringLiteral("Song")), all, ThreadLocal::Conflict_KeepBoth);
     m_worker->addNewMusic(makeMusic(QStringLiteral("Song")), all, ThreadLocal::Conflict_DoNotReplace);
     // Two musics of one new name in a batch are both stored under it.
-    m_worker->addNewMusics({makeMusic(QStringLiteral("Twin")), makeMusic(QStringLiteral("Twin"))}, all);
+    m_worker->addNewMusics(
+        KyLibraryItem::ofMusics({makeMusic(QStringLiteral("Twin")), makeMusic(QStringLiteral("Twin"))}), all);
     QStringList names;
     QSqlQuery q(m_worker->database());
     QVERIFY(q.exec(QStringLiteral("SELECT Name FROM KyMusics ORDER BY ID")));

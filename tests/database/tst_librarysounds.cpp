@@ -88,9 +88,11 @@ void TestLibrarySounds::insertAndReadBack()
     const int id = m_worker->insertSoundToDB(official);
     QVERIFY(id > 0);
     QCOMPARE(added.size(), 1);
-    const KySoundPtr announced = added.first().first().value<KySoundPtr>();
-    QCOMPARE(announced->databaseId(), id);
-    QVERIFY(announced->lists().isEmpty());
+    // The new row as a restart lists it: its display data, the ze-vorod read only when asked for.
+    const KyModelDisplayData announced = added.first().first().value<KyModelDisplayData>();
+    QCOMPARE(announced.databaseId(), id);
+    QCOMPARE(announced.displayString(), QStringLiteral("Grand"));
+    QVERIFY(announced.lists().isEmpty());
 
     const QString path = m_worker->getSoundDataFilePath(id);
     QVERIFY(KyStoredFiles::isInsideDataFolder(path));

@@ -295,7 +295,7 @@ void TstDatatreeBase::numericCorrections()
     KyNumeric numeric(10, 1, 127, 0);
     QVERIFY(numeric.setForbiddenValues({64}));
     if (!message.isEmpty())
-        QTest::ignoreMessage(message.startsWith("value") ? QtCriticalMsg : QtWarningMsg,
+        QTest::ignoreMessage(message.startsWith("value") ? QtCriticalMsg : QtDebugMsg,
                              QRegularExpression(QRegularExpression::escape(message)));
     QCOMPARE(numeric.setValue(input), accepted);
     QCOMPARE(numeric.getNumeric(), stored);
@@ -304,7 +304,7 @@ void TstDatatreeBase::numericCorrections()
 
 void TstDatatreeBase::numericLimitSetters()
 {
-    ignore(QtWarningMsg, "300 above 127");
+    ignore(QtDebugMsg, "300 above 127");
     KyNumeric clamped(300, 1, 127, 0, 5);
     QCOMPARE(clamped.getNumeric(), 127);
 
@@ -372,7 +372,7 @@ void TstDatatreeBase::stringLatin1Padding()
 {
     KyString text(8);
     QCOMPARE(text.toKyMusicBinary(), QByteArray(8, '\0'));
-    ignore(QtWarningMsg, "the byte array was longer than the maximum size 8 and was truncated");
+    ignore(QtDebugMsg, "the byte array was longer than the maximum size 8 and was truncated");
     QVERIFY(!text.setString("0123456789"));
     QCOMPARE(text.getString(), QString("01234567"));
     QCOMPARE(text.toKyMusicBinary(), QByteArray("01234567"));
@@ -410,10 +410,10 @@ void TstDatatreeBase::binaryDataLimits()
     KyBinaryData data(4);
     QVERIFY(!data.getBinaryData().isNull());
     QCOMPARE(data.size(), 0);
-    ignore(QtWarningMsg, "maximum size 4 and was truncated");
+    ignore(QtDebugMsg, "maximum size 4 and was truncated");
     QVERIFY(!data.setBinaryData("abcdef"));
     QCOMPARE(data.getBinaryData(), QByteArray("abcd"));
-    ignore(QtWarningMsg, "maximum size 4 and was truncated");
+    ignore(QtDebugMsg, "maximum size 4 and was truncated");
     data.resize(10);
     QCOMPARE(data.size(), 4);
 
@@ -524,7 +524,7 @@ void TstDatatreeBase::enumValue()
     QCOMPARE(colour.toJson(), QJsonValue(2));
     QVERIFY(colour.setNumeric(3));
     QCOMPARE(colour.getEnumKey(), QString("NUM_COLOUR"));
-    ignore(QtWarningMsg, "4 above 3");
+    ignore(QtDebugMsg, "4 above 3");
     QVERIFY(!colour.setNumeric(4));
     QCOMPARE(colour.getNumeric(), 3);
     QCOMPARE(colour.getEnumKeys().size(), 4);
@@ -636,7 +636,7 @@ void TstDatatreeBase::arrayParseJson()
     KyArray<KyNumeric> four(-1);
     for (int i = 0; i < 4; ++i)
         four.append(new KyNumeric(i, 1, 50, 0));
-    ignore(QtWarningMsg, "99 above 50");
+    ignore(QtDebugMsg, "99 above 50");
     ignore(QtCriticalMsg, "Failed to parse json value QJsonValue\\(double, 99\\) at index 1");
     QVERIFY(!four.parseJson(QJsonArray{10, 99}));
     QCOMPARE(four.at(0)->getNumeric(), 10);

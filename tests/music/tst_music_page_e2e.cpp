@@ -3,12 +3,15 @@
 // after login, then with the text that tells what it holds; the title editor refusing a title;
 // an instrument's list while its content is read, then seen blurred behind a dialogue as it is
 // (drawn with OpenGL, as users see it), then once its instrument is disconnected from its eject
-// button; files dragged from a file window onto the
-// list with real pointer events, one named without a dot before "kymusic". The real program
+// button; files dragged from a file window onto the list with real pointer events, one named
+// without a dot before "kymusic"; a folder of ky-musics imported at once from the "File" menu, in
+// bounded memory; Home, End, Page Up and Page Down in the library's list. The real program
 // (main manager, window, the three workers on their threads) runs against the local test
 // service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
 // Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyLibraryFiles.h"
+#include "../support/KyMemory.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -210,6 +213,82 @@ class TestMusicPageFlow : public QObject
         QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
     }
 
+    // Whether the page's list shows its row `row` whole within its bounds.
+    bool rowInView(int row) const
+    {
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        QQuickItem *item = nullptr;
+        if (!view ||
+            !QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                       Q_ARG(int, row)) ||
+            !item || !item->isVisible())
+            return false;
+        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    }
+
+    // Home, End, Page Down and Page Up pressed in the list shown, after a click on its row `start`:
+    // each selects the row it goes to (the first, the last, a page further, a page back) and brings
+    // it into view.
+    void walkWithKeys(int start)
+    {
+        auto *shown = qobject_cast<KyProxyModel *>(page()->property("currentModel").value<QObject *>());
+        QVERIFY(shown);
+        const int count = shown->rowCount();
+        QVERIFY(count > 30);
+        QTRY_VERIFY_WITH_TIMEOUT(rowInView(start), WaitMs);
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        // A click the window did not take (it was busy a moment) is given again, as a user would.
+        const auto ready = [&] { return view->hasActiveFocus() && shown->selection() == QList<int>{start}; };
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && clock.elapsed() < WaitMs) {
+            QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+            QQuickItem *row = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                              Q_ARG(int, start)));
+            QVERIFY(hoverClick(m_window, row));
+            (void)KyWait::until(ready, 1000);
+        }
+        QVERIFY(ready());
+        const auto press = [&](Qt::Key key, int expected) {
+            QTest::keyClick(m_window, key);
+            QTRY_COMPARE(shown->selection(), QList<int>{expected});
+            QTRY_VERIFY2(rowInView(expected), qPrintable(QString::number(expected)));
+        };
+        press(Qt::Key_End, count - 1);
+        QVERIFY(!rowInView(0));
+        press(Qt::Key_Home, 0);
+        QVERIFY(!rowInView(count - 1));
+        // A page is what the list shows less one row, kept in sight across the turn.
+        QTest::keyClick(m_window, Qt::Key_PageDown);
+        QTRY_VERIFY(!shown->selection().isEmpty() && shown->selection().first() > 1);
+        const int page = shown->selection().first();
+        QVERIFY(page < count / 2);
+        QVERIFY(rowInView(page));
+        press(Qt::Key_PageDown, 2 * page);
+        press(Qt::Key_PageUp, page);
+        press(Qt::Key_PageUp, 0);
+        press(Qt::Key_PageUp, 0);
+        press(Qt::Key_End, count - 1);
+        press(Qt::Key_PageDown, count - 1);
+        press(Qt::Key_PageUp, count - 1 - page);
+    }
+
+    // "File" > "Import ky-music from file...", the folder, every file selected, "Open"; true once
+    // the library lists `rows` rows and the import's notifications are gone.
+    bool importFolder(const QString &folder, int files, int rows)
+    {
+        const int notesBefore = ProgramSession::notifications();
+        WindowDriver::FolderSelectionAnswerer answer(folder, files);
+        if (!chooseInFileMenu(m_window, shownText("MainWindow", "Import ky-music from file..."), WaitMs))
+            return false;
+        auto *library = musics()->getLibraryModel();
+        return KyWait::until([&] { return answer.selected == files && library->rowCount() == rows; },
+                             5 * WaitMs) &&
+               KyWait::until([&] { return ProgramSession::notifications() <= notesBefore; }, WaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -361,6 +440,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Dawn")), WaitMs);
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    // A library brought at once, as a new user does: "File" > "Import ky-music from file...", a
+    // folder of files, every one selected, "Open". Nothing of an item outlives its import but its
+    // row and its file: no row holds its record, the notifications and their views are gone, the
+    // heap holds no more than the rows. The resident size is read in the Release build only, the
+    // sanitizers' allocator keeping its own.
+    void libraryImportedFromFolder()
+    {
+        constexpr int Files = 150;
+        KyListObject *library = defaultList(KyList::All);
+        QVERIFY(library);
+        showList(library);
+        auto *rows = musics()->getLibraryModel();
+        const int before = rows->rowCount();
+        // A first import of as many files takes the costs paid once a run (the file dialog's
+        // caches of a folder this size, the list's views, the database's cache): what a second one
+        // keeps is what each item leaves.
+        const QString first = m_dir.filePath(QStringLiteral("first"));
+        QCOMPARE(KyLibraryFiles::writeMusics(first, QStringLiteral("First"), Files).size(), Files);
+        QVERIFY(importFolder(first, Files, before + Files));
+        const QString folder = m_dir.filePath(QStringLiteral("years"));
+        QCOMPARE(KyLibraryFiles::writeMusics(folder, QStringLiteral("Year"), Files).size(), Files);
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QVERIFY(waitAtRest(WaitMs));
+        const int views = ProgramSession::notificationViews(m_window);
+        const double heapBefore = KyMemory::heapInUseMb();
+        const double residentBefore = KyMemory::residentMb();
+        KyMemory::resetPeak();
+
+        QVERIFY(importFolder(folder, Files, before + 2 * Files));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText("listHeader"), headerOf(library, before + 2 * Files), WaitMs);
+        QVERIFY(waitAtRest(WaitMs));
+        const double peak = KyMemory::peakResidentMb();
+        // Each row is a few hundred bytes; a record kept is some six hundred kilobytes.
+        const double heapGrowth = KyMemory::heapInUseMb() - heapBefore;
+        qInfo("%d ky-musics: heap in use %+.1f MB, resident %.1f MB before, peak %+.1f MB, after %+.1f MB",
+              Files, heapGrowth, residentBefore, peak - residentBefore,
+              KyMemory::residentMb() - residentBefore);
+        QVERIFY2(heapGrowth < 10, qPrintable(QString::number(heapGrowth)));
+        if (!KyMemory::underSanitizer()) {
+            QVERIFY2(peak - residentBefore < 40, qPrintable(QString::number(peak - residentBefore)));
+            QVERIFY2(KyMemory::residentMb() - residentBefore < 20,
+                     qPrintable(QString::number(KyMemory::residentMb() - residentBefore)));
+        }
+        for (int row = before; row < rows->rowCount(); ++row) {
+            QVERIFY2(!rows->objectAt(row)->hasData(), qPrintable(rows->objectAt(row)->displayString()));
+        }
+        QCOMPARE(ProgramSession::notificationViews(m_window), views);
+        shot(QStringLiteral("library-imported"));
+    }
+
+    // The keys of the list reach its whole length.
+    void libraryListKeys()
+    {
+        showList(defaultList(KyList::All));
+        walkWithKeys(2);
+        shot(QStringLiteral("library-list-end-keys"));
     }
 
     // An instrument's list, then its instrument disconnected from the eject button of its entry:

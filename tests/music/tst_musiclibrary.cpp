@@ -80,10 +80,11 @@ class TestMusicLibrary : public QObject
     int store(const KyMusicPtr &music)
     {
         QSignalSpy added(local, &ThreadLocal::musicHasBeenAdded);
-        local->addNewMusics({music}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewMusics(KyLibraryItem::ofMusics(QVector<KyMusicConstPtr>{music}), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         if (added.isEmpty() && !added.wait(5000))
             return -1;
-        return added.last().at(0).value<KyMusicPtr>()->databaseId();
+        return added.last().at(0).value<KyModelDisplayData>().databaseId();
     }
 
     void sendLibrary()
@@ -301,8 +302,10 @@ private slots:
         QCOMPARE(library.objectAt(1)->displayString(), QStringLiteral("Two"));
         library.editMusicLists(4, {"L"});
         QCOMPARE(library.objectAt(0)->displayData().lists(), QStringList{"L"});
-        library.addMusic(makeMusic("Added"));
+        library.addMusic(storedMusicRow("Added", 9));
         QCOMPARE(library.rowCount(), 4);
+        QCOMPARE(library.objectAt(3)->displayString(), QStringLiteral("Added"));
+        QVERIFY(!library.objectAt(3)->hasData());
     }
 
     // The community and va-reze lists over the library rows.

@@ -87,10 +87,11 @@ class TestMusicLibraryLists : public QObject
     int store(const KyMusicPtr &music)
     {
         QSignalSpy added(local, &ThreadLocal::musicHasBeenAdded);
-        local->addNewMusics({music}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewMusics(KyLibraryItem::ofMusics(QVector<KyMusicConstPtr>{music}), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         if (added.isEmpty() && !added.wait(5000))
             return -1;
-        return added.last().at(0).value<KyMusicPtr>()->databaseId();
+        return added.last().at(0).value<KyModelDisplayData>().databaseId();
     }
 
     void createList(const QString &name)
@@ -359,11 +360,13 @@ private slots:
 
         manager.duplicateMusics({0}, list);
         QCOMPARE(asked.count(), 1);
-        const auto copies = asked.first().at(0).value<QVector<KyMusicConstPtr>>();
+        const auto copies = asked.first().at(0).value<QVector<KyLibraryItem>>();
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(copies.first()->getAssociatedGameId(), 0);
-        QCOMPARE(copies.first()->getLastModifUserId(), QString::number(Me));
-        QCOMPARE(copies.first()->getLastModifUser(), MyName);
+        const KyMusicPtr copy = copies.first().toMusic();
+        QVERIFY(copy);
+        QCOMPARE(copy->getAssociatedGameId(), 0);
+        QCOMPARE(copy->getLastModifUserId(), QString::number(Me));
+        QCOMPARE(copy->getLastModifUser(), MyName);
         QCOMPARE(asked.first().at(1).value<KyListConstPtr>()->getName(), QStringLiteral("Dup list"));
         QCOMPARE(asked.first().at(2).value<ThreadLocal::ConflictResolution>(),
                  ThreadLocal::Conflict_KeepBoth);
@@ -435,14 +438,15 @@ private slots:
         else
             manager.addMusicsToLibrary({0, 1}, origin);
         QCOMPARE(asked.count(), 1);
-        const auto sent = asked.first().at(0).value<QVector<KyMusicConstPtr>>();
+        const auto sent = asked.first().at(0).value<QVector<KyLibraryItem>>();
         QCOMPARE(sent.size(), copies);
         if (copies > 0)
             QCOMPARE(asked.first().at(1).value<KyListConstPtr>()->getType(), KyList::All);
         QCOMPARE(asked.first().at(2).value<ThreadLocal::ConflictResolution>(),
                  duplicate ? ThreadLocal::Conflict_KeepBoth : ThreadLocal::Conflict_Ask);
-        for (const KyMusicConstPtr &copy : sent) {
-            QVERIFY(!musics.contains(copy.constCast<KyMusic>())); // a copy, the row keeps its own
+        for (const KyLibraryItem &item : sent) {
+            const KyMusicPtr copy = item.toMusic();
+            QVERIFY(copy);
             QCOMPARE(copy->getAssociatedGameId(), stamped ? 0 : gameId);
             QCOMPARE(copy->getLastModifUser(), stamped ? MyName : QString());
             QCOMPARE(copy->getLastModifUserId(), stamped ? QString::number(Me) : QString());
@@ -568,9 +572,10 @@ private slots:
         mine->setID(40);
         mine->setUserID(Me);
         QSignalSpy soundAdded(local, &ThreadLocal::soundHasBeenAdded);
-        local->addNewSounds({mine}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{mine}), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         QVERIFY(soundAdded.count() == 1 || soundAdded.wait(5000));
-        const int soundId = soundAdded.last().at(0).value<KySoundPtr>()->databaseId();
+        const int soundId = soundAdded.last().at(0).value<KyModelDisplayData>().databaseId();
         SoundManager sounds;
         QList<KyModelDisplayData> soundRows =
             local->getSoundsDisplayDataFromDBWhere(KySqlSelection(QStringLiteral("s.ID = ?"), {soundId}));

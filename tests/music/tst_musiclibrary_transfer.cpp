@@ -75,11 +75,11 @@ QList<int> slotsOf(const MusicPairs &pairs)
     return out;
 }
 
-QStringList namesOf(const QVector<KyMusicConstPtr> &musics)
+QStringList namesOf(const QVector<KyLibraryItem> &musics)
 {
     QStringList out;
-    for (const auto &m : musics)
-        out << (m ? m->getSongName() : QStringLiteral("null"));
+    for (const KyLibraryItem &m : musics)
+        out << (m.isNull() ? QStringLiteral("null") : m.name());
     return out;
 }
 } // namespace
@@ -267,8 +267,11 @@ private slots:
             QCOMPARE(linkAsked.first().at(1).toString(), QStringLiteral("Mine"));
         QCOMPARE(importAsked.size(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty()) {
-            const auto musics = importAsked.first().at(0).value<QVector<KyMusicConstPtr>>();
-            QCOMPARE(namesOf(musics), stored);
+            const auto items = importAsked.first().at(0).value<QVector<KyLibraryItem>>();
+            QCOMPARE(namesOf(items), stored);
+            QVector<KyMusicPtr> musics;
+            for (const KyLibraryItem &item : items)
+                musics << item.toMusic();
             QCOMPARE(importAsked.first().at(2).value<ThreadLocal::ConflictResolution>(),
                      ThreadLocal::Conflict_Ask);
             // A music of a va-reze becomes the user's own copy; the row's record stays.
@@ -391,8 +394,7 @@ private slots:
             {QUrl::fromLocalFile(dir.filePath("m.kymusic")), QUrl::fromLocalFile(dir.filePath("g.kygame"))},
             manager.getDefaultListModel()->objectAt(0));
         QTRY_COMPARE(importAsked.size(), 1);
-        QCOMPARE(namesOf(importAsked.first().at(0).value<QVector<KyMusicConstPtr>>()),
-                 QStringList{"Dropped"});
+        QCOMPARE(namesOf(importAsked.first().at(0).value<QVector<KyLibraryItem>>()), QStringList{"Dropped"});
         QVERIFY(!loaderCalled);
         for (const QPointer<Notification> &note : qAsConst(notes))
             QVERIFY2(!note || note->type() != Notification::Error, qPrintable(note->getText()));
@@ -427,9 +429,9 @@ private slots:
         QCOMPARE(ui.modals.first().body.value("checkedByDefaultList").toList(), (QVariantList{false, true}));
         // Offered before the music is stored, and only the ticked one goes.
         QCOMPARE(soundImport.size(), 1);
-        const auto imported = soundImport.first().at(0).value<QVector<KySoundConstPtr>>();
+        const auto imported = soundImport.first().at(0).value<QVector<KyLibraryItem>>();
         QCOMPARE(imported.size(), 1);
-        QCOMPARE(imported.first()->getName(), QStringLiteral("<i>Fresh</i>"));
+        QCOMPARE(imported.first().name(), QStringLiteral("<i>Fresh</i>"));
         QCOMPARE(musicImport.first().at(1).value<KyListConstPtr>()->getName(), QStringLiteral("Mine"));
     }
 
@@ -457,13 +459,14 @@ private slots:
         manager.addMusicToLibraryFromPath(good, true, true);
         QVERIFY(!QFile::exists(good));
         QCOMPARE(importAsked.size(), 1);
-        const auto musics = importAsked.first().at(0).value<QVector<KyMusicConstPtr>>();
+        const auto musics = importAsked.first().at(0).value<QVector<KyLibraryItem>>();
         QCOMPARE(namesOf(musics), QStringList{"Shared"});
-        QVERIFY(musics.first()->getIsFromCommunity());
+        QVERIFY(musics.first().isFromCommunity());
         QCOMPARE(importAsked.first().at(1).value<KyListConstPtr>(), manager.myKyMusicsList());
         // Stored for real by the database worker, with its mark.
         QTRY_COMPARE(added.size(), 1);
-        QVERIFY(added.first().at(0).value<KyMusicPtr>()->getIsFromCommunity());
+        QCOMPARE(added.first().at(0).value<KyModelDisplayData>().otherData().value("isFromCommunity").toInt(),
+                 1);
         manager.addMusicToLibraryFromPath(kept, false, false);
         QVERIFY(QFile::exists(kept));
         QCOMPARE(importAsked.size(), 2);
@@ -823,7 +826,8 @@ private slots:
             instrument->setMusic(0, first->toKyMusicBinary());
         // The library holds the ze-vorod the dropped music plays.
         QSignalSpy soundAdded(local, &ThreadLocal::soundHasBeenAdded);
-        local->addNewSounds({needed}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{needed}), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         QTRY_COMPARE(soundAdded.size(), 1);
 
         MusicManager manager;

@@ -348,10 +348,12 @@ private slots:
         QVERIFY(!ended.isEmpty() || ended.wait(5000));
         QCOMPARE(ended.at(0).at(0).toBool(), true);
         QVERIFY(!manager.editionSaving());
-        const KySoundPtr stored = added.at(0).at(0).value<KySoundPtr>();
+        const int storedId = added.at(0).at(0).value<KyModelDisplayData>().databaseId();
+        QVERIFY(storedId > 0);
+        const KySoundPtr stored = local->getSoundFromDBById(storedId);
+        QVERIFY(stored);
         QCOMPARE(stored->getName(), QStringLiteral("Kit"));
         QVERIFY(stored->lists().contains(QStringLiteral("Drums")));
-        QVERIFY(stored->databaseId() > 0);
 
         // The second save is refused, and the user is told why.
         ui.modalAnswers.enqueue(ScriptedUi::click(0));

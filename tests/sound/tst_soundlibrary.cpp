@@ -46,10 +46,11 @@ class TestSoundLibrary : public QObject
     int store(const KySoundPtr &sound, const KyListConstPtr &list)
     {
         QSignalSpy added(local, &ThreadLocal::soundHasBeenAdded);
-        local->addNewSounds({sound}, list, ThreadLocal::Conflict_KeepBoth);
+        local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{sound}), list,
+                            ThreadLocal::Conflict_KeepBoth);
         if (added.isEmpty() && !added.wait(5000))
             return -1;
-        return added.last().at(0).value<KySoundPtr>()->databaseId();
+        return added.last().at(0).value<KyModelDisplayData>().databaseId();
     }
 
     void sendLibrary(SoundManager &manager)
@@ -312,9 +313,8 @@ private slots:
         library.resetModelFromDisplayData({storedRow("c", 3, 7, Me)});
         QVERIFY(!old); // the shell's resets free the rows they drop
 
-        const KySoundPtr official = makeSound(fixtures, "Official", 30, 1);
         QSignalSpy updates(&library, &KySoundModel::nbUpdatesAvailableChanged);
-        library.addSound(official);
+        library.addSound(storedRow("Official", 4, 30, 1));
         QVERIFY(library.objectAt(1)->isNew());
         QCOMPARE(library.nbUpdatesAvailable(), 1);
         QVERIFY(!updates.isEmpty());
@@ -586,9 +586,9 @@ private slots:
                                         mine);
         QVERIFY(imports.isEmpty()); // deferred
         QTRY_COMPARE(imports.size(), 1);
-        const auto sounds = imports.first().at(0).value<QVector<KySoundConstPtr>>();
+        const auto sounds = imports.first().at(0).value<QVector<KyLibraryItem>>();
         QCOMPARE(sounds.size(), 2);
-        QCOMPARE(sounds.at(1)->toBinary(false), two->toBinary(false));
+        QCOMPARE(sounds.at(1).binary(), two->toBinary(false));
         QCOMPARE(imports.first().at(1).value<KyListConstPtr>()->getType(), KyList::All);
 
         // A custom list removed before the deferred run: the work is dropped.
@@ -618,9 +618,9 @@ private slots:
         QTRY_COMPARE(imports.size(), 1);
         QCOMPARE(ui.modals.size(), 1);
         QVERIFY(ui.modals.first().body.value("text").toString().contains("&lt;b&gt;Grand&lt;/b&gt;"));
-        const auto copy = imports.first().at(0).value<QVector<KySoundConstPtr>>().value(0);
-        QCOMPARE(copy->getUserID(), Me);
-        QVERIFY(copy->getID() != 3);
+        const auto copy = imports.first().at(0).value<QVector<KyLibraryItem>>().value(0);
+        QCOMPARE(copy.userId(), Me);
+        QVERIFY(copy.instrumentId() != 3);
         QVERIFY(QSettings().value("dontShow/movingOfficialSoundInCustomList").toBool());
     }
 
@@ -772,7 +772,7 @@ private slots:
         QVERIFY(!QFile::exists(good));
         QCOMPARE(imports.size(), 1);
         QCOMPARE(told.size(), 1);
-        QVERIFY(imports.first().at(0).value<QVector<KySoundConstPtr>>().value(0)->getIsFromCommunity());
+        QVERIFY(imports.first().at(0).value<QVector<KyLibraryItem>>().value(0).isFromCommunity());
     }
 
     // Sounds inside a ky-music file: labels by what the library holds, names as text.

@@ -96,10 +96,11 @@ class TestSoundLibraryUpdates : public QObject
         if (sound->getUserID() == Official)
             QMetaObject::invokeMethod(local, "addNewVeltoSound", Q_ARG(KySoundConstPtr, sound));
         else
-            local->addNewSounds({sound}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+            local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{sound}), KyListConstPtr(),
+                                ThreadLocal::Conflict_KeepBoth);
         if (added.isEmpty() && !added.wait(5000))
             return -1;
-        return added.last().at(0).value<KySoundPtr>()->databaseId();
+        return added.last().at(0).value<KyModelDisplayData>().databaseId();
     }
 
     QList<KyModelDisplayData> storedRows(int from, int to)
@@ -473,7 +474,8 @@ private slots:
             if (unplug)
                 QMetaObject::invokeMethod(&manager, "removeDeviceSoundList", Q_ARG(QString, SerialA));
             else
-                local->addNewSounds({sound(id + 1, Me, 1)}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+                local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{sound(id + 1, Me, 1)}),
+                                    KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
         });
         loadLibrary(manager, id, id + 1);
         QTRY_VERIFY_WITH_TIMEOUT(manager.getDeviceSoundModel(SerialB)->objectAt(1)->updateData(), WaitMs);

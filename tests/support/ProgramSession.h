@@ -16,6 +16,8 @@
 #include "MainManager.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
 #include "SoundManager.h"
 #include "ThreadKyZidur.h"
 #include "TransferStopHandler.h"
@@ -427,6 +429,25 @@ inline void closeProgram()
     if (!workersEnded(manager))
         qWarning("closing: the workers did not end");
     delete manager.data();
+}
+
+// The notifications that exist, shown or not.
+inline int notifications()
+{
+    return NotificationHandler::getInstance()
+        ->findChildren<Notification *>(QString(), Qt::FindDirectChildrenOnly)
+        .size();
+}
+
+// The views of notifications the window holds, shown or not.
+inline int notificationViews(QQuickWindow *window)
+{
+    int views = 0;
+    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
+        if (QByteArray(item->metaObject()->className()).startsWith("NotificationBox"))
+            ++views;
+    }
+    return views;
 }
 
 // The library's own list ("My ze-vorods", "My ky-musics") among a page's lists.

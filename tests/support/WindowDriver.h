@@ -270,6 +270,92 @@ private:
     QList<QPointer<QFileDialog>> m_answered;
 };
 
+// Answers Qt's own open dialog with a whole folder, as a user who brings a library does: the
+// folder's path pasted into the name field and Enter (the dialog goes into it), then, once the
+// folder's `count` files are listed, a click in the list, Ctrl+A and a click on "Open".
+class FolderSelectionAnswerer
+{
+public:
+    // `beforeOpen` runs just before the click on "Open".
+    FolderSelectionAnswerer(const QString &folder, int count, std::function<void()> beforeOpen = {})
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, folder, count, beforeOpen] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
+                    continue;
+                auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!field || !field->isVisible())
+                    continue;
+                m_answered << dialog;
+                titles << dialog->windowTitle();
+                m_timer.stop();
+                const QPointer<QFileDialog> kept(dialog);
+                field->setFocus();
+                field->selectAll();
+                QGuiApplication::clipboard()->setText(folder);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                QAbstractButton *open = acceptButton(dialog);
+                // Enter counts once "Open" is enabled, as the dialog reads what was pasted.
+                (void)KyWait::until([&] { return !kept || (open && open->isEnabled()); }, 10000);
+                if (!kept)
+                    continue;
+                QTest::keyClick(field, Qt::Key_Return);
+                // The folder is read in the background, then sorted, into the view the dialog
+                // shows (a list or the detailed view).
+                QAbstractItemView *list = nullptr;
+                const auto listed = [&] {
+                    list = nullptr;
+                    const QList<QAbstractItemView *> views =
+                        kept ? kept->findChildren<QAbstractItemView *>() : QList<QAbstractItemView *>();
+                    for (QAbstractItemView *view : views) {
+                        if (view->isVisible() && (view->objectName() == QLatin1String("listView") ||
+                                                  view->objectName() == QLatin1String("treeView")))
+                            list = view;
+                    }
+                    return list && QDir(kept->directory()) == QDir(folder) && list->model() &&
+                           list->model()->rowCount(list->rootIndex()) == count;
+                };
+                if (!KyWait::until(listed, 60000)) {
+                    // Never left open: what opened it waits for the answer.
+                    if (kept)
+                        kept->reject();
+                    continue;
+                }
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualRect(list->model()->index(0, 0, list->rootIndex())).center());
+                QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+                selected = list->selectionModel()->selectedRows().size();
+                if (!open || !KyWait::until([&] { return !kept || open->isEnabled(); }, 10000) || !kept)
+                    continue;
+                if (beforeOpen)
+                    beforeOpen();
+                QTest::mouseClick(open, Qt::LeftButton);
+            }
+        });
+        m_timer.start(150);
+    }
+    QStringList titles;
+    // How many files the list held selected when "Open" was clicked.
+    int selected = 0;
+
+private:
+    static QAbstractButton *acceptButton(QFileDialog *dialog)
+    {
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        if (!box)
+            return nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+        }
+        return nullptr;
+    }
+
+    QTimer m_timer;
+    QList<QPointer<QFileDialog>> m_answered;
+};
+
 // --- Helpers the earlier window tests each carried a copy of ---
 
 // Every shown item that matches, along the visual tree.

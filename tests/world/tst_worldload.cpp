@@ -105,10 +105,11 @@ class TestWorldLoad : public QObject
     int store(const KySoundPtr &sound)
     {
         QSignalSpy added(local, &ThreadLocal::soundHasBeenAdded);
-        local->addNewSounds({sound}, KyListConstPtr(), ThreadLocal::Conflict_KeepBoth);
+        local->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{sound}), KyListConstPtr(),
+                            ThreadLocal::Conflict_KeepBoth);
         if (added.isEmpty() && !added.wait(5000))
             return -1;
-        return added.last().at(0).value<KySoundPtr>()->databaseId();
+        return added.last().at(0).value<KyModelDisplayData>().databaseId();
     }
 
     void sendLibrary()

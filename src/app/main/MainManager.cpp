@@ -17,6 +17,7 @@
 #include "KyDevice.h"
 #include "KyDeviceObject.h"
 #include "KyFrameMarks.h"
+#include "KyHeap.h"
 #include "KyList.h"
 #include "KyListObject.h"
 #include "KyMusicObject.h"
@@ -243,6 +244,10 @@ void MainManager::init(bool devMode, bool useLocalServer)
         m_loginManager->prepareAutoLogin();
 
     ThreadLocal *databaseWorker = ThreadLocal::getInstance();
+    // A batch of thousands leaves the heap full of holes where its items were: once what it
+    // posted to the window has been handled, their pages go back to the system.
+    connect(databaseWorker, &ThreadLocal::importBatchEnded, this,
+            [this] { QTimer::singleShot(1000, this, &KyHeap::giveBackFreed); });
     m_databaseThread = new QThread(this);
     m_databaseThread->setObjectName(QStringLiteral("database"));
     ThreadKyZidur *deviceWorker = ThreadKyZidur::getInstance();

@@ -1,3 +1,4 @@
+#include "KyHeap.h"
 #include "KyInstallerOpener.h"
 #include "KyInstanceLock.h"
 #include "KyLogFiles.h"
@@ -17,71 +18,17 @@
 
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-QVector<QPair<QString, bool>> filterRules()
-{
-    QVector<QPair<QString, bool>> rules;
-    for (const char *name :
-         {"usb",    "usb_transfer", "network",  "login", "update",    "fileDl",    "notif",
-          "modal",  "ky-object",    "database", "sound", "music",     "profile",   "library",
-          "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
-        rules.append({QString::fromLatin1(name), true});
-    }
-    return rules;
-}
-
-// Building the window at start allocates a great many small objects on every thread, the
-// software renderer's shader compiler most of all, and the kernel hands their memory over one
-// 4 KB page fault at a time: on a virtual machine those faults are a tenth of the start-up. The
-// threads share the main heap, whose first 128 MB are asked of the kernel in 2 MB pages (a
-// request the kernel may decline; untouched pages cost nothing). Settings the user gave the
-// allocator through its environment variables are kept.
-void takeHeapInLargePages()
-{
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    if (qEnvironmentVariableIsSet("GLIBC_TUNABLES") || qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
-        return;
-    constexpr uintptr_t largePage = uintptr_t(2) << 20;
-    constexpr int stretch = 128 << 20;
-    mallopt(M_ARENA_MAX, 1);
-    // Set apart, these also end the allocator's own tuning of its thresholds: blocks up to 4 MB
-    // come from the heap, and a free top of up to the stretch and a little more is kept rather
-    // than given back and faulted in again.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, stretch + (16 << 20));
-    mallopt(M_TOP_PAD, stretch);
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    void *volatile grow = malloc(largePage);
-    free(grow);
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
-    mallopt(M_TOP_PAD, 128 << 10);
-    const uintptr_t start = (before + largePage - 1) & ~(largePage - 1);
-    const uintptr_t end = after & ~(largePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     // Before any other thread exists.
-    takeHeapInLargePages();
+    KyHeap::takeLargePagesForStart();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const KyStartOptions options = KyStartOptions::parse(arguments);
     prettyQtMessageHandler::install(!options.consoleOutput);
-    prettyQtMessageHandler::setFilterRules(filterRules());
+    prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
 
     QCoreApplication::setApplicationName(QStringLiteral("di-zorurev"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.0"));
@@ -164,6 +111,7 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, mainManager, &QObject::deleteLater);
     mainManager->init(options.devMode, options.localServer);
+    KyHeap::handBackFreed();
 
     const int code = app.exec();
     prettyQtMessageHandler::closeOutputFile();

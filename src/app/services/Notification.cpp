@@ -30,6 +30,7 @@ void Notification::open()
 {
     m_clickedButton = -1;
     m_opened = true;
+    m_wasOpened = true;
     emit openedChanged();
     m_autoCloseTimer->start();
 }

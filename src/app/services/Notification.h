@@ -13,6 +13,8 @@ class Notification : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool opened READ getOpened WRITE setOpened NOTIFY openedChanged)
+    // Opened at least once: a notification closed again is told from one not yet opened.
+    Q_PROPERTY(bool wasOpened READ wasOpened NOTIFY openedChanged)
     Q_PROPERTY(Category category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(Type type READ type WRITE setType NOTIFY typeChanged)
     Q_PROPERTY(QString text READ getText NOTIFY textChanged)
@@ -51,6 +53,7 @@ public:
     ~Notification() override;
 
     bool getOpened() const { return m_opened; }
+    bool wasOpened() const { return m_wasOpened; }
     void setOpened(bool opened) { m_opened = opened; }
     Category category() const { return m_category; }
     Type type() const { return m_type; }
@@ -122,6 +125,7 @@ public slots:
 
 private:
     bool m_opened = false;
+    bool m_wasOpened = false;
     Category m_category;
     Type m_type = Info;
     QString m_text;

@@ -41,6 +41,17 @@ Notification *NotificationHandler::registerNewNotification(Notification::Categor
                                                            int duration)
 {
     qCDebug(LOG_CAT_NOTIF) << category << text << duration;
+    return make(category, text, duration);
+}
+
+Notification *NotificationHandler::registerItemNotification(Notification::Category category,
+                                                            const QString &text, int duration)
+{
+    return make(category, text, duration);
+}
+
+Notification *NotificationHandler::make(Notification::Category category, const QString &text, int duration)
+{
     auto *notification = new Notification(category, text, duration, this);
     connect(notification, &Notification::openedChanged, this, [this, notification] {
         if (notification->getOpened())

@@ -25,6 +25,11 @@ public:
     // Registers the enumerations and pointer type under the names calls by name use.
     static void registerMetaTypes();
 
+    // The notification of one item of a batch, which the batch logs itself: registered as
+    // registerNewNotification does, without a line of its own.
+    Notification *registerItemNotification(Notification::Category category, const QString &text,
+                                           int duration);
+
 signals:
     void newNotificationRegistered(Notification *newNotif);
 
@@ -34,6 +39,8 @@ public slots:
 
 private:
     explicit NotificationHandler(QObject *parent = nullptr);
+
+    Notification *make(Notification::Category category, const QString &text, int duration);
 
     // The same message shown again takes the place of the one already shown: one box, renewed,
     // rather than a stack of copies of one failure.

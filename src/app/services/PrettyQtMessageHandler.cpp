@@ -188,6 +188,21 @@ void setFilterRules(const QVector<QPair<QString, bool>> &rules)
     QLoggingCategory::setFilterRules(text);
 }
 
+QVector<QPair<QString, bool>> programFilterRules()
+{
+    QVector<QPair<QString, bool>> rules;
+    for (const char *name :
+         {"usb",    "usb_transfer", "network",  "login", "update",    "fileDl",    "notif",
+          "modal",  "ky-object",    "database", "sound", "music",     "profile",   "library",
+          "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
+        rules.append({QString::fromLatin1(name), true});
+    }
+    // Each value a read corrects, one line a field: after the rules above, so that it is off at
+    // every level unless a developer asks (QT_LOGGING_RULES="ky-object.fields=true").
+    rules.append({QStringLiteral("ky-object.fields"), false});
+    return rules;
+}
+
 bool setOutputFile(const QString &path)
 {
     HandlerState &s = state();

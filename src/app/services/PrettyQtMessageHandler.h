@@ -18,6 +18,10 @@ void install(bool noConsole);
 // One rule line per pair ("name = true"), handed to Qt's category filter.
 void setFilterRules(const QVector<QPair<QString, bool>> &rules);
 
+// The rules the program starts with: every category of its own on, warnings and critical
+// messages of every category on, but the values each read corrects ("ky-object.fields").
+QVector<QPair<QString, bool>> programFilterRules();
+
 // Opens (creating its folder) the log file every later message is also written to.
 // An existing file is appended to, never emptied. Returns false when it cannot be opened.
 bool setOutputFile(const QString &path);

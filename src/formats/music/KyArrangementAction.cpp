@@ -32,8 +32,8 @@ QSharedPointer<KyArrangementAction> KyArrangementAction::fromStruct(const s_arra
     ok = action->setCommand(s.data[2]) && ok;
     ok = action->setValue(s.data[3]) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyArrangementAction::fromStruct():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyArrangementAction::fromStruct():\n"
+                                          << "An attribute was not properly set";
     return action;
 }
 

@@ -50,8 +50,8 @@ QSharedPointer<KyArrgMetadata> KyArrgMetadata::fromBinary(const QByteArray &payl
     ok = metadata->setVersion(KyBytes::i32(p + 8)) && ok;
     ok = metadata->setGameId(KyBytes::i32(p + 12)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyArrgMetadata::fromBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyArrgMetadata::fromBinary():\n"
+                                          << "An attribute was not properly set";
     return metadata;
 }
 

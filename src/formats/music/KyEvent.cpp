@@ -121,8 +121,8 @@ QSharedPointer<KyEvent> KyEvent::fromKyMusicBinary(const music_sample &s)
     if (v.control > ControlMax) {
         // The child corrects the value and logs it: build the children now.
         event->unpack();
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyEvent::fromKyMusicBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyEvent::fromKyMusicBinary():\n"
+                                          << "an attribute was not properly set";
     }
     return event;
 }

@@ -1,6 +1,7 @@
 #include "KyGame.h"
 
 #include "KyChunkFile.h"
+#include "KyFieldCorrections.h"
 #include "KyLogging.h"
 #include "KySound.h"
 
@@ -54,6 +55,7 @@ KyGamePtr KyGame::fromKyGameBinary(QIODevice *device)
 
 KyGamePtr KyGame::fromKyGameBinary(const QByteArray &data)
 {
+    const KyFieldCorrections corrections("KyGame::fromKyGameBinary()");
     if (!data.startsWith(GameMagic))
         return {};
     QVector<KyChunkFile::Chunk> chunks;

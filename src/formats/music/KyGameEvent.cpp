@@ -122,8 +122,8 @@ QSharedPointer<KyGameEvent> KyGameEvent::fromStruct(const s_arrangement_event &s
     ok = event->setCheckpointEvent(s.data[OffCheckpoint] == 1) && ok;
     ok = event->setFilledEvent(s.data[OffFilled] == 1) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyGameEvent::fromStruct():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyGameEvent::fromStruct():\n"
+                                          << "An attribute was not properly set";
     return event;
 }
 

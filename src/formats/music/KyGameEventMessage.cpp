@@ -31,8 +31,8 @@ QSharedPointer<KyGameEventMessage> KyGameEventMessage::fromStruct(const s_arrang
     ok = message->setLine2(KyString::fromStruct(p + LineSize, LineSize)) && ok;
     ok = message->setLine3(KyString::fromStruct(p + 2 * LineSize, LineSize)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyGameEventMessage::fromStruct():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyGameEventMessage::fromStruct():\n"
+                                          << "An attribute was not properly set";
     return message;
 }
 

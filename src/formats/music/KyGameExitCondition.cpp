@@ -29,8 +29,8 @@ QSharedPointer<KyGameExitCondition> KyGameExitCondition::fromStruct(const s_arra
     ok = condition->setValue1(KyBytes::u16(s.data + 4)) && ok;
     ok = condition->setValue2(KyBytes::u16(s.data + 6)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyGameExitCondition::fromStruct():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyGameExitCondition::fromStruct():\n"
+                                          << "An attribute was not properly set";
     return condition;
 }
 

@@ -111,8 +111,8 @@ QSharedPointer<KyGameMetadata> KyGameMetadata::fromBinary(const QByteArray &sour
     ok = metadata->setVersion(KyBytes::i32(p + OffVersion)) && ok;
     ok = metadata->setGameId(KyBytes::i32(p + OffGameId)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyGameMetadata::fromBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyGameMetadata::fromBinary():\n"
+                                          << "An attribute was not properly set";
     return metadata;
 }
 

@@ -83,8 +83,8 @@ QSharedPointer<KyLoop> KyLoop::fromKyMusicBinary(const music_loop &l, const musi
     ok = loop->setScoreDisplay(l.data[2]) && ok;
     ok = loop->setMidiOutChannel(l.data[3]) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyLoop::fromKyMusicBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyLoop::fromKyMusicBinary():\n"
+                                          << "an attribute was not properly set";
 
     const int count = KyBytes::u16(l.data + OffNumSample);
     auto array = QSharedPointer<KyArray<KyEvent>>::create(RECORD_SAMPLEBUFFERSIZE);

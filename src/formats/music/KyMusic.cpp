@@ -303,8 +303,8 @@ KyMusicPtr KyMusic::fromKyMusicBinary(s_total_buffer &image, int size, const QBy
     }
     ok = music->setLeds(QByteArray(reinterpret_cast<const char *>(song + OffLeds), LedsSize)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyMusic::fromKyMusicBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyMusic::fromKyMusicBinary():\n"
+                                          << "An attribute was not properly set";
     return music;
 }
 

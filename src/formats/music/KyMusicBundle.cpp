@@ -1,6 +1,7 @@
 #include "KyMusic.h"
 
 #include "KyChunkFile.h"
+#include "KyFieldCorrections.h"
 #include "KyGameMetadata.h"
 #include "KyLogging.h"
 #include "KyMusicMetadata.h"
@@ -75,6 +76,7 @@ KyMusicPtr fromBareBinary(const QByteArray &data)
 
 KyMusicPtr KyMusic::fromBinary(const QByteArray &data, QVector<KySoundPtr> &sounds)
 {
+    const KyFieldCorrections corrections("KyMusic::fromBinary()");
     if (!data.startsWith(BundleMagic))
         return fromBareBinary(data);
 

@@ -100,8 +100,8 @@ QSharedPointer<KySongInfo> KySongInfo::fromKyMusicBinary(const music_song &heade
     }
     ok = info->setLeds(QByteArray(reinterpret_cast<const char *>(block + LedsOffset), LedsSize)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KySongInfo::fromKyMusicBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KySongInfo::fromKyMusicBinary():\n"
+                                          << "an attribute was not properly set";
     return info;
 }
 

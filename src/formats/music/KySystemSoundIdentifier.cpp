@@ -23,8 +23,8 @@ QSharedPointer<KySystemSoundIdentifier> KySystemSoundIdentifier::fromBinary(cons
     bool ok = identifier->setID(KyBytes::i32(s.data));
     ok = identifier->setUserID(KyBytes::i32(s.data + 4)) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KySystemSoundIdentifier::fromBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KySystemSoundIdentifier::fromBinary():\n"
+                                          << "An attribute was not properly set";
     return identifier;
 }
 

@@ -40,8 +40,8 @@ QSharedPointer<KyTrack> KyTrack::fromKyMusicBinary(const music_track &t, const m
     bool ok = track->setChannel(t.data[0]);
     ok = track->setCurrentLoop(t.data[1]) && ok;
     if (!ok)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyTrack::fromKyMusicBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyTrack::fromKyMusicBinary():\n"
+                                          << "an attribute was not properly set";
     auto loops = QSharedPointer<KyArray<KyLoop>>::create(MUSIC_NB_LOOPS);
     for (int j = 0; j < MUSIC_NB_LOOPS; ++j) {
         const quint8 *l = t.data + OffLoops + MUSIC_LOOP_SIZE * j;

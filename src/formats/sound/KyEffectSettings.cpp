@@ -11,7 +11,7 @@ bool KyEffectSettings::readStruct(const KyField *table, int count, const quint8 
 {
     const bool allSet = KyFields::read(*this, table, count, data);
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << readerName << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << readerName << "an attribute was not properly set";
     return allSet;
 }
 

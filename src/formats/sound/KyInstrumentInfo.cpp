@@ -118,8 +118,8 @@ QSharedPointer<KyInstrumentInfo> KyInstrumentInfo::fromKyMusicBinary(const info_
     bool allSet = KyFields::read(*info, fields, fieldCount, data.bytes);
     allSet &= info->setCategory(getCategoryNameFromProgramChange(data.bytes[OffsetProgramChange]));
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyInstrumentInfo::fromKyMusicBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyInstrumentInfo::fromKyMusicBinary():\n"
+                                          << "an attribute was not properly set";
     return info;
 }
 

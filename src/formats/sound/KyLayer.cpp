@@ -38,8 +38,8 @@ QSharedPointer<KyLayer> KyLayer::fromBinary(const QList<dsp_ip> &ips, const QVec
     bool allSet = layer->setMinVelocity(first.bytes[0] + 1);
     allSet &= layer->setMaxVelocity(first.bytes[2]);
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyLayer::fromBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyLayer::fromBinary():\n"
+                                          << "an attribute was not properly set";
 
     auto samples = QSharedPointer<KyArray<KySample>>::create(-1);
     for (int i = 0; i < data.size(); ++i) {

@@ -77,8 +77,8 @@ QSharedPointer<KyNote> KyNote::fromBinary(const s_note &data)
         allSet &= note->setExclusiveNote(exclusive);
     }
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyNote::fromBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyNote::fromBinary():\n"
+                                          << "an attribute was not properly set";
     return note;
 }
 

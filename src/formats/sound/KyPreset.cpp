@@ -1,5 +1,6 @@
 #include "KyPreset.h"
 
+#include "KyFieldCorrections.h"
 #include "KyLogging.h"
 
 #include <QIODevice>
@@ -264,8 +265,8 @@ QSharedPointer<KyPreset> KyPreset::fromKyMusicBinary(const preset_instr &data)
     preset->setLedArray(makeLedArray(b + OffsetLeds));
     preset->setMultinote(makeMultinote(b + OffsetMultinote));
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KyPreset::fromKyMusicBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KyPreset::fromKyMusicBinary():\n"
+                                          << "An attribute was not properly set";
 
     preset->setMixer(KyMixer::fromKyMusicBinary(structAt<FX_mix>(b + OffsetMixer)));
     preset->setDistortion(KyDistortion::fromKyMusicBinary(structAt<FX_distortion>(b + OffsetDistortion)));
@@ -309,6 +310,7 @@ QSharedPointer<KyPreset> KyPreset::fromJson(const QJsonObject &object)
 
 QSharedPointer<KyPreset> KyPreset::fromPresetFile(QIODevice *device)
 {
+    const KyFieldCorrections corrections("KyPreset::fromPresetFile()");
     if (!device || !device->isReadable()) {
         qCCritical(LOG_CAT_KY_OBJECT) << "Failed to read preset file:\n"
                                       << "the file is not open for reading";

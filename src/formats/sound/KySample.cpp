@@ -293,8 +293,8 @@ QSharedPointer<KySample> KySample::fromBinary(const dsp_ip &ip, const dsp_sp &sp
     allSet &= sample->setData(data);
 
     if (!allSet)
-        qCWarning(LOG_CAT_KY_OBJECT) << "KySample::fromBinary():\n"
-                                     << "an attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KySample::fromBinary():\n"
+                                          << "an attribute was not properly set";
     return sample;
 }
 

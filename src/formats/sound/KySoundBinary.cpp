@@ -2,6 +2,7 @@
 #include "KySound.h"
 #include "KySoundUpgrade.h"
 
+#include "KyFieldCorrections.h"
 #include "KyFieldTable.h"
 #include "KyLogging.h"
 #include "KyNumeric.h"
@@ -319,6 +320,7 @@ QSharedPointer<KySound> KySound::fromBinary(QIODevice *device)
 
 QSharedPointer<KySound> KySound::fromBinary(const QByteArray &data)
 {
+    const KyFieldCorrections corrections("KySound::fromBinary()");
     // Every count and offset below comes from the input; each is checked against
     // the data before anything is read at it.
     const qint64 available = data.size();
@@ -532,7 +534,7 @@ QSharedPointer<KySound> KySound::fromBinary(const QByteArray &data)
     if (metadataOffset != 0)
         qCWarning(LOG_CAT_KY_OBJECT) << "There are metadata in this ze-vorod, but we don't handle them yet.\n"
                                      << "They will be lost.";
-    qCDebug(LOG_CAT_KY_OBJECT) << "ze-vorod" << sound->getName() << "has been successfully parsed";
+    qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "ze-vorod" << sound->getName() << "has been successfully parsed";
     return sound;
 }
 
@@ -560,6 +562,6 @@ QSharedPointer<KySound> KySound::fromHeaderBinary(const QByteArray &data)
         return QSharedPointer<KySound>();
     }
     sound->setInfo(info);
-    qCDebug(LOG_CAT_KY_OBJECT) << "ze-vorod" << sound->getName() << "has been successfully parsed";
+    qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "ze-vorod" << sound->getName() << "has been successfully parsed";
     return sound;
 }

@@ -83,8 +83,8 @@ QSharedPointer<KySoundInfo> KySoundInfo::fromBinary(const sound_instr &data)
     soundInfo->setInstrumentInfo(info);
 
     if (!KyFields::read(*soundInfo, fields, fieldCount, data.bytes))
-        qCWarning(LOG_CAT_KY_OBJECT) << "KySoundInfo::fromBinary():\n"
-                                     << "An attribute was not properly set";
+        qCDebug(LOG_CAT_KY_OBJECT_FIELDS) << "KySoundInfo::fromBinary():\n"
+                                          << "An attribute was not properly set";
 
     auto presets = QSharedPointer<KyArray<KyPreset>>::create(-1);
     for (int i = 0; i < PresetCount; ++i) {

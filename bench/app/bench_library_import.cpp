@@ -1,0 +1,346 @@
+// A library of years brought in at once, as a new user does: 500, then 2,000 ky-musics, then 300
+// ze-vorods, each imported through the window (File > "Import ky-music from file..." or "Import
+// ze-vorod from file...", the folder, every file selected, "Open") into the library list, the
+// real program in this process, logged in on the local test service, writing the log file that
+// the setting "Save logs" opens, under the program's own filter rules. Beside each import, in the
+// same run and on the same files, a plain loop reads each file and writes its copy the way the
+// library keeps a file (whole or not at all, on disk when written). Printed per import: the time
+// per item of both and their ratio; the resident size before, at the peak and after the import
+// has ended; how much the log file grew; the longest the window took to answer (an event posted
+// to it every 20 ms from another thread, as the window system posts a click). Run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_import
+// KY_BENCH_LOG_COPY names a file the run's log is copied to at the end; KY_BENCH_STALLS set prints
+// each wait of the window over 100 ms as it happens.
+#include "../../tests/support/KyLibraryFiles.h"
+#include "../../tests/support/KyMemory.h"
+#include "../../tests/support/ProgramSession.h"
+#include "../support/BenchMedian.h"
+#include "KyHeap.h"
+#include "KyMusicModel.h"
+#include "KySoundModel.h"
+#include "LocalService.h"
+#include "MusicManager.h"
+#include "Notification.h"
+#include "NotificationHandler.h"
+#include "PrettyQtMessageHandler.h"
+
+#include <QDirIterator>
+#include <QSaveFile>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+const char *const kUser = "bench";
+const char *const kPassword = "bench-pass";
+
+QQuickWindow *g_window = nullptr;
+MainManager *g_manager = nullptr;
+int g_userId = 0;
+QString g_logPath;
+QString g_work;
+
+// How long the window's thread takes to take an event posted to it from another thread, as the
+// window system's thread posts a click: the longest wait while it runs.
+class AnswerProbe : public QObject
+{
+public:
+    AnswerProbe()
+    {
+        m_poster = std::thread([this] {
+            while (!m_stop) {
+                if (!m_pending.exchange(true)) {
+                    m_postedAt = clockNs();
+                    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~AnswerProbe() override
+    {
+        m_stop = true;
+        m_poster.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    double worstMs() const { return m_worstNs / 1e6; }
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        const qint64 waited = clockNs() - m_postedAt;
+        if (waited > 100000000 && qEnvironmentVariableIsSet("KY_BENCH_STALLS"))
+            qWarning() << "STALL" << waited / 1000000 << "ms";
+        m_worstNs = std::max<qint64>(m_worstNs, waited);
+        m_pending = false;
+    }
+
+private:
+    static qint64 clockNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::thread m_poster;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_pending{false};
+    std::atomic<qint64> m_postedAt{0};
+    qint64 m_worstNs = 0;
+};
+
+// Milliseconds per file to read it and write its copy as the library keeps its files.
+double plainCopyMsPerItem(const QStringList &files, const QString &into)
+{
+    QDir().mkpath(into);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &path : files) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = in.readAll();
+        QSaveFile out(into + QLatin1Char('/') + QFileInfo(path).fileName());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e6 / files.size();
+}
+
+// The batch notification of an import: the one the worker opens with `title`.
+class BatchWatch : public QObject
+{
+public:
+    explicit BatchWatch(const QString &title)
+    {
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [this, title](Notification *note) {
+                    if (note && note->getText() == title)
+                        m_batch = note;
+                });
+    }
+    // Its last word once stored: "Finished", or how many were left out.
+    bool finished() const { return m_batch && m_batch->getDetails().startsWith(QStringLiteral("Finished")); }
+    QString details() const { return m_batch ? m_batch->getDetails() : QString(); }
+
+private:
+    QPointer<Notification> m_batch;
+};
+
+struct Kind
+{
+    bool musics;            // ky-musics, or ze-vorods
+    const char *page;       // the navigation button
+    const char *menuEntry;  // the File menu's entry
+    const char *batchTitle; // the worker's batch notification
+    ListModel *(*lists)();
+};
+
+ListModel *musicLists()
+{
+    return g_manager->musicManager()->getDefaultListModel();
+}
+
+ListModel *soundLists()
+{
+    return g_manager->soundManager()->getDefaultListModel();
+}
+
+const Kind kMusics{true, "musicButton", "Import ky-music from file...", "Importing ky-musics", musicLists};
+const Kind kSounds{false, "soundButton", "Import ze-vorod from file...", "Importing ze-vorods", soundLists};
+
+// Shows the kind's page with its library list.
+bool showLibrary(const Kind &kind)
+{
+    if (!ProgramSession::openPageShown(g_window, kind.page))
+        return false;
+    KyListObject *library = nullptr;
+    if (!KyWait::until([&] { return (library = ProgramSession::libraryList(kind.lists())) != nullptr; },
+                       kTimeoutMs))
+        return false;
+    return WindowDriver::clickOn(
+        g_window, WindowDriver::waitSettled([&] { return ProgramSession::leftListItem(g_window, library); },
+                                            kTimeoutMs));
+}
+
+// Once an import has ended, what it leaves settles: its notifications close and go (down to
+// `notes`), what the window deletes later is deleted.
+void settle(int notes)
+{
+    (void)KyWait::until([notes] { return ProgramSession::notifications() <= notes; }, 20000);
+    QTest::qWait(1000);
+}
+
+void BM_Import(benchmark::State &state, const Kind &kind, int count, const QString &prefix)
+{
+    const QString folder = g_work + QLatin1Char('/') + prefix;
+    const QStringList files = kind.musics
+                                  ? KyLibraryFiles::writeMusics(folder, prefix, count)
+                                  : KyLibraryFiles::writeSounds(folder, prefix, count, g_userId, 96 * 1024);
+    if (files.size() != count || !showLibrary(kind)) {
+        state.SkipWithError("no files or no library list");
+        return;
+    }
+    qint64 bytes = 0;
+    for (const QString &file : files)
+        bytes += QFileInfo(file).size();
+    for (auto _ : state) {
+        const double loopMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies"));
+        const int notes = ProgramSession::notifications();
+        const int views = ProgramSession::notificationViews(g_window);
+        settle(notes);
+        const double before = KyMemory::residentMb();
+        const double heapBefore = KyMemory::heapInUseMb();
+        const qint64 logBefore = QFileInfo(g_logPath).size();
+        KyMemory::resetPeak();
+        BatchWatch batch(QString::fromLatin1(kind.batchTitle));
+        // Timed from the click on "Open": the file dialog's own opening is not the import's.
+        std::unique_ptr<AnswerProbe> probe;
+        QElapsedTimer clock;
+        WindowDriver::FolderSelectionAnswerer answer(folder, count, [&] {
+            probe = std::make_unique<AnswerProbe>();
+            clock.start();
+        });
+        if (!WindowDriver::chooseInFileMenu(g_window, QString::fromLatin1(kind.menuEntry), kTimeoutMs) ||
+            !KyWait::until([&] { return batch.finished(); }, 3600 * 1000)) {
+            state.SkipWithError("the import did not end");
+            return;
+        }
+        const double importMs = double(clock.nsecsElapsed()) / 1e6 / count;
+        const double answerMs = probe ? probe->worstMs() : -1;
+        probe.reset();
+        const double peak = KyMemory::peakResidentMb();
+        settle(notes);
+        const double after = KyMemory::residentMb();
+        state.SetIterationTime(importMs / 1000.0);
+        state.counters["files"] = answer.selected;
+        state.counters["file_kb"] = bytes / 1024.0 / count;
+        state.counters["import_ms_per_item"] = importMs;
+        state.counters["plain_loop_ms_per_item"] = loopMs;
+        state.counters["ratio"] = loopMs > 0 ? importMs / loopMs : 0;
+        state.counters["rss_before_mb"] = before;
+        state.counters["rss_peak_mb"] = peak;
+        state.counters["rss_after_mb"] = after;
+        state.counters["peak_above_mb"] = peak - before;
+        state.counters["after_above_mb"] = after - before;
+        state.counters["log_kb"] = (QFileInfo(g_logPath).size() - logBefore) / 1024.0;
+        state.counters["answer_max_ms"] = answerMs;
+        // What the import left: notifications and their views, the heap in use, and the heap the
+        // allocator keeps from the system beside it.
+        state.counters["notes_left"] = ProgramSession::notifications() - notes;
+        state.counters["note_views_left"] = ProgramSession::notificationViews(g_window) - views;
+        state.counters["heap_used_above_mb"] = KyMemory::heapInUseMb() - heapBefore;
+        const struct mallinfo2 heap = mallinfo2();
+        state.counters["heap_kept_mb"] = (heap.arena + heap.hblkhd) / 1048576.0;
+        if (!batch.details().endsWith(QStringLiteral("Finished")))
+            state.SetLabel(batch.details().toStdString());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The heap as main() sets it up, before any other thread.
+    KyHeap::takeLargePagesForStart();
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // KY_BENCH_HOME keeps the run's home, library included, in that folder: a second run on it
+    // (--benchmark_filter=none) gives the size of a fresh start with the imported library.
+    QTemporaryDir temporaryHome;
+    const QDir home(qEnvironmentVariableIsSet("KY_BENCH_HOME") ? qEnvironmentVariable("KY_BENCH_HOME")
+                                                               : temporaryHome.path());
+    if (!home.mkpath(QStringLiteral(".")))
+        return 1;
+    ProgramSession::useHome(home.path());
+    g_work = home.filePath(QStringLiteral("brought"));
+    // The program's logging as main() sets it up with "Save logs" on: no console, its rules, a file.
+    prettyQtMessageHandler::install(true);
+    prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
+    g_logPath = home.filePath(QStringLiteral("log.txt"));
+    // A home used before: the program starts on its login dialogue, without the welcome.
+    const bool startedBefore = QFileInfo::exists(g_logPath);
+    prettyQtMessageHandler::setOutputFile(g_logPath);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The window as main() makes it: the resident size of a user's program holds what its
+    // renderer loads at start.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!qEnvironmentVariableIsSet("GALLIVM_PERF"))
+        qputenv("GALLIVM_PERF", "nopt");
+    QApplication app(argc, argv);
+    ProgramSession::nameApplication();
+    auto service = std::make_unique<LocalService>();
+    if (!service->isRunning()) {
+        qWarning("the local test service did not start");
+        return 1;
+    }
+    ProgramSession::useService(service->baseUrl());
+    g_userId = service->addUser(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                                QStringLiteral("bench@example.org"));
+    if (g_userId <= 0)
+        return 1;
+    g_manager = MainManager::getInstance();
+    g_window = ProgramSession::start(g_manager, service->baseUrl(), QSize(1440, 900));
+    KyHeap::handBackFreed();
+    const auto logIn = [&] {
+        if (!startedBefore)
+            return ProgramSession::logIn(g_manager, g_window, QString::fromLatin1(kUser),
+                                         QString::fromLatin1(kPassword), kTimeoutMs);
+        LoginManager *login = g_manager->loginManager();
+        return ProgramSession::typeLogin(g_window, QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                                         kTimeoutMs) &&
+               WindowDriver::clickText(g_window, QCoreApplication::translate("LoginMenu", "Ok")) &&
+               KyWait::until([&] { return login->isUserLoggedIn() && login->isLoggedInToNetwork(); },
+                             kTimeoutMs) &&
+               KyWait::until([] { return ProgramSession::titles().isEmpty(); }, kTimeoutMs);
+    };
+    if (!g_window || !logIn()) {
+        qWarning("the program did not come up logged in");
+        return 1;
+    }
+    // The library as a start lists it, then the resident size the program settles at.
+    (void)KyWait::until(
+        [] {
+            return g_manager->musicManager()->getLibraryModel()->rowCount() > 0 ||
+                   g_manager->soundManager()->getLibraryModel()->rowCount() > 0;
+        },
+        10000);
+    settle(ProgramSession::notifications());
+    fprintf(stderr, "started with %d ky-musics and %d ze-vorods: resident %.1f MB\n",
+            g_manager->musicManager()->getLibraryModel()->rowCount(),
+            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb());
+    const struct
+    {
+        const char *name;
+        const Kind *kind;
+        int count;
+        const char *prefix;
+    } runs[] = {{"BM_Import/ky-musics:500", &kMusics, 500, "Tune"},
+                {"BM_Import/ky-musics:2000", &kMusics, 2000, "Song"},
+                {"BM_Import/ze-vorods:300", &kSounds, 300, "Pad"}};
+    for (const auto &run : runs) {
+        benchmark::RegisterBenchmark(run.name, BM_Import, *run.kind, run.count,
+                                     QString::fromLatin1(run.prefix))
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ProgramSession::closeProgram();
+    prettyQtMessageHandler::closeOutputFile();
+    // For a look at what an import logs.
+    if (qEnvironmentVariableIsSet("KY_BENCH_LOG_COPY"))
+        QFile::copy(g_logPath, qEnvironmentVariable("KY_BENCH_LOG_COPY"));
+    service.reset();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "WorldManager.h"
 
+#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "NotificationHandler.h"
 #include "PlaylistModel.h"
@@ -219,7 +220,8 @@ void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList 
 
 void WorldManager::handleWorldDataReceivedFromWeb(const QJsonObject &worldData)
 {
-    qCDebug(LOG_CAT_WORLD) << worldData;
+    // The world can take megabytes: in short above the mask's limit, as every answer is.
+    qCDebug(LOG_CAT_WORLD).noquote() << KyLogMask::answer(QJsonDocument(worldData));
     if (worldData.isEmpty()) {
         qCCritical(LOG_CAT_WORLD) << "ra-razir data empty";
         return;

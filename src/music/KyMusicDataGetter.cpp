@@ -1,5 +1,6 @@
 #include "KyMusicDataGetter.h"
 
+#include "KyFilesReader.h"
 #include "KyLibraryText.h"
 #include "KyLogging.h"
 #include "KyMusicObject.h"
@@ -138,6 +139,13 @@ Fetched waitFor(std::function<Fetched()> job)
     return result;
 }
 
+void showWarning(const QString &title, const QString &text, const QString &informativeText)
+{
+    if (!title.isEmpty()) {
+        MessageDialog::warning(title, text, informativeText, QString());
+    }
+}
+
 void startAndForget(std::function<Fetched()> job)
 {
     auto *thread = new KyMusicDataGetterThread(std::move(job));
@@ -180,11 +188,27 @@ KyMusicPtr KyMusicDataGetter::getKyMusicFromUrl(const QUrl &url, QVector<KySound
     const Fetched fetched = waitFor(fromUrl(url));
     integratedSounds = fetched.sounds;
     // The box is raised here, on the caller's thread, once the reading thread has ended.
-    if (!fetched.warningTitle.isEmpty()) {
-        MessageDialog::warning(fetched.warningTitle, fetched.warningText, fetched.warningInformativeText,
-                               QString());
-    }
+    showWarning(fetched.warningTitle, fetched.warningText, fetched.warningInformativeText);
     return fetched.music;
+}
+
+QVector<KyMusicDataGetter::LibraryFile> KyMusicDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+{
+    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+        Fetched fetched = fromUrl(url)();
+        LibraryFile file;
+        file.item = KyLibraryItem::ofMusic(fetched.music);
+        file.sounds = std::move(fetched.sounds);
+        file.warningTitle = fetched.warningTitle;
+        file.warningText = fetched.warningText;
+        file.warningInformativeText = fetched.warningInformativeText;
+        return file;
+    });
+}
+
+void KyMusicDataGetter::warnOf(const LibraryFile &file)
+{
+    showWarning(file.warningTitle, file.warningText, file.warningInformativeText);
 }
 
 void KyMusicDataGetter::requestKyMusic(KyMusicObject *music)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "KyLibraryItem.h"
 #include "KyMusic.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVector>
@@ -20,6 +22,23 @@ public:
     static KyMusicPtr getKyMusicFromDevice(int slot, const QString &serialNumber);
     // The vector is replaced by the ze-vorods a bundle file carries (none for a bare file).
     static KyMusicPtr getKyMusicFromUrl(const QUrl &url, QVector<KySoundPtr> &integratedSounds);
+
+    // What a file chosen for the library gives: its item, the ze-vorods a bundle carries, or
+    // the warning that says why it cannot be taken.
+    struct LibraryFile
+    {
+        KyLibraryItem item;
+        QVector<KySoundPtr> sounds;
+        QString warningTitle;
+        QString warningText;
+        QString warningInformativeText;
+    };
+    // The files read one after the other off the caller's thread, in the order given; a read
+    // record takes some sixty times its file's size and thousands may come, so each is packed
+    // as an item as soon as it is read.
+    static QVector<LibraryFile> readFilesForLibrary(const QList<QUrl> &urls);
+    // The file's warning box, if it has one.
+    static void warnOf(const LibraryFile &file);
 
     static void requestKyMusic(KyMusicObject *music);
     static void requestKyMusicFromDatabase(int databaseId, bool isGameMusic);

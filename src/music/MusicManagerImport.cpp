@@ -2,6 +2,7 @@
 // chosen, dropped or downloaded, ".kygame" files handed to the games world, and the one
 // deferred routine every drop of musics or files on a list ends in.
 #include "KyFileDialog.h"
+#include "KyFilesReader.h"
 #include "KyLibraryText.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
@@ -202,6 +203,14 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
     // read, since a read record takes some sixty times its file's size and thousands may come.
     QVector<KyMusicConstPtr> forDevice;
     QVector<KyLibraryItem> forLibrary;
+    // Files for the library are all read first, off the window's thread: it keeps answering.
+    const QVector<KyMusicDataGetter::LibraryFile> read = KyMusicDataGetter::readFilesForLibrary(
+        toLibraryOrCustom ? KyFilesReader::filesAmong(musics) : QList<QUrl>());
+    if (!list) {
+        qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not added";
+        return;
+    }
+    int nextRead = 0;
     int linked = 0;
     for (const QVariant &item : qAsConst(musics)) {
         KyMusicPtr music;
@@ -240,6 +249,21 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
                 }
                 music = row->data();
             }
+        } else if (item.userType() == qMetaTypeId<QUrl>() && toLibraryOrCustom) {
+            const KyMusicDataGetter::LibraryFile &file = read.at(nextRead++);
+            KyMusicDataGetter::warnOf(file);
+            if (!file.item.isNull() && list && m_soundManager) {
+                m_soundManager->addSoundsIntegratedInMusic(file.sounds,
+                                                           QFileInfo(item.toUrl().toLocalFile()).fileName());
+            }
+            if (!list) {
+                qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not added";
+                return;
+            }
+            if (!file.item.isNull()) {
+                forLibrary.append(file.item);
+            }
+            continue;
         } else if (item.userType() == qMetaTypeId<QUrl>()) {
             const QUrl url = item.toUrl();
             QVector<KySoundPtr> integratedSounds;

@@ -1,5 +1,6 @@
 #include "KySoundDataGetter.h"
 
+#include "KyFilesReader.h"
 #include "KyLogging.h"
 #include "KySoundObject.h"
 #include "ThreadKyZidur.h"
@@ -128,6 +129,20 @@ KySoundPtr KySoundDataGetter::getKySoundFromDevice(int slot, const QString &seri
 KySoundPtr KySoundDataGetter::getKySoundFromUrl(const QUrl &url)
 {
     return waitFor(fromUrl(url));
+}
+
+QVector<KySoundDataGetter::LibraryFile> KySoundDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+{
+    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+        LibraryFile file;
+        const KySoundPtr sound = fromUrl(url)();
+        if (sound && (sound->getUserID() == 1 || sound->getAssociatedGameId() != 0)) {
+            file.toCopy = sound;
+        } else {
+            file.item = KyLibraryItem::ofSound(sound);
+        }
+        return file;
+    });
 }
 
 void KySoundDataGetter::requestKySound(KySoundObject *sound, bool withSamples)

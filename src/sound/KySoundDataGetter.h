@@ -1,9 +1,12 @@
 #pragma once
 
+#include "KyLibraryItem.h"
 #include "KySound.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 class KySoundObject;
 
@@ -18,6 +21,18 @@ public:
     static KySoundPtr getKySoundFromDatabase(int databaseId, bool isGameSound);
     static KySoundPtr getKySoundFromDevice(int slot, const QString &serialNumber, bool withSamples);
     static KySoundPtr getKySoundFromUrl(const QUrl &url);
+
+    // What a file chosen for the library gives: its item, or its record when it must become
+    // the user's own copy first (an official or a va-reze's ze-vorod); neither when it does
+    // not read.
+    struct LibraryFile
+    {
+        KyLibraryItem item;
+        KySoundPtr toCopy;
+    };
+    // The files read one after the other off the caller's thread, in the order given; each is
+    // packed as an item as soon as it is read, since hundreds of records would not fit.
+    static QVector<LibraryFile> readFilesForLibrary(const QList<QUrl> &urls);
 
     static void requestKySound(KySoundObject *sound, bool withSamples);
     static void requestKySoundFromDatabase(int databaseId, bool isGameSound);

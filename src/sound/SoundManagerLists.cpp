@@ -1,4 +1,5 @@
 // Custom lists and the library operations of the ze-vorod page.
+#include "KyFilesReader.h"
 #include "KyListChooser.h"
 #include "KyListObject.h"
 #include "KyLogging.h"
@@ -361,6 +362,10 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
     QVector<KyLibraryItem> forLibrary;
     QStringList alreadyIn;
     QStringList linked;
+    // Files for the library are all read first, off the window's thread: it keeps answering.
+    const QVector<KySoundDataGetter::LibraryFile> read = KySoundDataGetter::readFilesForLibrary(
+        toLibraryOrCustom ? KyFilesReader::filesAmong(sounds) : QList<QUrl>());
+    int nextRead = 0;
     for (const QVariant &item : qAsConst(sounds)) {
         KySoundPtr sound;
         if (item.userType() == qMetaTypeId<QPointer<KySoundObject>>()) {
@@ -379,6 +384,13 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
                 continue;
             }
             sound = KySoundDataGetter::getKySound(row, true);
+        } else if (item.userType() == qMetaTypeId<QUrl>() && toLibraryOrCustom) {
+            const KySoundDataGetter::LibraryFile &file = read.at(nextRead++);
+            if (!file.item.isNull()) {
+                forLibrary.append(file.item);
+                continue;
+            }
+            sound = file.toCopy;
         } else if (item.userType() == qMetaTypeId<QUrl>()) {
             sound = KySoundDataGetter::getKySoundFromUrl(item.toUrl());
         } else {

@@ -107,7 +107,11 @@ KyGamePtr KyGame::fromKyGameBinary(const QByteArray &data)
             << "the music chunk is shorter than its metadata offset" << metadataOffset;
         return {};
     }
-    const std::unique_ptr<s_total_buffer> image(new s_total_buffer());
+    const MusicImage image = newZeroedMusicImage();
+    if (!image) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to generate KyGame: no memory for its image";
+        return {};
+    }
     std::memcpy(image.get(), song, metadataOffset);
     const auto music = KyMusic::fromKyMusicBinary(*image, static_cast<int>(metadataOffset),
                                                   musicBytes.mid(static_cast<int>(metadataOffset)));

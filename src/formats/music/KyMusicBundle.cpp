@@ -29,8 +29,11 @@ KyMusicPtr fromBareBinary(const QByteArray &data)
             << "total size too small:" << data.size() << "when should be >" << MUSIC_SONG_SIZE;
         return {};
     }
-    // Value-initialised: old images may point loops at events past those copied.
-    const std::unique_ptr<s_total_buffer> image(new s_total_buffer());
+    const MusicImage image = newZeroedMusicImage();
+    if (!image) {
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to generate KyMusic: no memory for its image";
+        return {};
+    }
     std::memcpy(image->song.data, data.constData(), MUSIC_SONG_SIZE);
     const quint32 metadataOffset = KyBytes::u32(image->song.data + OffMetadata);
     const quint32 totalSample = KyBytes::u16(image->song.data + OffTotalSample);

@@ -3,7 +3,9 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 // Byte images of the instrument's music memory. Each structure is a plain byte
 // block: fields are read and written through the little-endian helpers below,
@@ -81,6 +83,21 @@ struct s_kygame_sound
 };
 
 static_assert(sizeof(s_total_buffer) == MUSIC_TOTAL_BUFFER_SIZE, "music image layout");
+
+struct MusicImageDeleter
+{
+    void operator()(s_total_buffer *image) const { std::free(image); }
+};
+using MusicImage = std::unique_ptr<s_total_buffer, MusicImageDeleter>;
+
+// A whole image, every byte zero (old images may point loops at events past those copied). Most
+// of its half megabyte is never touched: taken zeroed from the system, its untouched pages cost
+// nothing, where zeroing it by hand wrote every page on each read of thousands; null when no
+// memory is left.
+inline MusicImage newZeroedMusicImage()
+{
+    return MusicImage(static_cast<s_total_buffer *>(std::calloc(1, sizeof(s_total_buffer))));
+}
 static_assert(sizeof(music_track) == 1492 && sizeof(music_loop) == 372, "music track layout");
 
 namespace KyBytes {

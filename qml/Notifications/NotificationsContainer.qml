@@ -28,10 +28,17 @@ ScrollView {
         // Turned over so that the stack grows upwards from the bottom edge.
         rotation: 180
 
-        // Views are made a moment after their notifications are registered, in that order: one
-        // opened and closed meanwhile (each item of a long import has one for an instant) is done
-        // with unseen, without a view that would only fade in and out again.
+        // Views are made a fifth of a second after their notifications are registered, in that
+        // order: one opened and closed meanwhile (each item of a long import has one for a few
+        // milliseconds) is done with unseen, without a view that would only flash in and out while
+        // the window makes it, thousands of times over.
         property var pending: []
+
+        Timer {
+            id: viewsDue
+            interval: 200
+            onTriggered: column.makeViews()
+        }
 
         function makeViews() {
             var notes = pending
@@ -69,7 +76,7 @@ ScrollView {
                     return
                 column.pending.push(newNotif)
                 if (column.pending.length === 1)
-                    Qt.callLater(column.makeViews)
+                    viewsDue.start()
             }
         }
     }

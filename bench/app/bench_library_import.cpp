@@ -4,8 +4,9 @@
 // real program in this process, logged in on the local test service, writing the log file that
 // the setting "Save logs" opens, under the program's own filter rules. Beside each import, in the
 // same run and on the same files, a plain loop reads each file and writes its copy the way the
-// library keeps a file (whole or not at all, on disk when written). Printed per import: the time
-// per item of both and their ratio; the resident size before, at the peak and after the import
+// library keeps a file (whole or not at all, on disk when written), once before the import and once
+// after it. Printed per import: the time per item of the import and of the loop (the mean of its two
+// passes) and their ratio; the resident size before, at the peak and after the import
 // has ended; how much the log file grew; the longest the window took to answer (an event posted
 // to it every 20 ms from another thread, as the window system posts a click). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_import
@@ -76,7 +77,7 @@ protected:
     {
         const qint64 waited = clockNs() - m_postedAt;
         if (waited > 100000000 && qEnvironmentVariableIsSet("KY_BENCH_STALLS"))
-            qWarning() << "STALL" << waited / 1000000 << "ms";
+            fprintf(stderr, "STALL %lld ms\n", static_cast<long long>(waited / 1000000));
         m_worstNs = std::max<qint64>(m_worstNs, waited);
         m_pending = false;
     }
@@ -192,7 +193,10 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
     for (const QString &file : files)
         bytes += QFileInfo(file).size();
     for (auto _ : state) {
-        const double loopMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies"));
+        // The loop runs just before the import and again once it has ended, each time into a
+        // folder of its own: a single pass of thousands of writes made to disk varies by half on a
+        // shared machine, and the import runs between the two.
+        const double loopBeforeMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies-before"));
         const int notes = ProgramSession::notifications();
         const int views = ProgramSession::notificationViews(g_window);
         settle(notes);
@@ -219,11 +223,15 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         const double peak = KyMemory::peakResidentMb();
         settle(notes);
         const double after = KyMemory::residentMb();
+        const double loopAfterMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies-after"));
+        const double loopMs = loopBeforeMs > 0 && loopAfterMs > 0 ? (loopBeforeMs + loopAfterMs) / 2 : -1;
         state.SetIterationTime(importMs / 1000.0);
         state.counters["files"] = answer.selected;
         state.counters["file_kb"] = bytes / 1024.0 / count;
         state.counters["import_ms_per_item"] = importMs;
         state.counters["plain_loop_ms_per_item"] = loopMs;
+        state.counters["loop_before_ms"] = loopBeforeMs;
+        state.counters["loop_after_ms"] = loopAfterMs;
         state.counters["ratio"] = loopMs > 0 ? importMs / loopMs : 0;
         state.counters["rss_before_mb"] = before;
         state.counters["rss_peak_mb"] = peak;
@@ -317,6 +325,13 @@ int main(int argc, char **argv)
     fprintf(stderr, "started with %d ky-musics and %d ze-vorods: resident %.1f MB\n",
             g_manager->musicManager()->getLibraryModel()->rowCount(),
             g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb());
+    // Both pages as the imports leave them shown: the size an import's end is held against.
+    if (!showLibrary(kMusics) || !showLibrary(kSounds)) {
+        qWarning("the library pages did not show");
+        return 1;
+    }
+    settle(ProgramSession::notifications());
+    fprintf(stderr, "with both library pages shown: resident %.1f MB\n", KyMemory::residentMb());
     const struct
     {
         const char *name;

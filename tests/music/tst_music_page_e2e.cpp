@@ -5,9 +5,10 @@
 // (drawn with OpenGL, as users see it), then once its instrument is disconnected from its eject
 // button; files dragged from a file window onto the list with real pointer events, one named
 // without a dot before "kymusic"; a folder of ky-musics imported at once from the "File" menu, in
-// bounded memory; Home, End, Page Up and Page Down in the library's list. The real program
-// (main manager, window, the three workers on their threads) runs against the local test
-// service, a simulated di-ridev I on the simulated bus and a fresh library in a private home.
+// bounded memory; Home, End, Page Up and Page Down in the library's and an instrument's lists.
+// The real program (main manager, window, the three workers on their threads) runs against the
+// local test service, a simulated di-ridev I on the simulated bus and a fresh library in a private
+// home.
 // Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
 #include "../support/KyLibraryFiles.h"
@@ -238,19 +239,21 @@ class TestMusicPageFlow : public QObject
         QVERIFY(count > 30);
         QTRY_VERIFY_WITH_TIMEOUT(rowInView(start), WaitMs);
         auto *view = page()->property("playlistsView").value<QQuickItem *>();
-        // A click the window did not take (it was busy a moment) is given again, as a user would.
-        const auto ready = [&] { return view->hasActiveFocus() && shown->selection() == QList<int>{start}; };
+        // A click the window did not take (it was busy a moment) is given again, as a user would;
+        // a click that selected the row gave the list the keyboard.
+        const auto taken = [&] { return shown->selection() == QList<int>{start}; };
         QElapsedTimer clock;
         clock.start();
-        while (!ready() && clock.elapsed() < WaitMs) {
+        while (!taken() && clock.elapsed() < WaitMs) {
             QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
             QQuickItem *row = nullptr;
             QVERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
                                               Q_ARG(int, start)));
             QVERIFY(hoverClick(m_window, row));
-            (void)KyWait::until(ready, 1000);
+            (void)KyWait::until(taken, 1000);
         }
-        QVERIFY(ready());
+        QVERIFY(taken());
+        QVERIFY(view->hasActiveFocus());
         const auto press = [&](Qt::Key key, int expected) {
             QTest::keyClick(m_window, key);
             QTRY_COMPARE(shown->selection(), QList<int>{expected});
@@ -582,17 +585,29 @@ private slots:
         QVERIFY(shown->selection().isEmpty());
         shot(QStringLiteral("instrument-disconnected"));
         // Connected again from the same button.
+        ProgramSession::contentRead().remove(QString::fromLatin1(Serial));
         QVERIFY(hoverClick(m_window, eject));
         QTRY_VERIFY_WITH_TIMEOUT(list->deviceConnected() && !list->deviceBusy(), WaitMs);
         QTRY_VERIFY(page()->property("listEnabled").toBool());
-        // The instrument is read again: the flow ends once that is over.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                KyMusicModel *now =
-                    qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
-                return now && now->objectAt(2) && now->objectAt(2)->isValid() && !list->deviceBusy();
-            }(),
-            WaitMs);
+        // The instrument is read again (its ky-musics, ze-vorods and va-rezes, one after the
+        // other, the list covered and rebuilt meanwhile, the rows it showed kept until then): the
+        // flow ends once that is over.
+        QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, 2 * WaitMs));
+        KyMusicModel *now =
+            qobject_cast<KyMusicModel *>(musics()->getKyZidurMusicModel(QString::fromLatin1(Serial)));
+        QVERIFY(now && now->objectAt(2) && now->objectAt(2)->isValid());
+    }
+
+    // The keys reach both ends of an instrument's list, its empty slots included.
+    void instrumentListKeys()
+    {
+        KyListObject *list =
+            musics()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
+        QVERIFY(list);
+        showList(list);
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("listEnabled").toBool() && !coverShown(), WaitMs);
+        walkWithKeys(2);
+        shot(QStringLiteral("instrument-list-end-keys"));
     }
 
     // The instrument unplugged and its list gone before the program closes and the bus goes.

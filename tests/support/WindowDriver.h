@@ -438,13 +438,17 @@ inline bool clickOn(QQuickWindow *window, QQuickItem *item)
 }
 
 // The pointer moves onto the item first, as a hand does: views that react to hovering get it.
+// The click lands where the pointer came to rest, on whatever the window shows there by then: a
+// list rebuilt meanwhile has released the row (a released row maps to a place of its own,
+// anywhere in the window) or deleted it.
 inline bool hoverClick(QQuickWindow *window, QQuickItem *item)
 {
     if (!item)
         return false;
-    QTest::mouseMove(window, centreOf(item));
+    const QPoint at = centreOf(item);
+    QTest::mouseMove(window, at);
     QCoreApplication::processEvents();
-    click(window, item);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
     return true;
 }
 

@@ -11,7 +11,10 @@
 // to it every 20 ms from another thread, as the window system posts a click). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_import
 // KY_BENCH_LOG_COPY names a file the run's log is copied to at the end; KY_BENCH_STALLS set prints
-// each wait of the window over 100 ms as it happens.
+// each wait of the window over 100 ms as it happens, with the second it ended on the monotonic clock
+// (perf record -k CLOCK_MONOTONIC then shows what each thread did meanwhile). A temporary home starts
+// with no compiled shaders: the software renderer compiles each new one on its first frame, and the
+// window waits for that frame. A kept home (KY_BENCH_HOME) keeps them, as a user's program has.
 #include "../../tests/support/KyLibraryFiles.h"
 #include "../../tests/support/KyMemory.h"
 #include "../../tests/support/ProgramSession.h"
@@ -77,7 +80,8 @@ protected:
     {
         const qint64 waited = clockNs() - m_postedAt;
         if (waited > 100000000 && qEnvironmentVariableIsSet("KY_BENCH_STALLS"))
-            fprintf(stderr, "STALL %lld ms\n", static_cast<long long>(waited / 1000000));
+            fprintf(stderr, "STALL %lld ms ending %.3f\n", static_cast<long long>(waited / 1000000),
+                    clockNs() / 1e9);
         m_worstNs = std::max<qint64>(m_worstNs, waited);
         m_pending = false;
     }

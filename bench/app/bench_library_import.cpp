@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -86,7 +87,7 @@ protected:
         m_pending = false;
     }
 
-private:
+public:
     static qint64 clockNs()
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -94,12 +95,21 @@ private:
             .count();
     }
 
+private:
     std::thread m_poster;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pending{false};
     std::atomic<qint64> m_postedAt{0};
     qint64 m_worstNs = 0;
 };
+
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // Milliseconds per file to read it and write its copy as the library keeps its files.
 double plainCopyMsPerItem(const QStringList &files, const QString &into)
@@ -127,16 +137,23 @@ public:
     {
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this, title](Notification *note) {
-                    if (note && note->getText() == title)
+                    if (note && note->getText() == title) {
                         m_batch = note;
+                        m_openedAt.start();
+                        if (qEnvironmentVariableIsSet("KY_BENCH_STALLS"))
+                            fprintf(stderr, "STORING from %.3f\n", AnswerProbe::clockNs() / 1e9);
+                    }
                 });
     }
+    // Since the worker opened the batch: every file of the import has been read by then.
+    qint64 msSinceOpened() const { return m_openedAt.isValid() ? m_openedAt.elapsed() : -1; }
     // Its last word once stored: "Finished", or how many were left out.
     bool finished() const { return m_batch && m_batch->getDetails().startsWith(QStringLiteral("Finished")); }
     QString details() const { return m_batch ? m_batch->getDetails() : QString(); }
 
 private:
     QPointer<Notification> m_batch;
+    QElapsedTimer m_openedAt;
 };
 
 struct Kind
@@ -212,9 +229,13 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         // Timed from the click on "Open": the file dialog's own opening is not the import's.
         std::unique_ptr<AnswerProbe> probe;
         QElapsedTimer clock;
+        double windowCpuBefore = 0;
         WindowDriver::FolderSelectionAnswerer answer(folder, count, [&] {
             probe = std::make_unique<AnswerProbe>();
             clock.start();
+            if (qEnvironmentVariableIsSet("KY_BENCH_STALLS"))
+                fprintf(stderr, "READING from %.3f\n", AnswerProbe::clockNs() / 1e9);
+            windowCpuBefore = threadCpuMs();
         });
         if (!WindowDriver::chooseInFileMenu(g_window, QString::fromLatin1(kind.menuEntry), kTimeoutMs) ||
             !KyWait::until([&] { return batch.finished(); }, 3600 * 1000)) {
@@ -222,6 +243,8 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
             return;
         }
         const double importMs = double(clock.nsecsElapsed()) / 1e6 / count;
+        const double storeMs = double(batch.msSinceOpened()) / count;
+        const double windowCpuMs = (threadCpuMs() - windowCpuBefore) / count;
         const double answerMs = probe ? probe->worstMs() : -1;
         probe.reset();
         const double peak = KyMemory::peakResidentMb();
@@ -236,6 +259,10 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         state.counters["plain_loop_ms_per_item"] = loopMs;
         state.counters["loop_before_ms"] = loopBeforeMs;
         state.counters["loop_after_ms"] = loopAfterMs;
+        // The import's two stages: reading every file, then storing (from the batch's opening).
+        state.counters["read_ms_per_item"] = importMs - storeMs;
+        state.counters["store_ms_per_item"] = storeMs;
+        state.counters["window_cpu_ms_per_item"] = windowCpuMs;
         state.counters["ratio"] = loopMs > 0 ? importMs / loopMs : 0;
         state.counters["rss_before_mb"] = before;
         state.counters["rss_peak_mb"] = peak;

@@ -17,7 +17,10 @@ ListMenu {
     // A row opened (double click, "More informations") or its "Update" entry; the row object.
     signal openRow(var row)
     signal updateRow(var row)
-    readonly property var selection: currentModel && currentModel.selection ? currentModel.selection : []
+    // Read once as a whole: a row tests itself against it.
+    readonly property var selection: !currentModel ? []
+                                   : currentModel.selectedRows !== undefined ? currentModel.selectedRows
+                                   : currentModel.selection ? currentModel.selection : []
     // When the window's import and export entries apply; a page narrows them to its own lists and rows.
     property bool importAllowed: true
     property bool exportAllowed: selection.length > 0

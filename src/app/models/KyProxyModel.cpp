@@ -506,6 +506,17 @@ QList<int> KyProxyModel::selection() const
     return rows;
 }
 
+QVariantList KyProxyModel::selectedRows() const
+{
+    const QList<int> rows = selection();
+    QVariantList list;
+    list.reserve(rows.size());
+    for (int row : rows) {
+        list << row;
+    }
+    return list;
+}
+
 QVariantList KyProxyModel::selectedItems() const
 {
     QVariantList items;

@@ -23,6 +23,9 @@ class KyProxyModel : public QSortFilterProxyModel
     Q_PROPERTY(int rows READ rowCountForQml NOTIFY rowsChanged)
     Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selectedItems READ selectedItems NOTIFY selectionChanged)
+    // The selection for a script: a list property reaches one as a view of the property, read
+    // again at each element, which made a row's test against a selection of many rows quadratic.
+    Q_PROPERTY(QVariantList selectedRows READ selectedRows NOTIFY selectionChanged)
     // The source's rows hold what they stand for; none is shown until they do.
     Q_PROPERTY(bool contentRead READ contentRead NOTIFY contentReadChanged)
 
@@ -45,6 +48,7 @@ public:
     Q_INVOKABLE bool isSelected(int row) const;
     Q_INVOKABLE QList<int> selection() const;
     Q_INVOKABLE QVariantList selectedItems() const;
+    QVariantList selectedRows() const;
 
 signals:
     void rowsChanged();

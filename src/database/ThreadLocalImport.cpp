@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 using namespace KyGuiCalls;
@@ -99,14 +101,14 @@ public:
         m_clock.start();
     }
 
-    // An item stored in the open chunk (or on its own when none is open); commits once due.
-    void stored(int id)
+    // An item stored in the open chunk (or on its own when none is open); true once the chunk
+    // is due for its commit.
+    bool stored(int id)
     {
         if (!m_open)
-            return;
+            return false;
         m_ids.append(id);
-        if (m_ids.size() >= kMaxItems || m_clock.elapsed() >= kMaxMs)
-            commit();
+        return m_ids.size() >= m_maxItems || m_clock.elapsed() >= kMaxMs;
     }
 
     // The ids of the open chunk's rows that did not go in: all of them when its commit failed.
@@ -121,6 +123,7 @@ public:
                 lost = m_ids;
             }
             m_ids.clear();
+            m_maxItems = qMin(2 * m_maxItems, kMaxItems);
         }
         return lost;
     }
@@ -129,10 +132,78 @@ private:
     static constexpr int kMaxItems = 64;
     static constexpr int kMaxMs = 250;
     QSqlDatabase m_db;
+    // The first chunks are small: the window shows each chunk's rows at once, and a list filling
+    // its first page in one go would hold it for as long as all those rows take to make.
+    int m_maxItems = 4;
     bool m_open = false;
     QElapsedTimer m_clock;
     QList<int> m_ids;
 };
+
+constexpr int kProgressEveryMs = 40;
+
+// Holds the rows an import batch into the library stores until their chunk is committed, so
+// that the window gets them together. A batch into a custom list announces each row as stored:
+// the list's own change follows each row.
+class HeldRows
+{
+public:
+    HeldRows(QList<KyModelDisplayData> **slot, bool hold)
+        : m_slot(slot)
+        , m_hold(hold)
+    {}
+
+    // Runs store, the rows it adds held when this batch holds them.
+    template<class Store>
+    int holding(Store store)
+    {
+        if (m_hold)
+            *m_slot = &m_rows;
+        const int id = store();
+        *m_slot = nullptr;
+        return id;
+    }
+
+    // The ids among notIn whose rows the window has been told of already.
+    QList<int> shownOf(const QList<int> &notIn) const
+    {
+        QList<int> shown;
+        for (int id : notIn) {
+            if (!contains(id))
+                shown.append(id);
+        }
+        return shown;
+    }
+
+    // The rows held so far that did go in; none stays held.
+    QList<KyModelDisplayData> takeCommitted(const QList<int> &notIn)
+    {
+        QList<KyModelDisplayData> rows;
+        rows.reserve(m_rows.size());
+        for (const KyModelDisplayData &row : qAsConst(m_rows)) {
+            if (!notIn.contains(row.databaseId()))
+                rows.append(row);
+        }
+        m_rows.clear();
+        return rows;
+    }
+
+private:
+    bool contains(int id) const
+    {
+        return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                           [id](const KyModelDisplayData &row) { return row.databaseId() == id; });
+    }
+
+    QList<KyModelDisplayData> **m_slot;
+    const bool m_hold;
+    QList<KyModelDisplayData> m_rows;
+};
+
+bool isLibrary(const KyListConstPtr &list)
+{
+    return !list || list->getType() == KyList::All;
+}
 
 struct BatchOutcome
 {
@@ -146,13 +217,13 @@ struct BatchOutcome
 // item is settled by the running policy or by asking (a cancel stores nothing), then
 // each item is stored with its own policy. skip drops an item that may not be imported,
 // conflicts tells whether the library holds its name already, store adds it and gives its
-// new id (-1 when it did not go in), lost takes back the rows of a chunk that could not be
-// committed.
-template<class Skip, class Conflicts, class Store, class Lost>
+// new id (-1 when it did not go in), committed is told after each commit which ids of it did
+// not go in after all.
+template<class Skip, class Conflicts, class Store, class Committed>
 BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const QString &title,
                          ModalWindow::ModalIconType icon, const QString &question,
                          const QVector<KyLibraryItem> &items, ThreadLocal::ConflictResolution confRes,
-                         Skip skip, Conflicts conflicts, Store store, Lost lost)
+                         Skip skip, Conflicts conflicts, Store store, Committed committed)
 {
     BatchOutcome outcome;
     Notification *notification = newNotification(category, title, -1);
@@ -194,20 +265,32 @@ BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const
 
     wait(notification, "setMaxProgressValue", resolved.size());
     ChunkedCommits chunks(db);
-    GuiPace pace(8);
+    // A chunk ahead at most: what each item posts is small now that its row waits for the chunk.
+    GuiPace pace(64);
     const auto settle = [&](const QList<int> &notIn) {
-        if (notIn.isEmpty())
-            return;
-        lost(notIn);
+        committed(notIn);
         outcome.stored -= notIn.size();
         outcome.failed += notIn.size();
+    };
+    // The progress is told some 25 times a second at most: for each item, the window would only
+    // lay out texts nobody can read.
+    QElapsedTimer sinceTold;
+    const auto due = [&](int i) {
+        if (i != 0 && i != resolved.size() - 1 && sinceTold.isValid() &&
+            sinceTold.elapsed() < kProgressEveryMs)
+            return false;
+        sinceTold.start();
+        return true;
     };
     for (int i = 0; i < resolved.size(); ++i) {
         const KyLibraryItem &item = resolved.at(i).first;
         const ThreadLocal::ConflictResolution policy = resolved.at(i).second;
-        post(notification, "setDetails",
-             QStringLiteral("%1/%2 (%3)")
-                 .arg(QString::number(i + 1), QString::number(resolved.size()), item.name()));
+        const bool tell = due(i);
+        if (tell) {
+            post(notification, "setDetails",
+                 QStringLiteral("%1/%2 (%3)")
+                     .arg(QString::number(i + 1), QString::number(resolved.size()), item.name()));
+        }
         // A replacing item goes in on its own: the items it replaces are deleted, files first, once
         // it is in for good.
         if (policy == ThreadLocal::Conflict_Replace)
@@ -219,9 +302,11 @@ BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const
             ++outcome.failed;
         } else {
             ++outcome.stored;
-            chunks.stored(id);
+            if (chunks.stored(id))
+                settle(chunks.commit());
         }
-        post(notification, "setProgress", i + 1);
+        if (tell)
+            post(notification, "setProgress", i + 1);
         pace.itemPosted();
     }
     settle(chunks.commit());
@@ -317,6 +402,7 @@ void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr lis
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << sounds.size() << listName;
     const int user = getCurrentUserID();
+    HeldRows held(&m_heldSoundRows, isLibrary(list));
     const BatchOutcome outcome = importBatch(
         m_db, Notification::Sound, tr("Importing ze-vorods"), ModalWindow::Modal_Sound,
         tr("You already have a ze-vorod named %1. What do you want to do?"), sounds, confRes,
@@ -335,11 +421,16 @@ void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr lis
             return !sameNameIds(m_db, kSoundsOfName, sound.name(), user).isEmpty();
         },
         [&](const KyLibraryItem &sound, ConflictResolution policy) {
-            return storeNewSound(sound, list, policy);
+            return held.holding([&] { return storeNewSound(sound, list, policy); });
         },
-        [this](const QList<int> &ids) {
-            for (int id : ids)
+        [&](const QList<int> &notIn) {
+            for (int id : held.shownOf(notIn))
                 emit soundHasBeenDeleted(id);
+            const QList<KyModelDisplayData> rows = held.takeCommitted(notIn);
+            if (rows.size() == 1)
+                emit soundHasBeenAdded(rows.first());
+            else if (!rows.isEmpty())
+                emit soundsHaveBeenAdded(rows);
         });
     logBatchEnd("ze-vorods", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
     emit importBatchEnded();
@@ -408,6 +499,7 @@ void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr lis
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << musics.size() << listName;
     const int user = getCurrentUserID();
+    HeldRows held(&m_heldMusicRows, isLibrary(list));
     const BatchOutcome outcome = importBatch(
         m_db, Notification::Music, tr("Importing ky-musics"), ModalWindow::Modal_Music,
         tr("You already have a ky-music named %1. What do you want to do?"), musics, confRes,
@@ -420,11 +512,16 @@ void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr lis
             return !sameNameIds(m_db, kMusicsOfName, music.name(), user).isEmpty();
         },
         [&](const KyLibraryItem &music, ConflictResolution policy) {
-            return storeNewMusic(music, list, policy);
+            return held.holding([&] { return storeNewMusic(music, list, policy); });
         },
-        [this](const QList<int> &ids) {
-            for (int id : ids)
+        [&](const QList<int> &notIn) {
+            for (int id : held.shownOf(notIn))
                 emit musicHasBeenDeleted(id);
+            const QList<KyModelDisplayData> rows = held.takeCommitted(notIn);
+            if (rows.size() == 1)
+                emit musicHasBeenAdded(rows.first());
+            else if (!rows.isEmpty())
+                emit musicsHaveBeenAdded(rows);
         });
     logBatchEnd("ky-musics", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
     emit importBatchEnded();

@@ -145,7 +145,10 @@ int ThreadLocal::insertMusicItem(const KyLibraryItem &music)
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ky-music from database";
         return -1;
     }
-    emit musicHasBeenAdded(row);
+    if (m_heldMusicRows)
+        m_heldMusicRows->append(row);
+    else
+        emit musicHasBeenAdded(row);
     return id;
 }
 

@@ -173,7 +173,10 @@ int ThreadLocal::insertSoundItem(const KyLibraryItem &sound)
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ze-vorod from database";
         return -1;
     }
-    emit soundHasBeenAdded(row);
+    if (m_heldSoundRows)
+        m_heldSoundRows->append(row);
+    else
+        emit soundHasBeenAdded(row);
     return id;
 }
 

@@ -277,11 +277,12 @@ private slots:
             if (placed || opened.isEmpty() || modals->isClosing(opened.first()) ||
                 opened.first()->type() != ModalWindow::Modal_SelectKeyboardSlot)
                 return;
-            placed = true;
-            // The dialogue's keys take clicks once it has faded in.
+            // The dialogue's keys take clicks once it has faded in; on a busy machine a later tick
+            // tries again.
             QQuickItem *key = waitSettled([&] { return keyOf(7); });
-            if (!key)
+            if (!key || placed)
                 return;
+            placed = true;
             asked = find(m_window, QStringLiteral("Where do you want to put the ze-vorod Night Bass?")) !=
                     nullptr;
             click(m_window, key);
@@ -353,10 +354,11 @@ private slots:
             if (answered || opened.isEmpty() || modals->isClosing(opened.first()) ||
                 opened.first()->type() != ModalWindow::Modal_CheckBoxes)
                 return;
+            // The boxes are clicked once shown; on a busy machine a later tick tries again.
+            if (!KyWait::until([&] { return find(m_window, "checkBox1") != nullptr; }, 10000) || answered)
+                return;
             answered = true;
             labels = opened.first()->bodyData().value("model").toStringList();
-            if (!KyWait::until([&] { return find(m_window, "checkBox1") != nullptr; }, 10000))
-                return;
             shot("checkbox-dialog");
             boxes = opened.first()->outData().value("result").toList();
             clickText(m_window, "Yes");

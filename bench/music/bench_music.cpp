@@ -213,8 +213,9 @@ private:
     QByteArray m_bytes;
 };
 
-// The anchor: the file opened and read, nothing more.
-void BM_LibrarySongFileRead(benchmark::State &state)
+// Per ky-music file of an import: the file opened and read alone (the anchor), or read into its
+// record, packed into its library item and the record freed, as the import does before storing it.
+void BM_LibrarySongFile(benchmark::State &state, bool import)
 {
     const LibrarySong song;
     for (auto _ : state) {
@@ -223,26 +224,14 @@ void BM_LibrarySongFileRead(benchmark::State &state)
             state.SkipWithError("cannot open the song");
             return;
         }
-        benchmark::DoNotOptimize(file.readAll());
-    }
-    state.SetBytesProcessed(state.iterations() * song.bytes().size());
-}
-
-// What the import does per ky-music file before it stores it: read the record from the file,
-// pack it into its library item, free the record.
-void BM_LibrarySongImportRead(benchmark::State &state)
-{
-    const LibrarySong song;
-    for (auto _ : state) {
-        QFile file(song.path());
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open the song");
-            return;
+        if (!import) {
+            benchmark::DoNotOptimize(file.readAll());
+            continue;
         }
         QVector<KySoundPtr> sounds;
         const KyLibraryItem item = KyLibraryItem::ofMusic(KyMusic::fromBinary(&file, sounds));
-        if (item.binary().size() != song.bytes().size()) {
-            state.SkipWithError("the song did not come back whole");
+        if (item.binary() != song.bytes()) {
+            state.SkipWithError("the song did not come back the same");
             return;
         }
     }
@@ -275,8 +264,8 @@ void BM_LibrarySongBytesRead(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LibrarySongFileRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibrarySongImportRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LibrarySongFile, read_alone, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LibrarySongFile, read_and_import, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibrarySongMemcpyFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibrarySongBytesRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFloor)->Arg(0)->Arg(10000)->Arg(65535);

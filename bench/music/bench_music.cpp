@@ -1,15 +1,20 @@
 // Read, write and clone of musics up to the instrument's capacity, MIDI export
 // of a full arrangement, and bundles of large ze-vorods. A plain memcpy over
 // the same bytes runs beside them as the floor, and python3-mido writing the
-// same MIDI file as the peer of the export.
+// same MIDI file as the peer of the export. A library import's reading of one
+// ky-music file (read, record built, packed back, freed) runs beside reading
+// the same file alone.
 #include "InstrMapping.h"
 #include "KyInstrumentInfo.h"
 #include "KyLayer.h"
+#include "KyLibraryFiles.h"
+#include "KyLibraryItem.h"
 #include "KyMusic.h"
 #include "KySample.h"
 #include "KySound.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -189,8 +194,80 @@ void BM_BundleMemcpyFloor(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bundle.size());
 }
 
+// One ky-music file of a library import, written by the import benchmark's own builder.
+class LibrarySong
+{
+public:
+    LibrarySong()
+        : m_path(m_dir.filePath(QStringLiteral("Song 0042.kymusic")))
+        , m_bytes(KyLibraryFiles::musicBytes(QStringLiteral("Song 0042"), 42))
+    {
+        KyLibraryFiles::write(m_path, m_bytes);
+    }
+    const QString &path() const { return m_path; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QByteArray m_bytes;
+};
+
+// Per ky-music file of an import: the file opened and read alone (the anchor), or read into its
+// record, packed into its library item and the record freed, as the import does before storing it.
+void BM_LibrarySongFile(benchmark::State &state, bool import)
+{
+    const LibrarySong song;
+    for (auto _ : state) {
+        QFile file(song.path());
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the song");
+            return;
+        }
+        if (!import) {
+            benchmark::DoNotOptimize(file.readAll());
+            continue;
+        }
+        QVector<KySoundPtr> sounds;
+        const KyLibraryItem item = KyLibraryItem::ofMusic(KyMusic::fromBinary(&file, sounds));
+        if (item.binary() != song.bytes()) {
+            state.SkipWithError("the song did not come back the same");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * song.bytes().size());
+}
+
+// The same from bytes already in memory, beside copying them.
+void BM_LibrarySongMemcpyFloor(benchmark::State &state)
+{
+    const LibrarySong song;
+    QByteArray target(song.bytes().size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(target.data(), song.bytes().constData(), static_cast<size_t>(target.size()));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * song.bytes().size());
+}
+
+void BM_LibrarySongBytesRead(benchmark::State &state)
+{
+    const LibrarySong song;
+    for (auto _ : state) {
+        QVector<KySoundPtr> sounds;
+        const KyLibraryItem item = KyLibraryItem::ofMusic(KyMusic::fromBinary(song.bytes(), sounds));
+        benchmark::DoNotOptimize(item.binary().constData());
+    }
+    state.SetBytesProcessed(state.iterations() * song.bytes().size());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_LibrarySongFile, read_alone, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LibrarySongFile, read_and_import, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibrarySongMemcpyFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibrarySongBytesRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFloor)->Arg(0)->Arg(10000)->Arg(65535);
 BENCHMARK(BM_MusicRead)->Arg(0)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MusicWrite)->Arg(0)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);

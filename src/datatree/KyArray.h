@@ -247,6 +247,9 @@ private:
                 qCCritical(LOG_CAT_KY_OBJECT) << "element byte array was null";
                 return QByteArray();
             }
+            // Elements of one type are mostly of one size: room for all of them at once.
+            if (result.isEmpty())
+                result.reserve(bytes.size() * m_elements.size());
             result.append(bytes);
         }
         return result;

@@ -8,9 +8,25 @@
 
 namespace {
 
-// Lower bound of key in the sorted children. Keys are nearly always the records'
-// static strings, so the shared-data test settles most probes without comparing.
-int lowerBound(const QVector<KyContainer::Child> &children, const QString &key)
+// Index of the child whose key is the very string key, or -1. Keys are nearly always
+// the records' static strings: in a record-sized container this scan finds them
+// without comparing a character, which the binary search then only does for keys
+// made elsewhere.
+int sharedIndex(const QVector<KyContainer::Child> &children, const QString &key)
+{
+    constexpr int ScanLimit = 96;
+    if (children.size() > ScanLimit)
+        return -1;
+    const KyContainer::Child *data = children.constData();
+    for (int i = 0, n = children.size(); i < n; ++i) {
+        if (data[i].key.isSharedWith(key))
+            return i;
+    }
+    return -1;
+}
+
+// Lower bound of key in the sorted children, by comparing keys.
+int searchKey(const QVector<KyContainer::Child> &children, const QString &key)
 {
     int lo = 0;
     int hi = children.size();
@@ -25,6 +41,13 @@ int lowerBound(const QVector<KyContainer::Child> &children, const QString &key)
             hi = mid;
     }
     return lo;
+}
+
+// Lower bound of key in the sorted children.
+int lowerBound(const QVector<KyContainer::Child> &children, const QString &key)
+{
+    const int shared = sharedIndex(children, key);
+    return shared >= 0 ? shared : searchKey(children, key);
 }
 
 } // namespace
@@ -57,7 +80,10 @@ QSharedPointer<KyObject> KyContainer::clone() const
 
 int KyContainer::indexOf(const QString &key) const
 {
-    const int i = lowerBound(m_children, key);
+    const int shared = sharedIndex(m_children, key);
+    if (shared >= 0)
+        return shared;
+    const int i = searchKey(m_children, key);
     if (i < m_children.size() && m_children.at(i).key == key)
         return i;
     return -1;
@@ -233,6 +259,19 @@ void KyContainer::addChild(const QString &key, const KyObjectPtr &child)
 void KyContainer::addChild(const QString &key, KyObject *child)
 {
     addChild(key, KyObjectPtr(child));
+}
+
+void KyContainer::addChildren(QVector<Child> children)
+{
+    bool ascending = m_children.isEmpty();
+    for (int i = 1; ascending && i < children.size(); ++i)
+        ascending = children.at(i - 1).key < children.at(i).key;
+    if (ascending) {
+        m_children.swap(children);
+        return;
+    }
+    for (const Child &child : qAsConst(children))
+        addChild(child.key, child.object);
 }
 
 QStringList KyContainer::keys() const

@@ -51,17 +51,20 @@ public:
     template<class T>
     QSharedPointer<T> getChildAs(const QString &key)
     {
-        return getChild(key).template dynamicCast<T>();
+        return kyObjectCast<T>(getChild(key));
     }
     template<class T>
     QSharedPointer<const T> getChildAs(const QString &key) const
     {
-        return getChild(key).template dynamicCast<const T>();
+        return kyObjectCast<const T>(getChild(key));
     }
 
     void addChild(const QString &key, const KyObjectPtr &child);
     // Takes ownership of child (null stays a null child).
     void addChild(const QString &key, KyObject *child);
+    // The same as addChild for each in turn. Children in strictly ascending key order added to
+    // an empty container are taken as they stand: records build their fields this way.
+    void addChildren(QVector<Child> children);
 
     QStringList keys() const;
     int childCount() const { return m_children.size(); }

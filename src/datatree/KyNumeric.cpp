@@ -46,7 +46,12 @@ KyNumeric::KyNumeric(int value, int byteSize, int max, int min, int defaultValue
     , m_max(max)
     , m_min(min)
 {
-    setNumeric(value);
+    // A value in range is taken as checkValue would take it, without the round trip
+    // through it: records build hundreds of these.
+    if (value >= m_min && value <= m_max)
+        m_value = QVariant(value);
+    else
+        setNumeric(value);
 }
 
 QSharedPointer<KyObject> KyNumeric::clone() const

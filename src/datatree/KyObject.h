@@ -8,6 +8,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <typeinfo>
+
 class KyObject;
 using KyObjectPtr = QSharedPointer<KyObject>;
 using KyObjectConstPtr = QSharedPointer<const KyObject>;
@@ -40,6 +42,17 @@ public:
         return clone().template dynamicCast<T>();
     }
 };
+
+// object as a T, or null; the same as dynamicCast, settled without a dynamic_cast when the
+// object is exactly a T (nearly always, for the children a record reads and writes).
+template<class T, class U>
+QSharedPointer<T> kyObjectCast(const QSharedPointer<U> &object)
+{
+    const U *raw = object.data();
+    if (raw && typeid(*raw) == typeid(T))
+        return object.template staticCast<T>();
+    return object.template dynamicCast<T>();
+}
 
 bool operator==(const KyObject &left, const KyObject &right);
 bool operator!=(const KyObject &left, const KyObject &right);

@@ -33,12 +33,13 @@ KyLoop::KyLoop()
 
 KyLoop::KyLoop(bool withInstrument)
 {
-    addChild(KeyState, new KyNumeric(0, 1, 6, 0));
-    addChild(KeyDurationModifier, new KyNumeric(0, 1, 127, 0));
-    addChild(KeyScoreDisplay, new KyNumeric(0, 1, 6, 0));
-    addChild(KeyMidiOutChannel, new KyNumeric(0, 1, 15, 0));
-    addChild(KeyInstrument, withInstrument ? new KyMusicInstrument() : nullptr);
-    addChild(KeyEvents, new KyArray<KyEvent>(RECORD_SAMPLEBUFFERSIZE));
+    addChild(KeyState, QSharedPointer<KyNumeric>::create(0, 1, 6, 0));
+    addChild(KeyDurationModifier, QSharedPointer<KyNumeric>::create(0, 1, 127, 0));
+    addChild(KeyScoreDisplay, QSharedPointer<KyNumeric>::create(0, 1, 6, 0));
+    addChild(KeyMidiOutChannel, QSharedPointer<KyNumeric>::create(0, 1, 15, 0));
+    addChild(KeyInstrument, withInstrument ? QSharedPointer<KyMusicInstrument>::create()
+                                           : QSharedPointer<KyMusicInstrument>());
+    addChild(KeyEvents, QSharedPointer<KyArray<KyEvent>>::create(RECORD_SAMPLEBUFFERSIZE));
 }
 
 QSharedPointer<KyObject> KyLoop::clone() const

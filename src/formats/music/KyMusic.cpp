@@ -184,22 +184,23 @@ KyMusic::KyMusic()
 
 KyMusic::KyMusic(bool withTracks)
 {
+    static const QVector<int> nothing{0};
     for (const HeaderField &field : headerFields) {
         if (field.kind == HeaderField::Text) {
-            addChild(*field.key, new KyString(field.width));
+            addChild(*field.key, QSharedPointer<KyString>::create(field.width));
         } else {
-            auto numeric = new KyNumeric(field.def, field.width, field.max, field.min);
+            auto numeric = QSharedPointer<KyNumeric>::create(field.def, field.width, field.max, field.min);
             if (field.kind == HeaderField::SignedByte)
-                numeric->setForbiddenValues({0});
+                numeric->setForbiddenValues(nothing);
             addChild(*field.key, numeric);
         }
     }
-    addChild(KeyLeds, new KyBinaryData(LedsSize));
-    addChild(KeyMixer, new KyMixer());
-    addChild(KeyReverb, new KyReverb());
-    auto tracks = new KyArray<KyTrack>(MUSIC_NB_TRACKS);
+    addChild(KeyLeds, QSharedPointer<KyBinaryData>::create(LedsSize));
+    addChild(KeyMixer, QSharedPointer<KyMixer>::create());
+    addChild(KeyReverb, QSharedPointer<KyReverb>::create());
+    auto tracks = QSharedPointer<KyArray<KyTrack>>::create(MUSIC_NB_TRACKS);
     for (int i = 0; withTracks && i < MUSIC_NB_TRACKS; ++i)
-        tracks->append(new KyTrack());
+        tracks->append(QSharedPointer<KyTrack>::create());
     addChild(KeyTracks, tracks);
     // No "Metadata" key until metadata is set: a null child would make the
     // record's JSON form unreadable (fromJson could never succeed).

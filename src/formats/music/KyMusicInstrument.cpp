@@ -18,9 +18,11 @@ constexpr int PresetSize = 292;
 
 KyMusicInstrument::KyMusicInstrument()
 {
-    addChild(KeyInstrumentInfo, new KyInstrumentInfo());
-    addChild(KeyPreset, new KyPreset());
+    addChild(KeyInstrumentInfo, QSharedPointer<KyInstrumentInfo>::create());
+    addChild(KeyPreset, QSharedPointer<KyPreset>::create());
 }
+
+KyMusicInstrument::KyMusicInstrument(Bare) {}
 
 QSharedPointer<KyObject> KyMusicInstrument::clone() const
 {
@@ -47,7 +49,7 @@ KyObjectConstPtr KyMusicInstrument::getChild(const QString &key) const
 
 QSharedPointer<KyMusicInstrument> KyMusicInstrument::fromKyMusicBinary(const music_instr &m)
 {
-    auto instrument = QSharedPointer<KyMusicInstrument>::create();
+    auto instrument = QSharedPointer<KyMusicInstrument>(new KyMusicInstrument(Bare()));
     const auto info = KyInstrumentInfo::fromKyMusicBinary(KyBytes::load<info_instr>(m.data));
     if (!info) {
         qCCritical(LOG_CAT_KY_OBJECT) << "KyMusicInstrument::fromKyMusicBinary():\n"

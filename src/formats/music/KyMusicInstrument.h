@@ -44,6 +44,12 @@ public:
     bool setID(const int &value);
     int getInstrVersion() const;
     bool setInstrVersion(const int &value);
+
+private:
+    // The reader's starting point: no children, since it supplies both itself.
+    struct Bare
+    {};
+    explicit KyMusicInstrument(Bare);
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyMusicInstrument)

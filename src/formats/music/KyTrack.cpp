@@ -20,11 +20,11 @@ KyTrack::KyTrack()
 
 KyTrack::KyTrack(bool withLoops)
 {
-    addChild(KeyChannel, new KyNumeric(0, 1, 7, 0));
-    addChild(KeyCurrentLoop, new KyNumeric(0, 1, 3, 0));
-    auto loops = new KyArray<KyLoop>(MUSIC_NB_LOOPS);
+    addChild(KeyChannel, QSharedPointer<KyNumeric>::create(0, 1, 7, 0));
+    addChild(KeyCurrentLoop, QSharedPointer<KyNumeric>::create(0, 1, 3, 0));
+    auto loops = QSharedPointer<KyArray<KyLoop>>::create(MUSIC_NB_LOOPS);
     for (int j = 0; withLoops && j < MUSIC_NB_LOOPS; ++j)
-        loops->append(new KyLoop());
+        loops->append(QSharedPointer<KyLoop>::create());
     addChild(KeyLoops, loops);
 }
 

@@ -5,28 +5,75 @@
 #include "KyNumeric.h"
 #include "KyString.h"
 
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+KyObjectPtr makeChild(const KyField &f)
+{
+    switch (f.kind) {
+    case KyField::Numeric:
+        return QSharedPointer<KyNumeric>::create(f.def, f.width, f.max, f.min, f.def);
+    case KyField::Flag:
+    case KyField::FlagInverted:
+        return QSharedPointer<KyBoolean>::create(f.def != 0);
+    case KyField::Text:
+        return QSharedPointer<KyString>::create(f.max);
+    case KyField::Enum:
+    case KyField::Child:
+        break;
+    }
+    return KyObjectPtr();
+}
+
+// The rows of a table that make a child, in key order (table order among equal keys). Worked
+// out once per table and thread: sorting the keys anew for every record cost more than the rest
+// of building it.
+const QVector<int> &childRowsInKeyOrder(const KyField *table, int count)
+{
+    thread_local QHash<const KyField *, QVector<int>> orders;
+    auto it = orders.find(table);
+    if (it == orders.end()) {
+        QVector<int> rows;
+        for (int i = 0; i < count; ++i) {
+            if (table[i].kind != KyField::Enum && table[i].kind != KyField::Child)
+                rows.append(i);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [table](int a, int b) { return *table[a].key < *table[b].key; });
+        it = orders.insert(table, rows);
+    }
+    return *it;
+}
+
+// The child under key as a T, held by `hold` while the caller uses it; null when absent or of
+// another type. Only the one shared pointer getChild answers, none for the cast.
+template<class T, class Record, class Held>
+T *childAs(Record &record, const QString &key, Held &hold)
+{
+    hold = record.getChild(key);
+    auto *object = hold.data();
+    if (!object)
+        return nullptr;
+    if (typeid(*object) == typeid(T))
+        return static_cast<T *>(object);
+    return dynamic_cast<T *>(object);
+}
+
+} // namespace
+
 namespace KyFields {
 
-void addChildren(KyContainer &record, const KyField *table, int count)
+void addChildren(KyContainer &record, const KyField *table, int count, int ownChildren)
 {
-    for (int i = 0; i < count; ++i) {
-        const KyField &f = table[i];
-        switch (f.kind) {
-        case KyField::Numeric:
-            record.addChild(*f.key, new KyNumeric(f.def, f.width, f.max, f.min, f.def));
-            break;
-        case KyField::Flag:
-        case KyField::FlagInverted:
-            record.addChild(*f.key, new KyBoolean(f.def != 0));
-            break;
-        case KyField::Text:
-            record.addChild(*f.key, new KyString(f.max));
-            break;
-        case KyField::Enum:
-        case KyField::Child:
-            break;
-        }
-    }
+    const QVector<int> &rows = childRowsInKeyOrder(table, count);
+    QVector<KyContainer::Child> children;
+    // Room for the Enum and Child rows and the other children the record adds next.
+    children.reserve(count + ownChildren);
+    for (int row : rows)
+        children.append(KyContainer::Child{*table[row].key, makeChild(table[row])});
+    record.addChildren(std::move(children));
 }
 
 quint32 getLE(const quint8 *data, int width)
@@ -107,7 +154,8 @@ bool write(const KyContainer &record, const KyField *table, int count, quint8 *o
         case KyField::Enum: {
             // A missing child is the failure, not the value: -1 is a legal value of
             // several fields.
-            const auto child = record.getChildAs<KyNumeric>(*f.key);
+            KyObjectConstPtr hold;
+            const auto *child = childAs<const KyNumeric>(record, *f.key, hold);
             if (!child)
                 return false;
             putLE(p, f.width, static_cast<quint32>(child->getNumeric()));
@@ -115,7 +163,8 @@ bool write(const KyContainer &record, const KyField *table, int count, quint8 *o
         }
         case KyField::Flag:
         case KyField::FlagInverted: {
-            const auto child = record.getChildAs<KyBoolean>(*f.key);
+            KyObjectConstPtr hold;
+            const auto *child = childAs<const KyBoolean>(record, *f.key, hold);
             if (!child)
                 return false;
             const bool v = child->getBoolean();
@@ -123,10 +172,14 @@ bool write(const KyContainer &record, const KyField *table, int count, quint8 *o
             break;
         }
         case KyField::Text: {
-            const auto child = record.getChildAs<KyString>(*f.key);
-            if (!child || child->getString().isNull())
+            KyObjectConstPtr hold;
+            const auto *child = childAs<const KyString>(record, *f.key, hold);
+            if (!child)
                 return false;
-            putText(p, f.width, child->getString());
+            const QString text = child->getString();
+            if (text.isNull())
+                return false;
+            putText(p, f.width, text);
             break;
         }
         case KyField::Child:
@@ -138,37 +191,43 @@ bool write(const KyContainer &record, const KyField *table, int count, quint8 *o
 
 int getNumeric(const KyContainer &record, const QString &key, int fallback)
 {
-    const auto child = record.getChildAs<KyNumeric>(key);
+    KyObjectConstPtr hold;
+    const auto *child = childAs<const KyNumeric>(record, key, hold);
     return child ? child->getNumeric() : fallback;
 }
 
 bool setNumeric(KyContainer &record, const QString &key, int value)
 {
-    const auto child = record.getChildAs<KyNumeric>(key);
+    KyObjectPtr hold;
+    auto *child = childAs<KyNumeric>(record, key, hold);
     return child ? child->setNumeric(value) : false;
 }
 
 bool getFlag(const KyContainer &record, const QString &key)
 {
-    const auto child = record.getChildAs<KyBoolean>(key);
+    KyObjectConstPtr hold;
+    const auto *child = childAs<const KyBoolean>(record, key, hold);
     return child ? child->getBoolean() : false;
 }
 
 bool setFlag(KyContainer &record, const QString &key, bool value)
 {
-    const auto child = record.getChildAs<KyBoolean>(key);
+    KyObjectPtr hold;
+    auto *child = childAs<KyBoolean>(record, key, hold);
     return child ? child->setBoolean(value) : false;
 }
 
 QString getText(const KyContainer &record, const QString &key)
 {
-    const auto child = record.getChildAs<KyString>(key);
+    KyObjectConstPtr hold;
+    const auto *child = childAs<const KyString>(record, key, hold);
     return child ? child->getString() : QString();
 }
 
 bool setText(KyContainer &record, const QString &key, const QString &value)
 {
-    const auto child = record.getChildAs<KyString>(key);
+    KyObjectPtr hold;
+    auto *child = childAs<KyString>(record, key, hold);
     return child ? child->setString(value) : false;
 }
 

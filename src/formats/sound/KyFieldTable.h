@@ -34,7 +34,9 @@ struct KyField
 // record convention: a fallback when the child is missing.
 namespace KyFields {
 
-void addChildren(KyContainer &record, const KyField *table, int count);
+// Adds a child for each Numeric, Flag and Text row. `ownChildren`: how many more the record adds
+// itself, for room in one step.
+void addChildren(KyContainer &record, const KyField *table, int count, int ownChildren = 0);
 
 // Reads every field that has an offset; returns false when at least one value was
 // corrected by its child's check. `data` must hold the whole structure.

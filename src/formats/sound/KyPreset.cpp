@@ -137,7 +137,7 @@ QSharedPointer<KyArray<KyNumeric>> makeLedArray(const quint8 *bytes)
 {
     auto leds = QSharedPointer<KyArray<KyNumeric>>::create(KyPreset::LedCount);
     for (int i = 0; i < KyPreset::LedCount; ++i)
-        leds->append(new KyNumeric(bytes ? bytes[i] : 0, 1, 255, 0, 0));
+        leds->append(QSharedPointer<KyNumeric>::create(bytes ? bytes[i] : 0, 1, 255, 0, 0));
     return leds;
 }
 
@@ -145,7 +145,8 @@ QSharedPointer<KyArray<KyNumeric>> makeMultinote(const quint8 *bytes)
 {
     auto notes = QSharedPointer<KyArray<KyNumeric>>::create(KyPreset::MultinoteCount);
     for (int i = 0; i < KyPreset::MultinoteCount; ++i)
-        notes->append(new KyNumeric(bytes ? static_cast<qint8>(bytes[i]) : 0, 1, 127, -128, 0));
+        notes->append(
+            QSharedPointer<KyNumeric>::create(bytes ? static_cast<qint8>(bytes[i]) : 0, 1, 127, -128, 0));
     return notes;
 }
 
@@ -159,6 +160,25 @@ bool placeChild(const QSharedPointer<const KyObject> &child, quint8 *out, int wi
     if (bytes.isEmpty())
         return false;
     memcpy(out, bytes.constData(), size_t(qMin(width, bytes.size())));
+    return true;
+}
+
+// placeChild for the arrays of one-byte numbers (LEDs, multinote): the same bytes without a
+// byte array made for each element. Anything else goes through placeChild.
+bool placeByteArray(const QSharedPointer<const KyArray<KyNumeric>> &array, quint8 *out, int width)
+{
+    const KyArray<KyNumeric> *raw = array.data();
+    if (!raw || typeid(*raw) != typeid(KyArray<KyNumeric>) || raw->count() == 0)
+        return placeChild(array, out, width);
+    const auto &elements = raw->elements();
+    for (const auto &element : elements) {
+        const KyNumeric *number = element.data();
+        if (!number || typeid(*number) != typeid(KyNumeric) || number->getMaxSize() != 1)
+            return placeChild(array, out, width);
+    }
+    const int n = qMin(width, elements.size());
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<quint8>(static_cast<quint32>(elements.at(i)->getNumeric()) & 0xFFu);
     return true;
 }
 } // namespace
@@ -226,11 +246,14 @@ KyPreset::KyPreset(ScalarsOnly)
 
 void KyPreset::addScalarChildren()
 {
-    KyFields::addChildren(*this, fields, fieldCount);
-    // Directions are -1 (normal) or 1 (inverted); 0 means nothing.
+    // Room for the eight child records (LEDs to chorus) every preset gets next.
+    KyFields::addChildren(*this, fields, fieldCount, 8);
+    // Directions are -1 (normal) or 1 (inverted); 0 means nothing. One list shared by every
+    // preset rather than one made for each field.
+    static const QVector<int> nothing{0};
     for (const QString *key : {&KeyDirectionAftertouch, &KeyDirectionSliderL, &KeyDirectionSliderR,
                                &KeyDirectionGyroP, &KeyDirectionGyroR, &KeyDirectionGyroY})
-        getChildAs<KyNumeric>(*key)->setForbiddenValues({0});
+        getChildAs<KyNumeric>(*key)->setForbiddenValues(nothing);
 }
 
 KyPreset::KyPreset()
@@ -287,8 +310,8 @@ QByteArray KyPreset::toKyMusicBinary() const
     quint8 *b = reinterpret_cast<quint8 *>(out.data());
     if (!KyFields::write(*this, fields, fieldCount, b))
         return QByteArray();
-    const bool placed = placeChild(getLedArray(), b + OffsetLeds, LedCount) &&
-                        placeChild(getMultinote(), b + OffsetMultinote, MultinoteCount) &&
+    const bool placed = placeByteArray(getLedArray(), b + OffsetLeds, LedCount) &&
+                        placeByteArray(getMultinote(), b + OffsetMultinote, MultinoteCount) &&
                         placeChild(getMixer(), b + OffsetMixer, FX_mix::Size) &&
                         placeChild(getDistortion(), b + OffsetDistortion, FX_distortion::Size) &&
                         placeChild(getCompressor(), b + OffsetCompressor, FX_compressor::Size) &&

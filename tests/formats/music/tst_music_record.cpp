@@ -11,6 +11,8 @@
 #include "KyPreset.h"
 #include "KySongInfo.h"
 
+#include <QLoggingCategory>
+
 #include <QtEndian>
 
 #include <cstring>
@@ -98,6 +100,97 @@ QByteArray metaBlock(const QList<QPair<QByteArray, QByteArray>> &chunks, int siz
     return root + body;
 }
 
+// A song as users keep them: every loop in use when `allLoops`, else one, each with a sound of its
+// own, a preset set away from its defaults, its effects and a few notes.
+QByteArray songInUse(bool allLoops)
+{
+    KyMusic music;
+    music.setSongName(QStringLiteral("Round trip"));
+    music.setTempo(97);
+    music.setDirectionGyroR(1);
+    for (int t = 0; t < MUSIC_NB_TRACKS; ++t) {
+        for (int l = 0; l < MUSIC_NB_LOOPS; ++l) {
+            const int n = t * MUSIC_NB_LOOPS + l;
+            if (!allLoops && n != 9)
+                continue;
+            const auto loop = music.getTracks()->at(t)->getLoops()->at(l);
+            loop->setState(1 + n % 3);
+            loop->setDurationModifier(1 + n % 5);
+            loop->setMidiOutChannel(n % 16);
+            const auto info = loop->getInstrument()->getInstrumentInfo();
+            info->setCategory(QStringLiteral("bass"));
+            info->setNameForDevice(QStringLiteral("Sound %1").arg(n));
+            info->setUserID(4000 + n);
+            info->setID(70 + n);
+            info->setInstrVersion(3);
+            const auto preset = loop->getInstrument()->getPreset();
+            preset->setName(QStringLiteral("Preset %1").arg(n));
+            preset->setVolume(40 + n);
+            preset->setOctave(n % 5);
+            preset->setDirectionSliderL(1);
+            preset->setDirectionGyroY(1);
+            preset->setActiveGyroP(0x1234 + n);
+            preset->setDisplayLed(true);
+            preset->setMultinoteAct(true);
+            preset->setAdsrRelease(50 + n);
+            preset->setReverbOnOff(true);
+            for (int i = 0; i < KyPreset::LedCount; i += 3)
+                preset->getLedArray()->at(i)->setNumeric(i * 7 + n);
+            preset->getMultinote()->at(2)->setNumeric(-12);
+            preset->getMixer()->setSendToChorus(33);
+            preset->getDistortion()->setDrive(n % 100);
+            preset->getChorusArray()->at(1)->setFeedback(n % 100);
+            for (int i = 0; i < 4; ++i) {
+                auto event = QSharedPointer<KyEvent>::create();
+                event->setTime(i * 24 + n);
+                event->setControl(1);
+                event->setNote(40 + i + n % 20);
+                event->setValue(90 - i);
+                loop->appendEvent(event);
+            }
+        }
+    }
+    return music.toKyMusicBinary();
+}
+
+// Offset in a music image of byte `at` of the preset of loop `loop` of track `track`.
+int presetByte(int track, int loop, int at)
+{
+    return loopOffset(track, loop) + 8 + info_instr::Size + at;
+}
+
+// The lines a read writes, with their category and level.
+class CategoryLog
+{
+public:
+    CategoryLog() { m_previous = qInstallMessageHandler(&CategoryLog::handler); }
+    ~CategoryLog() { qInstallMessageHandler(m_previous); }
+    QStringList lines(const char *category, QtMsgType type) const
+    {
+        QStringList found;
+        for (const Line &line : qAsConst(s_lines)) {
+            if (line.category == category && line.type == type)
+                found << line.text;
+        }
+        return found;
+    }
+    int count() const { return s_lines.size(); }
+
+private:
+    struct Line
+    {
+        QByteArray category;
+        QtMsgType type;
+        QString text;
+    };
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        s_lines.append({QByteArray(context.category), type, text});
+    }
+    static inline QList<Line> s_lines;
+    QtMessageHandler m_previous;
+};
+
 } // namespace
 
 class TestMusicRecord : public QObject
@@ -115,6 +208,8 @@ private slots:
     void bareDataSizes_data();
     void bareDataSizes();
     void correctedHeaderValuesWarn();
+    void readWriteRoundTrip_data();
+    void readWriteRoundTrip();
     void eventCountsBeyondSixteenBits();
     void upgradeFixtures_data();
     void upgradeFixtures();
@@ -335,6 +430,71 @@ void TestMusicRecord::correctedHeaderValuesWarn()
     QCOMPARE(music->getTempo(), 208);
     QCOMPARE(music->getSongId(), 5);
     QVERIFY(log.contains("An attribute was not properly set"));
+}
+
+void TestMusicRecord::readWriteRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    // The lines of the "ky-object.fields" category that tell a corrected value, in order.
+    QTest::addColumn<QStringList>("corrections");
+
+    const QByteArray one = songInUse(false);
+    const QByteArray all = songInUse(true);
+    QTest::newRow("one loop in use") << one << one << QStringList();
+    QTest::newRow("every loop in use") << all << all << QStringList();
+
+    // Out of range or forbidden in the file: the value the field allows is read and written back.
+    QByteArray bad = all;
+    QByteArray fixed = all;
+    bad[201] = static_cast<char>(250); // tempo
+    fixed[201] = static_cast<char>(208);
+    bad[presetByte(2, 1, 35)] = 9; // octave
+    fixed[presetByte(2, 1, 35)] = 4;
+    bad[presetByte(2, 1, 65)] = 0; // gyro Y direction
+    fixed[presetByte(2, 1, 65)] = static_cast<char>(-1);
+    bad[presetByte(6, 3, 110)] = 10; // attack
+    fixed[presetByte(6, 3, 110)] = 64;
+    QTest::newRow("corrected values")
+        << bad << fixed << QStringList{"9 above 4", "0 is a forbidden value", "10 below 64", "250 above 208"};
+}
+
+void TestMusicRecord::readWriteRoundTrip()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, corrections);
+
+    KyMusicPtr music;
+    CategoryLog log;
+    {
+        QVector<KySoundPtr> sounds;
+        music = KyMusic::fromBinary(input, sounds);
+    }
+    QVERIFY(music);
+    KY_COMPARE_BYTES(music->toKyMusicBinary(), expected);
+
+    const QStringList told = log.lines("ky-object.fields", QtDebugMsg);
+    QStringList values;
+    for (const QString &line : told) {
+        if (!line.contains(QLatin1String("not properly set")))
+            values << line;
+    }
+    QCOMPARE(values.size(), corrections.size());
+    for (int i = 0; i < corrections.size(); ++i)
+        QVERIFY2(values.at(i).startsWith(corrections.at(i)), qPrintable(values.at(i)));
+    // Each record that corrected a value says so once: the two presets and the header.
+    QCOMPARE(told.size() - values.size(), corrections.isEmpty() ? 0 : 3);
+    const QStringList summary = log.lines("ky-object", QtWarningMsg);
+    if (corrections.isEmpty()) {
+        QCOMPARE(log.count(), 0);
+    } else {
+        QCOMPARE(summary.size(), 1);
+        QCOMPARE(summary.first(), QStringLiteral("KyMusic::fromBinary():\n%1 values out of range or too long "
+                                                 "(each one in the ky-object.fields log category)")
+                                      .arg(corrections.size()));
+        QCOMPARE(log.count(), told.size() + 1);
+    }
 }
 
 void TestMusicRecord::eventCountsBeyondSixteenBits()

@@ -265,8 +265,7 @@ BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const
 
     wait(notification, "setMaxProgressValue", resolved.size());
     ChunkedCommits chunks(db);
-    // A chunk ahead at most: what each item posts is small now that its row waits for the chunk.
-    GuiPace pace(64);
+    GuiPace pace(8);
     const auto settle = [&](const QList<int> &notIn) {
         committed(notIn);
         outcome.stored -= notIn.size();

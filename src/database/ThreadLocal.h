@@ -137,11 +137,6 @@ signals:
     void localSoundsReady(QList<KyModelDisplayData> soundList, QVector<KyListPtr> listList);
     void soundListsHaveChanged(int soundId, QStringList newLists);
     void soundHasBeenAdded(KyModelDisplayData sound);
-    // The new rows of an import batch into the library, shown together once their chunk is
-    // committed: thousands of rows one by one would keep the window behind the batch. A single
-    // row is told as any other new row.
-    void musicsHaveBeenAdded(QList<KyModelDisplayData> musics);
-    void soundsHaveBeenAdded(QList<KyModelDisplayData> sounds);
     // An import batch of either kind has ended, whatever came of it.
     void importBatchEnded();
     void soundHasBeenDeleted(int soundId);
@@ -372,8 +367,4 @@ private:
 
     QSqlDatabase m_db;
     QAtomicInt m_currentUserId{0};
-    // While an import batch into the library runs, the rows it stores wait here for their
-    // chunk's commit instead of being announced one by one.
-    QList<KyModelDisplayData> *m_heldMusicRows = nullptr;
-    QList<KyModelDisplayData> *m_heldSoundRows = nullptr;
 };

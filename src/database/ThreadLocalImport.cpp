@@ -16,8 +16,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <algorithm>
-
 namespace {
 
 using namespace KyGuiCalls;
@@ -102,13 +100,13 @@ public:
     }
 
     // An item stored in the open chunk (or on its own when none is open); true once the chunk
-    // is due for its commit.
+    // is due for its commit, whose rows that did not go in the caller then takes back.
     bool stored(int id)
     {
         if (!m_open)
             return false;
         m_ids.append(id);
-        return m_ids.size() >= m_maxItems || m_clock.elapsed() >= kMaxMs;
+        return m_ids.size() >= kMaxItems || m_clock.elapsed() >= kMaxMs;
     }
 
     // The ids of the open chunk's rows that did not go in: all of them when its commit failed.
@@ -123,7 +121,6 @@ public:
                 lost = m_ids;
             }
             m_ids.clear();
-            m_maxItems = qMin(2 * m_maxItems, kMaxItems);
         }
         return lost;
     }
@@ -132,78 +129,12 @@ private:
     static constexpr int kMaxItems = 64;
     static constexpr int kMaxMs = 250;
     QSqlDatabase m_db;
-    // The first chunks are small: the window shows each chunk's rows at once, and a list filling
-    // its first page in one go would hold it for as long as all those rows take to make.
-    int m_maxItems = 4;
     bool m_open = false;
     QElapsedTimer m_clock;
     QList<int> m_ids;
 };
 
 constexpr int kProgressEveryMs = 40;
-
-// Holds the rows an import batch into the library stores until their chunk is committed, so
-// that the window gets them together. A batch into a custom list announces each row as stored:
-// the list's own change follows each row.
-class HeldRows
-{
-public:
-    HeldRows(QList<KyModelDisplayData> **slot, bool hold)
-        : m_slot(slot)
-        , m_hold(hold)
-    {}
-
-    // Runs store, the rows it adds held when this batch holds them.
-    template<class Store>
-    int holding(Store store)
-    {
-        if (m_hold)
-            *m_slot = &m_rows;
-        const int id = store();
-        *m_slot = nullptr;
-        return id;
-    }
-
-    // The ids among notIn whose rows the window has been told of already.
-    QList<int> shownOf(const QList<int> &notIn) const
-    {
-        QList<int> shown;
-        for (int id : notIn) {
-            if (!contains(id))
-                shown.append(id);
-        }
-        return shown;
-    }
-
-    // The rows held so far that did go in; none stays held.
-    QList<KyModelDisplayData> takeCommitted(const QList<int> &notIn)
-    {
-        QList<KyModelDisplayData> rows;
-        rows.reserve(m_rows.size());
-        for (const KyModelDisplayData &row : qAsConst(m_rows)) {
-            if (!notIn.contains(row.databaseId()))
-                rows.append(row);
-        }
-        m_rows.clear();
-        return rows;
-    }
-
-private:
-    bool contains(int id) const
-    {
-        return std::any_of(m_rows.cbegin(), m_rows.cend(),
-                           [id](const KyModelDisplayData &row) { return row.databaseId() == id; });
-    }
-
-    QList<KyModelDisplayData> **m_slot;
-    const bool m_hold;
-    QList<KyModelDisplayData> m_rows;
-};
-
-bool isLibrary(const KyListConstPtr &list)
-{
-    return !list || list->getType() == KyList::All;
-}
 
 struct BatchOutcome
 {
@@ -217,13 +148,13 @@ struct BatchOutcome
 // item is settled by the running policy or by asking (a cancel stores nothing), then
 // each item is stored with its own policy. skip drops an item that may not be imported,
 // conflicts tells whether the library holds its name already, store adds it and gives its
-// new id (-1 when it did not go in), committed is told after each commit which ids of it did
-// not go in after all.
-template<class Skip, class Conflicts, class Store, class Committed>
+// new id (-1 when it did not go in), lost takes back the rows of a chunk that could not be
+// committed.
+template<class Skip, class Conflicts, class Store, class Lost>
 BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const QString &title,
                          ModalWindow::ModalIconType icon, const QString &question,
                          const QVector<KyLibraryItem> &items, ThreadLocal::ConflictResolution confRes,
-                         Skip skip, Conflicts conflicts, Store store, Committed committed)
+                         Skip skip, Conflicts conflicts, Store store, Lost lost)
 {
     BatchOutcome outcome;
     Notification *notification = newNotification(category, title, -1);
@@ -267,7 +198,9 @@ BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const
     ChunkedCommits chunks(db);
     GuiPace pace(8);
     const auto settle = [&](const QList<int> &notIn) {
-        committed(notIn);
+        if (notIn.isEmpty())
+            return;
+        lost(notIn);
         outcome.stored -= notIn.size();
         outcome.failed += notIn.size();
     };
@@ -401,7 +334,6 @@ void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr lis
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << sounds.size() << listName;
     const int user = getCurrentUserID();
-    HeldRows held(&m_heldSoundRows, isLibrary(list));
     const BatchOutcome outcome = importBatch(
         m_db, Notification::Sound, tr("Importing ze-vorods"), ModalWindow::Modal_Sound,
         tr("You already have a ze-vorod named %1. What do you want to do?"), sounds, confRes,
@@ -420,16 +352,11 @@ void ThreadLocal::addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr lis
             return !sameNameIds(m_db, kSoundsOfName, sound.name(), user).isEmpty();
         },
         [&](const KyLibraryItem &sound, ConflictResolution policy) {
-            return held.holding([&] { return storeNewSound(sound, list, policy); });
+            return storeNewSound(sound, list, policy);
         },
-        [&](const QList<int> &notIn) {
-            for (int id : held.shownOf(notIn))
+        [this](const QList<int> &ids) {
+            for (int id : ids)
                 emit soundHasBeenDeleted(id);
-            const QList<KyModelDisplayData> rows = held.takeCommitted(notIn);
-            if (rows.size() == 1)
-                emit soundHasBeenAdded(rows.first());
-            else if (!rows.isEmpty())
-                emit soundsHaveBeenAdded(rows);
         });
     logBatchEnd("ze-vorods", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
     emit importBatchEnded();
@@ -498,7 +425,6 @@ void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr lis
     const QString listName = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << musics.size() << listName;
     const int user = getCurrentUserID();
-    HeldRows held(&m_heldMusicRows, isLibrary(list));
     const BatchOutcome outcome = importBatch(
         m_db, Notification::Music, tr("Importing ky-musics"), ModalWindow::Modal_Music,
         tr("You already have a ky-music named %1. What do you want to do?"), musics, confRes,
@@ -511,16 +437,11 @@ void ThreadLocal::addNewMusics(QVector<KyLibraryItem> musics, KyListConstPtr lis
             return !sameNameIds(m_db, kMusicsOfName, music.name(), user).isEmpty();
         },
         [&](const KyLibraryItem &music, ConflictResolution policy) {
-            return held.holding([&] { return storeNewMusic(music, list, policy); });
+            return storeNewMusic(music, list, policy);
         },
-        [&](const QList<int> &notIn) {
-            for (int id : held.shownOf(notIn))
+        [this](const QList<int> &ids) {
+            for (int id : ids)
                 emit musicHasBeenDeleted(id);
-            const QList<KyModelDisplayData> rows = held.takeCommitted(notIn);
-            if (rows.size() == 1)
-                emit musicHasBeenAdded(rows.first());
-            else if (!rows.isEmpty())
-                emit musicsHaveBeenAdded(rows);
         });
     logBatchEnd("ky-musics", outcome.cancelled, outcome.stored, outcome.failed, outcome.leftOut);
     emit importBatchEnded();

@@ -145,10 +145,7 @@ int ThreadLocal::insertMusicItem(const KyLibraryItem &music)
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ky-music from database";
         return -1;
     }
-    if (m_heldMusicRows)
-        m_heldMusicRows->append(row);
-    else
-        emit musicHasBeenAdded(row);
+    emit musicHasBeenAdded(row);
     return id;
 }
 

@@ -173,10 +173,7 @@ int ThreadLocal::insertSoundItem(const KyLibraryItem &sound)
         qCCritical(LOG_CAT_DB) << "Error while reading inserted ze-vorod from database";
         return -1;
     }
-    if (m_heldSoundRows)
-        m_heldSoundRows->append(row);
-    else
-        emit soundHasBeenAdded(row);
+    emit soundHasBeenAdded(row);
     return id;
 }
 

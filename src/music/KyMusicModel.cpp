@@ -83,18 +83,10 @@ KyMusicObject *KyMusicModel::liveObjectAt(int row) const
 
 void KyMusicModel::addMusic(KyModelDisplayData music)
 {
-    addMusics({music});
-}
-
-// Rows added together go in one after the other, as each would alone (the selection ends on the
-// last), in one turn of the event loop: the views lay themselves out once for all of them.
-void KyMusicModel::addMusics(const QList<KyModelDisplayData> &musics)
-{
-    for (const KyModelDisplayData &music : musics) {
-        beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());
-        m_objects.append(new KyMusicObject(music, this));
-        endInsertRows();
-    }
+    auto *object = new KyMusicObject(music, this);
+    beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());
+    m_objects.append(object);
+    endInsertRows();
 }
 
 void KyMusicModel::editMusicLists(int musicId, QStringList newLists)

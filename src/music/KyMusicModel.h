@@ -33,7 +33,6 @@ public:
 public slots:
     // A stored music's new row: its display data only, as a restart lists it.
     void addMusic(KyModelDisplayData music);
-    void addMusics(const QList<KyModelDisplayData> &musics);
     void editMusicLists(int musicId, QStringList newLists);
     void editMusicData(KyMusicPtr data);
     void setMusicCorrupted(KyModelDisplayData musicDisplayData);

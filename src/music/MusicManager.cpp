@@ -57,7 +57,6 @@ void MusicManager::connectWorkers()
     connect(local, &ThreadLocal::musicHasBeenDeleted, this,
             &MusicManager::handleMusicHasBeenDeletedInDatabase);
     connect(local, &ThreadLocal::musicHasBeenAdded, m_musicModel, &KyMusicModel::addMusic);
-    connect(local, &ThreadLocal::musicsHaveBeenAdded, m_musicModel, &KyMusicModel::addMusics);
     connect(local, &ThreadLocal::musicDataHasBeenEdited, m_musicModel, &KyMusicModel::editMusicData);
     connect(local, &ThreadLocal::musicSaveEnded, this, &MusicManager::handleMusicSaveEnded);
     connect(local, &ThreadLocal::musicCorrupted, m_musicModel, &KyMusicModel::setMusicCorrupted);

@@ -130,22 +130,13 @@ KySoundObject *KySoundModel::liveObjectAt(int row) const
 
 void KySoundModel::addSound(KyModelDisplayData sound)
 {
-    addSounds({sound});
-}
-
-// Rows added together go in one after the other, as each would alone (the selection ends on the
-// last), in one turn of the event loop: the views lay themselves out once for all of them.
-void KySoundModel::addSounds(const QList<KyModelDisplayData> &sounds)
-{
-    for (const KyModelDisplayData &sound : sounds) {
-        auto *object = new KySoundObject(sound, this);
-        if (object->userID() == 1) {
-            object->setIsNew(true);
-        }
-        beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());
-        m_objects.append(object);
-        endInsertRows();
+    auto *object = new KySoundObject(sound, this);
+    if (object->userID() == 1) {
+        object->setIsNew(true);
     }
+    beginInsertRows(QModelIndex(), m_objects.size(), m_objects.size());
+    m_objects.append(object);
+    endInsertRows();
 }
 
 void KySoundModel::editSoundLists(int soundId, QStringList newLists)

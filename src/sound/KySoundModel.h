@@ -41,7 +41,6 @@ public:
 public slots:
     // A stored ze-vorod's new row: its display data only, as a restart lists it.
     void addSound(KyModelDisplayData sound);
-    void addSounds(const QList<KyModelDisplayData> &sounds);
     void editSoundLists(int soundId, QStringList newLists);
     void editSoundData(KySoundPtr data);
 

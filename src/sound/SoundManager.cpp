@@ -82,7 +82,6 @@ void SoundManager::connectWorkers()
     connect(local, &ThreadLocal::soundHasBeenDeleted, this,
             &SoundManager::handleSoundHasBeenDeletedInDatabase);
     connect(local, &ThreadLocal::soundHasBeenAdded, m_soundModel, &KySoundModel::addSound);
-    connect(local, &ThreadLocal::soundsHaveBeenAdded, m_soundModel, &KySoundModel::addSounds);
     connect(local, &ThreadLocal::soundDataHasBeenEdited, m_soundModel, &KySoundModel::editSoundData);
     connect(local, &ThreadLocal::soundSaveEnded, this, &SoundManager::handleSoundSaveEnded);
     connect(local, &ThreadLocal::soundListsHaveChanged, m_soundModel, &KySoundModel::editSoundLists);

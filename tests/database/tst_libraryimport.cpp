@@ -53,7 +53,6 @@ private slots:
     void sameNewNameTwiceInOneBatch();
     void officialSoundsAndListTypes();
     void batchNotification();
-    void libraryBatchShowsItsRowsTogether();
     void conflictQuestionShowsNamesAsText();
     void fullDiskNamesTheCause_data();
     void fullDiskNamesTheCause();
@@ -316,48 +315,6 @@ void TestLibraryImport::batchNotification()
     QCOMPARE(shown.at(2)->getDetails(), QStringLiteral("Failed (can't insert to database)!"));
     QCOMPARE(shown.at(2)->type(), Notification::Error);
     QCOMPARE(names(), QStringList{"Fine"});
-}
-
-// A batch into the library tells its new rows together, once stored for good, in the batch's order:
-// the window adds them in one go rather than one by one.
-void TestLibraryImport::libraryBatchShowsItsRowsTogether()
-{
-    QVector<KySoundConstPtr> sounds;
-    QStringList expected;
-    for (int i = 1; i <= 150; ++i) {
-        expected << QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
-        sounds << makeSound(expected.last());
-    }
-    QStringList told;
-    int together = 0;
-    int alone = 0;
-    connect(m_worker.get(), &ThreadLocal::soundsHaveBeenAdded, this,
-            [&](const QList<KyModelDisplayData> &rows) {
-                ++together;
-                QVERIFY(rows.size() > 1 && rows.size() <= 64);
-                for (const KyModelDisplayData &row : rows)
-                    told << row.displayString();
-            });
-    connect(m_worker.get(), &ThreadLocal::soundHasBeenAdded, this, [&](const KyModelDisplayData &row) {
-        ++alone;
-        told << row.displayString();
-    });
-    m_worker->addNewSounds(KyLibraryItem::ofSounds(sounds),
-                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
-    QVERIFY2(together >= 2, "a batch of 150 is told in chunks");
-    QCOMPARE(told, expected);
-    QCOMPARE(names(), expected);
-
-    // Into a custom list each row is told as stored: the list's own change follows it.
-    told.clear();
-    together = 0;
-    alone = 0;
-    m_worker->addNewSounds(KyLibraryItem::ofSounds(QVector<KySoundConstPtr>{makeSound(QStringLiteral("T1")),
-                                                                            makeSound(QStringLiteral("T2"))}),
-                           KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
-    QCOMPARE(together, 0);
-    QCOMPARE(alone, 2);
-    QCOMPARE(told, (QStringList{"T1", "T2"}));
 }
 
 // The question is rich text: a name read from a file is shown as it is written, never as

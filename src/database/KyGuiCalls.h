@@ -3,13 +3,16 @@
 #include "Notification.h"
 #include "NotificationHandler.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QSemaphore>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -122,29 +125,89 @@ private:
 };
 
 // Keeps a thread that posts the work of each item to the GUI thread (notifications, the rows the
-// models add) within a few items of it: the window takes a click between two items' work, never
-// behind a long backlog of them.
+// models add) close behind it: the window takes a click between two items' work, never behind a long
+// backlog of them. The lead the thread may take, in items, follows how long the window takes to reach
+// an item's work once posted: it grows by one while the window reaches items within half the aimed
+// delay (so the thread goes on while the window draws a frame) and halves when one takes longer
+// (items whose rows cost the window more, the first rows a list shows, narrow it at once).
 class GuiPace
 {
 public:
-    explicit GuiPace(int itemsAhead)
-        : m_credits(std::make_shared<QSemaphore>(itemsAhead))
-    {}
+    GuiPace(int minAhead, int maxAhead, int aimMs)
+        : m_reached(std::make_shared<Reached>())
+        , m_minAhead(minAhead)
+        , m_maxAhead(maxAhead)
+        , m_aimMs(aimMs)
+        , m_ahead(minAhead)
+    {
+        m_clock.start();
+    }
 
-    // After an item's work is posted: waits while the window is that many items behind.
+    // After an item's work is posted: waits while the window is the lead behind.
     void itemPosted()
     {
         NotificationHandler *handler = NotificationHandler::getInstance();
         if (handler->thread() == QThread::currentThread())
             return;
-        m_credits->acquire();
-        const std::shared_ptr<QSemaphore> credits = m_credits;
+        const std::shared_ptr<Reached> reached = m_reached;
+        const QElapsedTimer clock = m_clock;
+        const qint64 postedAt = m_clock.elapsed();
+        const qint64 aimMs = m_aimMs;
         QMetaObject::invokeMethod(
-            handler, [credits] { credits->release(); }, Qt::QueuedConnection);
+            handler,
+            [reached, clock, postedAt, aimMs] {
+                const qint64 delayMs = clock.elapsed() - postedAt;
+                const QMutexLocker lock(&reached->mutex);
+                ++reached->count;
+                if (delayMs > aimMs)
+                    ++reached->late;
+                reached->lastDelayMs = delayMs;
+                reached->changed.wakeAll();
+            },
+            Qt::QueuedConnection);
+        ++m_posted;
+        const QMutexLocker lock(&reached->mutex);
+        follow();
+        while (m_posted - reached->count >= m_ahead) {
+            reached->changed.wait(&reached->mutex);
+            follow();
+        }
     }
 
+    int ahead() const { return m_ahead; }
+
 private:
-    std::shared_ptr<QSemaphore> m_credits;
+    struct Reached
+    {
+        QMutex mutex;
+        QWaitCondition changed;
+        int count = 0;
+        int late = 0;
+        qint64 lastDelayMs = 0;
+    };
+
+    // Under the mutex: the lead after the items the window reached since last looked, halved for
+    // each one reached late, else grown by one when the latest came early.
+    void follow()
+    {
+        if (m_reached->count == m_followed)
+            return;
+        m_followed = m_reached->count;
+        for (; m_lateFollowed < m_reached->late; ++m_lateFollowed)
+            m_ahead = std::max(m_minAhead, m_ahead / 2);
+        if (m_reached->lastDelayMs * 2 < m_aimMs)
+            m_ahead = std::min(m_maxAhead, m_ahead + 1);
+    }
+
+    std::shared_ptr<Reached> m_reached;
+    QElapsedTimer m_clock;
+    const int m_minAhead;
+    const int m_maxAhead;
+    const qint64 m_aimMs;
+    int m_ahead;
+    int m_posted = 0;
+    int m_followed = 0;
+    int m_lateFollowed = 0;
 };
 
 // A failure of the library told in a notification of its own: the error type and a close

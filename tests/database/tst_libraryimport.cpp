@@ -1,3 +1,4 @@
+#include "KyGuiCalls.h"
 #include "LibraryTestSupport.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -8,9 +9,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -56,6 +59,7 @@ private slots:
     void conflictQuestionShowsNamesAsText();
     void fullDiskNamesTheCause_data();
     void fullDiskNamesTheCause();
+    void paceFollowsTheWindow();
 
 private:
     QStringList names();
@@ -406,4 +410,44 @@ void TestLibraryImport::fullDiskNamesTheCause()
 }
 
 QTEST_GUILESS_MAIN(TestLibraryImport)
+// A batch thread runs ahead of a window that keeps up, is held within its lead while the window is
+// busy, and narrows its lead at once when the window reaches items late.
+void TestLibraryImport::paceFollowsTheWindow()
+{
+    constexpr int kMin = 4;
+    constexpr int kMax = 64;
+    KyGuiCalls::GuiPace pace(kMin, kMax, 40);
+    std::atomic<int> posted{0};
+    std::atomic<int> lead{kMin};
+    std::atomic<int> leastLeadAfterBlock{kMax};
+    std::atomic<bool> blocked{false};
+    std::atomic<bool> stop{false};
+    const std::unique_ptr<QThread> batch(QThread::create([&] {
+        while (!stop) {
+            pace.itemPosted();
+            ++posted;
+            lead = pace.ahead();
+            if (blocked)
+                leastLeadAfterBlock = std::min(leastLeadAfterBlock.load(), pace.ahead());
+        }
+    }));
+    batch->start();
+
+    // A window that answers at once: the lead grows to its most.
+    QVERIFY(QTest::qWaitFor([&] { return lead == kMax; }, 20000));
+
+    // A window busy for 300 ms takes none of the items meanwhile: the thread stops within its lead.
+    blocked = true;
+    const int before = posted;
+    QThread::msleep(300);
+    const int duringBlock = posted - before;
+    QVERIFY2(duringBlock <= kMax, qPrintable(QString::number(duringBlock)));
+
+    // Reached 300 ms late, the items halve the lead down to its least.
+    QVERIFY(QTest::qWaitFor([&] { return posted > before + 4 * kMax; }, 20000));
+    stop = true;
+    QVERIFY(QTest::qWaitFor([&] { return batch->isFinished(); }, 20000));
+    QCOMPARE(leastLeadAfterBlock.load(), kMin);
+}
+
 #include "tst_libraryimport.moc"

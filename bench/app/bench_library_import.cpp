@@ -15,6 +15,9 @@
 // (perf record -k CLOCK_MONOTONIC then shows what each thread did meanwhile). A temporary home starts
 // with no compiled shaders: the software renderer compiles each new one on its first frame, and the
 // window waits for that frame. A kept home (KY_BENCH_HOME) keeps them, as a user's program has.
+// On a file system without a journal, a file made within minutes of thousands being deleted nearby
+// (the last run's temporary home) costs up to a millisecond more: leave a few minutes between runs,
+// or keep each run's home until the measuring is done.
 #include "../../tests/support/KyLibraryFiles.h"
 #include "../../tests/support/KyMemory.h"
 #include "../../tests/support/ProgramSession.h"

@@ -337,7 +337,6 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     if (first) {
         m_firstRowPending = true;
         m_firstRow.clear();
-        m_firstRow.resize(m_stmt ? sqlite3_column_count(m_stmt) : 0);
     }
     if (!m_stmt) {
         setLastError(
@@ -351,6 +350,10 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     case SQLITE_ROW:
         if (m_record.isEmpty())
             describeColumns(false);
+        // Sized by the row read: a statement compiled before a schema change compiles itself
+        // again at this step, for the table's new columns.
+        if (first)
+            m_firstRow.resize(m_record.count());
         if (index < 0 && !first)
             return true;
         for (int i = 0; i < m_record.count(); ++i)

@@ -8,11 +8,13 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <sqlcipher/sqlite3.h>
 #include <thread>
 
 namespace {
@@ -32,6 +34,25 @@ QString runSqlcipher(const QString &path, const QString &script, bool *ok)
     const QString err = QString::fromUtf8(process.readAllStandardError());
     *ok = finished && process.exitCode() == 0 && err.isEmpty();
     return QString::fromUtf8(process.readAllStandardOutput()) + err;
+}
+
+sqlite3_stmt *statementOf(const QSqlQuery &query)
+{
+    return static_cast<sqlite3_stmt *>(query.result()->handle().value<void *>());
+}
+
+// Whether a statement ever ran: not one just compiled, whatever its address.
+bool hasRun(const QSqlQuery &query)
+{
+    return sqlite3_stmt_status(statementOf(query), SQLITE_STMTSTATUS_VM_STEP, 0) > 0;
+}
+
+QString columnsOf(const QSqlRecord &record)
+{
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names.join(QLatin1Char(','));
 }
 } // namespace
 
@@ -59,6 +80,12 @@ private slots:
     void tableInfoTakesSchemaAndBrackets_data();
     void tableInfoTakesSchemaAndBrackets();
     void describesValuesAsQtSqlite();
+    // Compiled statements kept by the connection once their query is gone.
+    void reusesStatementsOfTheSameText();
+    void keptSelectFollowsSchemaChanges_data();
+    void keptSelectFollowsSchemaChanges();
+    void keptSelectHoldsNoLock();
+    void closesWithKeptStatements();
 
 private:
     QSqlDatabase openDb(const QString &file, const QString &password, const QString &options = QString());
@@ -498,6 +525,167 @@ void TestSqlCipherDriver::describesValuesAsQtSqlite()
     QVERIFY(low.exec(QStringLiteral("SELECT r FROM t")) && low.next());
     QCOMPARE(low.value(0).userType(), int(QMetaType::Int));
     QCOMPARE(low.value(0).toInt(), 2);
+}
+
+void TestSqlCipherDriver::reusesStatementsOfTheSameText()
+{
+    QSqlDatabase db =
+        openDb(m_dir.filePath(QStringLiteral("reuse.db")), kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")));
+    const QString insert = QStringLiteral("INSERT INTO t (name) VALUES (?)");
+    sqlite3_stmt *kept = nullptr;
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(insert));
+        q.addBindValue(QStringLiteral("first"));
+        QVERIFY(q.exec());
+        kept = statementOf(q);
+    }
+    QSqlQuery again(db);
+    QVERIFY(again.prepare(insert));
+    QCOMPARE(statementOf(again), kept);
+    QVERIFY(hasRun(again));
+    again.addBindValue(QStringLiteral("second"));
+    QVERIFY(again.exec());
+    QCOMPARE(again.numRowsAffected(), 1);
+    QCOMPARE(again.lastInsertId().toInt(), 2);
+
+    // A second live query of the same text has its own statement, and a text that differs
+    // by a blank is another statement.
+    QSqlQuery twin(db);
+    QVERIFY(twin.prepare(insert));
+    QVERIFY(statementOf(twin) != kept);
+    QVERIFY(!hasRun(twin));
+    QSqlQuery spaced(db);
+    QVERIFY(spaced.prepare(insert + QLatin1Char(' ')));
+    QVERIFY(!hasRun(spaced));
+
+    // The least recently kept statements go first.
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("SELECT %1").arg(i)));
+    QSqlQuery oldest(db), newest(db);
+    QVERIFY(oldest.prepare(QStringLiteral("SELECT 0")));
+    QVERIFY(!hasRun(oldest));
+    QVERIFY(newest.prepare(QStringLiteral("SELECT 39")));
+    QVERIFY(hasRun(newest));
+}
+
+void TestSqlCipherDriver::keptSelectFollowsSchemaChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fromOtherConnection");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("column added") << "ALTER TABLE t ADD COLUMN c TEXT DEFAULT 'new'" << false << "a,b,c";
+    QTest::newRow("column added elsewhere")
+        << "ALTER TABLE t ADD COLUMN c TEXT DEFAULT 'new'" << true << "a,b,c";
+    QTest::newRow("table made again") << "DROP TABLE t; CREATE TABLE t (z TEXT, a INTEGER)" << false << "z,a";
+    QTest::newRow("table made again elsewhere")
+        << "DROP TABLE t; CREATE TABLE t (z TEXT, a INTEGER)" << true << "z,a";
+    QTest::newRow("table dropped") << "DROP TABLE t" << false << "";
+    QTest::newRow("table dropped elsewhere") << "DROP TABLE t" << true << "";
+}
+
+void TestSqlCipherDriver::keptSelectFollowsSchemaChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fromOtherConnection);
+    QFETCH(QString, columns);
+    const QString path = m_dir.filePath(QStringLiteral("schema-%1.db").arg(QTest::currentDataTag()));
+    QSqlDatabase db = openDb(path, kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a INTEGER, b TEXT)")));
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO t VALUES (1, 'one')")));
+    const QString select = QStringLiteral("SELECT * FROM t");
+    sqlite3_stmt *statement = nullptr;
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(select) && q.next());
+        QCOMPARE(columnsOf(q.record()), QStringLiteral("a,b"));
+        statement = statementOf(q);
+    }
+
+    QSqlDatabase changer = fromOtherConnection ? openDb(path, kRawKey) : db;
+    for (const QString &statement : change.split(QStringLiteral("; ")))
+        QVERIFY(QSqlQuery(changer).exec(statement));
+    if (!columns.isEmpty())
+        QVERIFY(QSqlQuery(changer).exec(QStringLiteral("INSERT INTO t (a) VALUES (2)")));
+
+    // The kept statement answers exactly as one compiled now (a text that differs by a blank).
+    QSqlQuery kept(db), fresh(db);
+    const bool keptRan = kept.exec(select);
+    const bool freshRan = fresh.exec(select + QLatin1Char(' '));
+    QCOMPARE(keptRan, !columns.isEmpty());
+    QCOMPARE(keptRan, freshRan);
+    QCOMPARE(kept.lastError().type(), fresh.lastError().type());
+    QCOMPARE(kept.lastError().text(), fresh.lastError().text());
+    QCOMPARE(kept.lastError().nativeErrorCode(), fresh.lastError().nativeErrorCode());
+    QCOMPARE(columnsOf(kept.record()), columns);
+    QCOMPARE(columnsOf(fresh.record()), columns);
+    if (keptRan) {
+        QCOMPARE(statementOf(kept), statement);
+        QVERIFY(kept.last());
+        QCOMPARE(kept.value(QStringLiteral("a")).toInt(), 2);
+    }
+}
+
+void TestSqlCipherDriver::keptSelectHoldsNoLock()
+{
+    const QString path = m_dir.filePath(QStringLiteral("locks.db"));
+    QSqlDatabase db = openDb(path, kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE r (x INTEGER)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO r WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                  "FROM n WHERE i < 300) SELECT i FROM n")));
+    // Another connection that gives up at once when the file is locked.
+    QSqlDatabase other = openDb(path, kRawKey, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    const auto readSomeRows = [&db] {
+        QSqlQuery select(db);
+        select.setForwardOnly(true);
+        QVERIFY(select.exec(QStringLiteral("SELECT x FROM r")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(select.next());
+    };
+
+    QVERIFY(db.transaction());
+    readSomeRows();
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO r VALUES (0)")));
+    QVERIFY2(db.commit(), qPrintable(db.lastError().text()));
+
+    readSomeRows();
+    QSqlQuery write(other);
+    QVERIFY2(write.exec(QStringLiteral("INSERT INTO r VALUES (-1)")), qPrintable(write.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM r")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 302);
+}
+
+void TestSqlCipherDriver::closesWithKeptStatements()
+{
+    const QString path = m_dir.filePath(QStringLiteral("close.db"));
+    QSqlDatabase db = openDb(path, kRawKey, QStringLiteral("QSQLITE_CREATE_KEY"));
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+    const QString select = QStringLiteral("SELECT count(*) FROM t");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO t VALUES (%1)").arg(i)));
+    QVERIFY(QSqlQuery(db).exec(select));
+    QSqlQuery live(db);
+    QVERIFY(live.exec(select) && live.next());
+
+    // Opening again closes the connection first: nothing kept comes from the old one.
+    QVERIFY(db.open());
+    QVERIFY(!db.lastError().isValid());
+    QSqlQuery reopened(db);
+    QVERIFY(reopened.prepare(select));
+    QVERIFY(!hasRun(reopened));
+    QVERIFY(reopened.exec() && reopened.next());
+    QCOMPARE(reopened.value(0).toInt(), 3);
+    QVERIFY(!live.exec());
+
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO t VALUES (3)")));
+    db.close();
+    QVERIFY2(!db.lastError().isValid(), qPrintable(db.lastError().text()));
+    QVERIFY(!reopened.exec());
+    QVERIFY(db.open());
+    QVERIFY(reopened.exec(select) && reopened.next());
+    QCOMPARE(reopened.value(0).toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestSqlCipherDriver)

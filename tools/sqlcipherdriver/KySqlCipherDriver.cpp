@@ -36,6 +36,9 @@ namespace {
 const char *const kCreateKeyOption = "QSQLITE_CREATE_KEY";
 const char *const kBusyTimeoutOption = "QSQLITE_BUSY_TIMEOUT";
 const char *const kRegexpOption = "QSQLITE_ENABLE_REGEXP";
+// The import's fixed statements and a page's reads fit many times over; each kept statement
+// costs a few kilobytes of the connection's memory.
+const std::size_t kKeptStatements = 32;
 
 // Tells Qt (and whoever asks dbmsType()) that this is an SQLite database.
 class SqliteDriverPrivate : public QSqlDriverPrivate
@@ -198,8 +201,7 @@ bool KySqlCipherDriver::hasFeature(DriverFeature feature) const
 bool KySqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &,
                              int, const QString &connOpts)
 {
-    if (isOpen())
-        close();
+    close();
 
     KySqlCipherOpenSettings settings;
     const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -337,11 +339,45 @@ void KySqlCipherDriver::finalizeResults()
         result->finalize();
 }
 
+sqlite3_stmt *KySqlCipherDriver::takeStatement(const QString &text) const
+{
+    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+        if (it->text == text) {
+            sqlite3_stmt *stmt = it->stmt;
+            m_kept.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void KySqlCipherDriver::keepStatement(const QString &text, sqlite3_stmt *stmt) const
+{
+    // Reset, a statement holds no read transaction: a kept one never makes a COMMIT fail nor
+    // another connection's write wait. Its result is the last run's error, which the next
+    // run does not inherit.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_kept.push_back({text, stmt});
+    if (m_kept.size() > kKeptStatements) {
+        sqlite3_finalize(m_kept.front().stmt);
+        m_kept.erase(m_kept.begin());
+    }
+}
+
+void KySqlCipherDriver::finalizeKeptStatements()
+{
+    for (const KeptStatement &kept : m_kept)
+        sqlite3_finalize(kept.stmt);
+    m_kept.clear();
+}
+
 void KySqlCipherDriver::close()
 {
     if (!m_db)
         return;
     finalizeResults();
+    finalizeKeptStatements();
     if (!m_notifications.isEmpty()) {
         m_notifications.clear();
         sqlite3_update_hook(m_db, nullptr, nullptr);

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3;
+struct sqlite3_stmt;
 class KySqlCipherResult;
 struct KySqlCipherOpenSettings;
 
@@ -60,8 +63,22 @@ private:
     bool execSimple(const char *sql, const QString &what);
     void finalizeResults();
     QSqlIndex tableInfo(const QString &tableName, bool keyOnly) const;
+    // Statements given up by their results stay compiled for the next query of the same
+    // text: the import runs the same few statements for every item, each through a new
+    // QSqlQuery, and compiling them again was a quarter of its time.
+    sqlite3_stmt *takeStatement(const QString &text) const;
+    void keepStatement(const QString &text, sqlite3_stmt *stmt) const;
+    void finalizeKeptStatements();
+
+    struct KeptStatement
+    {
+        QString text;
+        sqlite3_stmt *stmt;
+    };
 
     sqlite3 *m_db = nullptr;
     mutable QList<KySqlCipherResult *> m_results;
+    // The most recently kept last; none outlives m_db.
+    mutable std::vector<KeptStatement> m_kept;
     QStringList m_notifications;
 };

@@ -6,6 +6,8 @@
 #include <QSqlField>
 #include <QTime>
 
+#include <utility>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -130,8 +132,8 @@ KySqlCipherResult::KySqlCipherResult(const KySqlCipherDriver *driver)
 
 KySqlCipherResult::~KySqlCipherResult()
 {
-    if (const auto *owner = static_cast<const KySqlCipherDriver *>(driver()))
-        owner->m_results.removeAll(this);
+    if (const KySqlCipherDriver *driver = owner())
+        driver->m_results.removeAll(this);
     discard();
 }
 
@@ -148,9 +150,22 @@ void KySqlCipherResult::finalize()
     }
 }
 
+void KySqlCipherResult::release()
+{
+    if (!m_stmt)
+        return;
+    // The connection finalizes its results' statements before it closes: one still here
+    // belongs to the open connection.
+    if (const KySqlCipherDriver *driver = owner(); driver && driver->m_db)
+        driver->keepStatement(m_text, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
 void KySqlCipherResult::discard()
 {
-    finalize();
+    release();
     m_record.clear();
     m_firstRowPending = false;
     m_firstRowFound = false;
@@ -159,10 +174,15 @@ void KySqlCipherResult::discard()
     cleanup();
 }
 
+const KySqlCipherDriver *KySqlCipherResult::owner() const
+{
+    return static_cast<const KySqlCipherDriver *>(driver());
+}
+
 sqlite3 *KySqlCipherResult::connection() const
 {
-    const auto *owner = static_cast<const KySqlCipherDriver *>(driver());
-    return owner ? owner->m_db : nullptr;
+    const KySqlCipherDriver *driver = owner();
+    return driver ? driver->m_db : nullptr;
 }
 
 void KySqlCipherResult::setSqliteError(const QString &text, QSqlError::ErrorType type, int code)
@@ -179,6 +199,15 @@ bool KySqlCipherResult::prepare(const QString &query)
     discard();
     setSelect(false);
 
+    // A kept statement passed the checks of compile() when it was made.
+    m_text = query;
+    m_stmt = owner()->takeStatement(query);
+    m_reused = m_stmt != nullptr;
+    return m_stmt || compile(query);
+}
+
+bool KySqlCipherResult::compile(const QString &query)
+{
     const void *tail = nullptr;
     const int rc = sqlite3_prepare16_v2(connection(), query.utf16(), (query.size() + 1) * int(sizeof(QChar)),
                                         &m_stmt, &tail);
@@ -233,7 +262,7 @@ bool KySqlCipherResult::bindAll(QVector<QVariant> values)
         const int rc = bindOne(m_stmt, i + 1, values.at(i));
         if (rc != SQLITE_OK) {
             setSqliteError(errorText("Unable to bind parameters"), QSqlError::StatementError, rc);
-            finalize();
+            release();
             return false;
         }
     }
@@ -255,7 +284,7 @@ bool KySqlCipherResult::exec()
     const int rc = sqlite3_reset(m_stmt);
     if (rc != SQLITE_OK) {
         setSqliteError(errorText("Unable to reset statement"), QSqlError::StatementError, rc);
-        finalize();
+        release();
         return false;
     }
     sqlite3_clear_bindings(m_stmt);
@@ -264,7 +293,16 @@ bool KySqlCipherResult::exec()
 
     // Step once so that errors (constraints, a wrong key, a locked table) show at exec.
     m_firstRowFound = stepInto(m_firstRow, 0, true);
+    const bool reused = std::exchange(m_reused, false);
     if (lastError().isValid()) {
+        // A kept statement compiles itself again at its first step after a schema change; a
+        // text that no longer compiles fails there, where a new statement failed at prepare:
+        // fail as that prepare does.
+        if (reused) {
+            sqlite3_stmt *stale = std::exchange(m_stmt, nullptr);
+            compile(m_text);
+            sqlite3_finalize(stale);
+        }
         setSelect(false);
         setActive(false);
         return false;
@@ -337,7 +375,6 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     if (first) {
         m_firstRowPending = true;
         m_firstRow.clear();
-        m_firstRow.resize(m_stmt ? sqlite3_column_count(m_stmt) : 0);
     }
     if (!m_stmt) {
         setLastError(
@@ -351,6 +388,10 @@ bool KySqlCipherResult::stepInto(ValueCache &values, int index, bool first)
     case SQLITE_ROW:
         if (m_record.isEmpty())
             describeColumns(false);
+        // Sized by the row read: a statement compiled before a schema change compiles itself
+        // again at this step, for the table's new columns.
+        if (first)
+            m_firstRow.resize(m_record.count());
         if (index < 0 && !first)
             return true;
         for (int i = 0; i < m_record.count(); ++i)

@@ -34,7 +34,11 @@ protected:
     void detachFromResultSet() override;
 
 private:
+    const KySqlCipherDriver *owner() const;
     sqlite3 *connection() const;
+    bool compile(const QString &query);
+    // Gives the statement back to the connection, which keeps it for the next query of its text.
+    void release();
     void discard();
     bool stepInto(ValueCache &values, int index, bool first);
     void describeColumns(bool empty);
@@ -43,6 +47,10 @@ private:
 
     QSqlCachedResultPrivate *m_private;
     sqlite3_stmt *m_stmt = nullptr;
+    // The exact text m_stmt was compiled from: the key it is kept under.
+    QString m_text;
+    // m_stmt was kept by the connection and has not run since it was taken.
+    bool m_reused = false;
     QSqlRecord m_record;
     // exec() steps the first row to report errors early; the row waits here until
     // the cache asks for it.

@@ -292,10 +292,6 @@ FocusScope {
 
                             model: root.currentModel
                             delegate: root.lineDelegate
-                            // A row gone out of sight is kept for the next one coming into it: making
-                            // a row takes the window milliseconds, and an import puts rows in sight
-                            // one after another.
-                            reuseItems: true
                             contentWidth: rowsWidth
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds

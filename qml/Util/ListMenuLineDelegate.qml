@@ -119,15 +119,6 @@ Item {
         renameField.start()
     }
 
-    // The list keeps a row gone out of sight for the next item it shows: what the row had open for
-    // its item (the name being typed, its menu, a drag) goes, as it went when rows were destroyed.
-    ListView.onPooled: {
-        renameField.visible = false
-        ghost.cancelDrag()
-        if (contextMenu.__popupVisible)
-            contextMenu.__dismissMenu()
-    }
-
     function headerWidth(headerId) {
         if (!headerRepeater || headerId < 0 || headerId >= headerRepeater.count)
             return 0

@@ -265,57 +265,6 @@ TestCase {
 
     Component { id: spyComponent; SignalSpy {} }
 
-    function renamingRows(view) {
-        var rows = []
-        var shown = view.contentItem.children
-        for (var i = 0; i < shown.length; ++i)
-            if (shown[i].isRenaming)
-                rows.push(shown[i].index)
-        return rows
-    }
-
-    // A row scrolled out of sight drops what it had open for its item: the name being typed, its
-    // menu. The rows that then come into sight (made anew or kept from those gone) have neither.
-    function test_rowOutOfSightDropsWhatItHadOpen_data() {
-        return [{ tag: "rename", menu: false }, { tag: "menu", menu: true }]
-    }
-
-    function test_rowOutOfSightDropsWhatItHadOpen(data) {
-        var lists = createTemporaryObject(modelComponent, testCase)
-        var items = createTemporaryObject(modelComponent, testCase)
-        for (var i = 0; i < 40; ++i)
-            items.appendRow({ "displayString": "Sound " + i, "isValid": true })
-        var menu = createTemporaryObject(listMenuComponent, testCase, { "currentModel": items, "height": 300 })
-        menu.currentList = listOf(lists, all)
-        waitForRendering(menu)
-        var view = menu.playlistsView
-        // Not the list's current row, which the list keeps made out of sight.
-        var row = view.itemAtIndex(5)
-        var renamed = createTemporaryObject(spyComponent, testCase, { "target": row, "signalName": "renameLine" })
-        if (data.menu) {
-            verify(row.popupMenu())
-            tryVerify(function () { return row.contextMenu.__popupVisible })
-        } else {
-            row.rename()
-            compare(renamingRows(view), [5])
-            keyClick(Qt.Key_X)
-        }
-
-        for (i = 0; i < 200 && !view.atYEnd; ++i)
-            mouseWheel(view, 100, 100, 0, -120)
-        verify(view.atYEnd)
-        waitForRendering(menu)
-        compare(renamingRows(view), [])
-        verify(!row.contextMenu.__popupVisible)
-        for (i = 0; i < 200 && !view.atYBeginning; ++i)
-            mouseWheel(view, 100, 100, 0, 120)
-        verify(view.atYBeginning)
-        waitForRendering(menu)
-        compare(renamingRows(view), [])
-        compare(renamed.count, 0)
-        compare(items.rowAt(5).displayString, "Sound 5")
-    }
-
     function test_leftMenuSelectionAfterRemoval() {
         var defaults = createTemporaryObject(modelComponent, testCase)
         var customs = createTemporaryObject(modelComponent, testCase)

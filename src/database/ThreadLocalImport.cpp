@@ -196,7 +196,7 @@ BatchOutcome importBatch(QSqlDatabase db, Notification::Category category, const
 
     wait(notification, "setMaxProgressValue", resolved.size());
     ChunkedCommits chunks(db);
-    GuiPace pace(4, 32, 40);
+    GuiPace pace(4, 16, 40);
     const auto settle = [&](const QList<int> &notIn) {
         if (notIn.isEmpty())
             return;

@@ -7,7 +7,7 @@ import "Menus.js" as Menus
 Item {
     id: root
     // The rename field's reason, under it, lies over the rows below.
-    z: renameField.visible ? 1 : 0
+    z: isRenaming ? 1 : 0
 
     readonly property var listType: ({ "Custom": 1, "Shared": 5, "Device": 4 })
 
@@ -35,7 +35,7 @@ Item {
     readonly property var listItem: listModel ? listModel.data : null
     readonly property alias ghost: ghost
     readonly property alias contextMenu: contextMenu
-    readonly property bool isRenaming: renameField.visible
+    readonly property bool isRenaming: renameLoader.item !== null && renameLoader.item.visible
 
     readonly property bool hasItem: listItem !== null && listItem !== undefined
     readonly property bool isNull: !hasItem || listItem.isNull === true
@@ -116,7 +116,8 @@ Item {
     function rename() {
         if (!isRenamable)
             return
-        renameField.start()
+        renameLoader.active = true
+        renameLoader.item.start()
     }
 
     function headerWidth(headerId) {
@@ -243,7 +244,7 @@ Item {
                     textFormat: Text.PlainText
                     text: root.title
                     color: root.foreground
-                    visible: !renameField.visible
+                    visible: !root.isRenaming
                 }
                 KyLabel {
                     id: tag
@@ -255,17 +256,22 @@ Item {
                     font.bold: true
                 }
             }
-            RenameField {
-                id: renameField
-                objectName: "renameField"
+            // Made the first time the row is renamed: a text field and its style took most of the
+            // time a row took to make, and rows are made whenever they come into sight.
+            Loader {
+                id: renameLoader
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                maximumLength: root.maxTitleLength
-                style: KyTextFieldStyle {}
-                current: root.title
-                onRenamed: root.renameLine(newName)
+                active: false
+                sourceComponent: RenameField {
+                    objectName: "renameField"
+                    maximumLength: root.maxTitleLength
+                    style: KyTextFieldStyle {}
+                    current: root.title
+                    onRenamed: root.renameLine(newName)
+                }
             }
         }
 

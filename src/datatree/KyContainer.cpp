@@ -55,11 +55,17 @@ int lowerBound(const QVector<KyContainer::Child> &children, const QString &key)
 KyContainer::KyContainer() = default;
 
 KyContainer::KyContainer(const KyContainer &other)
+    : KyContainer(other, nullptr)
+{}
+
+KyContainer::KyContainer(const KyContainer &other, const KyObject *kept)
     : KyObject(other)
 {
     m_children.reserve(other.m_children.size());
-    for (const Child &child : other.m_children)
-        m_children.append(Child{child.key, child.object ? child.object->clone() : KyObjectPtr()});
+    for (const Child &child : other.m_children) {
+        const bool keep = !child.object || child.object.data() == kept;
+        m_children.append(Child{child.key, keep ? child.object : child.object->clone()});
+    }
 }
 
 KyContainer &KyContainer::operator=(const KyContainer &other)
@@ -292,7 +298,8 @@ KyObjectPtr KyContainer::operator[](const QString &key)
                                      << "default constructed value returned";
         return KyObjectPtr();
     }
-    return m_children.at(i).object;
+    // Through getChild: a record may answer for a key itself (a shared child made its own).
+    return getChild(key);
 }
 
 KY_DEFINE_DEBUG_OPERATORS(KyContainer)

@@ -72,6 +72,9 @@ public:
     KyObjectPtr operator[](const QString &key);
 
 protected:
+    // A copy whose child `kept` (when it has it) is the very same object rather than a clone:
+    // a child no one changes in place, shared by many records.
+    KyContainer(const KyContainer &other, const KyObject *kept);
     // The children in key order, for subclasses that lay their bytes out themselves.
     const QVector<Child> &children() const { return m_children; }
     // Index of key in the sorted children, or -1.

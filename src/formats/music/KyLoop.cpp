@@ -25,6 +25,30 @@ const QString KyLoop::KeyInstrVersion = QStringLiteral("InstrVersion");
 namespace {
 constexpr int OffInstrument = 8;
 constexpr int OffNumSample = 368;
+
+// The default instrument shown by every loop without one of its own, and its bytes. Nothing
+// changes it: a loop copies it before handing it out for change.
+struct SharedInstrument
+{
+    QSharedPointer<KyMusicInstrument> instrument;
+    QByteArray bytes;
+};
+
+const SharedInstrument &sharedInstrument()
+{
+    static const SharedInstrument shared = [] {
+        SharedInstrument made;
+        made.instrument = QSharedPointer<KyMusicInstrument>::create();
+        made.bytes = made.instrument->toKyMusicBinary();
+        return made;
+    }();
+    return shared;
+}
+
+bool isShared(const KyObjectConstPtr &object)
+{
+    return object && object.data() == sharedInstrument().instrument.data();
+}
 } // namespace
 
 KyLoop::KyLoop()
@@ -37,9 +61,19 @@ KyLoop::KyLoop(bool withInstrument)
     addChild(KeyDurationModifier, QSharedPointer<KyNumeric>::create(0, 1, 127, 0));
     addChild(KeyScoreDisplay, QSharedPointer<KyNumeric>::create(0, 1, 6, 0));
     addChild(KeyMidiOutChannel, QSharedPointer<KyNumeric>::create(0, 1, 15, 0));
-    addChild(KeyInstrument, withInstrument ? QSharedPointer<KyMusicInstrument>::create()
-                                           : QSharedPointer<KyMusicInstrument>());
+    addChild(KeyInstrument,
+             withInstrument ? sharedInstrument().instrument : QSharedPointer<KyMusicInstrument>());
     addChild(KeyEvents, QSharedPointer<KyArray<KyEvent>>::create(RECORD_SAMPLEBUFFERSIZE));
+}
+
+KyLoop::KyLoop(const KyLoop &other)
+    : KyContainer(other, sharedInstrument().instrument.data())
+{}
+
+void KyLoop::ownInstrument()
+{
+    if (isShared(KyContainer::getChild(KeyInstrument)))
+        addChild(KeyInstrument, sharedInstrument().instrument->clone());
 }
 
 QSharedPointer<KyObject> KyLoop::clone() const
@@ -53,6 +87,8 @@ KyObjectPtr KyLoop::getChild(const QString &key)
         const auto instrument = getInstrument();
         return instrument ? instrument->getChild(key) : KyObjectPtr();
     }
+    if (key == KeyInstrument)
+        ownInstrument();
     return KyContainer::getChild(key);
 }
 
@@ -115,7 +151,8 @@ QByteArray KyLoop::toKyMusicBinary() const
     const auto instrument = getInstrument();
     if (!instrument)
         return QByteArray();
-    const QByteArray instrumentBytes = instrument->toKyMusicBinary();
+    const QByteArray instrumentBytes =
+        isShared(instrument) ? sharedInstrument().bytes : instrument->toKyMusicBinary();
     if (instrumentBytes.size() != MUSIC_INSTR_SIZE)
         return QByteArray();
     out.replace(OffInstrument, MUSIC_INSTR_SIZE, instrumentBytes);
@@ -130,6 +167,12 @@ QByteArray KyLoop::toKyMusicBinary() const
         return QByteArray();
     KyBytes::setU16(KyBytes::at(out, OffNumSample), static_cast<quint32>(count));
     return out;
+}
+
+bool KyLoop::parseJson(const QJsonValue &value)
+{
+    ownInstrument();
+    return KyContainer::parseJson(value);
 }
 
 int KyLoop::countEvents() const

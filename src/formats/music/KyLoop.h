@@ -10,6 +10,12 @@ class KyMidiTrack;
 
 // One loop of a track: its header values, instrument snapshot and events.
 // The events live in the music's shared event area, not in music_loop.
+//
+// A loop with no snapshot of its own (a new loop, an empty one read from a file: most of a
+// song's 28) shows one default instrument shared by all such loops, and takes a copy of its own
+// the first time anything may change it (the instrument asked for without const, or the loop
+// read from JSON). A song then costs a few hundred objects instead of some five thousand, to read,
+// to write and to free.
 class KyLoop : public KyContainer
 {
 public:
@@ -25,10 +31,11 @@ public:
     static const QString KeyInstrVersion;
 
     KyLoop();
-    KyLoop(const KyLoop &other) = default;
+    KyLoop(const KyLoop &other);
 
     QSharedPointer<KyObject> clone() const override;
     QByteArray toKyMusicBinary() const override;
+    bool parseJson(const QJsonValue &value) override;
     int size() const override { return MUSIC_LOOP_SIZE; }
     KyObjectPtr getChild(const QString &key) override;
     KyObjectConstPtr getChild(const QString &key) const override;
@@ -75,6 +82,8 @@ public:
 private:
     // The reader of a non-empty loop sets the snapshot it read: no default one first.
     explicit KyLoop(bool withInstrument);
+    // Replaces the shared default instrument, when the loop shows it, with a copy of its own.
+    void ownInstrument();
 };
 
 KY_DECLARE_DEBUG_OPERATORS(KyLoop)

@@ -229,6 +229,8 @@ private slots:
     void usedIdentifiers();
     void songInfoBlock();
     void trackLoopAndSnapshotRecords();
+    void blankLoopsKeepTheirDefault_data();
+    void blankLoopsKeepTheirDefault();
 };
 
 void TestMusicRecord::eventBytes_data()
@@ -1010,6 +1012,69 @@ void TestMusicRecord::trackLoopAndSnapshotRecords()
     QVERIFY(!loop.getChild(KyLoop::KeyNameForDevice));
     loop.setInstrument({});
     QVERIFY(!loop.getChild(KyLoop::KeyNameForDevice));
+}
+
+// Loops without a snapshot of their own (new ones, empty ones read from a file) show one default
+// instrument: each way of changing a loop's instrument changes that loop alone, never the
+// default the others show, nor a loop it was copied from.
+void TestMusicRecord::blankLoopsKeepTheirDefault_data()
+{
+    QTest::addColumn<bool>("readEmpty");
+    QTest::addColumn<QString>("way");
+    for (const bool readEmpty : {false, true}) {
+        const char *origin = readEmpty ? "read empty, " : "new, ";
+        for (const char *way : {"instrument", "child", "subscript", "name", "json", "copy"})
+            QTest::newRow(qPrintable(origin + QString::fromLatin1(way)))
+                << readEmpty << QString::fromLatin1(way);
+    }
+}
+
+void TestMusicRecord::blankLoopsKeepTheirDefault()
+{
+    QFETCH(bool, readEmpty);
+    QFETCH(QString, way);
+    const QByteArray defaultLoop = [] {
+        KyLoop loop;
+        loop.setInstrument(QSharedPointer<KyMusicInstrument>::create());
+        return loop.toKyMusicBinary();
+    }();
+    const QJsonValue defaultJson = KyMusicInstrument().toJson();
+    const auto newLoop = [&] {
+        if (!readEmpty)
+            return QSharedPointer<KyLoop>::create();
+        const QByteArray zeros(MUSIC_LOOP_SIZE, '\0');
+        return KyLoop::fromKyMusicBinary(KyBytes::load<music_loop>(zeros.constData()), nullptr);
+    };
+    const auto loop = newLoop();
+    QVERIFY(loop);
+    KY_COMPARE_BYTES(loop->toKyMusicBinary(), defaultLoop);
+    const auto untouched = newLoop();
+    auto changed = loop;
+    if (way == QLatin1String("instrument")) {
+        QVERIFY(loop->getInstrument()->getPreset()->setVolume(7));
+    } else if (way == QLatin1String("child")) {
+        QVERIFY(loop->getChildAs<KyMusicInstrument>(KyLoop::KeyInstrument)->getPreset()->setOctave(4));
+    } else if (way == QLatin1String("subscript")) {
+        QVERIFY((*loop)[KyLoop::KeyInstrument].dynamicCast<KyMusicInstrument>()->getPreset()->setOctave(4));
+    } else if (way == QLatin1String("name")) {
+        QVERIFY(loop->setNameForDevice(QStringLiteral("Bass")));
+    } else if (way == QLatin1String("json")) {
+        KyLoop source;
+        QVERIFY(source.getInstrument()->getPreset()->setVolume(7));
+        QVERIFY(loop->parseJson(source.toJson()));
+    } else {
+        changed = loop->cloneAs<KyLoop>();
+        QVERIFY(changed->getInstrument()->getPreset()->setVolume(7));
+    }
+    QVERIFY(changed->toKyMusicBinary() != defaultLoop);
+    QVERIFY(changed->getInstrument()->toJson() != defaultJson);
+    QVERIFY(!changed->equals(*untouched));
+    for (const auto &blank : {untouched, newLoop(), QSharedPointer<KyLoop>::create()}) {
+        KY_COMPARE_BYTES(blank->toKyMusicBinary(), defaultLoop);
+        QCOMPARE(blank->getInstrument()->toJson(), defaultJson);
+    }
+    if (changed != loop)
+        KY_COMPARE_BYTES(loop->toKyMusicBinary(), defaultLoop);
 }
 
 QTEST_GUILESS_MAIN(TestMusicRecord)

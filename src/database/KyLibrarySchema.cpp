@@ -139,3 +139,16 @@ bool KyLibrarySchema::create(QSqlDatabase &db)
     }
     return true;
 }
+
+void KyLibrarySchema::addNameIndexes(QSqlDatabase &db)
+{
+    static const QString statements[] = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS KyMusicsByName ON KyMusics (Name, User_ID)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS KySoundsByName ON KySounds (Name, User_ID)"),
+    };
+    QSqlQuery query(db);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement))
+            qCWarning(LOG_CAT_DB) << statement << "failed:" << query.lastError().text();
+    }
+}

@@ -18,4 +18,8 @@ public:
     // Creates every table and writes the version, all in one transaction: on failure
     // nothing is left behind.
     static bool create(QSqlDatabase &db);
+    // The lookups of items by name (each import asks whether the name is taken) go through
+    // an index instead of reading the whole table. Made when missing, on every open: files of
+    // earlier versions and upgraded ones have none. A failure costs only speed, and is logged.
+    static void addNameIndexes(QSqlDatabase &db);
 };

@@ -143,6 +143,7 @@ void ThreadLocal::doWork()
                 return;
             }
             enableForeignKeys();
+            KyLibrarySchema::addNameIndexes(m_db);
             restrictLibraryFiles();
             emit initFinished();
             return;
@@ -184,6 +185,7 @@ void ThreadLocal::doWork()
         // The upgrade writes the encrypted library as a new file.
         restrictLibraryFiles();
     }
+    KyLibrarySchema::addNameIndexes(m_db);
     QSet<QString> named;
     // Another running instance may be writing files whose rows are not in yet.
     if (cleanOrphanRows(&named) && !KyInstanceLock::heldElsewhere())

@@ -46,6 +46,23 @@ QStringList tables(QSqlDatabase &db)
     return names;
 }
 
+// How the library finds the items of a name, which every import asks for each item: by the
+// index of the names, not by reading every row of the table.
+void checkNameLookups(QSqlDatabase &db)
+{
+    for (const char *table : {"KyMusics", "KySounds"}) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM %1 WHERE Name = 'a' AND User_ID = 5")
+                           .arg(QLatin1String(table))));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(
+            plan.join(QLatin1Char(' ')).contains(QStringLiteral("INDEX %1ByName").arg(QLatin1String(table))),
+            qPrintable(plan.join(QLatin1Char(' '))));
+    }
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -103,6 +120,7 @@ void TestLibraryStartup::createsEncryptedLibrary()
                             "KyGameSounds",  "KyWorldUserData", "KyMusicsToLists", "KySoundsToLists"};
     expected.sort();
     QCOMPARE(tables(db), expected);
+    checkNameLookups(db);
 
     // The outside tool reads it with the key and only with it.
     QProcess tool;

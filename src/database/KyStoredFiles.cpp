@@ -68,13 +68,18 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
     const QByteArray source = nameSource.isNull() ? bytes : nameSource;
     auto draw = [&] {
         const quint32 salt = QRandomGenerator::global()->generate() & 0x7fffffffu;
-        return QString::fromLatin1(
-            QCryptographicHash::hash(source + QByteArray::number(salt), QCryptographicHash::Md5).toHex());
+        QCryptographicHash digest(QCryptographicHash::Md5);
+        digest.addData(source);
+        digest.addData(QByteArray::number(salt));
+        return QString::fromLatin1(digest.result().toHex());
     };
-    // The content is written whole under a temporary name (a digest and a suffix, which
-    // the start-up sweep recognises), then moved to its name only if that name is free:
-    // a crash leaves at most that one temporary file, and two rows never share a file.
-    QTemporaryFile temporary(dir + QLatin1Char('/') + draw() + QStringLiteral(".XXXXXX"));
+    // The content is written whole under a temporary name (the digest drawn for it and a
+    // suffix, which the start-up sweep recognises), then moved to that digest only if the
+    // name is free: a crash leaves at most that one temporary file, and two rows never share
+    // a file. One digest per file, not two: it reads the whole content, which for a ze-vorod
+    // took as long as writing it.
+    QString name = draw();
+    QTemporaryFile temporary(dir + QLatin1Char('/') + name + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
         qCCritical(LOG_CAT_DB) << "Unable to open file" << temporary.fileTemplate() << ":"
                                << temporary.errorString();
@@ -86,8 +91,8 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
         return QString();
     }
     const QByteArray from = QFile::encodeName(temporary.fileName());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = dir + QLatin1Char('/') + draw();
+    for (int attempt = 0; attempt < 100; ++attempt, name = draw()) {
+        const QString path = dir + QLatin1Char('/') + name;
         const QByteArray to = QFile::encodeName(path);
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return path;

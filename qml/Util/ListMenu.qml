@@ -261,6 +261,14 @@ FocusScope {
                             signal renameLine(int lineIndex)
                             signal showContextMenu(int lineIndex)
 
+                            // F2 opens the row's rename field, as its menu's "Rename" does.
+                            onRenameLine: {
+                                positionViewAtIndex(lineIndex, ListView.Contain)
+                                var row = itemAtIndex(lineIndex)
+                                if (row && typeof row.rename === "function")
+                                    row.rename()
+                            }
+
                             function rowClicked(index) {
                                 lastClickedRow = index
                                 forceActiveFocus()

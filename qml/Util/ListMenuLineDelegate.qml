@@ -271,6 +271,14 @@ Item {
                     style: KyTextFieldStyle {}
                     current: root.title
                     onRenamed: root.renameLine(newName)
+                    // Closed by Enter or Escape, the field would keep the keys hidden: they go
+                    // back to the list, for its keys to go on from the row.
+                    onVisibleChanged: {
+                        if (visible || !activeFocus || !root.ListView.view)
+                            return
+                        focus = false
+                        root.ListView.view.forceActiveFocus()
+                    }
                 }
             }
         }

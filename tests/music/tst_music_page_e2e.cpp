@@ -495,12 +495,65 @@ private slots:
         shot(QStringLiteral("library-imported"));
     }
 
-    // The keys of the list reach its whole length.
+    // The keys of the list reach its whole length, and F2 opens the rename field of the row they
+    // reached: Escape leaves its name, Enter takes the one typed, and the keys stay with the list.
     void libraryListKeys()
     {
         showList(defaultList(KyList::All));
         walkWithKeys(2);
         shot(QStringLiteral("library-list-end-keys"));
+
+        auto *shown = qobject_cast<KyProxyModel *>(page()->property("currentModel").value<QObject *>());
+        auto *view = page()->property("playlistsView").value<QQuickItem *>();
+        QVERIFY(shown && view && view->hasActiveFocus());
+        const int reached = shown->selection().value(0, -1);
+        QVERIFY(reached > 0);
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                          Q_ARG(int, reached)));
+        QVERIFY(row);
+        const QString name = row->property("title").toString();
+        const auto inLibrary = [this](const QString &wanted) {
+            auto *library = musics()->getLibraryModel();
+            for (int i = 0; i < library->rowCount(); ++i) {
+                if (library->objectAt(i)->displayString() == wanted)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(inLibrary(name));
+        // The field takes a name only while its window is the active one, as a user's is.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        const auto openField = [&]() -> QQuickItem * {
+            QQuickItem *field =
+                findFirst(row, [](QQuickItem *i) { return i->objectName() == "renameField"; });
+            return field && field->isVisible() && field->hasActiveFocus() ? field : nullptr;
+        };
+
+        QTest::keyClick(m_window, Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(openField(), WaitMs);
+        QCOMPARE(readText(openField()), name);
+        typeText(m_window, QStringLiteral("Not kept"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!openField());
+        QTRY_VERIFY(view->hasActiveFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(inLibrary(name));
+        QVERIFY(!inLibrary(QStringLiteral("Not kept")));
+
+        QTest::keyClick(m_window, Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(openField(), WaitMs);
+        const QString renamed = QStringLiteral("Renamed by F2");
+        typeText(m_window, renamed);
+        QTRY_COMPARE(readText(openField()), renamed);
+        shot(QStringLiteral("library-row-renamed-by-f2"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(inLibrary(renamed), WaitMs);
+        QVERIFY(!inLibrary(name));
+        QTRY_VERIFY(view->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(shown->selection(), QList<int>{0});
     }
 
     // An instrument's list, then its instrument disconnected from the eject button of its entry:

@@ -252,6 +252,15 @@ TestCase {
         keyClick(Qt.Key_F2)
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], 2)
+        // F2 opens the rename field of that row, with the keys; Escape closes it and gives them
+        // back to the list.
+        var field = findChild(view.itemAtIndex(2), "renameField")
+        verify(field)
+        tryVerify(function() { return field.visible && field.activeFocus })
+        compare(field.text, "Sound 2")
+        keyClick(Qt.Key_Escape)
+        verify(!field.visible)
+        tryVerify(function() { return view.activeFocus })
 
         // Ctrl+A selects the valid rows; Delete hands the selection over.
         items.rowAt(0).isCompatible = false

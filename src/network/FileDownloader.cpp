@@ -1,6 +1,7 @@
 #include "FileDownloader.h"
 
 #include "KyLogMask.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySha256.h"
 #include "KyWriteFailure.h"
@@ -280,8 +281,8 @@ QString FileDownloader::downloadFolder()
     static std::atomic<bool> told{false};
     const QString fallback = temporaryFolder();
     if (!told.exchange(true))
-        qCWarning(LOG_CAT_FILE_DOWNLOAD)
-            << "Download folder refused:" << folder << "; downloads go to" << fallback;
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Download folder refused:" << KyLogPath::of(folder)
+                                         << "; downloads go to" << KyLogPath::of(fallback);
     if (fallback.isEmpty())
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "No private folder for downloads";
     return fallback;
@@ -509,7 +510,7 @@ void FileDownloader::finishedHead()
     if (!m_hash.isEmpty() && QFile::exists(finalPath)) {
         QFile finishedFile(finalPath);
         if (!finishedFile.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
+            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << KyLogPath::of(finalPath);
         } else {
             const QByteArray content = finishedFile.readAll();
             if (KySha256::hex(content) == m_hash) {
@@ -535,7 +536,8 @@ void FileDownloader::finishedHead()
     if (!m_acceptRanges)
         m_partFile->remove();
     if (!m_partFile->open(QIODevice::ReadWrite)) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partFile->fileName();
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Can't open file in write mode" << KyLogPath::of(m_partFile->fileName());
         releasePartFile();
         failWriting(folder);
         return;
@@ -633,7 +635,7 @@ void FileDownloader::readAvailableBytes()
     const char *block = m_data.constData() + at;
     if (m_partFile->write(block, blockSize) != blockSize) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD)
-            << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
+            << "Can't write to" << KyLogPath::of(m_partFile->fileName()) << m_partFile->errorString();
         const QString folder = QFileInfo(m_partFile->fileName()).absolutePath();
         releaseReply(true);
         releasePartFile();
@@ -714,7 +716,7 @@ void FileDownloader::finished()
     m_data = QByteArray();
 
     if (!stored) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << finalPath;
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << KyLogPath::of(finalPath);
         failWriting(QFileInfo(finalPath).absolutePath());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "KyEnvelopeTimes.h"
 #include "KyFileDialog.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySamplePreview.h"
 #include "KyWriteFailure.h"
@@ -234,7 +235,7 @@ void KySampleObject::exportAsWav(const QString &name)
     if (!answer.accepted)
         return;
     KyFileDialog::remember(settingLastExportDir, answer.directory);
-    qCDebug(LOG_CAT_SOUND) << "Last WAV export folder:" << answer.directory;
+    qCDebug(LOG_CAT_SOUND) << "Last WAV export folder:" << KyLogPath::of(answer.directory);
 
     Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
         Notification::Sound, tr("Exporting sample %1").arg(name), -1);

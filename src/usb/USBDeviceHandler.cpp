@@ -1,5 +1,6 @@
 #include "USBDeviceHandler.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "USBCom.h"
 #include "Util.h"
@@ -889,7 +890,7 @@ bool USBDeviceHandler::dumpDspFirmware(const QString &path)
 bool USBDeviceHandler::startDump(QSaveFile &file, const QString &path)
 {
     if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << KyLogPath::of(path);
         return false;
     }
     emit progressVisiblityChanged(true);
@@ -901,7 +902,8 @@ bool USBDeviceHandler::finishDump(QSaveFile &file)
 {
     if (Util::commitWhole(file))
         return true;
-    qCCritical(LOG_CAT_USB) << "Can't write dump file:" << file.fileName() << file.errorString();
+    qCCritical(LOG_CAT_USB) << "Can't write dump file:" << KyLogPath::of(file.fileName())
+                            << file.errorString();
     return false;
 }
 
@@ -975,13 +977,13 @@ bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uch
 bool USBDeviceHandler::flashUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id,
                                       const QByteArray &prefix, const QString &path)
 {
-    qCDebug(LOG_CAT_USB) << "Flashing" << path;
+    qCDebug(LOG_CAT_USB) << "Flashing" << KyLogPath::of(path);
     emit progressVisiblityChanged(true);
     emit progressMaxValueChanged(100);
     emit progressTextChanged(tr("Flashing data..."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_USB) << "Can't open file:" << path;
+        qCCritical(LOG_CAT_USB) << "Can't open file:" << KyLogPath::of(path);
         emit progressVisiblityChanged(false);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "WorldAssetDownloader.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
@@ -138,8 +139,8 @@ void WorldAssetDownloader::downloadFinished(QNetworkReply *reply)
     } else {
         const QString fault = saveToDisk(asset.destination, reply);
         if (fault.isEmpty()) {
-            qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to" << asset.destination
-                                   << ")";
+            qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to"
+                                   << KyLogPath::of(asset.destination) << ")";
             m_succeeded.insert(asset.path);
         } else {
             failed(asset, fault);
@@ -168,7 +169,8 @@ QString WorldAssetDownloader::saveToDisk(const QString &filename, QIODevice *dat
     // Written aside and renamed over the old file: a failed write leaves the old asset whole.
     QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not open %1 for writing: %2").arg(filename, file.errorString());
+        return QStringLiteral("Could not open %1 for writing: %2")
+            .arg(KyLogPath::of(filename), file.errorString());
     const QByteArray body = data->readAll();
     if (file.write(body) != body.size() || !Util::commitWhole(file)) {
         const QString fault = QStringLiteral("Could not write %1: %2").arg(filename, file.errorString());

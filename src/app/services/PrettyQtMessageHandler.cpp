@@ -1,5 +1,6 @@
 #include "PrettyQtMessageHandler.h"
 
+#include "KyLogPath.h"
 #include "KyOwnerOnly.h"
 
 #include <QDir>
@@ -228,7 +229,7 @@ bool setOutputFile(const QString &path)
     }
     refilter();
     if (!opened) {
-        qCritical() << "Couldn't open log file" << path;
+        qCritical() << "Couldn't open log file" << KyLogPath::of(path);
     }
     return opened;
 }
@@ -256,13 +257,14 @@ void messageOutput(QtMsgType type, const QMessageLogContext &context, const QStr
     if (category == QLatin1String("qml")) {
         function = locationOf(context) + QStringLiteral("::") + function;
     }
+    // Qt's own messages and the interface's name files too: the home folder goes nowhere.
+    const QStringList parts = KyLogPath::inText(msg).split(QLatin1Char('\n'));
 
     QMutexLocker lock(&s.mutex);
     s.categoryWidth = qMax(s.categoryWidth, category.size() + 1);
     s.functionWidth = qMax(s.functionWidth, function.size() + 1);
     const QString indent(indentWidth(s), QLatin1Char(' '));
 
-    const QStringList parts = msg.split(QLatin1Char('\n'));
     QString text = parts.first();
     for (int i = 1; i < parts.size(); ++i) {
         text += QLatin1Char('\n') + indent + parts.at(i);

@@ -333,14 +333,12 @@ QString FileDownloader::storedFileName(const QString &plainName, qint64 first, q
 
 void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Header :";
-    for (const auto &pair : headers)
-        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "    " + KyLogMask::headerLine(pair.first, pair.second);
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "Headers:" << KyLogMask::headers(headers);
 }
 
 void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange)
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << KyLogMask::url(url) << hash << minRange << maxRange;
     if (!m_interrupted && (m_state == DownloadState_Downloading || m_state == DownloadState_Paused)) {
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
         return;
@@ -567,11 +565,10 @@ void FileDownloader::downloadFile()
     }
     m_received = m_startOffset;
     m_lastChunk = 0;
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_request.url() << "Header :";
-    const QList<QByteArray> names = m_request.rawHeaderList();
-    for (const QByteArray &name : names)
-        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote()
-            << "    " + KyLogMask::headerLine(name, m_request.rawHeader(name));
+    QList<QPair<QByteArray, QByteArray>> sent;
+    for (const QByteArray &name : m_request.rawHeaderList())
+        sent.append({name, m_request.rawHeader(name)});
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << KyLogMask::url(m_request.url()) << KyLogMask::headers(sent);
 
     // Nothing left to fetch (a complete part file from an earlier attempt).
     if (m_acceptRanges && m_total > 0 && m_startOffset >= m_total) {

@@ -198,9 +198,11 @@ QVector<QPair<QString, bool>> programFilterRules()
           "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
         rules.append({QString::fromLatin1(name), true});
     }
-    // Each value a read corrects, one line a field: after the rules above, so that it is off at
-    // every level unless a developer asks (QT_LOGGING_RULES="ky-object.fields=true").
+    // Each value a read corrects, one line a field, and each message exchanged with an instrument,
+    // a few lines each: after the rules above, so that they are off at every level unless a
+    // developer asks (QT_LOGGING_RULES="ky-object.fields=true", "usb_transfer.exchange=true").
     rules.append({QStringLiteral("ky-object.fields"), false});
+    rules.append({QStringLiteral("usb_transfer.exchange"), false});
     return rules;
 }
 

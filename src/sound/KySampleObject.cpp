@@ -124,17 +124,7 @@ void KySampleObject::play()
     if (m_buffer.isOpen())
         m_buffer.close();
 
-    KySamplePreview::Params params;
-    params.loopStart = loopStart();
-    params.loopEnd = loopEnd();
-    params.initLevel = initLevel();
-    params.attackRate = attackRate();
-    params.attackLevel = attackLevel();
-    params.decayRate = decayRate();
-    params.decayLevel = decayLevel();
-    params.releaseRate = releaseRate();
-    params.releaseLevel = releaseLevel();
-    m_buffer.setData(KySamplePreview::build(bytes, params));
+    m_buffer.setData(KySamplePreview::build(bytes, KySamplePreview::paramsOf(*record)));
     m_buffer.open(QIODevice::ReadOnly);
 
     if (m_output) {

@@ -65,6 +65,26 @@ double msToLogLine(const QJsonDocument &document, qint64 bytes)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// The medians of the runs on the small and the large input, and their ratio, as the benchmark's
+// counters: 8 when the cost grows with the input. A ratio above 16 is reported as an error,
+// `failure` given both figures.
+void reportGrowth(benchmark::State &state, const QVector<double> &smallMs, const QVector<double> &largeMs,
+                  const char *smallCounter, const char *largeCounter, const QString &failure)
+{
+    const double smallFigure = benchMedian(smallMs);
+    const double largeFigure = benchMedian(largeMs);
+    const double ratio = smallFigure > 0 ? largeFigure / smallFigure : 0;
+    state.counters[smallCounter] = smallFigure;
+    state.counters[largeCounter] = largeFigure;
+    state.counters["ratio"] = ratio;
+    // An error hides the counters: its message gives the figures.
+    if (ratio > 16)
+        state.SkipWithError((failure.arg(smallFigure, 0, 'f', 2).arg(largeFigure, 0, 'f', 2) +
+                             QStringLiteral(", ratio %1").arg(ratio, 0, 'f', 1))
+                                .toStdString()
+                                .c_str());
+}
+
 // range(0): 0 a list of texts (the outside review's answer), 1 a list of resources, 2 a list of
 // texts holding addresses and of typed contacts.
 void BM_LogMaskGrowth(benchmark::State &state)
@@ -82,24 +102,13 @@ void BM_LogMaskGrowth(benchmark::State &state)
         lineMs.append(msToLogLine(large, largeBytes));
         state.SetIterationTime(largeMs.last() / 1000.0);
     }
-    const double smallFigure = benchMedian(smallMs);
-    const double largeFigure = benchMedian(largeMs);
-    const double ratio = smallFigure > 0 ? largeFigure / smallFigure : 0;
-    state.counters["mask_8000_ms"] = smallFigure;
-    state.counters["mask_64000_ms"] = largeFigure;
-    state.counters["ratio"] = ratio;
+    reportGrowth(state, smallMs, largeMs, "mask_8000_ms", "mask_64000_ms",
+                 QStringLiteral("the mask grows faster than the answer: %1 ms for 8,000 entries, %2 ms for "
+                                "64,000"));
     state.counters["log_line_64000_ms"] = benchMedian(lineMs);
     state.counters["answer_64000_kB"] = double(largeBytes) / 1024.0;
-    // An error hides the counters: its message gives the figures.
-    if (ratio > 16)
-        state.SkipWithError(QStringLiteral("the mask grows faster than the answer: %1 ms for 8,000 entries, "
-                                           "%2 ms for 64,000, ratio %3")
-                                .arg(smallFigure, 0, 'f', 1)
-                                .arg(largeFigure, 0, 'f', 1)
-                                .arg(ratio, 0, 'f', 1)
-                                .toStdString()
-                                .c_str());
 }
+
 // One long text made of what the address search stops at and starts again from: signs with no
 // address around them ("@@@"), their form in links ("%40%40"), words run together at a sign
 // ("a.a.a...@"), addresses back to back ("a@b.c@d.e"). range(0) picks one; the text of 8 times
@@ -126,20 +135,9 @@ void BM_LogMaskLongText(benchmark::State &state)
         largeMs.append(ms(large));
         state.SetIterationTime(largeMs.last() / 1000.0);
     }
-    const double smallFigure = benchMedian(smallMs);
-    const double largeFigure = benchMedian(largeMs);
-    const double ratio = smallFigure > 0 ? largeFigure / smallFigure : 0;
-    state.counters["text_64k_ms"] = smallFigure;
-    state.counters["text_512k_ms"] = largeFigure;
-    state.counters["ratio"] = ratio;
-    if (ratio > 16)
-        state.SkipWithError(QStringLiteral("the address search grows faster than the text: %1 ms for 64k "
-                                           "characters, %2 ms for 512k, ratio %3")
-                                .arg(smallFigure, 0, 'f', 2)
-                                .arg(largeFigure, 0, 'f', 2)
-                                .arg(ratio, 0, 'f', 1)
-                                .toStdString()
-                                .c_str());
+    reportGrowth(state, smallMs, largeMs, "text_64k_ms", "text_512k_ms",
+                 QStringLiteral("the address search grows faster than the text: %1 ms for 64k characters, "
+                                "%2 ms for 512k"));
 }
 } // namespace
 

@@ -337,9 +337,10 @@ void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &heade
         qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "    " + KyLogMask::headerLine(pair.first, pair.second);
 }
 
-void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange)
+void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange,
+                                   qint64 expectedSize)
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange << expectedSize;
     if (!m_interrupted && (m_state == DownloadState_Downloading || m_state == DownloadState_Paused)) {
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
         return;
@@ -352,6 +353,7 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
                            QNetworkRequest::NoLessSafeRedirectPolicy);
     m_minRange = minRange;
     m_maxRange = maxRange;
+    m_expectedSize = expectedSize;
     m_hash = hash;
     m_acceptRanges = false;
     m_total = 0;
@@ -464,10 +466,10 @@ void FileDownloader::finishedHead()
         return;
     }
 
+    qint64 first = 0;
+    qint64 last = -1;
     if (m_acceptRanges && reply->hasRawHeader("Content-Range")) {
         const QByteArray header = reply->rawHeader("Content-Range");
-        qint64 first = 0;
-        qint64 last = 0;
         if (!rangeOf(header, &first, &last)) {
             qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content-Range header format invalid:" << header;
             fail(DownloadError_Network);
@@ -488,6 +490,26 @@ void FileDownloader::finishedHead()
             return;
         }
         m_total = length.toLongLong();
+        last = m_total - 1;
+    }
+
+    // The bytes to come must be those asked for: a probe announcing another span (a part
+    // announced as 2 GB, shifted, shorter, or the whole file) offers other data, and the time
+    // and memory a download is given must never rest on its word alone.
+    qint64 wantedFirst = 0;
+    qint64 wantedLast = -1;
+    if (m_minRange != -1 && m_maxRange != -1) {
+        wantedFirst = m_minRange;
+        wantedLast = m_maxRange;
+    } else if (m_expectedSize >= 0) {
+        wantedLast = m_expectedSize - 1;
+    }
+    if (wantedLast >= 0 && (first != wantedFirst || last != wantedLast)) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD).nospace()
+            << "The server announces bytes " << first << "-" << last << " where " << wantedFirst << "-"
+            << wantedLast << " were asked for";
+        fail(DownloadError_HashMismatch);
+        return;
     }
 
     // The data is handed over in one buffer, which cannot reach 2 GiB.
@@ -550,6 +572,7 @@ void FileDownloader::finishedHead()
     truncateTo(m_data.size());
     m_startOffset = m_data.size();
     m_resumedBytes = m_startOffset;
+    // m_total is the size asked for, when one was: the probe announcing another was refused.
     armTimeLimit(timeLimitMs(m_total - m_startOffset, m_timeLimitBaseMs, m_timeLimitRate));
     downloadFile();
 }

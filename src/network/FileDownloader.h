@@ -50,7 +50,8 @@ public:
     // retries and their waits included: TimeLimitBaseMs, room for the probe and for the
     // retries a failing server causes, and a second for every TimeLimitMinimumRate bytes still
     // to fetch, a rate below any line an update can come through. A part of 1 MiB gets 7 min
-    // 8 s, a file of 100 MB fetched whole 3 h 28 min.
+    // 8 s, a file of 100 MB fetched whole 3 h 28 min. The bytes are those asked for: a probe
+    // announcing another span than the part, or another size than the one expected, is refused.
     static constexpr int TimeLimitBaseMs = 5 * 60 * 1000;
     static constexpr int TimeLimitMinimumRate = 8 * 1024;
     static qint64 timeLimitMs(qint64 bytes, int baseMs = TimeLimitBaseMs,
@@ -103,8 +104,10 @@ public:
     static void interruptAll();
 
 public slots:
-    void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1,
-                       int maxRange = -1);
+    // Downloads bytes minRange to maxRange of the file, or the whole file when both are -1; a
+    // whole file of known size is given expectedSize (-1: whatever the server announces).
+    void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1, int maxRange = -1,
+                       qint64 expectedSize = -1);
     void pause();
     void abort();
     // Removes the finished and part files this downloader wrote, once their data has been handed
@@ -160,6 +163,7 @@ private:
     QNetworkReply *m_reply = nullptr;
     int m_minRange = -1;
     int m_maxRange = -1;
+    qint64 m_expectedSize = -1;
     QString m_hash;
     bool m_acceptRanges = false;
     qint64 m_total = 0;

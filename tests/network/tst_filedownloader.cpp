@@ -778,6 +778,46 @@ private slots:
             QVERIFY(!QFile::exists(FileDownloader::downloadFolder() + "/over.bin.part"));
     }
 
+    // The probe of a part must announce that part: another span (a part announced as 2 GB, a
+    // shifted or a shorter one, the whole file) is refused before a byte is fetched, so that the
+    // time limit and the memory set aside never come from the server's word alone.
+    void probeAnnouncingAnotherSpan_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contentRange"); // empty: none
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("part announced as 2 GB")
+            << 206 << "bytes 0-1999999999/2000000000" << qint64(2000000000);
+        QTest::newRow("shifted span") << 206 << "bytes 1-1048576/2097152" << qint64(1048576);
+        QTest::newRow("shorter span") << 206 << "bytes 0-99/2097152" << qint64(100);
+        QTest::newRow("the whole file") << 200 << "" << qint64(2097152);
+    }
+
+    void probeAnnouncingAnotherSpan()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, contentRange);
+        QFETCH(qint64, length);
+        const QByteArray data = randomData(2 * 1048576);
+        const QString name = QStringLiteral("span-%1.bin").arg(m_nextId);
+        const int id = serve(data, name);
+        QJsonArray headers{
+            QJsonArray{"Accept-Ranges", "bytes"},
+            QJsonArray{"Content-Disposition", QStringLiteral("attachment; filename=\"%1\"").arg(name)},
+            QJsonArray{"Content-Length", QString::number(length)}};
+        if (!contentRange.isEmpty())
+            headers.append(QJsonArray{"Content-Range", contentRange});
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "HEAD"},
+                          {"action", "status"},
+                          {"status", status},
+                          {"headers", headers}});
+        FileDownloader downloader(&m_manager, 5000);
+        QCOMPARE(run(downloader, partUrl(id), sha256(data.left(1048576)), 0, 1048575), 4);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+        QVERIFY(!QFileInfo::exists(FileDownloader::downloadFolder() + "/" + name + "_0-1048575.part"));
+    }
+
     void abortWhenIdleAndDuringAWait()
     {
         FileDownloader downloader(&m_manager, 5000);

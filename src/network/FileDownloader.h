@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 class QEventLoop;
 class QFile;
 class QNetworkAccessManager;
@@ -136,6 +138,14 @@ private slots:
     void timeLimitReached();
 
 private:
+    // What an earlier download left under this one's names, as a thread of its own read it.
+    struct KeptFiles;
+    static std::shared_ptr<KeptFiles> readKeptFiles(const QString &finalPath, const QString &partPath,
+                                                    const QString &hash, qint64 total, bool resumable);
+    // Takes up the finished file or the part file of the download away from this thread, then
+    // goes on with the download here.
+    void takeUpKeptFiles(const QString &finalPath);
+    void adoptKeptFiles(KeptFiles &kept);
     // Where the private folder of the cache is, made or not.
     static QString folderPath();
     void setState(DownloadState state);
@@ -171,6 +181,8 @@ private:
     qint64 m_startOffset = 0;
     qint64 m_lastChunk = 0;
     QFile *m_partFile = nullptr;
+    // The part file's path; the file itself is opened by its descriptor, never by this name.
+    QString m_partPath;
     // The part file's content, kept in step with it: each block is read straight into it, then
     // written and hashed where it arrives, so the finished data needs neither a second read nor a
     // second pass, nor a wait on another thread.

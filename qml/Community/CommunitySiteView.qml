@@ -51,9 +51,13 @@ WebEngineView {
         isOwnOrigin: function (url) { return root.isSiteOrigin(url) }
     }
     onNavigationRequested: guard.navigationRequested(request)
+    // A new window of the site's own stays unopened; one elsewhere opens in the system's browser
+    // when the user clicked its link.
     onNewViewRequested: {
-        if (request.userInitiated && !root.isSiteOrigin(request.requestedUrl) && guard.opensOutside(request.requestedUrl))
-            Qt.openUrlExternally(request.requestedUrl)
+        if (root.isSiteOrigin(request.requestedUrl))
+            console.warn("Window refused, of the site's own:", request.requestedUrl)
+        else
+            guard.newViewRequested(request)
     }
 
     onLoadingChanged: {

@@ -307,6 +307,16 @@ class TestCommunityPage : public QObject
         return value.toStringList();
     }
     void clickButton(QObject *button) { QMetaObject::invokeMethod(button, "clicked"); }
+    // Publishes a page as the site's users (community/pages/<name>) or the player's uploaders
+    // (embed/<video id>) can.
+    bool publish(const QString &path, const QString &html)
+    {
+        return m_service
+            ->control(QStringLiteral("community_page"), QJsonObject{{"path", path}, {"html", html}})
+            .toObject()
+            .value("ok")
+            .toBool();
+    }
     // A click of the mouse on the middle of the page's element of that id.
     bool clickElement(QObject *view, const QString &id)
     {
@@ -537,6 +547,53 @@ private slots:
         QCOMPARE(m_opened.urls(), QList<QUrl>());
     }
 
+    // A player's page that opens a window on a click anywhere, then leads that window elsewhere
+    // again and again, opens nothing; a link of the player that the user clicks opens in the
+    // system's browser, once.
+    void playerWindowsOnlyByTheUser()
+    {
+        const QString popup = m_otherSite->url(QStringLiteral("/popup?"));
+        const QString watch = m_otherSite->url(QStringLiteral("/watch"));
+        QVERIFY(publish(
+            QStringLiteral("embed/popups"),
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Popups</title></head>"
+                           "<body style=\"margin:0; background:#111; color:#eee\">"
+                           "<div id=\"screen\" style=\"height:150px\">Click to play</div>"
+                           "<a id=\"watch\" href=\"%2\" target=\"_blank\">Watch elsewhere</a>"
+                           "<script>"
+                           "document.getElementById('screen').addEventListener('click', function () {"
+                           " var w = window.open('%1' + 0); var i = 0;"
+                           " var t = setInterval(function () { if (++i > 4) { clearInterval(t); return; }"
+                           "  try { w.location = '%1' + i; } catch (e) {} }, 200); });"
+                           "</script></body></html>")
+                .arg(popup, watch)));
+        m_opened.clear();
+        LogRecorder log;
+        emit ThreadWeb::getInstance()->tutorialsReceived(
+            QJsonDocument::fromJson(R"J({"topVideos": [{"en": {"name": "Popups", "video_id": "popups"},
+                                                        "fr": {"name": "Popups", "video_id": "popups"}}],
+                                         "tutorials": []})J")
+                .object());
+        const QString address = m_service->url(QStringLiteral("embed/popups")).toString() + "?start=0&rel=0";
+        QTRY_VERIFY2(
+            player() && player()->property("url").toString() == address,
+            qPrintable(player() ? player()->property("url").toString() : QStringLiteral("no player")));
+        QObject *view = player()->property("webView").value<QObject *>();
+        QVERIFY(loaded(view, address));
+        QVERIFY(clickElement(view, QStringLiteral("screen")));
+        // The window is refused, or (before) its five addresses open outside.
+        QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty() ||
+                                     m_opened.urls().size() >= 5,
+                                 WaitMs);
+        QTest::qWait(1500);
+        QCOMPARE(m_opened.take(), QStringList());
+        QVERIFY(clickElement(view, QStringLiteral("watch")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls(), QList<QUrl>{QUrl(watch)}, WaitMs);
+        QTest::qWait(500);
+        QCOMPARE(m_opened.take(), QStringList{watch});
+        QCOMPARE(view->property("url").toString(), address);
+    }
+
     // Only pages of the community site's own origin get the account.
     void loginForm()
     {
@@ -569,6 +626,67 @@ private slots:
         QCOMPARE(formFields(view), (QStringList{"-", "-"}));
         QVERIFY(QMetaObject::invokeMethod(view, "goBack"));
         QVERIFY(loaded(view, site("127.0.0.1", m_otherPort, "fr/connexion-di-zorurev/")));
+    }
+
+    // A page of the site opening windows elsewhere, after a click on a button or a key typed in a
+    // field, opens nothing; a link to a new window that the user clicks opens in the system's
+    // browser, and only its own address.
+    void windowsOnlyByTheUser_data()
+    {
+        // The element the user acts on; whether a key is typed there; the page (of the other
+        // site) that opens outside.
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("click on a button") << "button" << false << "" << true;
+        QTest::newRow("key typed in a field") << "field" << true << "" << true;
+        QTest::newRow("click on a link to a new window") << "link" << false << "/linked" << false;
+        // The page's window takes the click for itself: the web engine asks no window for the
+        // link then.
+        QTest::newRow("click on a link whose script opens another window first")
+            << "both" << false << "" << true;
+    }
+
+    void windowsOnlyByTheUser()
+    {
+        QFETCH(QString, element);
+        QFETCH(bool, typing);
+        QFETCH(QString, opened);
+        QFETCH(bool, refusal);
+        QObject *view = siteView();
+        QVERIFY(view);
+        const QString other = m_otherSite->url(QString());
+        QVERIFY(publish(
+            QStringLiteral("community/pages/windows"),
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Windows</title></head>"
+                           "<body style=\"font-size: 24px\">"
+                           "<p><button id=\"button\" onclick=\"window.open('%1/button')\">Play</button></p>"
+                           "<p><input id=\"field\" onkeydown=\"window.open('%1/typed')\"></p>"
+                           "<p><a id=\"link\" href=\"%1/linked\" target=\"_blank\">A link</a></p>"
+                           "<p><a id=\"both\" href=\"%1/linked-too\" target=\"_blank\""
+                           " onclick=\"window.open('%1/extra')\">Another link</a></p>"
+                           "</body></html>")
+                .arg(other)));
+        const QString page = site("127.0.0.1", m_service->port(), "pages/windows");
+        QVERIFY(open(view, page));
+        m_opened.clear();
+        LogRecorder log;
+        QVERIFY(clickElement(view, element));
+        if (typing)
+            QTest::keyClick(window(), Qt::Key_A);
+        if (refusal)
+            QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QtWarningMsg, QStringLiteral("refused")).isEmpty() ||
+                                         !m_opened.urls().isEmpty(),
+                                     WaitMs);
+        if (!opened.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!m_opened.urls().isEmpty(), WaitMs);
+        QTest::qWait(500);
+        QCOMPARE(m_opened.take(), opened.isEmpty() ? QStringList() : QStringList{other + opened});
+        QVERIFY(loaded(view, page));
+        if (typing)
+            QCOMPARE(runScript(view, QStringLiteral("document.getElementById('field').value")).toString(),
+                     QStringLiteral("a"));
     }
 
     void downloads_data()

@@ -3,7 +3,8 @@
 // Shift+click on a row near the end (the list turned there with the mouse wheel). For each gesture,
 // the time from the key or the click to the frame that shows the rows selected, how many rows are
 // selected and how often the page was told. The whole selection then goes to "Delete", answered
-// "No": nothing is deleted and the selection stays.
+// "No": nothing is deleted and the selection stays. Escape in a list with no field open leaves the
+// keys on it: Home then reaches the first row, and in the left column Down the next list.
 // The real program (main manager, window, the three workers on their threads) runs against the
 // local test service in a private home; the library's rows are given to its models as the
 // database worker's read of a large library gives them. Screenshots land in KY_SCREENSHOT_DIR.
@@ -227,6 +228,41 @@ private slots:
         QCOMPARE(no.seen.size(), 1);
         QCOMPARE(m_manager->musicManager()->getLibraryModel()->rowCount(), Rows);
         QCOMPARE(shown->selection().size(), Rows);
+    }
+
+    // Escape in the list, no field open, then Home: the first row. Escape on the left column's
+    // list, then Down: the next list.
+    void escapeLeavesTheKeys()
+    {
+        showLibrary(MusicPage);
+        KyProxyModel *shown = shownModel(MusicPage);
+        QQuickItem *view = listView(MusicPage);
+        clickRow(MusicPage, 3);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->selection(), QList<int>{0}, 5000);
+        QVERIFY(view->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->selection(), QList<int>{Rows - 1}, 5000);
+
+        // The list after the library in the left column, clicked, takes the keys.
+        KyListObject *library = ProgramSession::libraryList(lists(MusicPage));
+        ListModel *column = lists(MusicPage);
+        int libraryRow = 0;
+        while (libraryRow < column->rowCount() && column->objectAt(libraryRow) != library)
+            ++libraryRow;
+        KyListObject *next = column->objectAt(libraryRow + 1);
+        QVERIFY(next);
+        QQuickItem *entry = waitSettled([&] { return ProgramSession::leftListItem(m_window, next); }, WaitMs);
+        QVERIFY(entry);
+        click(m_window, entry);
+        QTRY_COMPARE_WITH_TIMEOUT(page(MusicPage)->property("currentList").value<QObject *>(),
+                                  static_cast<QObject *>(next), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->hasActiveFocus(), 5000);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(page(MusicPage)->property("currentList").value<QObject *>(),
+                                  static_cast<QObject *>(library), 5000);
     }
 
     void cleanupTestCase() { endProgram(); }

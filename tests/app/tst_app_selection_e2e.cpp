@@ -76,26 +76,15 @@ class TestSelectionFlow : public QObject, WindowFixture
         return page(which)->property("playlistsView").value<QQuickItem *>();
     }
 
-    // The library of `rows` items, as the database worker reads a library: named so that the list's
-    // order by name is not the order of the rows.
+    // The library of `rows` items, as the database worker reads a large library.
     void fillLibrary(Page which, int rows)
     {
-        QList<KyModelDisplayData> data;
-        data.reserve(rows);
-        for (int i = 0; i < rows; ++i) {
-            KyModelDisplayData::OtherData other;
-            other.set(KyModelDisplayData::OtherData::Size, 4096);
-            other.set(KyModelDisplayData::OtherData::IsFromCommunity, 0);
-            other.set(KyModelDisplayData::OtherData::AssociatedGameId, 0);
-            data << KyModelDisplayData(
-                false, false, true,
-                QStringLiteral("%1 %2").arg(which == MusicPage ? "Song" : "Pad").arg((i * 7919) % rows + 1),
-                100000 + i, QStringList(), other);
-        }
         if (which == MusicPage)
-            m_manager->musicManager()->getLibraryModel()->resetModelFromDisplayData(data);
+            m_manager->musicManager()->getLibraryModel()->resetModelFromDisplayData(
+                ListGestures::libraryRows(QStringLiteral("Song"), rows));
         else
-            m_manager->soundManager()->getLibraryModel()->resetModelFromDisplayData(data);
+            m_manager->soundManager()->getLibraryModel()->resetModelFromDisplayData(
+                ListGestures::libraryRows(QStringLiteral("Pad"), rows));
     }
 
     // The page shown with its library list, the list's rows made, nothing selected yet.

@@ -1,8 +1,10 @@
 #pragma once
 
-// A library list of the window as a user works with it: the rows it shows, the wheel turned over
-// it, and the time from a gesture to the first frame that shows what the gesture did. Used by the
+// A library list of the window as a user works with it: its rows as a large library gives them,
+// the rows it shows, the wheel turned over it, and the time from a gesture to the first frame that
+// shows what the gesture did. Used by the
 // window tests and the benchmarks of large lists. Builds on WindowDriver.
+#include "KyModelDisplayData.h"
 #include "KyWait.h"
 #include "WindowDriver.h"
 
@@ -18,6 +20,25 @@
 #include <memory>
 
 namespace ListGestures {
+
+// `count` rows of the library as the database worker reads them: stored items named "<prefix> N",
+// N from 1 to `count` out of the rows' order, so that the list sorted by name is not in row order.
+inline QList<KyModelDisplayData> libraryRows(const QString &prefix, int count)
+{
+    QList<KyModelDisplayData> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        KyModelDisplayData::OtherData other;
+        other.set(KyModelDisplayData::OtherData::Size, 4096);
+        other.set(KyModelDisplayData::OtherData::IsFromCommunity, 0);
+        other.set(KyModelDisplayData::OtherData::AssociatedGameId, 0);
+        // 7919 is a prime that divides no count: every name comes once.
+        rows << KyModelDisplayData(false, false, true,
+                                   QStringLiteral("%1 %2").arg(prefix).arg((i * 7919) % count + 1),
+                                   100000 + i, QStringList(), other);
+    }
+    return rows;
+}
 
 // The list's row item of `row`, or nullptr while the list has not made it.
 inline QQuickItem *rowItem(QQuickItem *view, int row)

@@ -2,8 +2,8 @@
 
 // A library list of the window as a user works with it: its rows as a large library gives them,
 // the rows it shows, the wheel turned over it, and the time from a gesture to the first frame that
-// shows what the gesture did. Used by the
-// window tests and the benchmarks of large lists. Builds on WindowDriver.
+// shows what the gesture did. Used by the window tests and the benchmarks of large lists. Builds on
+// WindowDriver.
 #include "KyModelDisplayData.h"
 #include "KyWait.h"
 #include "WindowDriver.h"
@@ -32,7 +32,7 @@ inline QList<KyModelDisplayData> libraryRows(const QString &prefix, int count)
         other.set(KyModelDisplayData::OtherData::Size, 4096);
         other.set(KyModelDisplayData::OtherData::IsFromCommunity, 0);
         other.set(KyModelDisplayData::OtherData::AssociatedGameId, 0);
-        // 7919 is a prime that divides no count: every name comes once.
+        // 7919 is a prime: for a count it does not divide, every name comes once.
         rows << KyModelDisplayData(false, false, true,
                                    QStringLiteral("%1 %2").arg(prefix).arg((i * 7919) % count + 1),
                                    100000 + i, QStringList(), other);

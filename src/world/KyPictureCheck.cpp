@@ -84,6 +84,11 @@ QString KyPictureCheck::headerProblem(QIODevice *device, Format format, QSize *d
     const QSize size = reader.size();
     if (declared)
         *declared = size;
+    return sizeProblem(size);
+}
+
+QString KyPictureCheck::sizeProblem(const QSize &size)
+{
     if (size.isEmpty())
         return QStringLiteral("a picture without a size");
     if (size.width() > MaxSide || size.height() > MaxSide)
@@ -92,6 +97,21 @@ QString KyPictureCheck::headerProblem(QIODevice *device, Format format, QSize *d
             .arg(size.height())
             .arg(MaxSide);
     return QString();
+}
+
+QString KyPictureCheck::problemOfAny(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return QString();
+    if (format == "svg" || format == "svgz")
+        return problemOf(bytes, Format_Svg);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return sizeProblem(reader.size());
 }
 
 QString KyPictureCheck::fileProblem(const QString &path)

@@ -34,8 +34,13 @@ public:
     // document) must be PNG or JPEG pictures held in the document, within MaxSide. Reads the whole
     // document: for a worker thread.
     static QString problemOf(const QByteArray &bytes, Format format);
+    // The same for bytes that come without a name, in whatever format they hold (an answer of
+    // the web service): empty also when they hold no picture at all. A picture of a format that
+    // does not tell its size without being decoded is refused.
+    static QString problemOfAny(const QByteArray &bytes);
 
 private:
+    static QString sizeProblem(const QSize &size);
     static QString svgProblem(const QByteArray &bytes);
     static QString embeddedProblem(const QString &href);
 };

@@ -145,6 +145,33 @@ private slots:
             QCOMPARE(KyPictureCheck::headerProblem(&buffer, KyPictureCheck::Format(format)), found);
         }
     }
+
+    // Bytes without a name, as the web service answers: judged in the format they hold; what holds
+    // no picture is left alone.
+    void anyFormat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("JSON") << QByteArray("{\"data\": []}") << "";
+        QTest::newRow("PNG") << picture(40, 30, "PNG") << "";
+        QTest::newRow("JPEG") << picture(40, 30, "JPEG") << "";
+        QTest::newRow("BMP") << picture(40, 30, "BMP") << "";
+        QTest::newRow("PNG of 16384 x 16384")
+            << CraftedPictures::declaredPng(16384, 16384) << "declares 16384 x 16384 pixels";
+        QTest::newRow("SVG") << svgWith("") << "";
+        QTest::newRow("SVG naming a file")
+            << svgWith(imageElement("/dev/zero")) << "refers to a picture outside it";
+    }
+    void anyFormat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        const QString found = KyPictureCheck::problemOfAny(bytes);
+        if (problem.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(found.startsWith(problem), qPrintable(found));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPictureCheck)

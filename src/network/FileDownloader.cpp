@@ -694,7 +694,7 @@ void FileDownloader::adoptKeptFiles(KeptFiles &kept)
     }
     m_partFile = new QFile(this);
     if (!m_partFile->open(kept.partFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partPath;
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << KyLogPath::of(m_partPath);
         delete m_partFile;
         m_partFile = nullptr;
         failWriting(folder);

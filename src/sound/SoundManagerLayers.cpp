@@ -208,8 +208,9 @@ void SoundManager::editSoundAddSamples(int layerIndex, int keyboardType)
 void SoundManager::editSoundAddSamplesFromFiles(int layerIndex, QList<QUrl> urls, int keyboardType,
                                                 int location, int refNote)
 {
-    qCDebug(LOG_CAT_SOUND) << "Adding samples to" << m_editionSound->name() << "layer" << layerIndex << urls
-                           << "keyboard" << keyboardType << "location" << location << "note" << refNote;
+    qCDebug(LOG_CAT_SOUND) << "Adding" << urls.size() << "samples to" << m_editionSound->name() << "layer"
+                           << layerIndex << "keyboard" << keyboardType << "location" << location << "note"
+                           << refNote;
     const KySoundPtr copy = editionCopy("Add samples");
     if (!copy || !layerAt(copy, layerIndex)) {
         return;

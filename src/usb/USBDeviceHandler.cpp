@@ -349,7 +349,8 @@ QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, co
 
 QString USBDeviceHandler::transferErrorText(USBTransferError error) const
 {
-    auto code = [](int value) { return QStringLiteral("%1").arg(qAbs(value), 4, 10, QLatin1Char('0')); };
+    // The instrument's error code is any 32-bit value it sends: the lowest has no positive int.
+    auto code = [](qint64 value) { return QStringLiteral("%1").arg(qAbs(value), 4, 10, QLatin1Char('0')); };
     QString text;
     switch (error) {
     case USB_TRANSFER_NO_ERROR:

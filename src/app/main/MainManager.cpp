@@ -122,7 +122,9 @@ void showContentAfterFirstFrame(QQuickWindow *window)
     *shown = QObject::connect(
         window, &QQuickWindow::frameSwapped, content,
         [content, shown] {
-            QObject::disconnect(*shown);
+            // A second frame may have been swapped before this ran: its call comes once only.
+            if (!QObject::disconnect(*shown))
+                return;
             content->setVisible(true);
             // Queued behind whatever came while the window was built and drawn: an update check
             // answered by then has closed its wait, which no frame has drawn.

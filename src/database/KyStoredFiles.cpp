@@ -1,5 +1,6 @@
 #include "KyStoredFiles.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyWriteFailure.h"
 
@@ -81,12 +82,12 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
     QString name = draw();
     QTemporaryFile temporary(dir + QLatin1Char('/') + name + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file" << temporary.fileTemplate() << ":"
+        qCCritical(LOG_CAT_DB) << "Unable to open file" << KyLogPath::of(temporary.fileTemplate()) << ":"
                                << temporary.errorString();
         return QString();
     }
     if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
-        qCCritical(LOG_CAT_DB) << "Unable to write file" << temporary.fileName() << ":"
+        qCCritical(LOG_CAT_DB) << "Unable to write file" << KyLogPath::of(temporary.fileName()) << ":"
                                << temporary.errorString();
         return QString();
     }
@@ -103,23 +104,24 @@ QString KyStoredFiles::store(Kind kind, const QByteArray &bytes, const QByteArra
                 return path;
         }
         if (errno != EEXIST) {
-            qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":" << qt_error_string(errno);
+            qCCritical(LOG_CAT_DB) << "Unable to open file" << KyLogPath::of(path) << ":"
+                                   << qt_error_string(errno);
             return QString();
         }
     }
-    qCCritical(LOG_CAT_DB) << "Unable to open file in" << dir << ": no free name";
+    qCCritical(LOG_CAT_DB) << "Unable to open file in" << KyLogPath::of(dir) << ": no free name";
     return QString();
 }
 
 bool KyStoredFiles::read(const QString &path, QByteArray *bytes)
 {
     if (!QFileInfo::exists(path)) {
-        qCCritical(LOG_CAT_DB) << "file not found:" << path;
+        qCCritical(LOG_CAT_DB) << "file not found:" << KyLogPath::of(path);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file:" << path;
+        qCCritical(LOG_CAT_DB) << "Unable to open file:" << KyLogPath::of(path);
         return false;
     }
     *bytes = file.readAll();
@@ -129,7 +131,7 @@ bool KyStoredFiles::read(const QString &path, QByteArray *bytes)
 bool KyStoredFiles::remove(const QString &path)
 {
     if (!isInsideDataFolder(path)) {
-        qCCritical(LOG_CAT_DB) << "Refusing to remove outside the data folder:" << path;
+        qCCritical(LOG_CAT_DB) << "Refusing to remove outside the data folder:" << KyLogPath::of(path);
         return false;
     }
     return QFile::remove(path);

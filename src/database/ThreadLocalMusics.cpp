@@ -3,6 +3,7 @@
 #include "ThreadLocal.h"
 
 #include "KyGuiCalls.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 #include "Notification.h"
@@ -207,7 +208,7 @@ KyMusicPtr ThreadLocal::getGameMusicFromDBById(int id)
         return KyMusicPtr();
     const KyMusicPtr music = parseMusic(bytes);
     if (!music) {
-        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << KyLogPath::of(path);
         return KyMusicPtr();
     }
     music->setDatabaseId(record.value(QStringLiteral("ID")).toInt());

@@ -2,6 +2,7 @@
 // files, list membership and the game sounds.
 #include "ThreadLocal.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 
@@ -218,7 +219,7 @@ KySoundPtr ThreadLocal::getGameSoundFromDBById(int id)
         return KySoundPtr();
     const KySoundPtr sound = KySound::fromBinary(bytes);
     if (!sound) {
-        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << KyLogPath::of(path);
         return KySoundPtr();
     }
     sound->setDatabaseId(record.value(QStringLiteral("ID")).toInt());

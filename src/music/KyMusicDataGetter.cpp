@@ -2,6 +2,7 @@
 
 #include "KyFilesReader.h"
 #include "KyLibraryText.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMusicObject.h"
 #include "KySound.h"
@@ -83,7 +84,7 @@ std::function<Fetched()> fromUrl(const QUrl &url)
 {
     return [url]() -> Fetched {
         if (!url.isLocalFile()) {
-            qCCritical(LOG_CAT_MUSIC) << "File not local :" << url;
+            qCCritical(LOG_CAT_MUSIC) << "File not local :" << KyLogPath::of(url);
             return {};
         }
         const QFileInfo info(url.toLocalFile());
@@ -94,7 +95,7 @@ std::function<Fetched()> fromUrl(const QUrl &url)
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_MUSIC) << "Failed to open file :" << info.filePath();
+            qCCritical(LOG_CAT_MUSIC) << "Failed to open file :" << KyLogPath::of(info.filePath());
             return {};
         }
         Fetched fetched;

@@ -5,6 +5,7 @@
 #include "KyFilesReader.h"
 #include "KyLibraryText.h"
 #include "KyListObject.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicObject.h"
@@ -327,13 +328,13 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
 void MusicManager::addMusicToLibraryFromPath(QString musicPath, bool deleteFileAfterwards,
                                              bool isFromCommunity)
 {
-    qCDebug(LOG_CAT_MUSIC) << musicPath;
+    qCDebug(LOG_CAT_MUSIC) << KyLogPath::of(musicPath);
     if (musicPath.isEmpty()) {
         qCCritical(LOG_CAT_MUSIC) << "File path empty";
         return;
     }
     if (!QFile::exists(musicPath)) {
-        qCCritical(LOG_CAT_MUSIC) << "File not found:" << musicPath;
+        qCCritical(LOG_CAT_MUSIC) << "File not found:" << KyLogPath::of(musicPath);
         return;
     }
     const QFileInfo info(musicPath);

@@ -1,6 +1,7 @@
 #include "KySoundDataGetter.h"
 
 #include "KyFilesReader.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySoundObject.h"
 #include "ThreadKyZidur.h"
@@ -58,7 +59,7 @@ std::function<KySoundPtr()> fromUrl(const QUrl &url)
 {
     return [url]() -> KySoundPtr {
         if (!url.isLocalFile()) {
-            qCCritical(LOG_CAT_SOUND) << "File not local :" << url;
+            qCCritical(LOG_CAT_SOUND) << "File not local :" << KyLogPath::of(url);
             return {};
         }
         const QFileInfo info(url.toLocalFile());
@@ -68,7 +69,7 @@ std::function<KySoundPtr()> fromUrl(const QUrl &url)
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << info.filePath();
+            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << KyLogPath::of(info.filePath());
             return {};
         }
         return KySound::fromBinary(&file);

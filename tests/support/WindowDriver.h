@@ -392,12 +392,15 @@ inline bool hasKeys(QQuickWindow *window, QQuickItem *item)
 // Clicks a shown text field (by text or name; the top dialog's text field when `field` is empty)
 // once its window is active, and replaces its text by typing once the field has the keys: keys
 // typed before then go elsewhere, or nowhere. A click that did not give the field the keys (a
-// dialogue fading in, a field made anew) is given again. Returns the field, or nullptr when none
-// showed or it never had the keys.
+// dialogue fading in, a field made anew) is given again, and so is the typing when the field does
+// not hold what was typed, until it holds the same twice (a field that shapes what it takes, by
+// its length or its characters, does so alike each time; keys that went astray do not). Returns
+// the field, or nullptr when none showed or it never had the keys.
 inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QString &text,
                             int timeoutMs = 10000)
 {
     QQuickItem *found = nullptr;
+    QVariant heldBefore;
     // The window's own text fields are KyTextField, a TextField with the program's menu.
     const auto lookUp = [&] {
         if (!field.isEmpty())
@@ -416,9 +419,18 @@ inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QS
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Backspace);
         typeText(window, text);
-        return kept;
+        const auto held = [&] { return kept ? kept->property("text") : QVariant(); };
+        if (!kept || !held().isValid() || KyWait::until([&] { return held() == text; }, 1000) ||
+            held() == heldBefore)
+            return kept;
+        heldBefore = held();
+        FlowWatch::event(QStringLiteral("the field %1 holds %2 characters, not the %3 typed")
+                             .arg(nameOf(kept))
+                             .arg(heldBefore.toString().size())
+                             .arg(text.size()));
     }
-    FlowWatch::event(QStringLiteral("the field %1 never had the keys").arg(nameOf(found)));
+    FlowWatch::event(
+        QStringLiteral("the field %1 never had the keys, or never what was typed").arg(nameOf(found)));
     return nullptr;
 }
 

@@ -3,7 +3,7 @@
 // A small program with a window of its own for the window driver's tests: buttons a flow clicks,
 // whose actions open what the real program opens from a click (its save dialog with a proposed
 // name, Qt's question), or open nothing, or wait for an answer that never comes, as a question of
-// the program's own that nobody answers would.
+// the program's own that nobody answers would; and a name field to type into.
 #include "KyFileDialog.h"
 
 #include <QApplication>
@@ -60,6 +60,10 @@ Window {
                 Text { anchors.centerIn: parent; text: modelData }
                 MouseArea { anchors.fill: parent; onClicked: program.act(modelData) }
             }
+        }
+        Rectangle {
+            width: 200; height: 30; border.color: "gray"
+            TextInput { objectName: "nameField"; anchors.fill: parent; anchors.margins: 4 }
         }
     }
 }

@@ -78,6 +78,37 @@ private:
     QTimer m_timer;
 };
 
+// Drops one key press given to `field` (the `which`th with a text), as keys go astray when the
+// window system hands the keys to another window for a moment.
+class LostKey : public QObject
+{
+public:
+    LostKey(QObject *field, int which)
+        : m_field(field)
+        , m_which(which)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~LostKey() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_field || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty() || key->modifiers() & Qt::ControlModifier)
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            ++m_presses;
+        return m_presses == m_which;
+    }
+
+private:
+    QObject *m_field;
+    int m_which;
+    int m_presses = 0;
+};
+
 } // namespace
 
 class TestWindowDriver : public QObject
@@ -139,6 +170,33 @@ private slots:
         QVERIFY2(yes.seen.first().contains(QStringLiteral("already exists")), qPrintable(yes.seen.first()));
         QVERIFY(m_program.saved.last().accepted);
         QCOMPARE(m_program.saved.last().file, home() + QLatin1Char('/') + StandInProgram::proposedName());
+    }
+
+    void typedIntoField_data()
+    {
+        QTest::addColumn<int>("lostKey");
+        QTest::addColumn<int>("maximumLength");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("every key taken") << 0 << 32767 << "Stage Pad";
+        QTest::newRow("a key gone astray") << 3 << 32767 << "Stage Pad";
+        // The field's own rule shapes what it takes, alike each time: not a failure of the typing.
+        QTest::newRow("a field that takes five characters") << 0 << 5 << "Stage";
+    }
+
+    // What a field holds after typing into it is what was typed, also when a key went astray; a
+    // field that shapes what it takes is given back as it holds it.
+    void typedIntoField()
+    {
+        QFETCH(int, lostKey);
+        QFETCH(int, maximumLength);
+        QFETCH(QString, held);
+        QQuickItem *field = find(m_window, QStringLiteral("nameField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("before"));
+        field->setProperty("maximumLength", maximumLength);
+        std::unique_ptr<LostKey> lost(lostKey ? new LostKey(field, lostKey) : nullptr);
+        QCOMPARE(typeInto(m_window, QStringLiteral("nameField"), QStringLiteral("Stage Pad")), field);
+        QCOMPARE(field->property("text").toString(), held);
     }
 
     void plantedFailures_data()

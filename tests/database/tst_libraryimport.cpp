@@ -1,3 +1,4 @@
+#include "../support/FullDisk.h"
 #include "KyFilesReader.h"
 #include "KyGuiCalls.h"
 #include "KyStoredFiles.h"
@@ -586,15 +587,13 @@ void TestLibraryImport::itemsWrittenAheadLeaveNothingUnstored()
     }
     QCOMPARE(writtenAhead(), stored);
 
-    // A disk that takes no more bytes (the file size limit lowered, as in fullDiskNamesTheCause).
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = 512;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const KyLibraryItem refused = KyLibraryItem::ofSound(makeSound(QStringLiteral("D"))).writtenAhead();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    // A disk that takes no more bytes.
+    KyLibraryItem refused;
+    {
+        const FullDisk full;
+        QVERIFY(full.ok());
+        refused = KyLibraryItem::ofSound(makeSound(QStringLiteral("D"))).writtenAhead();
+    }
     QVERIFY(!refused.isWrittenAhead() && !refused.isWritable() && refused.writeAheadFailed());
     QList<QPointer<Notification>> shown;
     const QMetaObject::Connection watch =

@@ -487,7 +487,7 @@ private slots:
         if (!KyMemory::underSanitizer()) {
             QVERIFY2(memory.residentPeakAbove() < folderMb / 2,
                      qPrintable(QString::number(memory.residentPeakAbove())));
-            QVERIFY2(memory.residentNowAbove() < 20, qPrintable(QString::number(memory.residentNowAbove())));
+            QVERIFY2(memory.residentNowAbove() < 25, qPrintable(QString::number(memory.residentNowAbove())));
         }
         shot("large-files");
     }

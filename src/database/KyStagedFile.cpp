@@ -29,16 +29,14 @@ KyStagedFile::~KyStagedFile()
 
 bool KyStagedFile::read(QByteArray *bytes) const
 {
-    if (m_placed)
-        return false;
-    QFile file(m_temporary);
+    QFile file(m_placed ? m_path : m_temporary);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file:" << m_temporary << file.errorString();
+        qCCritical(LOG_CAT_DB) << "Unable to open file:" << file.fileName() << file.errorString();
         return false;
     }
     *bytes = file.readAll();
     if (bytes->size() != m_size) {
-        qCCritical(LOG_CAT_DB) << "Unable to read file:" << m_temporary << file.errorString();
+        qCCritical(LOG_CAT_DB) << "Unable to read file:" << file.fileName() << file.errorString();
         return false;
     }
     return true;
@@ -53,7 +51,7 @@ QString KyStagedFile::place()
         QByteArray bytes;
         return read(&bytes) ? KyStoredFiles::drawName(bytes) : KyStoredFiles::drawName(m_name.toLatin1());
     };
-    const QString path = KyStoredFiles::moveIntoPlace(m_kind, m_temporary, m_name, redraw);
-    m_placed = !path.isEmpty();
-    return path;
+    m_path = KyStoredFiles::moveIntoPlace(m_kind, m_temporary, m_name, redraw);
+    m_placed = !m_path.isEmpty();
+    return m_path;
 }

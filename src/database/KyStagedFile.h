@@ -21,7 +21,8 @@ public:
     KyStagedFile &operator=(const KyStagedFile &) = delete;
 
     qint64 size() const { return m_size; }
-    // The bytes written; false with the logged reason when they can no longer be read.
+    // The bytes written, from wherever the file now is; false with the logged reason when they can
+    // no longer be read.
     bool read(QByteArray *bytes) const;
     // Moves the file to its own name in the kind's folder once: the path the row keeps, empty on
     // failure (logged). The file is then the row's and stays.
@@ -33,6 +34,8 @@ private:
     KyStoredFiles::Kind m_kind;
     QString m_temporary;
     QString m_name;
+    // Where the file went once placed: the row's.
+    QString m_path;
     qint64 m_size = 0;
     bool m_placed = false;
 };

@@ -34,10 +34,7 @@ Item {
 
     readonly property var listItem: listModel ? listModel.data : null
     readonly property alias ghost: ghost
-    // The row's menu, made the first time it is asked for (menu()): a list makes a row for each
-    // item that comes into sight, and a menu of these controls, once made, is never wholly freed
-    // (some 800 bytes each), so a long session of imports and deletions would keep growing.
-    property Menu contextMenu: null
+    readonly property alias contextMenu: contextMenu
     readonly property bool isRenaming: renameLoader.item !== null && renameLoader.item.visible
 
     readonly property bool hasItem: listItem !== null && listItem !== undefined
@@ -111,15 +108,9 @@ Item {
     }
     function selection() { return shownModel ? shownModel.selection : [] }
 
-    function menu() {
-        if (!contextMenu)
-            contextMenu = contextMenuComponent.createObject(root)
-        return contextMenu
-    }
-
     // The row's menu, where it has an entry to offer (an empty slot has none).
     function popupMenu() {
-        return Menus.popup(menu())
+        return Menus.popup(contextMenu)
     }
 
     function rename() {
@@ -325,22 +316,20 @@ Item {
         onStateChanged: if (state === "dragged") root.dragged()
     }
 
-    Component {
-        id: contextMenuComponent
-        Menu {
-            title: root.contextMenuTitle
-            MenuItem { text: qsTr("Rename"); visible: root.isRenamable; enabled: root.isCompatible; onTriggered: root.rename() }
-            MenuItem { text: qsTr("Delete"); visible: root.isDeletable; onTriggered: root.deleteLine() }
-            MenuSeparator { visible: (!root.isLocalFile && root.isEditable) || root.isAddable || root.isRemovable }
-            MenuItem { text: qsTr("Duplicate"); visible: root.isDuplicable; enabled: root.isCompatible; onTriggered: root.duplicate() }
-            MenuItem { text: qsTr("Copy on di-zorurev"); visible: !root.isLocalFile && root.isEditable; enabled: root.isCompatible; onTriggered: root.addToLibrary() }
-            MenuItem { text: qsTr("Add to list"); visible: root.isAddable; enabled: root.isCompatible; onTriggered: root.addToList() }
-            MenuItem { text: qsTr("Remove from list"); visible: root.isRemovable; enabled: root.isCompatible; onTriggered: root.removeFromList() }
-            MenuSeparator { visible: root.isEditable }
-            MenuItem { text: qsTr("Copy on hard drive..."); visible: root.isEditable; enabled: root.isCompatible; onTriggered: root.exportFile() }
-            MenuSeparator { visible: root.isReadable }
-            MenuItem { text: qsTr("More informations"); visible: root.isReadable; onTriggered: root.openLineDetails() }
-            MenuItem { text: qsTr("Update"); visible: root.isUpdatable; onTriggered: root.update() }
-        }
+    Menu {
+        id: contextMenu
+        title: root.contextMenuTitle
+        MenuItem { text: qsTr("Rename"); visible: root.isRenamable; enabled: root.isCompatible; onTriggered: root.rename() }
+        MenuItem { text: qsTr("Delete"); visible: root.isDeletable; onTriggered: root.deleteLine() }
+        MenuSeparator { visible: (!root.isLocalFile && root.isEditable) || root.isAddable || root.isRemovable }
+        MenuItem { text: qsTr("Duplicate"); visible: root.isDuplicable; enabled: root.isCompatible; onTriggered: root.duplicate() }
+        MenuItem { text: qsTr("Copy on di-zorurev"); visible: !root.isLocalFile && root.isEditable; enabled: root.isCompatible; onTriggered: root.addToLibrary() }
+        MenuItem { text: qsTr("Add to list"); visible: root.isAddable; enabled: root.isCompatible; onTriggered: root.addToList() }
+        MenuItem { text: qsTr("Remove from list"); visible: root.isRemovable; enabled: root.isCompatible; onTriggered: root.removeFromList() }
+        MenuSeparator { visible: root.isEditable }
+        MenuItem { text: qsTr("Copy on hard drive..."); visible: root.isEditable; enabled: root.isCompatible; onTriggered: root.exportFile() }
+        MenuSeparator { visible: root.isReadable }
+        MenuItem { text: qsTr("More informations"); visible: root.isReadable; onTriggered: root.openLineDetails() }
+        MenuItem { text: qsTr("Update"); visible: root.isUpdatable; onTriggered: root.update() }
     }
 }

@@ -78,7 +78,7 @@ TestCase {
         tryVerify(function () { return view.itemAtIndex(data.slot) !== null }, 10000, "row " + data.slot)
         var row = view.itemAtIndex(data.slot)
         verify(row, "row " + data.slot)
-        compare(menuEntries(row.menu()), data.entries)
+        compare(menuEntries(row.contextMenu), data.entries)
         if (data.slot === 0)
             shot(page, "music-page-rows.png")
     }

@@ -154,7 +154,7 @@ TestCase {
         verify(icon)
         verify(String(icon.imgSrc).endsWith(data.img), String(icon.imgSrc))
         compare(findChild(row, "rowTooltip").tooltip, data.tooltip)
-        compare(row.menu().title, "ky-music")
+        compare(row.contextMenu.title, "ky-music")
         compare(row.maxTitleLength, 32)
         compare(row.isKyGame, data.slot === 30)
     }

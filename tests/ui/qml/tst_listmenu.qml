@@ -134,7 +134,7 @@ TestCase {
 
     function menuEntries(row) {
         var shown = []
-        var items = row.menu().items
+        var items = row.contextMenu.items
         for (var i = 0; i < items.length; ++i) {
             if (items[i].visible && items[i].text !== undefined && items[i].text !== "")
                 shown.push(items[i].text + (items[i].enabled ? "" : " (disabled)"))

@@ -255,10 +255,11 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE_WITH_TIMEOUT(deepRows(), Files, WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(sounds()->getAllSoundsInLibrary().size(), rowsBefore + Files + 1, WaitMs);
-        const QMap<QString, QByteArray> after = storedFiles(KyStoredFiles::Kind_Sound);
-        QCOMPARE(after.size(), before.size() + Files + 1);
-        // Each under its row's own name: none is left under a temporary one.
-        for (const QString &name : after.keys())
+        // Each under its row's own name once the batch has ended: the renamed one's first file, written
+        // ahead, goes with the batch.
+        const auto storedNames = [] { return storedFiles(KyStoredFiles::Kind_Sound).keys(); };
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames().size(), before.size() + Files + 1, WaitMs);
+        for (const QString &name : storedNames())
             QVERIFY2(!name.contains(QLatin1Char('.')), qPrintable(name));
         QVERIFY(libraryRow(takenName));
     }

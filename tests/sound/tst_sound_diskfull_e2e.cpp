@@ -137,6 +137,99 @@ private slots:
         QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
     }
 
+    // A folder chosen at once, its files written into the library's folder as they are read, then
+    // the disk full while the batch asks about a name already taken: "Keep both" stores nothing,
+    // every file is told as not imported, and the library's folder holds what it held, none of the
+    // files written ahead. With room again, the same folder comes in whole.
+    void folderImportOnFullDisk()
+    {
+        constexpr int Files = 8;
+        const QString folder = m_dir.filePath(QStringLiteral("folder"));
+        QCOMPARE(
+            KyLibraryFiles::writeSounds(folder, QStringLiteral("Deep"), Files, m_alice, 256 << 10).size(),
+            Files);
+        const QPointer<KySoundObject> taken = sounds()->getAllSoundsInLibrary().value(0);
+        QVERIFY(taken);
+        const QString takenName = taken->displayString();
+        QVERIFY(writeFile(folder + QStringLiteral("/Taken.kysound"),
+                          makeSound(m_fixtures, takenName, 9003, m_alice, 1)->toBinary(false)));
+        const auto deepRows = [this] {
+            int rows = 0;
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                rows += row && row->displayString().startsWith(QLatin1String("Deep ")) ? 1 : 0;
+            return rows;
+        };
+        const int rowsBefore = sounds()->getAllSoundsInLibrary().size();
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
+
+        // The question runs its own loop: it is answered from a timer, "Keep both" given again on a
+        // later tick while the question has not taken it (a fade took the click). `fill` makes the
+        // disk full first.
+        std::unique_ptr<FullDisk> full;
+        int filesAtQuestion = -1;
+        const auto importFolder = [&](bool fill) {
+            QTimer answer;
+            bool answering = false;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                ModalsHandler *modals = ModalsHandler::getInstance();
+                const QList<ModalWindow *> opened = modals->openedModals();
+                // Only from within the question's own loop: waiting for the fade before it runs
+                // would run the loop inside this tick, which then never comes again.
+                if (answering || opened.isEmpty() || modals->isClosing(opened.first()) ||
+                    !opened.first()->isExecuting() || opened.first()->title() != QStringLiteral("Conflict") ||
+                    !ProgramSession::modalLayerSettled(true, 0))
+                    return;
+                if (filesAtQuestion < 0) {
+                    filesAtQuestion = storedFiles(KyStoredFiles::Kind_Sound).size();
+                    if (fill)
+                        full = std::make_unique<FullDisk>();
+                }
+                answering = true;
+                clickText(m_window, QStringLiteral("Keep both"));
+                answering = false;
+            });
+            answer.start(300);
+            filesAtQuestion = -1;
+            WindowDriver::FolderSelectionAnswerer files(folder, Files + 1);
+            if (!chooseInFileMenu(m_window, QStringLiteral("Import ze-vorod from file..."), WaitMs)) {
+                shot(m_window, "file-menu-not-shown");
+                QFAIL("the File menu's entry did not show");
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(filesAtQuestion >= 0 && !ProgramSession::titles().contains("Conflict"),
+                                     WaitMs);
+            QCOMPARE(files.selected, Files + 1);
+        };
+
+        importFolder(true);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(full && full->ok());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !textsStarting(m_window, QStringLiteral("Finished: %1 of %1 not imported").arg(Files + 1))
+                 .isEmpty(),
+            WaitMs);
+        full.reset();
+        // At the question every file read was already in the library's folder, under a name no
+        // row has; now none of them is.
+        QCOMPARE(filesAtQuestion, before.size() + Files + 1);
+        shot(m_window, "folder-import-failed");
+        QCOMPARE(deepRows(), 0);
+        QCOMPARE(sounds()->getAllSoundsInLibrary().size(), rowsBefore);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
+
+        // Room again: the same folder, the same answer.
+        importFolder(false);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE_WITH_TIMEOUT(deepRows(), Files, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sounds()->getAllSoundsInLibrary().size(), rowsBefore + Files + 1, WaitMs);
+        // Each under its row's own name once the batch has ended: the renamed one's first file, written
+        // ahead, goes with the batch.
+        const auto storedNames = [] { return storedFiles(KyStoredFiles::Kind_Sound).keys(); };
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames().size(), before.size() + Files + 1, WaitMs);
+        for (const QString &name : storedNames())
+            QVERIFY2(!name.contains(QLatin1Char('.')), qPrintable(name));
+        QVERIFY(libraryRow(takenName));
+    }
+
     // The ze-vorod renamed in its editor, "Ok" on a full disk: the editor stays open with the new
     // name and says why; once there is room, "Ok" saves it and closes.
     void editorSaveOnFullDisk()
@@ -174,94 +267,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(libraryRow("Sunset Lead"), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("Sunset Lead")), WaitMs);
-    }
-
-    // A folder chosen at once, its files written into the library's folder as they are read, then
-    // the disk full while the batch asks about a name already taken: "Keep both" stores nothing,
-    // every file is told as not imported, and the library's folder holds what it held, none of the
-    // files written ahead. With room again, the same folder comes in whole.
-    void folderImportOnFullDisk()
-    {
-        constexpr int Files = 8;
-        const QString folder = m_dir.filePath(QStringLiteral("folder"));
-        QCOMPARE(
-            KyLibraryFiles::writeSounds(folder, QStringLiteral("Deep"), Files, m_alice, 256 << 10).size(),
-            Files);
-        const QPointer<KySoundObject> taken = sounds()->getAllSoundsInLibrary().value(0);
-        QVERIFY(taken);
-        const QString takenName = taken->displayString();
-        QVERIFY(writeFile(folder + QStringLiteral("/Taken.kysound"),
-                          makeSound(m_fixtures, takenName, 9003, m_alice, 1)->toBinary(false)));
-        const auto deepRows = [this] {
-            int rows = 0;
-            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
-                rows += row && row->displayString().startsWith(QLatin1String("Deep ")) ? 1 : 0;
-            return rows;
-        };
-        const int rowsBefore = sounds()->getAllSoundsInLibrary().size();
-        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
-
-        // The question runs its own loop: it is answered from a timer, "Keep both" given again on a
-        // later tick while the question has not taken it (a fade took the click). `fill` makes the
-        // disk full first.
-        std::unique_ptr<FullDisk> full;
-        int filesAtQuestion = -1;
-        const auto importFolder = [&](bool fill) {
-            QTimer answer;
-            bool answering = false;
-            connect(&answer, &QTimer::timeout, this, [&] {
-                ModalsHandler *modals = ModalsHandler::getInstance();
-                const QList<ModalWindow *> opened = modals->openedModals();
-                if (answering || opened.isEmpty() || modals->isClosing(opened.first()) ||
-                    opened.first()->title() != QStringLiteral("Conflict") ||
-                    !ProgramSession::modalLayerSettled(true, 0))
-                    return;
-                if (filesAtQuestion < 0) {
-                    filesAtQuestion = storedFiles(KyStoredFiles::Kind_Sound).size();
-                    if (fill)
-                        full = std::make_unique<FullDisk>();
-                }
-                answering = true;
-                clickText(m_window, QStringLiteral("Keep both"));
-                answering = false;
-            });
-            answer.start(300);
-            filesAtQuestion = -1;
-            WindowDriver::FolderSelectionAnswerer files(folder, Files + 1);
-            QVERIFY(chooseInFileMenu(m_window, QStringLiteral("Import ze-vorod from file..."), WaitMs));
-            QTRY_VERIFY_WITH_TIMEOUT(filesAtQuestion >= 0 && !ProgramSession::titles().contains("Conflict"),
-                                     WaitMs);
-            QCOMPARE(files.selected, Files + 1);
-        };
-
-        importFolder(true);
-        QVERIFY(!QTest::currentTestFailed());
-        QVERIFY(full && full->ok());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !textsStarting(m_window, QStringLiteral("Finished: %1 of %1 not imported").arg(Files + 1))
-                 .isEmpty(),
-            WaitMs);
-        full.reset();
-        // At the question every file read was already in the library's folder, under a name no
-        // row has; now none of them is.
-        QCOMPARE(filesAtQuestion, before.size() + Files + 1);
-        shot(m_window, "folder-import-failed");
-        QCOMPARE(deepRows(), 0);
-        QCOMPARE(sounds()->getAllSoundsInLibrary().size(), rowsBefore);
-        QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
-
-        // Room again: the same folder, the same answer.
-        importFolder(false);
-        QVERIFY(!QTest::currentTestFailed());
-        QTRY_COMPARE_WITH_TIMEOUT(deepRows(), Files, WaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sounds()->getAllSoundsInLibrary().size(), rowsBefore + Files + 1, WaitMs);
-        // Each under its row's own name once the batch has ended: the renamed one's first file, written
-        // ahead, goes with the batch.
-        const auto storedNames = [] { return storedFiles(KyStoredFiles::Kind_Sound).keys(); };
-        QTRY_COMPARE_WITH_TIMEOUT(storedNames().size(), before.size() + Files + 1, WaitMs);
-        for (const QString &name : storedNames())
-            QVERIFY2(!name.contains(QLatin1Char('.')), qPrintable(name));
-        QVERIFY(libraryRow(takenName));
     }
 
     void cleanupTestCase() { endProgram(); }

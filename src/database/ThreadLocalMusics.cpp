@@ -128,12 +128,14 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
 int ThreadLocal::insertMusicItem(const KyLibraryItem &music)
 {
     if (!music.isWritable()) {
-        qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
+        // Written ahead, its bytes could not be (logged then); otherwise they could not be made.
+        if (!music.writeAheadFailed())
+            qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
         return -1;
     }
     const QString name = KyStoredFiles::binaryText(music.name());
     const int id = insertStoredItem(
-        KyStoredFiles::Kind_Music, music.binary(),
+        music,
         QStringLiteral(
             "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
             "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),

@@ -193,13 +193,17 @@ KyMusicPtr KyMusicDataGetter::getKyMusicFromUrl(const QUrl &url, QVector<KySound
     return fetched.music;
 }
 
-QVector<KyMusicDataGetter::LibraryFile> KyMusicDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+std::unique_ptr<KyFilesReader::Stream<KyMusicDataGetter::LibraryFile>>
+KyMusicDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
 {
-    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+    return std::make_unique<KyFilesReader::Stream<LibraryFile>>(urls, [](const QUrl &url, qint64 *held) {
         Fetched fetched = fromUrl(url)();
         LibraryFile file;
-        file.item = KyLibraryItem::ofMusic(fetched.music);
+        file.item = KyLibraryItem::ofMusic(fetched.music).writtenAhead();
         file.sounds = std::move(fetched.sounds);
+        // The records of a bundle's ze-vorods take about the file's size, their samples.
+        if (!file.sounds.isEmpty())
+            *held = QFileInfo(url.toLocalFile()).size();
         file.warningTitle = fetched.warningTitle;
         file.warningText = fetched.warningText;
         file.warningInformativeText = fetched.warningInformativeText;

@@ -132,16 +132,20 @@ KySoundPtr KySoundDataGetter::getKySoundFromUrl(const QUrl &url)
     return waitFor(fromUrl(url));
 }
 
-QVector<KySoundDataGetter::LibraryFile> KySoundDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+std::unique_ptr<KyFilesReader::Stream<KySoundDataGetter::LibraryFile>>
+KySoundDataGetter::readFilesForLibrary(const QList<QUrl> &urls,
+                                       std::function<KySoundPtr(const KySoundConstPtr &)> ownCopy)
 {
-    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+    return std::make_unique<KyFilesReader::Stream<LibraryFile>>(urls, [ownCopy](const QUrl &url, qint64 *) {
         LibraryFile file;
-        const KySoundPtr sound = fromUrl(url)();
+        KySoundPtr sound = fromUrl(url)();
         if (sound && (sound->getUserID() == 1 || sound->getAssociatedGameId() != 0)) {
-            file.toCopy = sound;
-        } else {
-            file.item = KyLibraryItem::ofSound(sound);
+            if (sound->getUserID() == 1)
+                file.officialCopied = sound->getName();
+            sound = ownCopy(sound);
         }
+        // Written at once: the outcome holds next to nothing while it waits for the window.
+        file.item = KyLibraryItem::ofSound(sound).writtenAhead();
         return file;
     });
 }

@@ -755,7 +755,7 @@ Are you still sure?</source>
     </message>
     <message>
         <source>%1 version: %2, supported version: %3</source>
-        <translation>%1 version&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
+        <translation>Version de %1&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "DeviceNotification.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyZidurProHandler.h"
 #include "KyZidurSHandler.h"
 #include "NotificationHandler.h"
@@ -490,7 +491,7 @@ void ThreadKyZidur::importMusicsDisplayDataFromKyZidur(QString serialNumber)
     if (!handler)
         return;
     DeviceNotification notification(Notification::KyZidur,
-                                    tr("Reading ky-musics from %1").arg(handler->getDisplayName()), -1);
+                                    KyNamedText::fill(tr("Reading ky-musics from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -510,7 +511,7 @@ void ThreadKyZidur::importSoundsDisplayDataFromKyZidur(QString serialNumber)
     if (!handler)
         return;
     DeviceNotification notification(Notification::KyZidur,
-                                    tr("Reading ze-vorods from %1").arg(handler->getDisplayName()), -1);
+                                    KyNamedText::fill(tr("Reading ze-vorods from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -532,7 +533,7 @@ void ThreadKyZidur::importGamesDataFromKyZidur(QString serialNumber)
     if (!handler)
         return;
     DeviceNotification notification(Notification::KyZidur,
-                                    tr("Analysing va-rezes from %1").arg(handler->getDisplayName()), -1);
+                                    KyNamedText::fill(tr("Analysing va-rezes from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());

@@ -3564,6 +3564,10 @@ Vous pouvez maintenant utiliser votre di-radud avec di-zorurev. Bonne musique&#x
         <source>Checking with the ky-community...</source>
         <translation>Vérification auprès de la ky-community...</translation>
     </message>
+    <message>
+        <source>You have associated the device %1 (%2). It will be told to your account when the service answers.</source>
+        <translation>L&apos;appareil %1 (%2) a bien été associé. Votre compte en sera informé quand le service répondra.</translation>
+    </message>
 </context>
 <context>
     <name>RequestHandler</name>

@@ -745,8 +745,9 @@ void LoginManager::autoLogin()
 void LoginManager::setWaitTitle(const QString &user)
 {
     // Logged with the login name masked: it may be an e-mail address.
-    m_waitModal->setTitle(KyNamedText::fill(tr("Login as %1"), {user}),
-                          KyNamedText::fill(tr("Login as %1"), {KyLogMask::maskedValue(QStringLiteral("login"), user)}));
+    m_waitModal->setTitle(
+        KyNamedText::fill(tr("Login as %1"), {user}),
+        KyNamedText::fill(tr("Login as %1"), {KyLogMask::maskedValue(QStringLiteral("login"), user)}));
 }
 
 void LoginManager::prepareAutoLogin()

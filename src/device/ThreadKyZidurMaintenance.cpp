@@ -148,9 +148,10 @@ void ThreadKyZidur::eraseMemory(QString serialNumber)
             KyNamedText::fill(tr("Factory settings reset of %1 successful!"), {handler->getDisplayName()}), 5,
             Notification::Info, tr("Your di-radud will now restart."));
     } else {
-        DeviceNotification::show(Notification::KyZidur,
-                                 KyNamedText::fill(tr("Factory settings reset of %1 failed!"), {handler->getDisplayName()}),
-                                 -1, Notification::Error, tr("Your di-radud will now restart."));
+        DeviceNotification::show(
+            Notification::KyZidur,
+            KyNamedText::fill(tr("Factory settings reset of %1 failed!"), {handler->getDisplayName()}), -1,
+            Notification::Error, tr("Your di-radud will now restart."));
     }
 }
 
@@ -172,9 +173,10 @@ void ThreadKyZidur::resetFactoryGeneralSettings(QString serialNumber)
             KyNamedText::fill(tr("General settings reset of %1 successful!"), {handler->getDisplayName()}), 5,
             Notification::Info, QString());
     } else {
-        DeviceNotification::show(Notification::KyZidur,
-                                 KyNamedText::fill(tr("General settings reset of %1 failed!"), {handler->getDisplayName()}),
-                                 -1, Notification::Error, QString());
+        DeviceNotification::show(
+            Notification::KyZidur,
+            KyNamedText::fill(tr("General settings reset of %1 failed!"), {handler->getDisplayName()}), -1,
+            Notification::Error, QString());
     }
 }
 
@@ -186,7 +188,8 @@ void ThreadKyZidur::cleanAudioMemory(QString serialNumber)
     if (!handler)
         return;
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::KyZidur, KyNamedText::fill(tr("Cleaning audio memory of %1"), {name}), -1);
+    DeviceNotification notification(Notification::KyZidur,
+                                    KyNamedText::fill(tr("Cleaning audio memory of %1"), {name}), -1);
     notification.setDetails(tr("Please wait (it can take a few seconds)..."));
     notification.setProgressVisible(true);
     notification.setMaxProgressValue(0);
@@ -196,7 +199,8 @@ void ThreadKyZidur::cleanAudioMemory(QString serialNumber)
     handler->reboot();
     emit criticalOperation(serialNumber, false);
     if (ok) {
-        notification.setText(KyNamedText::fill(tr("The audio memory of %1 was successfully cleaned!"), {name}));
+        notification.setText(
+            KyNamedText::fill(tr("The audio memory of %1 was successfully cleaned!"), {name}));
     } else {
         notification.setText(KyNamedText::fill(tr("The audio memory clean of %1 failed!"), {name}));
         notification.setType(Notification::Error);
@@ -224,7 +228,8 @@ void ThreadKyZidur::launchDiagnostic(QString serialNumber, QString outputDir)
     if (!handler)
         return;
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::KyZidur, KyNamedText::fill(tr("Diagnostic of %1"), {name}), -1);
+    DeviceNotification notification(Notification::KyZidur, KyNamedText::fill(tr("Diagnostic of %1"), {name}),
+                                    -1);
     notification.setDetails(tr("Please wait (it can take a few seconds)..."));
     notification.setProgressVisible(true);
     notification.setMaxProgressValue(0);
@@ -343,9 +348,10 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
         }
         if (!verifiedFile(file)) {
             qCCritical(LOG_CAT_USB) << "Soundbank update file not verified, id =" << file.id;
-            DeviceNotification::show(Notification::Sound,
-                                     KyNamedText::fill(tr("Updating soundbank of %1"), {handler->getDisplayName()}), -1,
-                                     Notification::Error, tr("An update file could not be verified."));
+            DeviceNotification::show(
+                Notification::Sound,
+                KyNamedText::fill(tr("Updating soundbank of %1"), {handler->getDisplayName()}), -1,
+                Notification::Error, tr("An update file could not be verified."));
             return;
         }
         *target = file.data;
@@ -355,7 +361,8 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
         return;
     }
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::Sound, KyNamedText::fill(tr("Updating soundbank of %1"), {name}), -1);
+    DeviceNotification notification(Notification::Sound,
+                                    KyNamedText::fill(tr("Updating soundbank of %1"), {name}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());

@@ -155,5 +155,6 @@ void MusicManager::exportMidiLoopToPath(KyMusicObject *music, int trackId, int l
     }
     // The file dialog asked already: this batch never asks.
     KyExportBatch batch(false, LOG_CAT_MUSIC);
-    exportLoop(record, trackId, loopId, path, KyNamedText::fill(tr("Exporting %1"), {record->getSongName()}), batch);
+    exportLoop(record, trackId, loopId, path, KyNamedText::fill(tr("Exporting %1"), {record->getSongName()}),
+               batch);
 }

@@ -301,7 +301,9 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
     const bool refused = !tokenRefused && !document.isNull() && document.isError();
     if (type == RequestHandler::RequestType_SetKyZidurInfos)
         emit kyZidurInfosAnswered(sentSerial,
-                                  tokenRefused ? Record_Unheard : refused ? Record_Refused : Record_Accepted,
+                                  tokenRefused ? Record_Unheard
+                                  : refused    ? Record_Refused
+                                               : Record_Accepted,
                                   refused ? document.errorStr() : QString());
     if (tokenRefused)
         uploadUnheard(type, sentSerial);
@@ -724,7 +726,6 @@ void ThreadWeb::requestUsersFromCommunity()
     emit usersReceived(QVector<KyProfilePtr>());
 }
 
-
 // ---- Instrument uploads the service did not hear ----
 // An association made while the service could not be reached is written into the instrument all
 // the same; its record (and the memory map, which the service refuses for an instrument it does
@@ -754,14 +755,16 @@ void ThreadWeb::sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,
                                                   const QList<MemoryMappingChunk> &memoryMapping)
 {
     if (m_recordsAwaited.contains(serialNumber)) {
-        qCDebug(LOG_CAT_NETWORK) << "Memory map of" << serialNumber << "held until the service knows the instrument";
+        qCDebug(LOG_CAT_NETWORK) << "Memory map of" << serialNumber
+                                 << "held until the service knows the instrument";
         m_heldMappings.insert(serialNumber, memoryMapping);
         return;
     }
     sendKyZidurMemoryMapping(serialNumber, memoryMapping);
 }
 
-void ThreadWeb::sendKyZidurMemoryMapping(const QString &serialNumber, const QList<MemoryMappingChunk> &memoryMapping)
+void ThreadWeb::sendKyZidurMemoryMapping(const QString &serialNumber,
+                                         const QList<MemoryMappingChunk> &memoryMapping)
 {
     const QString mapping =
         QString::fromUtf8(MemoryMappingChunk::listToJson(memoryMapping).toJson(QJsonDocument::Compact));
@@ -784,7 +787,8 @@ void ThreadWeb::uploadUnheard(int type, const QString &serial)
         const KyDevicePtr record = m_sentRecords.value(serial);
         if (!record)
             return;
-        qCDebug(LOG_CAT_NETWORK) << "The service did not hear the record of" << serial << "; sent again later";
+        qCDebug(LOG_CAT_NETWORK) << "The service did not hear the record of" << serial
+                                 << "; sent again later";
         m_unheardRecords.insert(serial, record);
         m_recordsAwaited.insert(serial);
     } else if (type == RequestHandler::RequestType_SetKyZidurMemoryMapping) {

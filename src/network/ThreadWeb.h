@@ -9,13 +9,13 @@
 #include "RequestHandler.h"
 
 #include "KyFormPart.h"
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -144,7 +144,8 @@ public:
 
 private:
     void sendKyZidurRecord(const KyDevicePtr &deviceData);
-    void sendKyZidurMemoryMapping(const QString &serialNumber, const QList<MemoryMappingChunk> &memoryMapping);
+    void sendKyZidurMemoryMapping(const QString &serialNumber,
+                                  const QList<MemoryMappingChunk> &memoryMapping);
     // The end of an instrument upload of `type` for `serial`: heard (and refused or not) or not.
     void uploadUnheard(int type, const QString &serial);
     void uploadHeard(int type, const QString &serial, bool refused);

@@ -109,7 +109,8 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
         if (bytes.isEmpty()) {
             qCCritical(LOG_CAT_SOUND) << "Unable to convert ze-vorod to binary";
             KyExportBatch::finishWithDetails(
-                KyExportBatch::openProgressNotification(Notification::Sound, KyNamedText::fill(tr("Exporting %1"), {name})),
+                KyExportBatch::openProgressNotification(Notification::Sound,
+                                                        KyNamedText::fill(tr("Exporting %1"), {name})),
                 tr("Fail! (the ze-vorod seems corrupted)"), true);
             continue;
         }

@@ -75,11 +75,14 @@ void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, K
     QPointer<KyListObject> guarded(list);
     const QString listName = list->name();
     const bool yes =
-        community ? answeredYes(tr("Remove from the community list"),
-                                tr("Are you sure that you want to remove the selected ze-vorods from the "
-                                   "community list?"))
-                  : answeredYes(tr("Remove from list"),
-                                KyNamedText::fill(tr("Are you sure that you want to remove the selected ze-vorods from %1?"), {listName.toHtmlEscaped()}));
+        community
+            ? answeredYes(tr("Remove from the community list"),
+                          tr("Are you sure that you want to remove the selected ze-vorods from the "
+                             "community list?"))
+            : answeredYes(tr("Remove from list"),
+                          KyNamedText::fill(
+                              tr("Are you sure that you want to remove the selected ze-vorods from %1?"),
+                              {listName.toHtmlEscaped()}));
     if (!yes) {
         return;
     }
@@ -153,8 +156,10 @@ void SoundManager::removeSoundsFromDevice(const QList<int> &soundIndexes, KyList
     }
     const bool yes =
         answeredYes(tr("Remove from di-radud"),
-                    KyNamedText::fill(tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?",
-                       nullptr, selection.size()), {list->name().toHtmlEscaped(), firstName.toHtmlEscaped()}));
+                    KyNamedText::fill(
+                        tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?",
+                           nullptr, selection.size()),
+                        {list->name().toHtmlEscaped(), firstName.toHtmlEscaped()}));
     if (!yes) {
         return;
     }

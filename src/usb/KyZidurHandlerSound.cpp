@@ -75,8 +75,9 @@ QByteArray KyZidurHandler::readSoundData(int slot, quint8 id, int end, bool *err
     for (int offset = start; offset < end; offset += piece) {
         const int want = qMin(piece, end - offset);
         const bool mayBeNone = noneAnswered && offset == start;
-        const QByteArray reply = execCommand(0, UsbMessages::CATEGORY_INSTRUMENTS, id,
-                                             header + USBCom::formatOffset(uint(offset)), want, -1, mayBeNone);
+        const QByteArray reply =
+            execCommand(0, UsbMessages::CATEGORY_INSTRUMENTS, id, header + USBCom::formatOffset(uint(offset)),
+                        want, -1, mayBeNone);
         if (mayBeNone && !reply.isNull() && reply.isEmpty()) {
             qCDebug(LOG_CAT_USB) << "Sound" << slot << "keeps no data with id" << id;
             *noneAnswered = true;

@@ -287,8 +287,8 @@ QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, co
     QByteArray reply(expectedSize + 4, '\0');
     USBTransferError outcome;
     if (protocol_ == 1) {
-        outcome =
-            transferProtocol1(set, category, id, payload, reply, UsbMessages::MSG_TYPE_DATA, timeout, emptyTaken);
+        outcome = transferProtocol1(set, category, id, payload, reply, UsbMessages::MSG_TYPE_DATA, timeout,
+                                    emptyTaken);
     } else if (protocol_ == 0) {
         outcome = transferProtocol0(set, category, id, payload, reply, timeout);
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KyGame.h"
 #include "KyDevice.h"
+#include "KyGame.h"
 #include "KyGameDisplayData.h"
 #include "KyGameInfos.h"
 #include "KyProfile.h"

@@ -348,7 +348,8 @@ void TstCommunity::loadingFollowsItsRequests()
     emit web->tutorialsRequested();
     QVERIFY(manager.loading());
     QVERIFY(!manager.unreachable());
-    emit web->operationFailed(RequestHandler::RequestType_GetTutorials, QStringLiteral("Problem with network"));
+    emit web->operationFailed(RequestHandler::RequestType_GetTutorials,
+                              QStringLiteral("Problem with network"));
     QVERIFY(manager.loading());
     QVERIFY(!manager.unreachable());
     emit web->tutorialsReceived(QJsonDocument::fromJson(kFull).object());

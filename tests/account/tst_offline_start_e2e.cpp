@@ -108,7 +108,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(unreachable(), WaitMs);
         QQuickItem *title = within(unreachable(), QStringLiteral("unreachableTitle"));
         QVERIFY(title);
-        QCOMPARE(title->property("text").toString(), shown("KyUnreachablePage", "This page cannot be reached."));
+        QCOMPARE(title->property("text").toString(),
+                 shown("KyUnreachablePage", "This page cannot be reached."));
         shot("tutorials-unreachable");
 
         // "Retry" with the service still down tries, and says so again.
@@ -125,7 +126,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!unreachable(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(WindowDriver::find(m_window, QStringLiteral("topVideoButton2")), WaitMs);
         const bool french = locale() == QLatin1String("fr_FR");
-        QVERIFY(WindowDriver::find(m_window, french ? QStringLiteral("Débutant") : QStringLiteral("Beginner")));
+        QVERIFY(
+            WindowDriver::find(m_window, french ? QStringLiteral("Débutant") : QStringLiteral("Beginner")));
         QVERIFY(WindowDriver::find(m_window, QStringLiteral("tutorialPlayer")));
         QVERIFY(requestsFor(QStringLiteral("api/tutorials")) >= 1);
         shot("tutorials-back");

@@ -70,7 +70,8 @@ class TestDeviceOffline : public QObject, WindowFixture
     QString topText() const
     {
         const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
-        return opened.isEmpty() ? QString() : opened.first()->bodyData().value(QStringLiteral("text")).toString();
+        return opened.isEmpty() ? QString()
+                                : opened.first()->bodyData().value(QStringLiteral("text")).toString();
     }
     // The requests the service received on `path`, in order.
     QList<QJsonObject> requestsTo(const QString &path)
@@ -92,14 +93,13 @@ private slots:
         m_browser.handle({QStringLiteral("https")});
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [this](Notification *note) { m_notes << note->property("text").toString(); });
-        connect(ThreadWeb::getInstance(), &ThreadWeb::operationFinished, this, [this](int type, bool success) {
-            if (type == RequestHandler::RequestType_SetKyZidurMemoryMapping && success)
-                ++m_mappingsAccepted;
-        });
-        QVERIFY(startProgram(Options()
-                                 .language(locale())
-                                 .logIn(QStringLiteral("alice"), Password)
-                                 .timeout(WaitMs)));
+        connect(ThreadWeb::getInstance(), &ThreadWeb::operationFinished, this,
+                [this](int type, bool success) {
+                    if (type == RequestHandler::RequestType_SetKyZidurMemoryMapping && success)
+                        ++m_mappingsAccepted;
+                });
+        QVERIFY(startProgram(
+            Options().language(locale()).logIn(QStringLiteral("alice"), Password).timeout(WaitMs)));
         QVERIFY(ProgramSession::openPageShown(m_window, "deviceButton", WaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
     }
@@ -110,9 +110,10 @@ private slots:
         m_sim = simInstrument(KySimInstrument::Model_S, Serial.toLatin1());
         m_sim->setSound(0, slotSoundImage());
         plugInstrument(m_sim);
-        QVERIFY(waitTitle(shown("RegisterDeviceHandler",
-                                "A new di-radud has been detected.\nDo you want to associate it with your account?"),
-                          WaitMs));
+        QVERIFY(waitTitle(
+            shown("RegisterDeviceHandler",
+                  "A new di-radud has been detected.\nDo you want to associate it with your account?"),
+            WaitMs));
         QVERIFY(clickText(m_window, shown("RegisterDeviceHandler", "Continue")));
         QVERIFY(waitTitle(shown("RegisterDeviceHandler", "Please give a name to your di-radud:")));
         QVERIFY(typeInto(m_window, QString(), Name));
@@ -129,19 +130,20 @@ private slots:
         QVERIFY(waitTitle(QString()));
         QVERIFY(clickText(m_window, shown("RegisterDeviceHandler", "Cancel")));
         QTRY_VERIFY_WITH_TIMEOUT(titles().isEmpty(), WaitMs);
-        QCOMPARE(said,
-                 KyNamedText::fill(shown("RegisterDeviceHandler", "You have associated the device %1 (%2). It "
-                                                                  "will be told to your account when the service "
-                                                                  "answers."),
-                                   {Name, Serial}));
+        QCOMPARE(said, KyNamedText::fill(shown("RegisterDeviceHandler",
+                                               "You have associated the device %1 (%2). It "
+                                               "will be told to your account when the service "
+                                               "answers."),
+                                         {Name, Serial}));
     }
 
     // The instrument's texts carry its new name, elided in French.
     void instrumentTextsElided()
     {
         QVERIFY(ProgramSession::instrumentsAtRest({Serial}, WaitMs));
-        const QString reading = locale() == QLatin1String("fr_FR") ? QStringLiteral("Lecture des ky-musics d'Atelier")
-                                                                    : QStringLiteral("Reading ky-musics from Atelier");
+        const QString reading = locale() == QLatin1String("fr_FR")
+                                    ? QStringLiteral("Lecture des ky-musics d'Atelier")
+                                    : QStringLiteral("Reading ky-musics from Atelier");
         QVERIFY2(m_notes.contains(reading), qPrintable(m_notes.join('\n')));
     }
 
@@ -176,7 +178,8 @@ private slots:
     void upToDateWithoutAnEmptyBox()
     {
         QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::instrumentReady(Serial), WaitMs);
-        QVERIFY(hoverClick(m_window, waitSettled([this] { return find(m_window, "checkUpdateButton"); }, WaitMs)));
+        QVERIFY(hoverClick(m_window,
+                           waitSettled([this] { return find(m_window, "checkUpdateButton"); }, WaitMs)));
         const QString upToDate =
             KyNamedText::fill(shown("KyZidurUpdateDialog", "Your di-radud %1 is up-to-date!"), {Name});
         QVERIFY(waitTitle(upToDate, WaitMs));

@@ -73,7 +73,10 @@ class TestWorldWelcomeKeys : public QObject, WindowFixture
         QTest::keyClick(m_window, key, modifiers);
     }
 
-    static QString shown(const char *context, const char *text) { return QCoreApplication::translate(context, text); }
+    static QString shown(const char *context, const char *text)
+    {
+        return QCoreApplication::translate(context, text);
+    }
 
 private slots:
     void initTestCase()

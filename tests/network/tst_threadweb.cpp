@@ -817,6 +817,9 @@ private slots:
         QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
         if (fromRecord) {
             QVERIFY(runOne([&] { m_web->requestGetProfile(); }).success);
+            // The operation that ended may be another one the login started: the profile can
+            // still be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(!profiles.isEmpty(), 10000);
             KyProfilePtr profile = profiles.first().first().value<KyProfilePtr>();
             QVERIFY(profile->setAvatarUrl(QUrl::fromLocalFile(path)));
             m_service.reset();

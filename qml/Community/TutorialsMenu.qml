@@ -49,8 +49,18 @@ KyScrollView {
             root.play(root.communityManager.topVideoLink(0, false))
     }
 
-    // The page is built the first time it is shown, often after the catalogue came.
-    Component.onCompleted: if (root.communityManager) root.playFirstTopVideo(root.communityManager.nbTopVideos)
+    // The page is built the first time it is shown, often after the catalogue came. Shown while
+    // the catalogue could not be reached, it asks for it again.
+    Component.onCompleted: {
+        if (root.communityManager)
+            root.playFirstTopVideo(root.communityManager.nbTopVideos)
+        root.askAgainIfUnreachable()
+    }
+    onVisibleChanged: root.askAgainIfUnreachable()
+    function askAgainIfUnreachable() {
+        if (root.visible && root.communityManager && root.communityManager.unreachable === true)
+            root.communityManager.askTutorials()
+    }
 
     Connections {
         target: root.communityManager
@@ -104,6 +114,15 @@ KyScrollView {
                     item.webView.settings.fullScreenSupportEnabled = true
                     item.url = Qt.binding(function() { return root.playerUrl })
                 }
+            }
+            // No catalogue, none on its way: the program's own words and a way to try again,
+            // where the player would be.
+            KyUnreachablePage {
+                objectName: "tutorialsUnreachable"
+                anchors.fill: parent
+                dark: true
+                unreachable: root.communityManager !== null && root.communityManager.unreachable === true
+                onRetried: root.communityManager.askTutorials()
             }
             Connections {
                 target: playerLoader.item ? playerLoader.item.webView : null

@@ -43,6 +43,8 @@ SimpleModal {
             textFormat: TextEdit.RichText
             wrapMode: TextEdit.WordWrap
             text: modal.bodyData.logs !== undefined ? modal.bodyData.logs : ""
+            // An answer without a change log (up-to-date, nothing newer) shows no empty box.
+            visible: length > 0
             font.family: modal.theme.kyFontFamily
             font.pointSize: modal.theme.pointSize(modal.theme.macPointSize)
             style: TextAreaStyle {

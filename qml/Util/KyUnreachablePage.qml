@@ -7,6 +7,8 @@ import "../KyStyles"
 // answer cut off), in the program's own words and language where the web engine would show its
 // own page, with a button that tries again. A view shown again (its page opened anew) tries
 // again by itself. The page a server sends with an error status is the server's own, and stays.
+// Without a view it stands over what its caller could not fetch (`unreachable`), and "Retry"
+// asks the caller (`retried`).
 Rectangle {
     id: root
     objectName: "unreachablePage"
@@ -16,7 +18,11 @@ Rectangle {
     property string title: qsTr("This page cannot be reached.")
     // The address that failed; empty while the view's page is fine.
     property string failedUrl: ""
-    readonly property bool failed: failedUrl !== ""
+    property bool unreachable: false
+    readonly property bool failed: failedUrl !== "" || unreachable
+    // Trying again: the view loads again.
+    readonly property bool trying: root.view !== null && root.view !== undefined && root.view.loading === true
+    signal retried()
     // Over a player, which is dark, rather than over a page.
     property bool dark: false
 
@@ -35,8 +41,12 @@ Rectangle {
     readonly property int abortedError: -3
 
     function retry() {
-        if (!root.failed || !root.view)
+        if (!root.failed)
             return
+        if (!root.view) {
+            root.retried()
+            return
+        }
         console.info("Trying again:", root.failedUrl)
         // A failed load leaves the view on the page before it (the web engine's own page is off).
         root.view.url = root.failedUrl
@@ -96,7 +106,7 @@ Rectangle {
                 objectName: "retryButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Retry")
-                visible: !(root.view && root.view.loading)
+                visible: !root.trying
                 style: KyButtonStyle { buttonHeight: 30; sidePadding: 15 }
                 onClicked: root.retry()
             }
@@ -106,7 +116,7 @@ Rectangle {
                 width: 30
                 height: 30
                 running: visible
-                visible: root.view !== null && root.view.loading
+                visible: root.trying
                 style: KyBusyIndicatorStyle {}
             }
         }

@@ -193,22 +193,22 @@ FocusScope {
                     width: 22
                     height: 22
                     radius: 11
-                    color: ejectArea.containsMouse ? root.mainColor : "transparent"
+                    color: ejectTip.containsMouse ? root.mainColor : "transparent"
                     Icon {
                         anchors.centerIn: parent
                         width: 20
                         height: 20
                         imgSrc: mainWindow.ejectImg
-                        color: ejectArea.containsMouse ? root.mainColorNegtive : root.mainColor
+                        color: ejectTip.containsMouse ? root.mainColorNegtive : root.mainColor
                     }
                     MouseArea {
-                        id: ejectArea
                         objectName: "ejectButton"
                         anchors.fill: parent
-                        hoverEnabled: true
                         onClicked: root.ejectDevice()
                     }
-                    KyTooltip { anchors.fill: parent; tooltip: root.ejectTooltip }
+                    // The area over the button told when the pointer leaves: the button's own turns
+                    // on with a press and would keep the highlight.
+                    KyTooltip { id: ejectTip; anchors.fill: parent; tooltip: root.ejectTooltip }
                 }
             }
             Item {

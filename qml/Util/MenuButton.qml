@@ -18,8 +18,11 @@ Button {
     height: parent ? parent.height : 100
     activeFocusOnPress: false
 
-    // The name, for one cut short: shown under the bar, clear of the name it repeats.
+    // The name, for one cut short: shown under the bar, clear of the name it repeats. Lying over
+    // the button, this area is the one told when the pointer comes and goes: the button's own
+    // `hovered` turns on with a press and never hears that the pointer left.
     KyTooltip {
+        id: pointerArea
         objectName: "menuTooltip"
         anchors.fill: parent
         tooltip: root.menuName
@@ -70,11 +73,12 @@ Button {
             }
             Rectangle {
                 id: underline
+                objectName: "menuUnderline"
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width - 16
                 height: 3
-                color: (root.hovered || root.checked) ? root.bgColor : "transparent"
+                color: (pointerArea.containsMouse || root.checked) ? root.bgColor : "transparent"
             }
         }
     }

@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import "../Util"
 
-// A pill that loads one va-reze: the world manager then asks for the instrument and slot.
+// A pill that loads one va-reze: the world manager then asks for the instrument and slot. Tab
+// reaches it; Enter or Space presses it.
 Item {
     id: root
     property int gameId: 0
@@ -9,8 +10,16 @@ Item {
     property string text: ""
     readonly property real r: mainWindow.globalRatio
 
+    function press() {
+        WorldManager.loadGame(root.gameId)
+    }
+
     height: 60 * r + 8 * r
     width: 150 * r
+    activeFocusOnTab: visible
+    Keys.onReturnPressed: root.press()
+    Keys.onEnterPressed: root.press()
+    Keys.onSpacePressed: root.press()
 
     Rectangle {
         width: parent.width
@@ -33,6 +42,10 @@ Item {
             font.bold: true
             color: area.containsMouse ? "white" : root.colorButton
         }
+        FocusFrame {
+            shown: root.activeFocus
+            radius: height / 2
+        }
     }
     MouseArea {
         id: area
@@ -40,6 +53,6 @@ Item {
         hoverEnabled: true
         onEntered: MainManager.changeCursor(":/img/world/Hand.svg", 30, 30, 9, 2)
         onExited: MainManager.changeCursor()
-        onClicked: WorldManager.loadGame(root.gameId)
+        onClicked: root.press()
     }
 }

@@ -21,9 +21,10 @@ function starsToNextGrade(stars) {
 }
 
 // Whether the welcome modal shows after a progress change: always while neither welcome
-// va-reze has a star, otherwise until the video was seen.
-function welcomeOpened(starsOn1601, starsOn1699, videoSeen) {
-    if (starsOn1601 <= 0 && starsOn1699 <= 0)
+// va-reze has a star, unless the user declined it for instruments that cannot load them;
+// otherwise until the video was seen.
+function welcomeOpened(starsOn1601, starsOn1699, videoSeen, declined) {
+    if (starsOn1601 <= 0 && starsOn1699 <= 0 && !declined)
         return true
     return !videoSeen
 }

@@ -104,6 +104,7 @@ Rectangle {
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: 32.16
                 pageShown: root.visible
+                keysBack: root
             }
         }
         WorldHeader {

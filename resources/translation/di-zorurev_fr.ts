@@ -755,7 +755,7 @@ Are you still sure?</source>
     </message>
     <message>
         <source>%1 version: %2, supported version: %3</source>
-        <translation>%1 version&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
+        <translation>Version de %1&#xa0;: %2, version prise en charge&#xa0;: %3</translation>
     </message>
 </context>
 <context>
@@ -3563,6 +3563,10 @@ Vous pouvez maintenant utiliser votre di-radud avec di-zorurev. Bonne musique&#x
     <message>
         <source>Checking with the ky-community...</source>
         <translation>Vérification auprès de la ky-community...</translation>
+    </message>
+    <message>
+        <source>You have associated the device %1 (%2). It will be told to your account when the service answers.</source>
+        <translation>L&apos;appareil %1 (%2) a bien été associé. Votre compte en sera informé quand le service répondra.</translation>
     </message>
 </context>
 <context>

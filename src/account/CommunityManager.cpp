@@ -1,5 +1,6 @@
 #include "CommunityManager.h"
 
+#include "KyLogging.h"
 #include "KyServerConfig.h"
 #include "ThreadWeb.h"
 #include "TranslationHandler.h"
@@ -66,15 +67,30 @@ CommunityManager::CommunityManager(TranslationHandler *translations, QObject *pa
     connect(web, &ThreadWeb::operationFinished, this, &CommunityManager::handleOperationResult);
     connect(web, &ThreadWeb::tutorialsReceived, this, &CommunityManager::handleTutorials);
     connect(web, &ThreadWeb::operationFailed, this, &CommunityManager::handleOperationFailed);
-    connect(web, &ThreadWeb::tutorialsRequested, this, [this] { setLoading(true); });
+    connect(web, &ThreadWeb::tutorialsRequested, this, [this] {
+        changeState([this] {
+            ++m_pending;
+            m_unanswered = false;
+        });
+    });
+    connect(this, &CommunityManager::tutorialsAsked, web, &ThreadWeb::requestGetTutorialsData);
 }
 
-void CommunityManager::setLoading(bool loading)
+void CommunityManager::changeState(const std::function<void()> &change)
 {
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged(loading);
+    const bool wasLoading = loading();
+    const bool wasUnreachable = unreachable();
+    change();
+    if (loading() != wasLoading)
+        emit loadingChanged(loading());
+    if (unreachable() != wasUnreachable)
+        emit unreachableChanged(unreachable());
+}
+
+void CommunityManager::askTutorials()
+{
+    qCDebug(LOG_CAT_NETWORK) << "Tutorials asked again";
+    emit tutorialsAsked();
 }
 
 QString CommunityManager::embedPrefix()
@@ -101,24 +117,36 @@ CommunityManager::TutorialVideo CommunityManager::parseTutorialVideo(const QJson
 
 void CommunityManager::handleOperationResult(int type, int status, QString result)
 {
-    // A failed tutorials request leaves the catalogue as it was; the page stops waiting for it.
+    // Each catalogue request ends here, answered or not; a failed one leaves the catalogue as it
+    // was. A refused login asks for no catalogue: none is coming either.
     Q_UNUSED(result)
-    if (type == RequestHandler::RequestType_GetTutorials && !status)
-        setLoading(false);
+    if (type == RequestHandler::RequestType_GetTutorials) {
+        changeState([this, status] {
+            m_pending = qMax(0, m_pending - 1);
+            m_unanswered = m_unanswered || !status;
+        });
+    } else if (type == RequestHandler::RequestType_Login && !status) {
+        changeState([this] { m_unanswered = true; });
+    }
 }
 
 void CommunityManager::handleOperationFailed(int type, QString errorStr)
 {
     Q_UNUSED(errorStr)
     if (type == RequestHandler::RequestType_GetTutorials)
-        setLoading(false);
+        changeState([this] {
+            m_pending = qMax(0, m_pending - 1);
+            m_unanswered = true;
+        });
+    else if (type == RequestHandler::RequestType_Login)
+        changeState([this] { m_unanswered = true; });
 }
 
 void CommunityManager::handleTutorials(QJsonObject tutorialsObject)
 {
     // Each reply replaces the whole catalogue; a malformed one leaves what was read before the
-    // faulty element and tells the page nothing.
-    setLoading(false);
+    // faulty element and tells the page nothing. The request ends with its operation's end.
+    changeState([this] { m_received = true; });
     m_topVideos.clear();
     m_tutorialTypes.clear();
 

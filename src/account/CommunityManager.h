@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class TranslationHandler;
 
 // The tutorial and video catalogue of the community page. The web worker delivers the catalogue
@@ -20,6 +22,9 @@ class CommunityManager : public QObject
     Q_PROPERTY(int nbTutorialTypes READ nbTutorialTypes NOTIFY nbTutorialTypesChanged)
     // The catalogue was asked for and has not come yet: the page says that it is loading.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // No catalogue has come, none is on its way, and the service could not be reached for it
+    // (or for the login that asks for it): the page says so and offers to try again.
+    Q_PROPERTY(bool unreachable READ unreachable NOTIFY unreachableChanged)
     // The outside web sites the community page opens; each ends with "/" where a path follows.
     Q_PROPERTY(QString communitySiteUrl READ communitySiteUrl CONSTANT)
     Q_PROPERTY(QString makerSiteUrl READ makerSiteUrl CONSTANT)
@@ -58,7 +63,10 @@ public:
 
     int nbTopVideos() const { return m_topVideos.size(); }
     int nbTutorialTypes() const { return m_tutorialTypes.size(); }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_pending > 0; }
+    bool unreachable() const { return m_unanswered && !m_received && m_pending == 0; }
+    // Asks the web worker for the catalogue again (the page's "Retry"): it needs no login.
+    Q_INVOKABLE void askTutorials();
 
     // An index outside the catalogue gives an empty text, 0 or an empty link.
     Q_INVOKABLE QString topVideoName(int id) const;
@@ -103,6 +111,9 @@ signals:
     void nbTopVideosChanged(int nbTopVideos);
     void nbTutorialTypesChanged(int nbTutorialTypes);
     void loadingChanged(bool loading);
+    void unreachableChanged(bool unreachable);
+    // Connected to the web worker's catalogue request.
+    void tutorialsAsked();
 
 private slots:
     void handleOperationResult(int type, int status, QString result);
@@ -119,7 +130,12 @@ private:
     TranslationHandler *m_translations = nullptr;
     QList<VideoMap> m_topVideos;
     QList<TutorialType> m_tutorialTypes;
-    bool m_loading = false;
+    // The catalogue requests on their way: each ends with one outcome of its own, so the page
+    // loads until the last of them has ended, not until the first one fails.
+    int m_pending = 0;
+    bool m_received = false;
+    bool m_unanswered = false;
 
-    void setLoading(bool loading);
+    // Runs `change` on the state, then tells what it changed.
+    void changeState(const std::function<void()> &change);
 };

@@ -2,6 +2,7 @@
 
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyServerConfig.h"
 #include "KyWriteFailure.h"
 #include "Notification.h"
@@ -141,7 +142,7 @@ void CommunityManager::reportFailedDownload(const QString &path, int interruptRe
     const QString why = downloadFailureText(path, interruptReason, reasonText);
     qCWarning(LOG_CAT_NETWORK) << "Download of" << KyLogPath::of(path) << "failed:" << interruptReason << why;
     Notification *note = NotificationHandler::getInstance()->registerNewNotification(
-        Notification::Community, tr("Downloading %1").arg(QFileInfo(path).fileName()), -1);
+        Notification::Community, KyNamedText::fill(tr("Downloading %1"), {QFileInfo(path).fileName()}), -1);
     if (!note)
         return;
     note->setDetails(tr("Failed: %1").arg(why));

@@ -3,6 +3,7 @@
 #include "KyKeychain.h"
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyPasswordHash.h"
 #include "KyQtKeychain.h"
 #include "MessageDialog.h"
@@ -744,8 +745,9 @@ void LoginManager::autoLogin()
 void LoginManager::setWaitTitle(const QString &user)
 {
     // Logged with the login name masked: it may be an e-mail address.
-    m_waitModal->setTitle(tr("Login as %1").arg(user),
-                          tr("Login as %1").arg(KyLogMask::maskedValue(QStringLiteral("login"), user)));
+    m_waitModal->setTitle(
+        KyNamedText::fill(tr("Login as %1"), {user}),
+        KyNamedText::fill(tr("Login as %1"), {KyLogMask::maskedValue(QStringLiteral("login"), user)}));
 }
 
 void LoginManager::prepareAutoLogin()

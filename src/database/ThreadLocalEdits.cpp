@@ -7,6 +7,7 @@
 #include "KyGuiCalls.h"
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyScopedTransaction.h"
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
@@ -137,7 +138,7 @@ void ThreadLocal::deleteSound(int soundId)
         emit soundHasBeenDeleted(soundId);
         return;
     }
-    notifyFailure(Notification::Sound, tr("Deleting %1").arg(name),
+    notifyFailure(Notification::Sound, KyNamedText::fill(tr("Deleting %1"), {name}),
                   withCause(tr("Failed: the ze-vorod could not be deleted."),
                             KyStoredFiles::writeProblem(KyStoredFiles::Kind_Sound)));
 }
@@ -248,7 +249,7 @@ void ThreadLocal::editSoundData(KySoundPtr sound)
         return;
     }
     const QString cause = KyStoredFiles::writeProblem(KyStoredFiles::Kind_Sound);
-    notifyEditFailure(Notification::Sound, tr("Saving %1").arg(sound->getName()),
+    notifyEditFailure(Notification::Sound, KyNamedText::fill(tr("Saving %1"), {sound->getName()}),
                       withCause(tr("Failed: the ze-vorod could not be saved."), cause));
     emit soundSaveEnded(sound, false, cause);
     // The row ends its loading state with what the library really holds.
@@ -368,7 +369,7 @@ void ThreadLocal::editMusicData(KyMusicPtr music)
         return;
     }
     const QString cause = KyStoredFiles::writeProblem(KyStoredFiles::Kind_Music);
-    notifyEditFailure(Notification::Music, tr("Saving %1").arg(music->getSongName()),
+    notifyEditFailure(Notification::Music, KyNamedText::fill(tr("Saving %1"), {music->getSongName()}),
                       withCause(tr("Failed: the ky-music could not be saved."), cause));
     emit musicSaveEnded(music, false, cause);
     const KyMusicPtr stored =

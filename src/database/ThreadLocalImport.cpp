@@ -3,6 +3,7 @@
 
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyStoredFiles.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -394,8 +395,8 @@ int ThreadLocal::storeNewSound(const KyLibraryItem &sound, const KyListConstPtr 
     const int id = sound.isNull() ? -1 : insertSoundItem(toStore);
     if (id == -1) {
         qCCritical(LOG_CAT_DB) << "insert in db failed";
-        Notification *failure =
-            newNotification(Notification::Sound, tr("Adding %1 to %2").arg(sound.name(), listName), 5);
+        Notification *failure = newNotification(
+            Notification::Sound, KyNamedText::fill(tr("Adding %1 to %2"), {sound.name(), listName}), 5);
         post(failure, "setDetails", insertFailure(writeCause(KyStoredFiles::Kind_Sound)));
         waitType(failure, Notification::Error);
         waitFlag(failure, "setDeleteAfterClosed", true);
@@ -460,8 +461,8 @@ int ThreadLocal::storeNewMusic(const KyLibraryItem &music, const KyListConstPtr 
 {
     const QString listName = list ? list->getName() : QString();
     // Posted, never waited for: a batch of thousands must not wait on the window for each.
-    const PostedNotification notification(Notification::Music,
-                                          tr("Adding %1 to %2").arg(music.name(), listName), -1);
+    const PostedNotification notification(
+        Notification::Music, KyNamedText::fill(tr("Adding %1 to %2"), {music.name(), listName}), -1);
     notification.then([](Notification *n) {
         n->setProgressVisible(true);
         n->setMaxProgressValue(0);

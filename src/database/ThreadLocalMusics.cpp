@@ -5,6 +5,7 @@
 #include "KyGuiCalls.h"
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyStoredFiles.h"
 #include "Notification.h"
 
@@ -160,7 +161,7 @@ void ThreadLocal::deleteMusic(int musicId)
         return;
     }
     // A folder turned read-only, a full disk: the ky-music stays, and the user learns why.
-    KyGuiCalls::notifyFailure(Notification::Music, tr("Deleting %1").arg(name),
+    KyGuiCalls::notifyFailure(Notification::Music, KyNamedText::fill(tr("Deleting %1"), {name}),
                               KyGuiCalls::withCause(tr("Failed: the ky-music could not be deleted."),
                                                     KyStoredFiles::writeProblem(KyStoredFiles::Kind_Music)));
 }

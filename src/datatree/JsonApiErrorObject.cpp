@@ -25,6 +25,32 @@ JsonApiErrorObject::JsonApiErrorObject(int id, int status, const QString &code, 
     , m_meta(meta)
 {}
 
+namespace {
+
+// JSON:API writes an error's status as a text ("422"); the service has written it as a number.
+// Both are read; a text must be the decimal digits of an int, nothing else.
+bool readStatus(const QJsonValue &value, int *status)
+{
+    if (value.isDouble()) {
+        *status = value.toInt();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    *status = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
 bool JsonApiErrorObject::read(const QJsonObject &object)
 {
     static const char *const required[] = {"id", "status", "code", "title", "detail"};
@@ -37,10 +63,12 @@ bool JsonApiErrorObject::read(const QJsonObject &object)
     const QJsonValue code = object.value(QLatin1String("code"));
     const QJsonValue title = object.value(QLatin1String("title"));
     const QJsonValue detail = object.value(QLatin1String("detail"));
-    if (!id.isDouble() || !status.isDouble() || !code.isString() || !title.isString() || !detail.isString())
+    int statusValue = 0;
+    if (!id.isDouble() || !readStatus(status, &statusValue) || !code.isString() || !title.isString() ||
+        !detail.isString())
         return false;
     m_id = id.toInt();
-    m_status = status.toInt();
+    m_status = statusValue;
     m_code = code.toString();
     m_title = title.toString();
     m_detail = detail.toString();

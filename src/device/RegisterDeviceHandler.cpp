@@ -2,8 +2,10 @@
 
 #include "DeviceManager.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
+#include "ThreadWeb.h"
 #include "WorkerAnswerQueue.h"
 
 #include <QDesktopServices>
@@ -84,11 +86,11 @@ RegisterDeviceHandler::RegisterDeviceHandler(const DeviceWorkers &workers, QObje
         connect(this, SIGNAL(kyZidurRegisteredOnDevice(QString, QString)), workers.database,
                 SLOT(associateKyZidur(QString, QString)));
     if (workers.web &&
-        workers.web->metaObject()->indexOfSignal("kyZidurInfosAnswered(QString,bool,QString)") != -1) {
+        workers.web->metaObject()->indexOfSignal("kyZidurInfosAnswered(QString,int,QString)") != -1) {
         connect(this, SIGNAL(associationCheckAsked(KyDevicePtr)), workers.web,
                 SLOT(sendKyZidurInfosToNetwork(KyDevicePtr)));
-        connect(workers.web, SIGNAL(kyZidurInfosAnswered(QString, bool, QString)), this,
-                SLOT(handleServiceAnswer(QString, bool, QString)));
+        connect(workers.web, SIGNAL(kyZidurInfosAnswered(QString, int, QString)), this,
+                SLOT(handleServiceAnswer(QString, int, QString)));
         m_serviceConnected = true;
     }
     connect(m_confirmModal, &ModalWindow::buttonClicked, this,
@@ -187,13 +189,15 @@ void RegisterDeviceHandler::handleLaunchRegisterModalButtonClicked(int buttonId)
     emit associationCheckAsked(asked);
 }
 
-void RegisterDeviceHandler::handleServiceAnswer(QString serialNumber, bool refused, QString message)
+void RegisterDeviceHandler::handleServiceAnswer(QString serialNumber, int answer, QString message)
 {
     if (m_state != Checking || serialNumber != m_serialNumber)
         return;
-    if (!refused) {
-        // Accepted, or not answered (offline): the instrument is written as before, and the
-        // service hears of it with the instrument's next report.
+    if (answer != ThreadWeb::Record_Refused) {
+        // Accepted, or not answered (offline): the instrument is written as before. Unheard, the
+        // record is sent again by the web worker once the service answers, and the user is told
+        // that the account will know of it then, not that it already does.
+        m_serviceUnheard = answer == ThreadWeb::Record_Unheard;
         writeOnInstrument();
         return;
     }
@@ -227,9 +231,14 @@ void RegisterDeviceHandler::handleRegisteredOnDevice(bool success, QString msg)
     if (success) {
         m_resultModal->setOneBodyData(QStringLiteral("success"), true);
         m_resultModal->setTitle(tr("Register succeeded!"));
+        const QString text =
+            m_serviceUnheard
+                ? tr("You have associated the device %1 (%2). It will be told to your account when the "
+                     "service answers.")
+                : tr("You have successfully associated the device %1 (%2) to your account.");
         m_resultModal->setOneBodyData(
-            QStringLiteral("text"), tr("You have successfully associated the device %1 (%2) to your account.")
-                                        .arg(m_newName.toHtmlEscaped(), m_serialNumber.toHtmlEscaped()));
+            QStringLiteral("text"),
+            KyNamedText::fill(text, {m_newName.toHtmlEscaped(), m_serialNumber.toHtmlEscaped()}));
         m_state = Succeeded;
         m_resultModal->replace(m_progressModal);
         emit kyZidurRegisteredOnDevice(m_serialNumber, m_newName);

@@ -55,7 +55,7 @@ private slots:
     void handleConfirmRegisterModalButtonClicked(int buttonId);
     void handleGetInfosModalButtonClicked(int buttonId);
     void handleLaunchRegisterModalButtonClicked(int buttonId);
-    void handleServiceAnswer(QString serialNumber, bool refused, QString message);
+    void handleServiceAnswer(QString serialNumber, int answer, QString message);
     void handleRegisteredOnDevice(bool success, QString msg);
     void handleRegisterFinishedModalButtonClicked(int buttonId);
     void handleregisterFbGroupModalButtonClicked(int buttonId);
@@ -76,6 +76,8 @@ private:
     KyDevicePtr m_record;
     int m_userId = 0;
     bool m_serviceConnected = false;
+    // The service could not be reached for its consent: the association waits to be told.
+    bool m_serviceUnheard = false;
     State m_state = Prepared;
     QPointer<WorkerAnswerQueue> m_answers;
 };

@@ -2,6 +2,7 @@
 
 #include "DeviceNotification.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyZidurProHandler.h"
 #include "KyZidurSHandler.h"
 #include "NotificationHandler.h"
@@ -489,8 +490,9 @@ void ThreadKyZidur::importMusicsDisplayDataFromKyZidur(QString serialNumber)
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "import musics");
     if (!handler)
         return;
-    DeviceNotification notification(Notification::KyZidur,
-                                    tr("Reading ky-musics from %1").arg(handler->getDisplayName()), -1);
+    DeviceNotification notification(
+        Notification::KyZidur,
+        KyNamedText::fill(tr("Reading ky-musics from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -509,8 +511,9 @@ void ThreadKyZidur::importSoundsDisplayDataFromKyZidur(QString serialNumber)
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "import sounds");
     if (!handler)
         return;
-    DeviceNotification notification(Notification::KyZidur,
-                                    tr("Reading ze-vorods from %1").arg(handler->getDisplayName()), -1);
+    DeviceNotification notification(
+        Notification::KyZidur,
+        KyNamedText::fill(tr("Reading ze-vorods from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -531,8 +534,9 @@ void ThreadKyZidur::importGamesDataFromKyZidur(QString serialNumber)
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "import games");
     if (!handler)
         return;
-    DeviceNotification notification(Notification::KyZidur,
-                                    tr("Analysing va-rezes from %1").arg(handler->getDisplayName()), -1);
+    DeviceNotification notification(
+        Notification::KyZidur,
+        KyNamedText::fill(tr("Analysing va-rezes from %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());

@@ -3,6 +3,7 @@
 #include "DeviceNotification.h"
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyZidurSHandler.h"
 #include "ProgressRelay.h"
 #include "ThreadKyZidur.h"
@@ -145,12 +146,13 @@ void ThreadKyZidur::eraseMemory(QString serialNumber)
     if (erased) {
         DeviceNotification::show(
             Notification::KyZidur,
-            tr("Factory settings reset of %1 successful!").arg(handler->getDisplayName()), 5,
+            KyNamedText::fill(tr("Factory settings reset of %1 successful!"), {handler->getDisplayName()}), 5,
             Notification::Info, tr("Your di-radud will now restart."));
     } else {
-        DeviceNotification::show(Notification::KyZidur,
-                                 tr("Factory settings reset of %1 failed!").arg(handler->getDisplayName()),
-                                 -1, Notification::Error, tr("Your di-radud will now restart."));
+        DeviceNotification::show(
+            Notification::KyZidur,
+            KyNamedText::fill(tr("Factory settings reset of %1 failed!"), {handler->getDisplayName()}), -1,
+            Notification::Error, tr("Your di-radud will now restart."));
     }
 }
 
@@ -169,12 +171,13 @@ void ThreadKyZidur::resetFactoryGeneralSettings(QString serialNumber)
     if (ok) {
         DeviceNotification::show(
             Notification::KyZidur,
-            tr("General settings reset of %1 successful!").arg(handler->getDisplayName()), 5,
+            KyNamedText::fill(tr("General settings reset of %1 successful!"), {handler->getDisplayName()}), 5,
             Notification::Info, QString());
     } else {
-        DeviceNotification::show(Notification::KyZidur,
-                                 tr("General settings reset of %1 failed!").arg(handler->getDisplayName()),
-                                 -1, Notification::Error, QString());
+        DeviceNotification::show(
+            Notification::KyZidur,
+            KyNamedText::fill(tr("General settings reset of %1 failed!"), {handler->getDisplayName()}), -1,
+            Notification::Error, QString());
     }
 }
 
@@ -186,7 +189,8 @@ void ThreadKyZidur::cleanAudioMemory(QString serialNumber)
     if (!handler)
         return;
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::KyZidur, tr("Cleaning audio memory of %1").arg(name), -1);
+    DeviceNotification notification(Notification::KyZidur,
+                                    KyNamedText::fill(tr("Cleaning audio memory of %1"), {name}), -1);
     notification.setDetails(tr("Please wait (it can take a few seconds)..."));
     notification.setProgressVisible(true);
     notification.setMaxProgressValue(0);
@@ -196,9 +200,10 @@ void ThreadKyZidur::cleanAudioMemory(QString serialNumber)
     handler->reboot();
     emit criticalOperation(serialNumber, false);
     if (ok) {
-        notification.setText(tr("The audio memory of %1 was successfully cleaned!").arg(name));
+        notification.setText(
+            KyNamedText::fill(tr("The audio memory of %1 was successfully cleaned!"), {name}));
     } else {
-        notification.setText(tr("The audio memory clean of %1 failed!").arg(name));
+        notification.setText(KyNamedText::fill(tr("The audio memory clean of %1 failed!"), {name}));
         notification.setType(Notification::Error);
     }
     notification.setProgressVisible(false);
@@ -224,7 +229,8 @@ void ThreadKyZidur::launchDiagnostic(QString serialNumber, QString outputDir)
     if (!handler)
         return;
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::KyZidur, tr("Diagnostic of %1").arg(name), -1);
+    DeviceNotification notification(Notification::KyZidur, KyNamedText::fill(tr("Diagnostic of %1"), {name}),
+                                    -1);
     notification.setDetails(tr("Please wait (it can take a few seconds)..."));
     notification.setProgressVisible(true);
     notification.setMaxProgressValue(0);
@@ -233,10 +239,10 @@ void ThreadKyZidur::launchDiagnostic(QString serialNumber, QString outputDir)
     const bool ok = handler->dumpDiagnostic(folder);
     emit criticalOperation(serialNumber, false);
     if (ok) {
-        notification.setText(tr("The diagnostic of %1 was successful!").arg(name));
+        notification.setText(KyNamedText::fill(tr("The diagnostic of %1 was successful!"), {name}));
         notification.setDetails(tr("You can find the result at %1").arg(folder));
     } else {
-        notification.setText(tr("The diagnostic of %1 failed!").arg(name));
+        notification.setText(KyNamedText::fill(tr("The diagnostic of %1 failed!"), {name}));
         notification.setType(Notification::Error);
     }
     notification.setProgressVisible(false);
@@ -301,7 +307,7 @@ void ThreadKyZidur::processUpdate(QString serialNumber, QList<VersionChecker::Up
         }
     }
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::KyZidur, tr("Updating %1").arg(name), -1);
+    DeviceNotification notification(Notification::KyZidur, KyNamedText::fill(tr("Updating %1"), {name}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     if (!refusal.isEmpty()) {
@@ -343,9 +349,10 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
         }
         if (!verifiedFile(file)) {
             qCCritical(LOG_CAT_USB) << "Soundbank update file not verified, id =" << file.id;
-            DeviceNotification::show(Notification::Sound,
-                                     tr("Updating soundbank of %1").arg(handler->getDisplayName()), -1,
-                                     Notification::Error, tr("An update file could not be verified."));
+            DeviceNotification::show(
+                Notification::Sound,
+                KyNamedText::fill(tr("Updating soundbank of %1"), {handler->getDisplayName()}), -1,
+                Notification::Error, tr("An update file could not be verified."));
             return;
         }
         *target = file.data;
@@ -355,7 +362,8 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
         return;
     }
     const QString name = handler->getDisplayName();
-    DeviceNotification notification(Notification::Sound, tr("Updating soundbank of %1").arg(name), -1);
+    DeviceNotification notification(Notification::Sound,
+                                    KyNamedText::fill(tr("Updating soundbank of %1"), {name}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     ProgressRelay relay(handler, notification.get());
@@ -370,7 +378,7 @@ void ThreadKyZidur::processSoundbankUpdate(QString serialNumber, QList<VersionCh
             return;
         }
     }
-    notification.setText(tr("Updating soundbank of %1").arg(name));
+    notification.setText(KyNamedText::fill(tr("Updating soundbank of %1"), {name}));
     const bool ok = handler->updateSoundbank(image, false);
     emit criticalOperation(serialNumber, false);
     relay.release();

@@ -3,6 +3,7 @@
 #include "DeviceNotification.h"
 #include "KyLayer.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KyNote.h"
 #include "KyZidurHandler.h"
 #include "ProgressRelay.h"
@@ -372,8 +373,9 @@ void ThreadKyZidur::removeAllSoundsFromKyZidur(QString serialNumber)
         qCCritical(LOG_CAT_USB) << "Empty header file empty (lol)";
         return;
     }
-    DeviceNotification notification(Notification::Sound,
-                                    tr("Erasing all ze-vorods on %1").arg(handler->getDisplayName()), -1);
+    DeviceNotification notification(
+        Notification::Sound,
+        KyNamedText::fill(tr("Erasing all ze-vorods on %1"), {handler->getDisplayName()}), -1);
     notification.setDeleteAfterClosed(true);
     notification.open();
     runReported(serialNumber, handler, notification, [&] { return handler->updateSoundbank(image, true); });

@@ -1,5 +1,7 @@
 #include "KyLibraryText.h"
 
+#include "KyNamedText.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,35 +25,7 @@ QString KyLibraryText::markup(const QString &text, const QStringList &arguments)
 
 QString KyLibraryText::fill(const QString &text, const QStringList &arguments)
 {
-    // Replacing one argument after the other would read placeholders inside the names already
-    // put in: every placeholder is taken from the text itself.
-    const int length = text.size();
-    const auto digitAt = [&text, length](int i) {
-        const ushort c = i < length ? text.at(i).unicode() : 0;
-        return c >= '0' && c <= '9' ? int(c - '0') : -1;
-    };
-    QString result;
-    result.reserve(length);
-    for (int i = 0; i < length; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('%') || digitAt(i + 1) < 0) {
-            result += c;
-            continue;
-        }
-        int number = digitAt(i + 1);
-        int digits = 1;
-        if (digitAt(i + 2) >= 0) {
-            number = number * 10 + digitAt(i + 2);
-            digits = 2;
-        }
-        if (number >= 1 && number <= arguments.size()) {
-            result += arguments.at(number - 1);
-            i += digits;
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    return KyNamedText::fill(text, arguments);
 }
 
 QString KyLibraryText::exportFileName(const QString &name, const QString &extension)

@@ -14,7 +14,8 @@ public:
     // of markup: a name can never add markup of its own.
     static QString markup(const QString &text, const QStringList &arguments);
     // The text with each %1 to %99 replaced by its argument, in one pass: a "%2" inside the
-    // first argument stays as it is. A placeholder without an argument is kept.
+    // first argument stays as it is. A placeholder without an argument is kept. French elides
+    // before a name (KyNamedText).
     static QString fill(const QString &text, const QStringList &arguments);
     // An exported item's file name: its name with every "/" replaced by "_", then the extension.
     static QString exportFileName(const QString &name, const QString &extension);

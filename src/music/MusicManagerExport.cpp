@@ -6,6 +6,7 @@
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicObject.h"
+#include "KyNamedText.h"
 #include "KySoundDataGetter.h"
 #include "KySoundObject.h"
 #include "ModalWindow.h"
@@ -100,7 +101,7 @@ void MusicManager::exportMusicsToFolder(const QList<QPointer<KyMusicObject>> &ro
         if (answer == KyExportBatch::Skip) {
             continue;
         }
-        const QString text = tr("Exporting %1").arg(name);
+        const QString text = KyNamedText::fill(tr("Exporting %1"), {name});
         if (!integrate) {
             batch.write(path, music->toKyMusicBinary(), Notification::Music, text, this);
             continue;

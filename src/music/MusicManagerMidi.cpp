@@ -9,6 +9,7 @@
 #include "KyMidiTrack.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicObject.h"
+#include "KyNamedText.h"
 #include "KyTrack.h"
 #include "MusicManager.h"
 
@@ -155,5 +156,6 @@ void MusicManager::exportMidiLoopToPath(KyMusicObject *music, int trackId, int l
     }
     // The file dialog asked already: this batch never asks.
     KyExportBatch batch(false, LOG_CAT_MUSIC);
-    exportLoop(record, trackId, loopId, path, tr("Exporting %1").arg(record->getSongName()), batch);
+    exportLoop(record, trackId, loopId, path, KyNamedText::fill(tr("Exporting %1"), {record->getSongName()}),
+               batch);
 }

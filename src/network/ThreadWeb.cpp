@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -160,7 +161,12 @@ ThreadWeb *ThreadWeb::getInstance()
 
 ThreadWeb::ThreadWeb()
     : QObject(nullptr)
-{}
+    , m_resendTimer(new QTimer(this))
+{
+    m_resendTimer->setSingleShot(true);
+    m_resendTimer->setInterval(ResendIntervalMs);
+    connect(m_resendTimer, &QTimer::timeout, this, &ThreadWeb::resendUnheard);
+}
 
 ThreadWeb::~ThreadWeb()
 {
@@ -270,8 +276,10 @@ void ThreadWeb::handleRequestFail(const QString &errorStr)
         return;
     }
     emit operationFailed(handler->getType(), errorStr);
+    const QString sentSerial = handler->property(kSentSerialProperty).toString();
     if (handler->getType() == RequestHandler::RequestType_SetKyZidurInfos)
-        emit kyZidurInfosAnswered(handler->property(kSentSerialProperty).toString(), false, errorStr);
+        emit kyZidurInfosAnswered(sentSerial, Record_Unheard, errorStr);
+    uploadUnheard(handler->getType(), sentSerial);
     reportRefusedToken(handler);
     handler->deleteLater();
 }
@@ -287,11 +295,20 @@ void ThreadWeb::replyFinish(const QJsonDocument &replyData)
     const QString sentSerial = handler->property(kSentSerialProperty).toString();
     handler->deleteLater();
     dispatchReply(type, replyData, sentSerial);
-    if (type == RequestHandler::RequestType_SetKyZidurInfos) {
-        const JsonApiDocument document(replyData);
-        const bool refused = !document.isNull() && document.isError() && handler->httpStatus() != 401;
-        emit kyZidurInfosAnswered(sentSerial, refused, refused ? document.errorStr() : QString());
-    }
+    // A refused token is no answer to the upload itself: it goes again after the next login.
+    const bool tokenRefused = handler->httpStatus() == 401;
+    const JsonApiDocument document(replyData);
+    const bool refused = !tokenRefused && !document.isNull() && document.isError();
+    if (type == RequestHandler::RequestType_SetKyZidurInfos)
+        emit kyZidurInfosAnswered(sentSerial,
+                                  tokenRefused ? Record_Unheard
+                                  : refused    ? Record_Refused
+                                               : Record_Accepted,
+                                  refused ? document.errorStr() : QString());
+    if (tokenRefused)
+        uploadUnheard(type, sentSerial);
+    else
+        uploadHeard(type, sentSerial, refused);
     reportRefusedToken(handler);
 }
 
@@ -490,6 +507,7 @@ void ThreadWeb::handleLogin(const QJsonDocument &reply, const JsonApiDocument &d
     }
     m_accessToken = accessToken.toString();
     emit operationFinished(type, true, tr("Login succeeded"));
+    resendUnheard();
 }
 
 void ThreadWeb::handleProfileReply(int type, const QJsonDocument &reply, const JsonApiDocument &document)
@@ -596,6 +614,7 @@ void ThreadWeb::requestLogout()
 {
     qCDebug(LOG_CAT_NETWORK) << "requestLogout";
     m_accessToken.clear();
+    forgetUnheard();
     emit operationFinished(RequestHandler::RequestType_Logout, true, tr("Logout successfull"));
 }
 
@@ -707,23 +726,122 @@ void ThreadWeb::requestUsersFromCommunity()
     emit usersReceived(QVector<KyProfilePtr>());
 }
 
+// ---- Instrument uploads the service did not hear ----
+// An association made while the service could not be reached is written into the instrument all
+// the same; its record (and the memory map, which the service refuses for an instrument it does
+// not know as the user's) are sent again once the service answers, not only at the next start.
+
 void ThreadWeb::sendKyZidurInfosToNetwork(KyDevicePtr deviceData)
 {
     qCDebug(LOG_CAT_NETWORK) << "sendKyZidurInfosToNetwork" << deviceData;
+    sendKyZidurRecord(deviceData);
+}
+
+void ThreadWeb::sendKyZidurRecord(const KyDevicePtr &deviceData)
+{
+    const QString serial = deviceData ? deviceData->getSerialNumber() : QString();
+    if (!serial.isEmpty()) {
+        m_sentRecords.insert(serial, deviceData);
+        m_unheardRecords.remove(serial);
+        m_uploadsOut.insert(serial);
+    }
     const QNetworkRequest request = buildRequest(true, QStringLiteral("setKyZidur"), {});
     RequestHandler *handler = newHandler(RequestHandler::RequestType_SetKyZidurInfos, true);
-    handler->setProperty(kSentSerialProperty, deviceData ? deviceData->getSerialNumber() : QString());
+    handler->setProperty(kSentSerialProperty, serial);
     handler->sendRequest(request, KyContainerConstPtr(deviceData));
 }
 
 void ThreadWeb::sendKyZidurMemoryMappingToNetwork(const QString &serialNumber,
                                                   const QList<MemoryMappingChunk> &memoryMapping)
 {
+    if (m_recordsAwaited.contains(serialNumber)) {
+        qCDebug(LOG_CAT_NETWORK) << "Memory map of" << serialNumber
+                                 << "held until the service knows the instrument";
+        m_heldMappings.insert(serialNumber, memoryMapping);
+        return;
+    }
+    sendKyZidurMemoryMapping(serialNumber, memoryMapping);
+}
+
+void ThreadWeb::sendKyZidurMemoryMapping(const QString &serialNumber,
+                                         const QList<MemoryMappingChunk> &memoryMapping)
+{
     const QString mapping =
         QString::fromUtf8(MemoryMappingChunk::listToJson(memoryMapping).toJson(QJsonDocument::Compact));
     qCDebug(LOG_CAT_NETWORK) << "sendKyZidurMemoryMappingToNetwork" << serialNumber << mapping;
-    sendApiAuthenticatedFormPostRequest(RequestHandler::RequestType_SetKyZidurMemoryMapping, true,
-                                        QStringLiteral("setKyZidurMemoryMapping"),
-                                        {KyFormPart::text(QStringLiteral("serial_number"), serialNumber),
-                                         KyFormPart::text(QStringLiteral("memory_mapping"), mapping)});
+    m_sentMappings.insert(serialNumber, memoryMapping);
+    m_heldMappings.remove(serialNumber);
+    const QNetworkRequest request = buildRequest(true, QStringLiteral("setKyZidurMemoryMapping"), {});
+    RequestHandler *handler = newHandler(RequestHandler::RequestType_SetKyZidurMemoryMapping, true);
+    handler->setProperty(kSentSerialProperty, serialNumber);
+    handler->sendRequest(request, {KyFormPart::text(QStringLiteral("serial_number"), serialNumber),
+                                   KyFormPart::text(QStringLiteral("memory_mapping"), mapping)});
+}
+
+void ThreadWeb::uploadUnheard(int type, const QString &serial)
+{
+    if (serial.isEmpty())
+        return;
+    if (type == RequestHandler::RequestType_SetKyZidurInfos) {
+        m_uploadsOut.remove(serial);
+        const KyDevicePtr record = m_sentRecords.value(serial);
+        if (!record)
+            return;
+        qCDebug(LOG_CAT_NETWORK) << "The service did not hear the record of" << serial
+                                 << "; sent again later";
+        m_unheardRecords.insert(serial, record);
+        m_recordsAwaited.insert(serial);
+    } else if (type == RequestHandler::RequestType_SetKyZidurMemoryMapping) {
+        if (!m_heldMappings.contains(serial) && m_sentMappings.contains(serial))
+            m_heldMappings.insert(serial, m_sentMappings.value(serial));
+    } else {
+        return;
+    }
+    if (!m_accessToken.isEmpty())
+        m_resendTimer->start();
+}
+
+void ThreadWeb::uploadHeard(int type, const QString &serial, bool refused)
+{
+    if (serial.isEmpty() || type != RequestHandler::RequestType_SetKyZidurInfos)
+        return;
+    m_uploadsOut.remove(serial);
+    // A record sent again after this one keeps its memory map waiting for its own answer.
+    if (m_unheardRecords.contains(serial) || !m_recordsAwaited.remove(serial))
+        return;
+    const QList<MemoryMappingChunk> held = m_heldMappings.take(serial);
+    if (refused || held.isEmpty())
+        return;
+    qCDebug(LOG_CAT_NETWORK) << "The service heard the record of" << serial << "; its memory map follows";
+    sendKyZidurMemoryMapping(serial, held);
+}
+
+void ThreadWeb::resendUnheard()
+{
+    if (m_accessToken.isEmpty() || (m_unheardRecords.isEmpty() && m_heldMappings.isEmpty()))
+        return;
+    const QHash<QString, KyDevicePtr> records = m_unheardRecords;
+    for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+        if (!m_uploadsOut.contains(it.key())) {
+            qCDebug(LOG_CAT_NETWORK) << "Record of" << it.key() << "sent again";
+            sendKyZidurRecord(it.value());
+        }
+    }
+    const QHash<QString, QList<MemoryMappingChunk>> mappings = m_heldMappings;
+    for (auto it = mappings.constBegin(); it != mappings.constEnd(); ++it) {
+        if (!m_recordsAwaited.contains(it.key()))
+            sendKyZidurMemoryMapping(it.key(), it.value());
+    }
+}
+
+void ThreadWeb::forgetUnheard()
+{
+    // Another account may log in next: what this one had waiting is not sent with its token.
+    m_resendTimer->stop();
+    m_sentRecords.clear();
+    m_unheardRecords.clear();
+    m_sentMappings.clear();
+    m_heldMappings.clear();
+    m_recordsAwaited.clear();
+    m_uploadsOut.clear();
 }

@@ -9,6 +9,7 @@
 #include "RequestHandler.h"
 
 #include "KyFormPart.h"
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -16,11 +17,13 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 class JsonApiDocument;
 class JsonApiResourceObject;
+class QTimer;
 
 // The web-service worker: a singleton living on the web thread. Managers ask for operations
 // through queued signals connected to its request slots; every request goes through its own
@@ -30,6 +33,10 @@ class ThreadWeb : public QObject
 {
     Q_OBJECT
 public:
+    // How the service took an instrument's record (kyZidurInfosAnswered).
+    enum RecordAnswer { Record_Accepted, Record_Refused, Record_Unheard };
+    Q_ENUM(RecordAnswer)
+
     static ThreadWeb *getInstance();
     ~ThreadWeb() override;
 
@@ -94,10 +101,11 @@ signals:
     void tutorialsReceived(QJsonObject tutorials);
     void worldDataReceived(QJsonObject worldData);
     void dissociateDeviceAskedFromNetwork(QString serialNumber);
-    // The answer to one instrument's "setKyZidur": refused when the service turned the record
-    // down (an error document other than a refused token), with the service's message; a reply
-    // that never came is no refusal.
-    void kyZidurInfosAnswered(QString serialNumber, bool refused, QString message);
+    // The answer to one instrument's "setKyZidur" (a RecordAnswer): refused when the service
+    // turned the record down (an error document other than a refused token), with the service's
+    // message; unheard when no answer came (or the token was refused), with the failure's text.
+    // An unheard record is sent again once the service answers.
+    void kyZidurInfosAnswered(QString serialNumber, int answer, QString message);
     void operationFinished(int type, bool success, QString result);
     void operationFailed(int type, QString errorStr);
     // The service refused a request made with the user's token as unauthorised (HTTP 401): the
@@ -128,4 +136,31 @@ private:
     QString m_accessToken;
     // The exchanges of the login in progress (the token and the profile), for cancelLogin.
     QList<QPointer<RequestHandler>> m_loginRequests;
+
+    // ---- Instrument uploads the service did not hear ----
+public:
+    // How long an unheard record waits before it is sent again, while logged in.
+    static constexpr int ResendIntervalMs = 10000;
+
+private:
+    void sendKyZidurRecord(const KyDevicePtr &deviceData);
+    void sendKyZidurMemoryMapping(const QString &serialNumber,
+                                  const QList<MemoryMappingChunk> &memoryMapping);
+    // The end of an instrument upload of `type` for `serial`: heard (and refused or not) or not.
+    void uploadUnheard(int type, const QString &serial);
+    void uploadHeard(int type, const QString &serial, bool refused);
+    // Sends again what the service has not heard, once a token allows it.
+    void resendUnheard();
+    void forgetUnheard();
+
+    // The last record and memory map sent for each instrument; those whose request got no answer,
+    // sent again later; the instruments whose record the service has still to hear, whose memory
+    // maps wait (the service refuses the map of an instrument it does not know as the user's).
+    QHash<QString, KyDevicePtr> m_sentRecords;
+    QHash<QString, KyDevicePtr> m_unheardRecords;
+    QHash<QString, QList<MemoryMappingChunk>> m_sentMappings;
+    QHash<QString, QList<MemoryMappingChunk>> m_heldMappings;
+    QSet<QString> m_recordsAwaited;
+    QSet<QString> m_uploadsOut;
+    QTimer *m_resendTimer = nullptr;
 };

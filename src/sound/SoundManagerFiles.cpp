@@ -4,6 +4,7 @@
 #include "KyListObject.h"
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KySoundDataGetter.h"
 #include "KySoundObject.h"
 #include "MessageDialog.h"
@@ -109,11 +110,12 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
         if (bytes.isEmpty()) {
             qCCritical(LOG_CAT_SOUND) << "Unable to convert ze-vorod to binary";
             KyExportBatch::finishWithDetails(
-                KyExportBatch::openProgressNotification(Notification::Sound, tr("Exporting %1").arg(name)),
+                KyExportBatch::openProgressNotification(Notification::Sound,
+                                                        KyNamedText::fill(tr("Exporting %1"), {name})),
                 tr("Fail! (the ze-vorod seems corrupted)"), true);
             continue;
         }
-        batch.write(path, bytes, Notification::Sound, tr("Exporting %1").arg(name), this);
+        batch.write(path, bytes, Notification::Sound, KyNamedText::fill(tr("Exporting %1"), {name}), this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "KyListObject.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "KySoundEnvironment.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
@@ -74,12 +75,14 @@ void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, K
     QPointer<KyListObject> guarded(list);
     const QString listName = list->name();
     const bool yes =
-        community ? answeredYes(tr("Remove from the community list"),
-                                tr("Are you sure that you want to remove the selected ze-vorods from the "
-                                   "community list?"))
-                  : answeredYes(tr("Remove from list"),
-                                tr("Are you sure that you want to remove the selected ze-vorods from %1?")
-                                    .arg(listName.toHtmlEscaped()));
+        community
+            ? answeredYes(tr("Remove from the community list"),
+                          tr("Are you sure that you want to remove the selected ze-vorods from the "
+                             "community list?"))
+            : answeredYes(tr("Remove from list"),
+                          KyNamedText::fill(
+                              tr("Are you sure that you want to remove the selected ze-vorods from %1?"),
+                              {listName.toHtmlEscaped()}));
     if (!yes) {
         return;
     }
@@ -153,9 +156,10 @@ void SoundManager::removeSoundsFromDevice(const QList<int> &soundIndexes, KyList
     }
     const bool yes =
         answeredYes(tr("Remove from di-radud"),
-                    tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?",
-                       nullptr, selection.size())
-                        .arg(list->name().toHtmlEscaped(), firstName.toHtmlEscaped()));
+                    KyNamedText::fill(
+                        tr("Are you sure that you want to remove the (%n) selected ze-vorod(s) (%2) from %1?",
+                           nullptr, selection.size()),
+                        {list->name().toHtmlEscaped(), firstName.toHtmlEscaped()}));
     if (!yes) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "SoundbankUpdateDialog.h"
 
+#include "KyNamedText.h"
 #include "ThreadKyZidur.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ QString SoundbankUpdateDialog::checkTitle() const
 
 QString SoundbankUpdateDialog::updateAvailableTitle() const
 {
-    return tr("A new update is available for %1's soundbank").arg(displayName());
+    return KyNamedText::fill(tr("A new update is available for %1's soundbank"), {displayName()});
 }
 
 QString SoundbankUpdateDialog::updateAvailableBody(bool patchChange) const

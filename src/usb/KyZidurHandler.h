@@ -85,8 +85,10 @@ public:
     // Sound slots: reading
     QByteArray formatSoundHeader(int slot, int secondField = -1) const;
     QByteArray readSoundShortData(int slot, quint8 id, int size, bool *error);
+    // With `noneAnswered` given, a slot that answers the first piece with nothing keeps none of
+    // that data: nothing is read and it is told there, not logged as a failed exchange.
     QByteArray readSoundData(int slot, quint8 id, int end, bool *error, int start = 0, int progressBase = -1,
-                             int progressTotal = -1);
+                             int progressTotal = -1, bool *noneAnswered = nullptr);
     QByteArray readSoundMapping(int slot, int softVersion, bool *error);
     bool readSoundExists(int slot, bool *error);
     QString readSoundName(int slot, bool *error);

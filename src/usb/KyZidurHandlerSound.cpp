@@ -51,8 +51,10 @@ QByteArray KyZidurHandler::readSoundShortData(int slot, quint8 id, int size, boo
 }
 
 QByteArray KyZidurHandler::readSoundData(int slot, quint8 id, int end, bool *error, int start,
-                                         int progressBase, int progressTotal)
+                                         int progressBase, int progressTotal, bool *noneAnswered)
 {
+    if (noneAnswered)
+        *noneAnswered = false;
     const int piece = maxInPacketSize() - 4;
     const bool progress = progressBase != -1 && progressTotal != -1;
     if (start >= end) {
@@ -72,8 +74,17 @@ QByteArray KyZidurHandler::readSoundData(int slot, quint8 id, int end, bool *err
     const QByteArray header = formatSoundHeader(slot);
     for (int offset = start; offset < end; offset += piece) {
         const int want = qMin(piece, end - offset);
-        const QByteArray reply = execCommand(0, UsbMessages::CATEGORY_INSTRUMENTS, id,
-                                             header + USBCom::formatOffset(uint(offset)), want);
+        const bool mayBeNone = noneAnswered && offset == start;
+        const QByteArray reply =
+            execCommand(0, UsbMessages::CATEGORY_INSTRUMENTS, id, header + USBCom::formatOffset(uint(offset)),
+                        want, -1, mayBeNone);
+        if (mayBeNone && !reply.isNull() && reply.isEmpty()) {
+            qCDebug(LOG_CAT_USB) << "Sound" << slot << "keeps no data with id" << id;
+            *noneAnswered = true;
+            if (error)
+                *error = true;
+            return QByteArray();
+        }
         if (reply.size() < want) {
             qCCritical(LOG_CAT_USB) << "Error getting info with id" << id << "for sound" << slot << "at"
                                     << offset << "/" << end;
@@ -260,7 +271,11 @@ QByteArray KyZidurHandler::readSoundPresets(int slot, bool *error)
 
 QByteArray KyZidurHandler::readSoundOriginalPresets(int slot, bool *error)
 {
-    return readSoundData(slot, UsbMessages::INSTRUMENT_ORIGINAL_PRESET, SoundInstrumentEnd, error);
+    // A slot may keep no original presets: the instrument then answers with nothing, which is
+    // its answer, not a failed exchange. The caller reads the error as "none kept".
+    bool none = false;
+    return readSoundData(slot, UsbMessages::INSTRUMENT_ORIGINAL_PRESET, SoundInstrumentEnd, error, 0, -1, -1,
+                         &none);
 }
 
 QByteArray KyZidurHandler::readSoundIp(int slot, int size, bool *error)

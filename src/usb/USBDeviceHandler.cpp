@@ -165,7 +165,7 @@ void USBDeviceHandler::countExchange(int sent, int received)
 USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set, uchar category, uchar id,
                                                                        const QByteArray &payload,
                                                                        QByteArray &reply, uchar messageType,
-                                                                       int timeout)
+                                                                       int timeout, bool emptyTaken)
 {
     QByteArray message =
         USBCom::formatGeneralHeader(1, set, category, id, messageType, ushort(payload.size() & 0x0FFF));
@@ -237,7 +237,7 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
     buffer.truncate(qMin(expected, received));
     reply = buffer;
     if (rType == UsbMessages::MSG_TYPE_DATA) {
-        if (received < expected) {
+        if (received < expected && !(emptyTaken && rLength == 0)) {
             qCCritical(LOG_CAT_USB_TRANSFER) << "Transfert (read) short read error :" << received << expected;
             return USB_TRANSFER_KY_USB_ERROR;
         }
@@ -322,14 +322,15 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol0(uchar set
 }
 
 QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, const QByteArray &payload,
-                                         int expectedSize, int timeout)
+                                         int expectedSize, int timeout, bool emptyTaken)
 {
     if (gone_)
         return QByteArray();
     QByteArray reply(expectedSize + 4, '\0');
     USBTransferError outcome;
     if (protocol_ == 1) {
-        outcome = transferProtocol1(set, category, id, payload, reply, UsbMessages::MSG_TYPE_DATA, timeout);
+        outcome = transferProtocol1(set, category, id, payload, reply, UsbMessages::MSG_TYPE_DATA, timeout,
+                                    emptyTaken);
     } else if (protocol_ == 0) {
         outcome = transferProtocol0(set, category, id, payload, reply, timeout);
     } else {

@@ -121,12 +121,15 @@ public:
     bool writeOwner(const QString &owner);
     bool writeOwnerGUID(int id);
 
+    // With `emptyTaken`, a complete answer that holds nothing (a read of data the instrument may
+    // not keep) comes back as an empty array, not as a short read.
     QByteArray execCommand(uchar set, uchar category, uchar id, const QByteArray &payload, int expectedSize,
-                           int timeout = -1);
+                           int timeout = -1, bool emptyTaken = false);
     USBTransferError transferProtocol0(uchar set, uchar category, ushort id, const QByteArray &payload,
                                        QByteArray &reply, int timeout);
     USBTransferError transferProtocol1(uchar set, uchar category, uchar id, const QByteArray &payload,
-                                       QByteArray &reply, uchar messageType, int timeout);
+                                       QByteArray &reply, uchar messageType, int timeout,
+                                       bool emptyTaken = false);
     bool handleTransferError(USBTransferError error);
 
     bool eraseMemory();

@@ -2,6 +2,7 @@
 
 #include "KyLogPath.h"
 #include "KyLogging.h"
+#include "KyNamedText.h"
 #include "MessageDialog.h"
 
 #include <QEventLoop>
@@ -78,9 +79,9 @@ void KyGameDataGetterFromUrl_Private::run()
     if (game->getFileVersion() != SupportedGameFileVersion) {
         refuse(tr("va-reze not compatible"),
                tr("The va-reze you try to import is not compatible with this version of di-zorurev."),
-               tr("%1 version: %2, supported version: %3")
-                   .arg(info.fileName(), QString::number(game->getFileVersion()),
-                        QString::number(SupportedGameFileVersion)));
+               KyNamedText::fill(tr("%1 version: %2, supported version: %3"),
+                                 {info.fileName(), QString::number(game->getFileVersion()),
+                                  QString::number(SupportedGameFileVersion)}));
         return;
     }
     m_result = game;

@@ -366,6 +366,17 @@ void WorldManager::setWelcomeVideoHasBeenSeen(bool value)
         emit welcomeVideoHasBeenSeenChanged(value);
 }
 
+bool WorldManager::welcomeDeclined() const
+{
+    return readSetting("welcomeDeclined");
+}
+
+void WorldManager::setWelcomeDeclined(bool value)
+{
+    if (writeSetting("welcomeDeclined", value))
+        emit welcomeDeclinedChanged(value);
+}
+
 QString WorldManager::getGameNameFromId(int id) const
 {
     return m_index.gameName(id, locale());

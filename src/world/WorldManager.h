@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KyDevice.h"
 #include "KyGame.h"
 #include "KyGameDisplayData.h"
 #include "KyGameInfos.h"
@@ -46,6 +47,10 @@ class WorldManager : public QObject
                    NOTIFY kyWorldDevModeActivatedChanged)
     Q_PROPERTY(bool welcomeVideoHasBeenSeen READ welcomeVideoHasBeenSeen WRITE setWelcomeVideoHasBeenSeen
                    NOTIFY welcomeVideoHasBeenSeenChanged)
+    // The user skipped the welcome ("I already know everything") while none of the listed
+    // instruments could load the welcome va-rezes: the star that brings the welcome back cannot
+    // be won there, so it comes back by itself no more (the help button still shows it).
+    Q_PROPERTY(bool welcomeDeclined READ welcomeDeclined NOTIFY welcomeDeclinedChanged)
     Q_PROPERTY(QVariant worldMap READ worldMap NOTIFY worldMapChanged)
     Q_PROPERTY(QString worldImagesLocalPath READ worldImagesLocalPath CONSTANT)
     Q_PROPERTY(WorldUserDataManager *userDataManager READ userDataManager CONSTANT)
@@ -81,6 +86,7 @@ public:
     void setKyWorldDevModeActivated(bool value);
     bool welcomeVideoHasBeenSeen() const;
     void setWelcomeVideoHasBeenSeen(bool value);
+    bool welcomeDeclined() const;
 
     // The address of an asset (a path under the assets folder, as the map names it) once its
     // file is there, else an empty text: the views show a picture only when it arrived, and only
@@ -127,6 +133,7 @@ signals:
     void userDataChanged();
     void kyWorldDevModeActivatedChanged(bool value);
     void welcomeVideoHasBeenSeenChanged(bool value);
+    void welcomeDeclinedChanged(bool value);
     void worldMapChanged(QJsonObject map);
     void worldAssetsChanged();
     void gamesFinished(QMap<int, FinishedGameData> finishedGames);
@@ -145,6 +152,7 @@ private:
     QString locale() const;
     void recordFetchedPacks(const QJsonObject &map, const QStringList &asked, const QSet<QString> &arrived);
     void notify(const QString &text, const QString &details);
+    void setWelcomeDeclined(bool value);
 
     QString m_dataFolder;
     QNetworkAccessManager *m_network;
@@ -242,6 +250,11 @@ public:
     // the library, and the music slots (any object with an invokable
     // getMusicsInDeviceForQML(QString)). Guarded: one that goes away reads as missing.
     void setLoadServices(DeviceManager *deviceManager, SoundManager *soundManager, QObject *musicManager);
+    // Whether an instrument of that type plays va-rezes: a re-raror Eda does not.
+    static bool loadsGames(KyDevice::Type type);
+    // "I already know everything" in the welcome: records whether the user declined it for
+    // instruments that cannot load the welcome va-rezes (welcomeDeclined).
+    Q_INVOKABLE void skipWelcome();
     // Loads a stored va-reze: asks the instrument and the music slot, then sends it.
     Q_INVOKABLE void loadGame(int gameId);
     // slot -1 asks the user for the music slot.

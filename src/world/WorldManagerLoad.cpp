@@ -45,6 +45,29 @@ void WorldManager::setLoadServices(DeviceManager *deviceManager, SoundManager *s
     m_loadMusicManager = musicManager;
 }
 
+bool WorldManager::loadsGames(KyDevice::Type type)
+{
+    return type != KyDevice::Type_KyZidurPro;
+}
+
+void WorldManager::skipWelcome()
+{
+    // Declined only for instruments known not to load va-rezes: a user without an instrument
+    // yet, or with one that could, is still shown the welcome until the welcome va-reze is won.
+    DeviceListModel *list = m_loadDeviceManager ? m_loadDeviceManager->getDeviceListModel() : nullptr;
+    bool anyListed = false;
+    bool anyLoads = false;
+    for (int row = 0; list && row < list->rowCount(); ++row) {
+        const KyDeviceObject *device = list->objectAt(row);
+        if (!device)
+            continue;
+        anyListed = true;
+        anyLoads = anyLoads || loadsGames(device->type());
+    }
+    qCDebug(LOG_CAT_WORLD) << "Welcome skipped;" << (anyListed && !anyLoads ? "declined" : "not declined");
+    setWelcomeDeclined(anyListed && !anyLoads);
+}
+
 void WorldManager::loadGame(int gameId)
 {
     qCDebug(LOG_CAT_WORLD) << "Load va-reze" << gameId;
@@ -88,7 +111,7 @@ void WorldManager::loadGame(int gameId)
         qCCritical(LOG_CAT_WORLD) << "device null";
         return;
     }
-    if (device->type() == KyDevice::Type_KyZidurPro) {
+    if (!loadsGames(device->type())) {
         openNotCompatibleDialog(device);
         return;
     }

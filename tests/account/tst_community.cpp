@@ -29,6 +29,9 @@ private slots:
     void cleanupTestCase();
     void catalogue_data();
     void catalogue();
+    // The page loads while a catalogue request is out and says the service could not be reached
+    // only once none is; a failure of one of two requests does not end the wait for the other.
+    void loadingFollowsItsRequests();
     // A local address the password may not go to gives no player either.
     void refusedLocalAddressGivesNoLink();
     // Which pages get the account's password, and what becomes of a finished download.
@@ -325,6 +328,47 @@ void TstCommunity::catalogue_data()
                        QStringLiteral("type 0: T [1]"), QStringLiteral("section 0.0: S [1]"),
                        QStringLiteral("category 0.0.0: C |  [1]"), QStringLiteral("tutorial 0.0.0.0: U | ")}
         << QStringList{"top 7", "types 1"};
+}
+
+void TstCommunity::loadingFollowsItsRequests()
+{
+    CommunityManager manager(nullptr);
+    ThreadWeb *web = ThreadWeb::getInstance();
+    QSignalSpy loading(&manager, SIGNAL(loadingChanged(bool)));
+    QSignalSpy unreachable(&manager, SIGNAL(unreachableChanged(bool)));
+    QVERIFY(loading.isValid() && unreachable.isValid());
+    QVERIFY(!manager.loading());
+    QVERIFY(!manager.unreachable());
+
+    // Started without a network: the web login that would ask for the catalogue fails.
+    emit web->operationFailed(RequestHandler::RequestType_Login, QStringLiteral("Problem with network"));
+    QVERIFY(manager.unreachable());
+    // Asked twice (the page's Retry, the next login's): one failure leaves the other on its way.
+    emit web->tutorialsRequested();
+    emit web->tutorialsRequested();
+    QVERIFY(manager.loading());
+    QVERIFY(!manager.unreachable());
+    emit web->operationFailed(RequestHandler::RequestType_GetTutorials,
+                              QStringLiteral("Problem with network"));
+    QVERIFY(manager.loading());
+    QVERIFY(!manager.unreachable());
+    emit web->tutorialsReceived(QJsonDocument::fromJson(kFull).object());
+    emit web->operationFinished(RequestHandler::RequestType_GetTutorials, true, QString());
+    QVERIFY(!manager.loading());
+    QVERIFY(!manager.unreachable());
+    QCOMPARE(loading, (QList<QVariantList>{{true}, {false}}));
+    QCOMPARE(unreachable, (QList<QVariantList>{{true}, {false}}));
+
+    // A catalogue shown stays through a later failure, which has nothing to tell.
+    loading.clear();
+    unreachable.clear();
+    emit web->tutorialsRequested();
+    emit web->operationFinished(RequestHandler::RequestType_GetTutorials, false, QStringLiteral("no"));
+    emit web->operationFailed(RequestHandler::RequestType_Login, QStringLiteral("Problem with network"));
+    QCOMPARE(manager.nbTopVideos(), 3);
+    QVERIFY(!manager.unreachable());
+    QCOMPARE(loading, (QList<QVariantList>{{true}, {false}}));
+    QVERIFY(unreachable.isEmpty());
 }
 
 void TstCommunity::catalogue()

@@ -1,3 +1,4 @@
+#include "KyNamedText.h"
 #include "MessageDialog.h"
 #include "MessageDialogAnnouncer.h"
 #include "TranslationHandler.h"
@@ -16,6 +17,8 @@ private slots:
     void choosesLanguage_data();
     void choosesLanguage();
     void changeTakesEffectNextStart();
+    void frenchElision_data();
+    void frenchElision();
 };
 
 void TestTranslations::choosesLanguage_data()
@@ -101,6 +104,86 @@ void TestTranslations::changeTakesEffectNextStart()
     QCOMPARE(QSettings().value("lang/lastLocale").toString(), QStringLiteral("fr_FR"));
     QCOMPARE(handler.locale(), QStringLiteral("en_US"));
     QCOMPARE(changed.count(), 0);
+}
+
+void TestTranslations::frenchElision_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("french");
+    QTest::addColumn<QString>("english");
+
+    const QString diagnostic = QStringLiteral("Diagnostic de %1");
+    QTest::newRow("vowel") << diagnostic << QStringList{"Atelier"} << "Diagnostic d'Atelier"
+                           << "Diagnostic de Atelier";
+    QTest::newRow("consonant") << diagnostic << QStringList{"Studio"} << "Diagnostic de Studio"
+                               << "Diagnostic de Studio";
+    QTest::newRow("accented capital")
+        << diagnostic << QStringList{"\u00c9t\u00e9"} << "Diagnostic d'\u00c9t\u00e9"
+        << "Diagnostic de \u00c9t\u00e9";
+    QTest::newRow("lower case vowel") << diagnostic << QStringList{"orgue"} << "Diagnostic d'orgue"
+                                      << "Diagnostic de orgue";
+    QTest::newRow("oe ligature") << diagnostic << QStringList{"\u0152uvre"} << "Diagnostic d'\u0152uvre"
+                                 << "Diagnostic de \u0152uvre";
+    QTest::newRow("mute h") << diagnostic << QStringList{"Harmonie"} << "Diagnostic d'Harmonie"
+                            << "Diagnostic de Harmonie";
+    QTest::newRow("aspirated h") << diagnostic << QStringList{"Harpe douce"} << "Diagnostic de Harpe douce"
+                                 << "Diagnostic de Harpe douce";
+    QTest::newRow("aspirated h, plural") << diagnostic << QStringList{"Harpes"} << "Diagnostic de Harpes"
+                                         << "Diagnostic de Harpes";
+    QTest::newRow("aspirated h, compound")
+        << diagnostic << QStringList{"Haut-parleur"} << "Diagnostic de Haut-parleur"
+        << "Diagnostic de Haut-parleur";
+    QTest::newRow("y before a consonant") << diagnostic << QStringList{"Yvette"} << "Diagnostic d'Yvette"
+                                          << "Diagnostic de Yvette";
+    QTest::newRow("y before a vowel") << diagnostic << QStringList{"Yoga"} << "Diagnostic de Yoga"
+                                      << "Diagnostic de Yoga";
+    QTest::newRow("digit") << diagnostic << QStringList{"8 voix"} << "Diagnostic de 8 voix"
+                           << "Diagnostic de 8 voix";
+    QTest::newRow("quote") << diagnostic << QStringList{"\"Atelier\""} << "Diagnostic de \"Atelier\""
+                           << "Diagnostic de \"Atelier\"";
+    QTest::newRow("empty name") << diagnostic << QStringList{""} << "Diagnostic de "
+                                << "Diagnostic de ";
+    QTest::newRow("que") << "Connect\u00e9 en tant que %1" << QStringList{"Alice"}
+                         << "Connect\u00e9 en tant qu'Alice"
+                         << "Connect\u00e9 en tant que Alice";
+    QTest::newRow("capital De") << "De %1 \u00e0 %2" << QStringList{"Atelier", "Orgue"}
+                                << "D'Atelier \u00e0 Orgue"
+                                << "De Atelier \u00e0 Orgue";
+    QTest::newRow("le") << "Voulez-vous garder le %1 ?" << QStringList{"Ukul\u00e9l\u00e9"}
+                        << "Voulez-vous garder l'Ukul\u00e9l\u00e9 ?"
+                        << "Voulez-vous garder le Ukul\u00e9l\u00e9 ?";
+    QTest::newRow("two names") << "Ajout de %1 \u00e0 %2" << QStringList{"Intro", "Album"}
+                               << "Ajout d'Intro \u00e0 Album"
+                               << "Ajout de Intro \u00e0 Album";
+    QTest::newRow("word ending in de") << "Mode %1" << QStringList{"Atelier"} << "Mode Atelier"
+                                       << "Mode Atelier";
+    QTest::newRow("other word") << "Lecture des ky-musics sur %1" << QStringList{"Atelier"}
+                                << "Lecture des ky-musics sur Atelier"
+                                << "Lecture des ky-musics sur Atelier";
+    QTest::newRow("no space") << "de%1" << QStringList{"Atelier"} << "deAtelier"
+                              << "deAtelier";
+    QTest::newRow("non-breaking space") << "de\u00a0%1" << QStringList{"Atelier"} << "de\u00a0Atelier"
+                                        << "de\u00a0Atelier";
+    QTest::newRow("placeholder in a name")
+        << "Lecture des ky-musics de %1 (%2)" << QStringList{"Atelier %2", "KT1"}
+        << "Lecture des ky-musics d'Atelier %2 (KT1)"
+        << "Lecture des ky-musics de Atelier %2 (KT1)";
+    QTest::newRow("placeholder without a name")
+        << "Effacement de %1 et %2" << QStringList{"Orgue"} << "Effacement d'Orgue et %2"
+        << "Effacement de Orgue et %2";
+}
+
+// Every French text built with a name elides before a vowel, by one rule; other languages keep
+// their words.
+void TestTranslations::frenchElision()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QFETCH(QString, french);
+    QFETCH(QString, english);
+    QCOMPARE(KyNamedText::fill(text, names, QLocale::French), french);
+    QCOMPARE(KyNamedText::fill(text, names, QLocale::English), english);
 }
 
 int main(int argc, char *argv[])

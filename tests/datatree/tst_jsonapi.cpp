@@ -195,6 +195,8 @@ private slots:
     void writtenBackForm();
     void errorTexts();
     void fieldConstructors();
+    void errorStatusForms_data();
+    void errorStatusForms();
 };
 
 void TstJsonApi::documentStates_data()
@@ -246,8 +248,11 @@ void TstJsonApi::documentStates_data()
     QTest::newRow("error missing detail")
         << QByteArray(R"({"errors": [{"id": 1, "status": 4, "code": "c", "title": "t"}]})") << true << true
         << 0 << 0;
-    QTest::newRow("error status string")
+    QTest::newRow("error status string") // the JSON:API form
         << QByteArray(R"({"errors": [{"id": 1, "status": "4", "code": "c", "title": "t", "detail": "d"}]})")
+        << false << true << 0 << 1;
+    QTest::newRow("error status not a number")
+        << QByteArray(R"({"errors": [{"id": 1, "status": "4x", "code": "c", "title": "t", "detail": "d"}]})")
         << true << true << 0 << 0;
     QTest::newRow("error negative id reads") // reading checks no ranges
         << QByteArray(R"({"errors": [{"id": -1, "status": 4, "code": "", "title": "", "detail": "d"}]})")
@@ -451,6 +456,50 @@ void TstJsonApi::fieldConstructors()
     QCOMPARE(resource.id(), 3);
     QVERIFY(!resource.isNull());
     QCOMPARE(resource.toJsonObject().value("attributes").toObject().value("k").toString(), QString("v"));
+}
+
+void TstJsonApi::errorStatusForms_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<int>("read"); // -1: the error does not read
+
+    QTest::newRow("number") << QByteArray("422") << 422;
+    QTest::newRow("JSON:API string") << QByteArray(R"("422")") << 422;
+    QTest::newRow("string 0") << QByteArray(R"("0")") << 0;
+    QTest::newRow("empty string") << QByteArray(R"("")") << -1;
+    QTest::newRow("spaces") << QByteArray(R"(" 422")") << -1;
+    QTest::newRow("sign") << QByteArray(R"("-422")") << -1;
+    QTest::newRow("plus sign") << QByteArray(R"("+422")") << -1;
+    QTest::newRow("fraction") << QByteArray(R"("422.5")") << -1;
+    QTest::newRow("exponent") << QByteArray(R"("4e2")") << -1;
+    QTest::newRow("word") << QByteArray(R"("Unprocessable")") << -1;
+    QTest::newRow("beyond int") << QByteArray(R"("99999999999")") << -1;
+    QTest::newRow("null") << QByteArray("null") << -1;
+    QTest::newRow("boolean") << QByteArray("true") << -1;
+}
+
+// A service that writes the status as JSON:API does, as a text, refuses as it means to: its
+// error is read, and the user gets its words rather than "unexpected result".
+void TstJsonApi::errorStatusForms()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(int, read);
+
+    const QByteArray json = R"({"errors": [{"id": 1, "status": )" + status +
+                            R"(, "code": "c", "title": "Refused", "detail": "not yours"}]})";
+    const JsonApiDocument document(parse(json.constData()));
+    QVERIFY(document.isError());
+    QCOMPARE(document.isNull(), read < 0);
+    if (read < 0) {
+        QVERIFY(document.errorStr().isEmpty());
+        return;
+    }
+    QCOMPARE(document.errors().size(), 1);
+    QCOMPARE(document.errors().first().status(), read);
+    QCOMPARE(document.errorStr(), QString("Refused: not yours"));
+    // Written back in the program's own form.
+    QCOMPARE(document.toJsonDocument().object().value("errors").toArray().first().toObject().value("status"),
+             QJsonValue(read));
 }
 
 QTEST_GUILESS_MAIN(TstJsonApi)

@@ -3,6 +3,7 @@
 // the worker's calls on this test's main thread. Every wait has a time-out.
 #include "../formats/sound/SoundFixtures.h"
 #include "../support/KyWait.h"
+#include "../support/LogRecorder.h"
 #include "../usb/SimRig.h"
 #include "DeviceNotification.h"
 #include "KyArray.h"
@@ -705,7 +706,8 @@ private slots:
         auto s = makeInstrument(KySimInstrument::Model_S, UserId, Login);
         s->setSound(0, image(UserId, 'a'));
         s->setSound(3, image(42, 'b'));
-        s->setSound(4, image(1, 'c'));
+        // Official, and keeps no original presets.
+        s->setSound(4, image(1, 'c'), QByteArray(), QByteArray(""));
         const QByteArray came = image(1, 'd');
         QByteArray played = came;
         played.replace(32 + 68, 292, QByteArray(292, 'x'));
@@ -720,10 +722,18 @@ private slots:
                 [&](QString sn, int sounds, int presets) {
                     counted << QVariantList{sn, sounds, presets};
                 });
-        QVERIFY(run([=] {
-            worker->countOwnContent(serial);
-            worker->countOwnContent("nobody");
-        }));
+        {
+            // Slot 4 is official and keeps no original presets: the instrument answers that
+            // question with nothing, which is what it means, not an exchange that failed.
+            const LogRecorder log;
+            QVERIFY(run([=] {
+                worker->countOwnContent(serial);
+                worker->countOwnContent("nobody");
+            }));
+            for (const char *failure : {"Error getting info", "short read"})
+                QVERIFY2(log.matching(QtCriticalMsg, failure).isEmpty(),
+                         qPrintable(log.matching(QtCriticalMsg, failure).join('\n')));
+        }
         QCOMPARE(counted, (QList<QVariantList>{{serial, 2, 2}, {"nobody", -1, -1}}));
         QCOMPARE(events, (QStringList{"busy:1", "busy:0"}));
         // An instrument that stops answering is not counted as holding nothing.

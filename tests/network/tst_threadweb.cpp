@@ -817,6 +817,9 @@ private slots:
         QSignalSpy profiles(m_web, &ThreadWeb::profileReceived);
         if (fromRecord) {
             QVERIFY(runOne([&] { m_web->requestGetProfile(); }).success);
+            // The operation that ended may be another one the login started: the profile can
+            // still be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(!profiles.isEmpty(), 10000);
             KyProfilePtr profile = profiles.first().first().value<KyProfilePtr>();
             QVERIFY(profile->setAvatarUrl(QUrl::fromLocalFile(path)));
             m_service.reset();
@@ -922,6 +925,49 @@ private slots:
         QCOMPARE(LocalService::fieldNames(mapping), QStringList({"serial_number", "memory_mapping"}));
         QCOMPARE(LocalService::field(mapping, "memory_mapping").toUtf8(),
                  MemoryMappingChunk::listToJson(chunks).toJson(QJsonDocument::Compact));
+    }
+
+    // A record the service did not hear (down, and no web login yet: an offline start) goes
+    // again at the next web login, and the memory map that waited for it follows it; a logout
+    // forgets both.
+    void unheardRecordGoesAgainAtTheNextLogin()
+    {
+        m_web->requestLogout();
+        m_service.stop();
+        auto device = KyZidurPtr::create(KyDevice::Type_KyZidurS);
+        device->setSerialNumber("KS0000077");
+        device->setName("Atelier");
+        device->setOwnerId(m_userId);
+        QSignalSpy answers(m_web, &ThreadWeb::kyZidurInfosAnswered);
+        m_web->sendKyZidurInfosToNetwork(device);
+        QTRY_COMPARE(answers.count(), 1);
+        QCOMPARE(answers.first().at(1).toInt(), int(ThreadWeb::Record_Unheard));
+        m_web->sendKyZidurMemoryMappingToNetwork("KS0000077", {{3, 120, "Piano"}});
+
+        QVERIFY(m_service.start());
+        m_service.reset();
+        loginAsBob();
+        QTRY_VERIFY_WITH_TIMEOUT(receivedPaths().contains("api/setKyZidurMemoryMapping"), 20000);
+        const QStringList paths = receivedPaths();
+        QVERIFY2(paths.indexOf("api/setKyZidur") >= 0 &&
+                     paths.indexOf("api/setKyZidur") < paths.indexOf("api/setKyZidurMemoryMapping"),
+                 qPrintable(paths.join(", ")));
+        QCOMPARE(answers.last().at(1).toInt(), int(ThreadWeb::Record_Accepted));
+        QCOMPARE(
+            LocalService::field(m_service.requests().at(paths.indexOf("api/setKyZidur")).toObject(), "user"),
+            QString::number(m_userId));
+
+        // Unheard again, then a logout: the next login sends none of it.
+        m_web->requestLogout();
+        m_service.stop();
+        m_web->sendKyZidurInfosToNetwork(device);
+        QTRY_COMPARE(answers.count(), 3);
+        m_web->requestLogout();
+        QVERIFY(m_service.start());
+        m_service.reset();
+        loginAsBob();
+        QTest::qWait(500);
+        QVERIFY2(!receivedPaths().contains("api/setKyZidur"), qPrintable(receivedPaths().join(", ")));
     }
 
     void worldUserData()

@@ -192,6 +192,7 @@ class FakeWorldManager : public QObject
     KY_DOUBLE_PROPERTY(QVariant, worldMap, setWorldMap);
     KY_DOUBLE_PROPERTY(QString, worldImagesLocalPath, setWorldImagesLocalPath);
     KY_DOUBLE_PROPERTY(bool, welcomeVideoHasBeenSeen, setWelcomeVideoHasBeenSeen) = true;
+    KY_DOUBLE_PROPERTY(bool, welcomeDeclined, setWelcomeDeclined) = false;
     KY_DOUBLE_PROPERTY(bool, isCheckingUpdates, setIsCheckingUpdates) = false;
     KY_DOUBLE_PROPERTY(bool, isDownloadingUpdates, setIsDownloadingUpdates) = false;
     KY_DOUBLE_PROPERTY(int, updateProgressValue, setUpdateProgressValue) = 0;
@@ -214,6 +215,7 @@ public:
     Q_INVOKABLE int userNbStars() const { return 0; }
     Q_INVOKABLE int userMaxStars() const { return 0; }
     Q_INVOKABLE void loadGame(int) {}
+    Q_INVOKABLE void skipWelcome() {}
     Q_INVOKABLE void retryWorldLoad() { setRetries(m_retries + 1); }
     Q_INVOKABLE bool styleIsUnlocked(int) const { return m_unlocked; }
     Q_INVOKABLE bool playlistIsUnlocked(int) const { return m_unlocked; }

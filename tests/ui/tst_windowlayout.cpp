@@ -144,6 +144,7 @@ private slots:
     void lockedStyleText();
     void navigationTooltips_data();
     void navigationTooltips();
+    void oneUnderlineNoStaleTip();
 
 private:
     QQuickWindow *window() const { return m_main.window(); }
@@ -748,6 +749,62 @@ void TestWindowLayout::navigationTooltips()
     }
     QTest::mouseMove(window(), away);
     QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
+}
+
+// Pages visited one after the other with the pointer, resting on each entry long enough for its
+// tip: once the pointer left the bar, only the page shown is underlined and no tip is left over.
+void TestWindowLayout::oneUnderlineNoStaleTip()
+{
+    QObject *menu = window()->property("navigationMenu").value<QObject *>();
+    QVERIFY(menu);
+    const auto shownTip = []() -> QLabel * {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits("QTipLabel"))
+                return qobject_cast<QLabel *>(widget);
+        return nullptr;
+    };
+    const QStringList names{QStringLiteral("deviceButton"),  QStringLiteral("soundButton"),
+                            QStringLiteral("musicButton"),   QStringLiteral("settingsButton"),
+                            QStringLiteral("profileButton"), QStringLiteral("communityButton")};
+    const auto underlined = [&]() {
+        QStringList found;
+        for (const QString &name : names) {
+            auto *button = menu->property(name.toLatin1().constData()).value<QQuickItem *>();
+            QQuickItem *line = WindowDriver::findFirst(button, [](QQuickItem *item) {
+                return item->objectName() == QLatin1String("menuUnderline");
+            });
+            if (!line)
+                return QStringList{QStringLiteral("no underline in ") + name};
+            if (line->isVisible() && line->property("color").value<QColor>().alpha() > 0)
+                found << name;
+        }
+        return found;
+    };
+    const QPoint away(window()->width() / 2, window()->height() - 5);
+    QTest::mouseMove(window(), away);
+    for (const QString &name : {QStringLiteral("deviceButton"), QStringLiteral("soundButton"),
+                                QStringLiteral("settingsButton"), QStringLiteral("profileButton"),
+                                QStringLiteral("communityButton"), QStringLiteral("soundButton")}) {
+        auto *button = menu->property(name.toLatin1().constData()).value<QQuickItem *>();
+        QVERIFY2(button, qPrintable(name));
+        const QPoint at = WindowDriver::centreOf(button);
+        // From the side, as a hand comes, then resting until the tip shows.
+        QTest::mouseMove(window(), at - QPoint(30, 0));
+        QTest::mouseMove(window(), at);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownTip(), qPrintable(QStringLiteral("the tip of ") + name), 10000);
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(menu->property("currentMenu").value<QQuickItem *>(), button, 20000);
+        QVERIFY(settled());
+        // The page changed under a pointer that has not moved: the tip of the entry pressed goes.
+        QTRY_VERIFY2_WITH_TIMEOUT(!shownTip(), qPrintable(QStringLiteral("a tip left over after ") + name),
+                                  5000);
+    }
+    QTest::mouseMove(window(), away);
+    QVERIFY(settled());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        underlined() == QStringList{QStringLiteral("soundButton")},
+        qPrintable(QStringLiteral("underlined: ") + underlined().join(QStringLiteral(", "))), 5000);
+    QVERIFY(!shownTip());
 }
 
 int main(int argc, char *argv[])

@@ -88,17 +88,21 @@ TestCase {
         WorldManager.worldMap = undefined
     }
 
-    // Welcome: always while neither welcome va-reze has a star, else until the video was seen.
+    // Welcome: always while neither welcome va-reze has a star, unless declined for instruments
+    // that cannot load them; else until the video was seen.
     function test_welcomeRule_data() {
         return [
-            { tag: "no star, seen", a: 0, b: 0, seen: true, opened: true },
-            { tag: "no star, not seen", a: 0, b: 0, seen: false, opened: true },
-            { tag: "stars on 1601, seen", a: 2, b: 0, seen: true, opened: false },
-            { tag: "stars on 1699, not seen", a: 0, b: 1, seen: false, opened: true }
+            { tag: "no star, seen", a: 0, b: 0, seen: true, declined: false, opened: true },
+            { tag: "no star, not seen", a: 0, b: 0, seen: false, declined: false, opened: true },
+            { tag: "stars on 1601, seen", a: 2, b: 0, seen: true, declined: false, opened: false },
+            { tag: "stars on 1699, not seen", a: 0, b: 1, seen: false, declined: false, opened: true },
+            { tag: "no star, declined, seen", a: 0, b: 0, seen: true, declined: true, opened: false },
+            { tag: "no star, declined, not seen", a: 0, b: 0, seen: false, declined: true, opened: true },
+            { tag: "stars, declined, seen", a: 1, b: 0, seen: true, declined: true, opened: false }
         ]
     }
     function test_welcomeRule(data) {
-        compare(WorldLogic.welcomeOpened(data.a, data.b, data.seen), data.opened)
+        compare(WorldLogic.welcomeOpened(data.a, data.b, data.seen, data.declined), data.opened)
     }
     function test_welcomeGame() {
         compare(WorldLogic.welcomeGameId("en_US"), 1699)

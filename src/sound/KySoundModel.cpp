@@ -195,3 +195,36 @@ void KySoundModel::editSoundData(KySoundPtr data)
     object->setIsLoading(false);
     emit dataChanged(index(row), index(row));
 }
+
+void KySoundModel::editSoundsLists(KyItemLists lists)
+{
+    const QHash<int, int> rowOf = rowsByDatabaseId();
+    QList<int> changed;
+    changed.reserve(lists.size());
+    for (const auto &item : qAsConst(lists)) {
+        const int row = rowOf.value(item.first, -1);
+        if (KySoundObject *object = objectAt(row)) {
+            object->setLists(item.second);
+            changed.append(row);
+        }
+    }
+    if (changed.size() != lists.size()) {
+        qCWarning(LOG_CAT_SOUND) << lists.size() - changed.size() << "of" << lists.size()
+                                 << "ze-vorods not found in model";
+    }
+    rowsDataChanged(changed);
+}
+
+void KySoundModel::removeSounds(QList<int> soundIds)
+{
+    removeRowsInRuns(rowsOfDatabaseIds(soundIds));
+}
+
+void KySoundModel::leaveCommunity(QList<int> soundIds)
+{
+    const QList<int> rows = rowsOfDatabaseIds(soundIds);
+    for (int row : rows) {
+        objectAt(row)->leaveCommunity();
+    }
+    rowsDataChanged(rows);
+}

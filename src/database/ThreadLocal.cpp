@@ -68,6 +68,7 @@ ThreadLocal::ThreadLocal(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<QList<KyGameDisplayData>>("QList<KyGameDisplayData>");
+    qRegisterMetaType<KyItemLists>("KyItemLists");
 }
 
 ThreadLocal::~ThreadLocal()

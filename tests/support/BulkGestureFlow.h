@@ -164,6 +164,21 @@ protected:
         QTRY_COMPARE_WITH_TIMEOUT(pageModel()->selection().size(), rows.size(), WaitMs);
     }
 
+    // The keys on the page's list, as after a click on one of its rows in the active window, with
+    // the library's rows `rows` selected.
+    void focusList(const QList<int> &rows)
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *row =
+            WindowDriver::waitSettled([&] { return pageRow(LibrarySeed::title(prefix(), 2)); }, WaitMs);
+        QVERIFY(row);
+        WindowDriver::click(m_window, row);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->activeFocusItem(), WaitMs);
+        libraryModel()->setSelection(rows);
+        QTRY_COMPARE_WITH_TIMEOUT(pageModel()->selection().size(), rows.size(), WaitMs);
+    }
+
     // A right click on `row` and a click on the entry `entry` of the menu it opens.
     void rowMenu(QQuickItem *row, const char *entry)
     {
@@ -306,11 +321,7 @@ protected:
             else
                 selected << row;
         }
-        // The keys go to the list, as after a click on one of its rows.
-        WindowDriver::click(m_window, WindowDriver::waitSettled(
-                                          [&] { return pageRow(LibrarySeed::title(prefix(), 2)); }, WaitMs));
-        libraryModel()->setSelection(selected);
-        QTRY_COMPARE_WITH_TIMEOUT(pageModel()->selection().size(), selected.size(), WaitMs);
+        focusList(selected);
         {
             WindowDriver::BoxAnswerer answer(QMessageBox::No);
             QTest::keyClick(m_window, Qt::Key_Delete);
@@ -322,6 +333,8 @@ protected:
         QCOMPARE(LibrarySeed::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(itemsTable())), Items);
         QCOMPARE(pageModel()->selection().size(), selected.size());
 
+        // The question took the keys: they come back with a click on the list.
+        focusList(selected);
         QSignalSpy removed(libraryModel(), &QAbstractItemModel::rowsRemoved);
         std::unique_ptr<LogRecorder> log(new LogRecorder);
         {

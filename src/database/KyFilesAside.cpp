@@ -1,0 +1,45 @@
+#include "KyFilesAside.h"
+
+#include "KyLogging.h"
+#include "KyStoredFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+KyFilesAside::~KyFilesAside()
+{
+    for (const auto &moved : qAsConst(m_moved)) {
+        if (!QFile::rename(moved.second, moved.first))
+            qCCritical(LOG_CAT_DB) << "Could not put back" << moved.first;
+    }
+}
+
+bool KyFilesAside::setAside(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (!KyStoredFiles::isInsideDataFolder(path)) {
+        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
+        return true;
+    }
+    // A file already gone counts as removed: its row must be removable.
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString aside = path + QStringLiteral(".deleting");
+    if (!QFile::rename(path, aside)) {
+        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+        return false;
+    }
+    m_moved.append({path, aside});
+    return true;
+}
+
+void KyFilesAside::done()
+{
+    for (const auto &moved : qAsConst(m_moved)) {
+        // Left behind, it is a file no row names: the next start-up's sweep removes it.
+        if (!KyStoredFiles::remove(moved.second))
+            qCWarning(LOG_CAT_DB) << "Removing file failed:" << moved.second;
+    }
+    m_moved.clear();
+}

@@ -8,10 +8,16 @@
 
 KyFilesAside::~KyFilesAside()
 {
+    putBack();
+}
+
+void KyFilesAside::putBack()
+{
     for (const auto &moved : qAsConst(m_moved)) {
         if (!QFile::rename(moved.second, moved.first))
             qCCritical(LOG_CAT_DB) << "Could not put back" << moved.first;
     }
+    m_moved.clear();
 }
 
 bool KyFilesAside::setAside(const QString &path)

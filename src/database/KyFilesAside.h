@@ -25,6 +25,8 @@ public:
     // The rows are gone: the files set aside go too (one that cannot be removed is left to the
     // next start).
     void done();
+    // The rows stay: every file set aside is back under its own name.
+    void putBack();
 
 private:
     // Each file's path and the name it was set aside under.

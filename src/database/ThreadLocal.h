@@ -24,6 +24,7 @@
 
 #include <functional>
 
+class KyFilesAside;
 class QJsonArray;
 class QSqlQuery;
 class QSqlRecord;
@@ -368,9 +369,11 @@ private:
                      const std::function<void(const QSqlQuery &)> &use);
     // Each of the current user's items among ids with the lists it belongs to.
     KyItemLists itemsLists(const ListTables &tables, const QList<int> &ids);
-    // Deletes the current user's items among ids with their files, in one transaction: every file
-    // is back in place when it fails (false, logged). deleted gets the ids of the rows that went.
-    bool deleteItems(const ListTables &tables, const QList<int> &ids, QList<int> *deleted);
+    // Deletes the current user's items among ids in one transaction, their files set aside in files
+    // (which puts them back unless told done). False, logged, when the rows stay. deleted gets the
+    // ids of the rows that went.
+    bool deleteItems(const ListTables &tables, const QList<int> &ids, QList<int> *deleted,
+                     KyFilesAside *files);
     // The operations of the slots of many items of both kinds: each takes the ids as the window
     // gives them, tells the user of a failure and, once committed, logs its one line and sends
     // its one signal.

@@ -102,7 +102,8 @@ KyItemLists ThreadLocal::itemsLists(const ListTables &tables, const QList<int> &
     return lists;
 }
 
-bool ThreadLocal::deleteItems(const ListTables &tables, const QList<int> &ids, QList<int> *deleted)
+bool ThreadLocal::deleteItems(const ListTables &tables, const QList<int> &ids, QList<int> *deleted,
+                              KyFilesAside *files)
 {
     KyScopedTransaction transaction(m_db);
     if (!transaction.isActive())
@@ -115,13 +116,10 @@ bool ThreadLocal::deleteItems(const ListTables &tables, const QList<int> &ids, Q
                 rows.append({query.value(0).toInt(), query.value(1).toString()});
             }))
         return false;
-    // Declared after the transaction, so gone before it: a failure puts the files back, then
-    // rolls the rows back.
-    KyFilesAside files;
     QList<int> found;
     found.reserve(rows.size());
     for (const auto &row : qAsConst(rows)) {
-        if (!files.setAside(row.second))
+        if (!files->setAside(row.second))
             return false;
         found.append(row.first);
     }
@@ -130,7 +128,6 @@ bool ThreadLocal::deleteItems(const ListTables &tables, const QList<int> &ids, Q
                   found) < 0 ||
         !transaction.commit())
         return false;
-    files.done();
     *deleted = found;
     return true;
 }
@@ -139,7 +136,9 @@ bool ThreadLocal::deleteItemsAnnounced(const ListTables &tables, const QList<int
 {
     const QList<int> ids = cleanIds(asked);
     QList<int> deleted;
-    if (!deleteItems(tables, ids, &deleted)) {
+    KyFilesAside files;
+    if (!deleteItems(tables, ids, &deleted, &files)) {
+        files.putBack();
         // The rows are all still there: a lone item is named.
         const bool one = ids.size() == 1;
         const QString text =
@@ -156,6 +155,8 @@ bool ThreadLocal::deleteItemsAnnounced(const ListTables &tables, const QList<int
     qCInfo(LOG_CAT_DB).nospace() << deleted.size() << " of " << ids.size() << " " << tables.plural
                                  << " deleted";
     emit(this->*tables.itemsDeleted)(deleted);
+    // The rows are gone and told: their files go last, which a busy disk may take its time over.
+    files.done();
     return true;
 }
 

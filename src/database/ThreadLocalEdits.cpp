@@ -4,6 +4,7 @@
 #include "ThreadLocal.h"
 
 #include "KyFileSwitch.h"
+#include "KyFilesAside.h"
 #include "KyGuiCalls.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
@@ -95,7 +96,8 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
 {
     qCDebug(LOG_CAT_DB) << itemId;
     QList<int> deleted;
-    if (!deleteItems(tables, {itemId}, &deleted)) {
+    KyFilesAside files;
+    if (!deleteItems(tables, {itemId}, &deleted, &files)) {
         qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId;
         return false;
     }
@@ -104,6 +106,7 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
         qCCritical(LOG_CAT_DB) << "File path is empty";
         return false;
     }
+    files.done();
     return true;
 }
 

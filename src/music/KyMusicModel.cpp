@@ -139,21 +139,9 @@ void KyMusicModel::setMusicCorrupted(KyModelDisplayData musicDisplayData)
 
 void KyMusicModel::editMusicsLists(KyItemLists lists)
 {
-    const QHash<int, int> rowOf = rowsByDatabaseId();
-    QList<int> changed;
-    changed.reserve(lists.size());
-    for (const auto &item : qAsConst(lists)) {
-        const int row = rowOf.value(item.first, -1);
-        if (KyMusicObject *object = objectAt(row)) {
-            object->setLists(item.second);
-            changed.append(row);
-        }
+    if (const int missing = setListsOfRecords(lists)) {
+        qCWarning(LOG_CAT_MUSIC) << missing << "of" << lists.size() << "ky-musics not found in model";
     }
-    if (changed.size() != lists.size()) {
-        qCWarning(LOG_CAT_MUSIC) << lists.size() - changed.size() << "of" << lists.size()
-                                 << "ky-musics not found in model";
-    }
-    rowsDataChanged(changed);
 }
 
 void KyMusicModel::removeMusics(QList<int> musicIds)
@@ -163,9 +151,5 @@ void KyMusicModel::removeMusics(QList<int> musicIds)
 
 void KyMusicModel::leaveCommunity(QList<int> musicIds)
 {
-    const QList<int> rows = rowsOfDatabaseIds(musicIds);
-    for (int row : rows) {
-        objectAt(row)->leaveCommunity();
-    }
-    rowsDataChanged(rows);
+    leaveCommunityOfRecords(musicIds);
 }

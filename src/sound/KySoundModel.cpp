@@ -198,21 +198,9 @@ void KySoundModel::editSoundData(KySoundPtr data)
 
 void KySoundModel::editSoundsLists(KyItemLists lists)
 {
-    const QHash<int, int> rowOf = rowsByDatabaseId();
-    QList<int> changed;
-    changed.reserve(lists.size());
-    for (const auto &item : qAsConst(lists)) {
-        const int row = rowOf.value(item.first, -1);
-        if (KySoundObject *object = objectAt(row)) {
-            object->setLists(item.second);
-            changed.append(row);
-        }
+    if (const int missing = setListsOfRecords(lists)) {
+        qCWarning(LOG_CAT_SOUND) << missing << "of" << lists.size() << "ze-vorods not found in model";
     }
-    if (changed.size() != lists.size()) {
-        qCWarning(LOG_CAT_SOUND) << lists.size() - changed.size() << "of" << lists.size()
-                                 << "ze-vorods not found in model";
-    }
-    rowsDataChanged(changed);
 }
 
 void KySoundModel::removeSounds(QList<int> soundIds)
@@ -222,9 +210,5 @@ void KySoundModel::removeSounds(QList<int> soundIds)
 
 void KySoundModel::leaveCommunity(QList<int> soundIds)
 {
-    const QList<int> rows = rowsOfDatabaseIds(soundIds);
-    for (int row : rows) {
-        objectAt(row)->leaveCommunity();
-    }
-    rowsDataChanged(rows);
+    leaveCommunityOfRecords(soundIds);
 }

@@ -16,6 +16,20 @@ namespace {
 
 constexpr int Items = 1000;
 
+// The worker's answers to changes of many items of one kind.
+struct Answers
+{
+    Answers(ThreadLocal *worker, bool sounds)
+        : lists(worker, sounds ? &ThreadLocal::soundsListsHaveChanged : &ThreadLocal::musicsListsHaveChanged)
+        , deleted(worker, sounds ? &ThreadLocal::soundsHaveBeenDeleted : &ThreadLocal::musicsHaveBeenDeleted)
+        , leftCommunity(worker,
+                        sounds ? &ThreadLocal::soundsLeftCommunity : &ThreadLocal::musicsLeftCommunity)
+    {}
+    QSignalSpy lists;
+    QSignalSpy deleted;
+    QSignalSpy leftCommunity;
+};
+
 } // namespace
 
 // Changes of many items at once on a real library file, for both kinds: a thousand items put into
@@ -49,6 +63,10 @@ private:
     QStringList snapshot(bool sounds);
     // The stored list of that name's id, made for the current user.
     int makeList(bool sounds, const QString &name);
+    // One change of many items of a kind, as its slot makes it: "add" to or "remove" from the list
+    // named list, "community" or "delete".
+    bool change(bool sounds, const QString &operation, const QList<int> &ids,
+                const QString &list = QString());
 
     std::unique_ptr<LibraryTestSupport> m_support;
     std::unique_ptr<ThreadLocal> m_worker;
@@ -99,6 +117,19 @@ int TestLibraryBulk::makeList(bool sounds, const QString &name)
     return sounds ? m_worker->getSoundListId(name) : m_worker->getMusicListId(name);
 }
 
+bool TestLibraryBulk::change(bool sounds, const QString &operation, const QList<int> &ids,
+                             const QString &list)
+{
+    ThreadLocal *w = m_worker.get();
+    if (operation == "add")
+        return sounds ? w->addSoundsToList(ids, list) : w->addMusicsToList(ids, list);
+    if (operation == "remove")
+        return sounds ? w->removeSoundsFromList(ids, list) : w->removeMusicsFromList(ids, list);
+    if (operation == "community")
+        return sounds ? w->removeSoundsFromCommunityList(ids) : w->removeMusicsFromCommunityList(ids);
+    return sounds ? w->deleteSounds(ids) : w->deleteMusics(ids);
+}
+
 void TestLibraryBulk::changesOfManyItems_data()
 {
     QTest::addColumn<bool>("sounds");
@@ -128,12 +159,8 @@ void TestLibraryBulk::changesOfManyItems()
     // As the window asks: another user's item, one that is not stored, and a row twice.
     const QList<int> asked = ids + QList<int>{theirs, 99999, -1, ids.first()};
 
-    QSignalSpy listsChanged(m_worker.get(), sounds ? &ThreadLocal::soundsListsHaveChanged
-                                                   : &ThreadLocal::musicsListsHaveChanged);
-    QSignalSpy deleted(m_worker.get(),
-                       sounds ? &ThreadLocal::soundsHaveBeenDeleted : &ThreadLocal::musicsHaveBeenDeleted);
-    QSignalSpy leftCommunity(m_worker.get(),
-                             sounds ? &ThreadLocal::soundsLeftCommunity : &ThreadLocal::musicsLeftCommunity);
+    Answers answers(m_worker.get(), sounds);
+    QSignalSpy &listsChanged = answers.lists;
     const auto lineOf = [](const LogRecorder &log, const QString &text) {
         const QStringList lines = log.matching(QtInfoMsg, text);
         return lines.size() == 1 ? lines.first() : QStringLiteral("%1 lines").arg(lines.size());
@@ -142,8 +169,7 @@ void TestLibraryBulk::changesOfManyItems()
     // Into the list: every item of the user's, once.
     {
         LogRecorder log;
-        QVERIFY(sounds ? m_worker->addSoundsToList(asked, QStringLiteral("Live 'n' loud"))
-                       : m_worker->addMusicsToList(asked, QStringLiteral("Live 'n' loud")));
+        QVERIFY(change(sounds, "add", asked, QStringLiteral("Live 'n' loud")));
         QCOMPARE(
             lineOf(log, QStringLiteral("added to list")),
             QStringLiteral("%1 of %2 %3 added to list %4").arg(Items).arg(Items + 2).arg(kind).arg(live));
@@ -159,8 +185,7 @@ void TestLibraryBulk::changesOfManyItems()
         count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE List_ID = %2").arg(members(sounds)).arg(live)),
         Items);
     // Again: nothing more to add, the items' lists told as they stand.
-    QVERIFY(sounds ? m_worker->addSoundsToList(ids, QStringLiteral("Live 'n' loud"))
-                   : m_worker->addMusicsToList(ids, QStringLiteral("Live 'n' loud")));
+    QVERIFY(change(sounds, "add", ids, QStringLiteral("Live 'n' loud")));
     QCOMPARE(listsChanged.takeFirst().first().value<KyItemLists>(), added);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(members(sounds))), Items);
 
@@ -168,10 +193,7 @@ void TestLibraryBulk::changesOfManyItems()
     const QList<int> half = ids.mid(0, Items / 2);
     {
         LogRecorder log;
-        QVERIFY(
-            sounds
-                ? m_worker->removeSoundsFromList(half + QList<int>{theirs}, QStringLiteral("Live 'n' loud"))
-                : m_worker->removeMusicsFromList(half + QList<int>{theirs}, QStringLiteral("Live 'n' loud")));
+        QVERIFY(change(sounds, "remove", half + QList<int>{theirs}, QStringLiteral("Live 'n' loud")));
         QCOMPARE(lineOf(log, QStringLiteral("taken out of list")),
                  QStringLiteral("%1 of %2 %3 taken out of list %4")
                      .arg(Items / 2)
@@ -188,19 +210,18 @@ void TestLibraryBulk::changesOfManyItems()
     // Out of the community list: the tenth that came from it.
     {
         LogRecorder log;
-        QVERIFY(sounds ? m_worker->removeSoundsFromCommunityList(asked)
-                       : m_worker->removeMusicsFromCommunityList(asked));
+        QVERIFY(change(sounds, "community", asked));
         QCOMPARE(lineOf(log, QStringLiteral("community")),
                  QStringLiteral("%1 of %2 %3 taken out of the community list")
                      .arg(Items / 10)
                      .arg(Items + 2)
                      .arg(kind));
     }
-    QCOMPARE(leftCommunity.size(), 1);
+    QCOMPARE(answers.leftCommunity.size(), 1);
     QList<int> tenth;
     for (int i = 9; i < Items; i += 10)
         tenth << ids.at(i);
-    QCOMPARE(leftCommunity.first().first().value<QList<int>>(), tenth);
+    QCOMPARE(answers.leftCommunity.first().first().value<QList<int>>(), tenth);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsFromCommunity <> 0").arg(items(sounds))),
              1);
 
@@ -208,8 +229,7 @@ void TestLibraryBulk::changesOfManyItems()
     const QList<int> gone = ids.mid(0, Items - 100);
     {
         LogRecorder log;
-        QVERIFY(sounds ? m_worker->deleteSounds(gone + QList<int>{theirs})
-                       : m_worker->deleteMusics(gone + QList<int>{theirs}));
+        QVERIFY(change(sounds, "delete", gone + QList<int>{theirs}));
         QCOMPARE(lineOf(log, QStringLiteral("deleted")),
                  QStringLiteral("%1 of %2 %3 deleted").arg(Items - 100).arg(Items - 99).arg(kind));
         int lines = 0;
@@ -217,8 +237,8 @@ void TestLibraryBulk::changesOfManyItems()
             lines += log.matching(type, QString()).size();
         QVERIFY2(lines < 10, qPrintable(QString::number(lines)));
     }
-    QCOMPARE(deleted.size(), 1);
-    QCOMPARE(deleted.first().first().value<QList<int>>(), gone);
+    QCOMPARE(answers.deleted.size(), 1);
+    QCOMPARE(answers.deleted.first().first().value<QList<int>>(), gone);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE User_ID = 5").arg(items(sounds))), 100);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE User_ID = 6").arg(items(sounds))), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(members(sounds))), 100);
@@ -263,8 +283,7 @@ void TestLibraryBulk::failureHalfWayChangesNothing()
     QCOMPARE(ids.size(), Items);
     QVERIFY(makeList(sounds, QStringLiteral("Live")) > 0);
     if (operation == "remove")
-        QVERIFY(sounds ? m_worker->addSoundsToList(ids, QStringLiteral("Live"))
-                       : m_worker->addMusicsToList(ids, QStringLiteral("Live")));
+        QVERIFY(change(sounds, "add", ids, QStringLiteral("Live")));
     const int refused = ids.at(599);
     QString trigger;
     if (operation == "add")
@@ -288,30 +307,14 @@ void TestLibraryBulk::failureHalfWayChangesNothing()
     const QMetaObject::Connection watch =
         connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
                 [&](Notification *n) { shown.append(n); });
-    QSignalSpy listsChanged(m_worker.get(), sounds ? &ThreadLocal::soundsListsHaveChanged
-                                                   : &ThreadLocal::musicsListsHaveChanged);
-    QSignalSpy deleted(m_worker.get(),
-                       sounds ? &ThreadLocal::soundsHaveBeenDeleted : &ThreadLocal::musicsHaveBeenDeleted);
-    QSignalSpy leftCommunity(m_worker.get(),
-                             sounds ? &ThreadLocal::soundsLeftCommunity : &ThreadLocal::musicsLeftCommunity);
-    bool done = true;
-    if (operation == "add")
-        done = sounds ? m_worker->addSoundsToList(ids, QStringLiteral("Live"))
-                      : m_worker->addMusicsToList(ids, QStringLiteral("Live"));
-    else if (operation == "remove")
-        done = sounds ? m_worker->removeSoundsFromList(ids, QStringLiteral("Live"))
-                      : m_worker->removeMusicsFromList(ids, QStringLiteral("Live"));
-    else if (operation == "community")
-        done = sounds ? m_worker->removeSoundsFromCommunityList(ids)
-                      : m_worker->removeMusicsFromCommunityList(ids);
-    else
-        done = sounds ? m_worker->deleteSounds(ids) : m_worker->deleteMusics(ids);
+    Answers answers(m_worker.get(), sounds);
+    const bool done = change(sounds, operation, ids, QStringLiteral("Live"));
     QCoreApplication::processEvents();
     disconnect(watch);
 
     QVERIFY(!done);
     QCOMPARE(snapshot(sounds), before);
-    QCOMPARE(listsChanged.size() + deleted.size() + leftCommunity.size(), 0);
+    QCOMPARE(answers.lists.size() + answers.deleted.size() + answers.leftCommunity.size(), 0);
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first());
     QCOMPARE(shown.first()->getText(), text);
@@ -320,7 +323,7 @@ void TestLibraryBulk::failureHalfWayChangesNothing()
     // The library goes on: once it takes the change, the change is whole.
     QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
     if (operation == "delete") {
-        QVERIFY(sounds ? m_worker->deleteSounds(ids) : m_worker->deleteMusics(ids));
+        QVERIFY(change(sounds, operation, ids));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(items(sounds))), 0);
     }
 }

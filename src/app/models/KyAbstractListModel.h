@@ -6,9 +6,12 @@
 #include "KyLogging.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 
@@ -213,6 +216,34 @@ public:
         }
         const auto span = std::minmax_element(rows.cbegin(), rows.cend());
         emit dataChanged(index(*span.first), index(*span.second), {});
+    }
+
+    // Gives the row of each library record its custom lists (record id and list names), the rows
+    // told once. The number of records without a row.
+    int setListsOfRecords(const QVector<QPair<int, QStringList>> &lists)
+    {
+        const QHash<int, int> rowOf = rowsByDatabaseId();
+        QList<int> changed;
+        changed.reserve(lists.size());
+        for (const auto &item : lists) {
+            const int row = rowOf.value(item.first, -1);
+            if (O *object = objectAt(row)) {
+                object->setLists(item.second);
+                changed.append(row);
+            }
+        }
+        rowsDataChanged(changed);
+        return lists.size() - changed.size();
+    }
+
+    // The rows of those library records are no longer the community's, told once.
+    void leaveCommunityOfRecords(const QList<int> &databaseIds)
+    {
+        const QList<int> rows = rowsOfDatabaseIds(databaseIds);
+        for (int row : rows) {
+            objectAt(row)->leaveCommunity();
+        }
+        rowsDataChanged(rows);
     }
 
     bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,

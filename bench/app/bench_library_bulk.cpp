@@ -1,6 +1,7 @@
 // Gestures on 1,000 items of a library of years, through the window as a user makes them: the
 // selection added to a new list ("Add to list", "Create a list", its name, Enter), taken out of it
-// again ("Remove from list", Yes) and deleted from the library (the Delete key, Yes), on a library
+// again ("Remove from list", Yes) and deleted from the library (the Delete key, Yes), then a
+// selection of rows scattered over the library deleted (each row a run of its own), on a library
 // of 13,000 ky-musics and one of 3,300 ze-vorods (KY_BENCH_MUSICS and KY_BENCH_SOUNDS change the
 // sizes). Each is timed from the key or click that commits it to the first frame shown once every
 // row of the page shows its end (the items all in the list, the list empty, the rows gone). Beside
@@ -128,21 +129,51 @@ QQuickItem *pageRow(const QString &name)
     });
 }
 
-// The page's rows that show the first `count` seeded items, selected as a select-all selects:
-// through the model, the gesture that follows is the user's.
-bool selectSeeded(const Kind &kind, int count)
+// The page's rows that show the seeded items whose title number `chosen` accepts (`count` of
+// them), selected as a select-all or a range selects: through the model, the gesture that follows
+// is the user's.
+bool selectSeeded(const Kind &kind, const std::function<bool(int)> &chosen, int count)
 {
     KyProxyModel *proxy = pageModel(kind);
     QList<int> rows;
     for (int row = 0; row < proxy->rowCount(); ++row) {
         QObject *object = proxy->getDataForQml(row).value<QObject *>();
         const QString name = object ? object->property("displayString").toString() : QString();
-        if (name.section(QLatin1Char(' '), 1).toInt() <= count)
+        if (chosen(name.section(QLatin1Char(' '), 1).toInt()))
             rows << proxy->mapRowToSource(row);
     }
     libraryModel(kind)->setSelection(rows);
     return rows.size() == count &&
            KyWait::until([&] { return proxy->selection().size() == count; }, kTimeoutMs);
+}
+
+// The first `count` seeded items.
+bool selectSeeded(const Kind &kind, int count)
+{
+    return selectSeeded(
+        kind, [count](int number) { return number >= 1 && number <= count; }, count);
+}
+
+// The Delete key on the library list with the rows of the items `chosen` accepts (`count` of them)
+// selected, then Yes: milliseconds from the Yes to the first frame once `left` rows are shown, -1
+// when it did not come.
+double deleteFromLibrary(const Kind &kind, const std::function<bool(int)> &chosen, int count, int left)
+{
+    // The keys go to the list, as after a click on one of its rows in the active window (a question
+    // before took the keys).
+    g_window->requestActivate();
+    (void)QTest::qWaitForWindowActive(g_window);
+    QQuickItem *row = nullptr;
+    for (int number = 1; !row && number < 10 * kGesture; ++number)
+        row = pageRow(LibrarySeed::title(QString::fromLatin1(kind.prefix), number));
+    if (!WindowDriver::clickOn(g_window, row) || !selectSeeded(kind, chosen, count))
+        return -1;
+    QElapsedTimer clock;
+    WindowDriver::BoxAnswerer answer(QMessageBox::Yes, [&clock](QMessageBox *) { clock.start(); });
+    QTest::keyClick(g_window, Qt::Key_Delete);
+    if (!KyWait::until([&] { return !answer.seen.isEmpty(); }, kTimeoutMs))
+        return -1;
+    return toLastRowShown(clock, [&] { return pageModel(kind)->rowCount() == left; });
 }
 
 // A right click on `row` and a click on the menu's `entry`.
@@ -190,8 +221,10 @@ public:
     double time(const QString &statement, const QVariantList &values, int rows)
     {
         QSqlQuery query(m_db);
-        if (!query.prepare(statement))
+        if (!query.prepare(statement)) {
+            qWarning() << "anchor:" << statement << query.lastError().text();
             return -1;
+        }
         for (const QVariant &value : values)
             query.addBindValue(value);
         QElapsedTimer clock;
@@ -311,25 +344,33 @@ void BM_Bulk(benchmark::State &state, const Kind &kind, int library)
                         {firstId + kGesture, firstId + 2 * kGesture - 1}, kGesture);
         double deletion = -1;
         if (remove > 0 && showList(kind, ProgramSession::libraryList(defaultLists(kind))) &&
-            KyWait::until([&] { return pageModel(kind)->rowCount() == library; }, kTimeoutMs)) {
-            // The keys go to the list, as after a click on one of its rows in the active window (the
-            // question before took the keys).
-            g_window->requestActivate();
-            (void)QTest::qWaitForWindowActive(g_window);
-            WindowDriver::clickOn(
-                g_window, WindowDriver::waitSettled([&] { return pageRow(LibrarySeed::title(prefix, 2)); },
-                                                    kTimeoutMs));
-            if (selectSeeded(kind, kGesture)) {
-                QElapsedTimer clock;
-                WindowDriver::BoxAnswerer answer(QMessageBox::Yes,
-                                                 [&clock](QMessageBox *) { clock.start(); });
-                QTest::keyClick(g_window, Qt::Key_Delete);
-                if (KyWait::until([&] { return !answer.seen.isEmpty(); }, kTimeoutMs))
-                    deletion = toLastRowShown(
-                        clock, [&] { return pageModel(kind)->rowCount() == library - kGesture; });
-            }
-        }
-        if (add < 0 || remove < 0 || deletion < 0 || addAnchor < 0 || removeAnchor < 0 || deleteAnchor < 0) {
+            KyWait::until([&] { return pageModel(kind)->rowCount() == library; }, kTimeoutMs))
+            deletion = deleteFromLibrary(
+                kind, [](int number) { return number >= 1 && number <= kGesture; }, kGesture,
+                library - kGesture);
+
+        // Deleted again, rows scattered over the rest of the library: every step-th item from the
+        // third thousand on, each a run of its own. The anchor deletes the items just after them.
+        const int step = std::max(2, (library - 2 * kGesture) / kGesture);
+        const int scatteredCount = (library - 2 * kGesture) / step;
+        const auto scattered = [step](int number) {
+            return number > 2 * kGesture && (number - 2 * kGesture) % step == 0;
+        };
+        int anchorRows = 0;
+        for (int number = 2 * kGesture + 1; number <= library; ++number)
+            anchorRows += (number - 2 * kGesture) % step == 1;
+        // Item number n has the id firstId + n - 1.
+        const double scatteredAnchor = anchor.time(
+            QStringLiteral("DELETE FROM %1 WHERE ID BETWEEN ? AND ? AND (ID - ?) % ? = 1").arg(items),
+            {firstId + 2 * kGesture, firstId + library - 1, firstId - 1 + 2 * kGesture, step}, anchorRows);
+        const double scatteredDeletion = deletion > 0 ? deleteFromLibrary(kind, scattered, scatteredCount,
+                                                                          library - kGesture - scatteredCount)
+                                                      : -1;
+        if (add < 0 || remove < 0 || deletion < 0 || scatteredDeletion < 0 || addAnchor < 0 ||
+            removeAnchor < 0 || deleteAnchor < 0 || scatteredAnchor < 0) {
+            fprintf(stderr, "add %.0f (%.0f) remove %.0f (%.0f) delete %.0f (%.0f) scattered %.0f (%.0f)\n",
+                    add, addAnchor, remove, removeAnchor, deletion, deleteAnchor, scatteredDeletion,
+                    scatteredAnchor);
             state.SkipWithError("a gesture or an anchor did not end");
             return;
         }
@@ -343,6 +384,10 @@ void BM_Bulk(benchmark::State &state, const Kind &kind, int library)
         state.counters["delete_ms"] = deletion;
         state.counters["delete_anchor_ms"] = deleteAnchor;
         state.counters["delete_ratio"] = deletion / deleteAnchor;
+        state.counters["scattered_rows"] = scatteredCount;
+        state.counters["scattered_delete_ms"] = scatteredDeletion;
+        state.counters["scattered_anchor_ms"] = scatteredAnchor;
+        state.counters["scattered_ratio"] = scatteredDeletion / scatteredAnchor;
     }
     state.counters["library"] = library;
     state.counters["load_before"] = loadBefore;

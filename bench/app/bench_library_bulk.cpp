@@ -14,6 +14,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_bulk
 #include "../../tests/support/LibrarySeed.h"
 #include "../../tests/support/ProgramSession.h"
+#include "../support/BenchSession.h"
 #include "KyMusicModel.h"
 #include "KySoundModel.h"
 #include "KySoundProxyModel.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr int kTimeoutMs = 300000;
 constexpr int kGesture = 1000;
 const char *const kUser = "bench";
-const char *const kPassword = "bench-pass";
 
 QQuickWindow *g_window = nullptr;
 MainManager *g_manager = nullptr;
@@ -398,28 +398,13 @@ void BM_Bulk(benchmark::State &state, const Kind &kind, int library)
 
 int main(int argc, char **argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir home;
-    ProgramSession::useHome(home.path());
+    BenchSession::prepare(home);
     QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    auto service = std::make_unique<LocalService>();
-    if (!service->isRunning()) {
-        qWarning("the local test service did not start");
-        return 1;
-    }
-    ProgramSession::useService(service->baseUrl());
-    if (service->addUser(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
-                         QStringLiteral("bench@example.org")) <= 0)
+    std::unique_ptr<LocalService> service;
+    if (!(g_window = BenchSession::startLoggedIn(service, QSize(1440, 900), kTimeoutMs)))
         return 1;
     g_manager = MainManager::getInstance();
-    g_window = ProgramSession::start(g_manager, service->baseUrl(), QSize(1440, 900));
-    if (!g_window || !ProgramSession::logIn(g_manager, g_window, QString::fromLatin1(kUser),
-                                            QString::fromLatin1(kPassword), kTimeoutMs)) {
-        qWarning("the program did not come up logged in");
-        return 1;
-    }
     QObject::connect(g_window, &QQuickWindow::frameSwapped, g_window, [] { ++g_frames; });
     const int musics = qEnvironmentVariableIntValue("KY_BENCH_MUSICS");
     const int sounds = qEnvironmentVariableIntValue("KY_BENCH_SOUNDS");
@@ -433,10 +418,5 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ProgramSession::closeProgram();
-    service.reset();
-    return 0;
+    return BenchSession::runAndClose(argc, argv, service);
 }

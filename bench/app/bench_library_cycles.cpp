@@ -4,7 +4,9 @@
 // its heap set up as main() sets it, logged in on the local test service. After each cycle, once
 // what it left has settled (its notifications gone, a few seconds without work), printed: the
 // resident size, the heap in use and the heap the allocator keeps, and each one's change since the
-// end of the first cycle. A session that keeps nothing per cycle stays flat after the first.
+// end of the first cycle, and the classes of the objects under the window and the QML engine whose
+// count differs from the first cycle's. A session that keeps nothing per cycle stays flat after the
+// first.
 // KY_BENCH_CYCLES and KY_BENCH_CYCLE_ITEMS change the counts. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_cycles
 #include "../../tests/support/KyLibraryFiles.h"
@@ -15,6 +17,8 @@
 #include "KyMusicModel.h"
 #include "KyProxyModel.h"
 #include "MusicManager.h"
+
+#include <QQmlEngine>
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +115,20 @@ Sizes sizesNow()
     return {KyMemory::residentMb(), KyMemory::heapInUseMb(), (heap.arena + heap.hblkhd) / 1048576.0};
 }
 
+// The objects under the window's content item and under the QML engine's root objects, by class.
+QHash<QByteArray, int> objectsByClass()
+{
+    QHash<QByteArray, int> counts;
+    QList<QObject *> roots{g_window->contentItem()};
+    if (QQmlEngine *engine = qmlEngine(g_window->contentItem()->childItems().value(0)))
+        roots << engine;
+    for (QObject *root : roots) {
+        for (QObject *object : root->findChildren<QObject *>())
+            ++counts[object->metaObject()->className()];
+    }
+    return counts;
+}
+
 double loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -134,6 +152,7 @@ void BM_Cycles(benchmark::State &state, int cycles, int count)
     for (auto _ : state) {
         Sizes first{};
         Sizes last{};
+        QHash<QByteArray, int> firstObjects;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
             if (!importAll(folder, count)) {
                 state.SkipWithError("the import did not end");
@@ -146,8 +165,18 @@ void BM_Cycles(benchmark::State &state, int cycles, int count)
             }
             settle(notes);
             last = sizesNow();
-            if (cycle == 1)
+            const QHash<QByteArray, int> objects = objectsByClass();
+            if (cycle == 1) {
                 first = last;
+                firstObjects = objects;
+            }
+            if (cycle > 1) {
+                for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+                    if (it.value() != firstObjects.value(it.key()))
+                        fprintf(stderr, "  %s: %d (%+d)\n", it.key().constData(), it.value(),
+                                it.value() - firstObjects.value(it.key()));
+                }
+            }
             fprintf(stderr,
                     "cycle %2d: resident %.1f MB (%+.1f), heap in use %.1f MB (%+.1f), heap kept %.1f MB "
                     "(%+.1f), load %.2f\n",

@@ -199,13 +199,19 @@ protected:
         WindowDriver::click(menu, item);
     }
 
-    // The lines logged since `log` began: exactly one summary line holding `summary`, and a few
-    // lines in all, never one an item.
+    // The lines logged since `log` began: exactly one summary line holding `summary`, far fewer
+    // lines in all than items (the program's background work, such as downloads, logs meanwhile),
+    // and no line listing the items one by one.
     void loggedOnce(const LogRecorder &log, const QString &summary)
     {
         int lines = 0;
-        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
-            lines += log.matching(type, QString()).size();
+        int longest = 0;
+        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+            for (const QString &line : log.matching(type, QString())) {
+                ++lines;
+                longest = qMax(longest, line.size());
+            }
+        }
         QStringList found;
         for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
             found << log.matching(type, summary);
@@ -213,7 +219,8 @@ protected:
                                                    .arg(found.size())
                                                    .arg(summary)
                                                    .arg(lines)));
-        QVERIFY2(lines < 100, qPrintable(QStringLiteral("%1 lines logged").arg(lines)));
+        QVERIFY2(lines < Items / 5, qPrintable(QStringLiteral("%1 lines logged").arg(lines)));
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("a line of %1 characters logged").arg(longest)));
     }
 
     // "Add to list" on a select-all of the library, a new list created from the chooser: every item

@@ -1,5 +1,6 @@
 #include "KyFilesAside.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 
@@ -15,7 +16,7 @@ void KyFilesAside::putBack()
 {
     for (const auto &moved : qAsConst(m_moved)) {
         if (!QFile::rename(moved.second, moved.first))
-            qCCritical(LOG_CAT_DB) << "Could not put back" << moved.first;
+            qCCritical(LOG_CAT_DB) << "Could not put back" << KyLogPath::of(moved.first);
     }
     m_moved.clear();
 }
@@ -25,7 +26,7 @@ bool KyFilesAside::setAside(const QString &path)
     if (path.isEmpty())
         return true;
     if (!KyStoredFiles::isInsideDataFolder(path)) {
-        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
+        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << KyLogPath::of(path);
         return true;
     }
     // A file already gone counts as removed: its row must be removable.
@@ -33,7 +34,7 @@ bool KyFilesAside::setAside(const QString &path)
         return true;
     const QString aside = path + QStringLiteral(".deleting");
     if (!QFile::rename(path, aside)) {
-        qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+        qCCritical(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(path);
         return false;
     }
     m_moved.append({path, aside});
@@ -45,7 +46,7 @@ void KyFilesAside::done()
     for (const auto &moved : qAsConst(m_moved)) {
         // Left behind, it is a file no row names: the next start-up's sweep removes it.
         if (!KyStoredFiles::remove(moved.second))
-            qCWarning(LOG_CAT_DB) << "Removing file failed:" << moved.second;
+            qCWarning(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(moved.second);
     }
     m_moved.clear();
 }

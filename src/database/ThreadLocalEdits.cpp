@@ -6,6 +6,7 @@
 #include "KyFileSwitch.h"
 #include "KyFilesAside.h"
 #include "KyGuiCalls.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
 #include "KySqlExec.h"
@@ -42,7 +43,7 @@ bool storeThenSwitch(KyStoredFiles::Kind kind, const QString &path, const QByteA
                      const std::function<bool(const QString &storedPath)> &updateRow)
 {
     if (!KyStoredFiles::isInsideDataFolder(path)) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":"
+        qCCritical(LOG_CAT_DB) << "Unable to open file" << KyLogPath::of(path) << ":"
                                << "outside the data folder";
         return false;
     }
@@ -146,7 +147,7 @@ bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
             qCCritical(LOG_CAT_DB) << "File path is empty";
         else if (KyStoredFiles::isInsideDataFolder(row.second) && QFileInfo::exists(row.second) &&
                  !KyStoredFiles::remove(row.second))
-            qCCritical(LOG_CAT_DB) << "Removing file failed:" << row.second;
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(row.second);
     }
     // The rows selected above go, and only they.
     KyScopedTransaction transaction(m_db);

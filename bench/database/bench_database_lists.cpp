@@ -108,7 +108,8 @@ void BM_RenameList(benchmark::State &state)
     ListLibrary library(1000, members);
     ThreadLocal *worker = library.worker.get();
     int changed = 0;
-    QObject::connect(worker, &ThreadLocal::soundListsHaveChanged, [&] { ++changed; });
+    QObject::connect(worker, &ThreadLocal::soundsListsHaveChanged,
+                     [&](const KyItemLists &members) { changed += members.size(); });
     QString name = QStringLiteral("Big");
     int round = 0;
     for (auto _ : state) {

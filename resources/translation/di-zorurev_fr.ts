@@ -5234,6 +5234,42 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
         <source>Failed: the ky-music could not be deleted.</source>
         <translation>Échec&#xa0;: le ky-music n&apos;a pas pu être supprimé.</translation>
     </message>
+    <message>
+        <source>Deleting ze-vorods</source>
+        <translation>Suppression des ze-vorods</translation>
+    </message>
+    <message>
+        <source>Deleting ky-musics</source>
+        <translation>Suppression des ky-musics</translation>
+    </message>
+    <message>
+        <source>Failed: the ze-vorods could not be deleted.</source>
+        <translation>Échec&#xa0;: les ze-vorods n&apos;ont pas pu être supprimés.</translation>
+    </message>
+    <message>
+        <source>Failed: the ky-musics could not be deleted.</source>
+        <translation>Échec&#xa0;: les ky-musics n&apos;ont pas pu être supprimés.</translation>
+    </message>
+    <message>
+        <source>Failed: nothing was added to the list.</source>
+        <translation>Échec&#xa0;: rien n&apos;a été ajouté à la liste.</translation>
+    </message>
+    <message>
+        <source>Failed: nothing was taken out of the list.</source>
+        <translation>Échec&#xa0;: rien n&apos;a été retiré de la liste.</translation>
+    </message>
+    <message>
+        <source>Adding to %1</source>
+        <translation>Ajout à %1</translation>
+    </message>
+    <message>
+        <source>Removing from %1</source>
+        <translation>Retrait de %1</translation>
+    </message>
+    <message>
+        <source>Removing from the community list</source>
+        <translation>Retrait de la liste de la communauté</translation>
+    </message>
 </context>
 <context>
     <name>ThreadWeb</name>

@@ -35,3 +35,27 @@ int KySql::insertedId(const QSqlQuery &query)
     }
     return id;
 }
+
+QString KySql::placeholders(int count)
+{
+    QString text = QStringLiteral("?");
+    text.reserve(count * 3);
+    for (int i = 1; i < count; ++i)
+        text += QStringLiteral(", ?");
+    return count > 0 ? text : QString();
+}
+
+bool KySql::inRuns(const QList<int> &ids,
+                   const std::function<bool(const QVariantList &run, const QString &marks)> &work)
+{
+    for (int at = 0; at < ids.size(); at += IdsPerStatement) {
+        const int size = qMin(IdsPerStatement, ids.size() - at);
+        QVariantList run;
+        run.reserve(size);
+        for (int i = at; i < at + size; ++i)
+            run.append(ids.at(i));
+        if (!work(run, placeholders(size)))
+            return false;
+    }
+    return true;
+}

@@ -69,6 +69,7 @@ ThreadLocal::ThreadLocal(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<QList<KyGameDisplayData>>("QList<KyGameDisplayData>");
+    qRegisterMetaType<KyItemLists>("KyItemLists");
 }
 
 ThreadLocal::~ThreadLocal()

@@ -2,6 +2,7 @@
 
 #include "KyGame.h"
 #include "KyGameDisplayData.h"
+#include "KyItemLists.h"
 #include "KyLibraryItem.h"
 #include "KyList.h"
 #include "KyModelDisplayData.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 
+class KyFilesAside;
 class QJsonArray;
 class QSqlQuery;
 class QSqlRecord;
@@ -159,6 +161,15 @@ signals:
     void soundListHasBeenRenamed(KyListConstPtr list, QString newName);
     // Answer to checkPswAsync, carrying the caller's request id.
     void pswChecked(int requestId, bool valid);
+    // The answers to a change of many items at once (and to the removal or renaming of a list, for
+    // its members), one signal each: the lists each item of the change belongs to now, the items
+    // deleted, the items taken out of the community list.
+    void musicsListsHaveChanged(KyItemLists lists);
+    void musicsHaveBeenDeleted(QList<int> musicIds);
+    void musicsLeftCommunity(QList<int> musicIds);
+    void soundsListsHaveChanged(KyItemLists lists);
+    void soundsHaveBeenDeleted(QList<int> soundIds);
+    void soundsLeftCommunity(QList<int> soundIds);
 
 public slots:
     void doWork();
@@ -199,6 +210,13 @@ public slots:
     bool addMusicToList(int musicId, QString listName);
     bool removeMusicFromList(int musicId, QString listName);
     bool removeMusicFromCommunityList(int musicId);
+    // Changes of many items at once, each in one transaction over a few statements: made whole or
+    // not at all (the user is told why), answered by one signal and logged in one line. Ids that
+    // are not the current user's items are left out. False when nothing was changed.
+    bool deleteMusics(QList<int> musicIds);
+    bool addMusicsToList(QList<int> musicIds, QString listName);
+    bool removeMusicsFromList(QList<int> musicIds, QString listName);
+    bool removeMusicsFromCommunityList(QList<int> musicIds);
 
     KySoundPtr requestSoundDetails(int soundId, bool isGameSound);
     void addNewSounds(QVector<KyLibraryItem> sounds, KyListConstPtr list,
@@ -221,6 +239,11 @@ public slots:
     bool addSoundToList(int soundId, QString listName);
     bool removeSoundFromList(int soundId, QString listName);
     bool removeSoundFromCommunityList(int soundId);
+    // The changes of many ze-vorods at once, as for ky-musics.
+    bool deleteSounds(QList<int> soundIds);
+    bool addSoundsToList(QList<int> soundIds, QString listName);
+    bool removeSoundsFromList(QList<int> soundIds, QString listName);
+    bool removeSoundsFromCommunityList(QList<int> soundIds);
 
     void requestAssociatedKyZidurList();
     void associateKyZidur(QString serialNumber, QString newName);
@@ -289,6 +312,11 @@ private:
         void (ThreadLocal::*listAdded)(KyListPtr);
         void (ThreadLocal::*listRemoved)(KyListConstPtr);
         void (ThreadLocal::*listRenamed)(KyListConstPtr, QString);
+        // The kind's word in the log, and its signals of changes of many items.
+        const char *plural;
+        void (ThreadLocal::*itemsListsChanged)(KyItemLists);
+        void (ThreadLocal::*itemsDeleted)(QList<int>);
+        void (ThreadLocal::*itemsLeftCommunity)(QList<int>);
     };
     static const ListTables &soundTables();
     static const ListTables &musicTables();
@@ -332,6 +360,27 @@ private:
     QString itemFilePath(const ListTables &tables, int itemId);
     // Removes the item's file, then its row; false, logged, when the row stays.
     bool deleteItem(const ListTables &tables, int itemId);
+    // Runs statement, whose last placeholder (%N) takes the ids' bound placeholders, on each run
+    // of the ids with the leading values bound first; the rows it changed, -1 (logged) when a run
+    // failed.
+    int execOnIds(const QString &statement, const QVariantList &leading, const QList<int> &ids);
+    // Selects as execOnIds does, handing each row to use; false, logged, when a run failed.
+    bool selectOnIds(const QString &statement, const QVariantList &leading, const QList<int> &ids,
+                     const std::function<void(const QSqlQuery &)> &use);
+    // Each of the current user's items among ids with the lists it belongs to.
+    KyItemLists itemsLists(const ListTables &tables, const QList<int> &ids);
+    // Deletes the current user's items among ids in one transaction, their files set aside in files
+    // (which puts them back unless told done). False, logged, when the rows stay. deleted gets the
+    // ids of the rows that went.
+    bool deleteItems(const ListTables &tables, const QList<int> &ids, QList<int> *deleted,
+                     KyFilesAside *files);
+    // The operations of the slots of many items of both kinds: each takes the ids as the window
+    // gives them, tells the user of a failure and, once committed, logs its one line and sends
+    // its one signal.
+    bool deleteItemsAnnounced(const ListTables &tables, const QList<int> &ids);
+    bool changeMembersAnnounced(const ListTables &tables, const QList<int> &ids, const QString &listName,
+                                bool add);
+    bool leaveCommunityAnnounced(const ListTables &tables, const QList<int> &ids);
     // Membership changes of the current user's own item and list.
     bool addItemToList(const ListTables &tables, int itemId, const QString &listName);
     bool removeItemFromList(const ListTables &tables, int itemId, const QString &listName);
@@ -343,9 +392,9 @@ private:
     int listPosition(const ListTables &tables, int id);
     bool shiftListPositions(const ListTables &tables, int first, int last, int delta);
     KyListPtr createList(const ListTables &tables, const QString &name);
-    bool removeList(const ListTables &tables, const QString &name, QVector<QPair<int, QStringList>> *members);
+    bool removeList(const ListTables &tables, const QString &name, KyItemLists *members);
     bool renameList(const ListTables &tables, const QString &name, const QString &newName,
-                    QVector<QPair<int, QStringList>> *members);
+                    KyItemLists *members);
     bool moveList(const ListTables &tables, const QString &name, int source, int dest);
     // The list operations of the slots of both kinds: each logs its request and, once
     // committed, announces what changed with the kind's signals.

@@ -4,6 +4,7 @@
 #include "ThreadLocal.h"
 
 #include "KyFileSwitch.h"
+#include "KyFilesAside.h"
 #include "KyGuiCalls.h"
 #include "KyLogPath.h"
 #include "KyLogging.h"
@@ -12,7 +13,6 @@
 #include "KySqlExec.h"
 #include "KyStoredFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,36 +97,19 @@ QString ThreadLocal::itemFilePath(const ListTables &tables, int itemId)
 bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
 {
     qCDebug(LOG_CAT_DB) << itemId;
-    const QString path = itemFilePath(tables, itemId);
-    if (path.isEmpty()) {
+    QList<int> deleted;
+    KyFilesAside files;
+    if (!deleteItems(tables, {itemId}, &deleted, &files)) {
+        qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId;
+        return false;
+    }
+    if (deleted.isEmpty()) {
+        // No row of the current user's has that id.
         qCCritical(LOG_CAT_DB) << "File path is empty";
         return false;
     }
-    // The file is set aside under another name before the row goes, and removed after: a row
-    // the library refuses to delete (a full disk) gets its file back, whole.
-    QString aside;
-    if (!KyStoredFiles::isInsideDataFolder(path)) {
-        // Not a file of this library's store: the row goes, the file is not touched.
-        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << KyLogPath::of(path);
-    } else if (QFileInfo::exists(path)) {
-        // A file already gone counts as removed: the row must be removable.
-        aside = path + QStringLiteral(".deleting");
-        if (!QFile::rename(path, aside)) {
-            qCCritical(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(path);
-            return false;
-        }
-    }
-    QSqlQuery query(m_db);
-    if (execWith(query, tables.deleteById, {itemId, getCurrentUserID()})) {
-        // Left behind, it is a file no row names: the next start-up's sweep removes it.
-        if (!aside.isEmpty() && !KyStoredFiles::remove(aside))
-            qCWarning(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(aside);
-        return true;
-    }
-    qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId << " : " << query.lastError().text();
-    if (!aside.isEmpty() && !QFile::rename(aside, path))
-        qCCritical(LOG_CAT_DB) << "Could not put back" << KyLogPath::of(path);
-    return false;
+    files.done();
+    return true;
 }
 
 // ---- ze-vorods ------------------------------------------------------------------------

@@ -15,21 +15,6 @@
 
 using KySql::execWith;
 
-namespace {
-
-// Bound placeholders for a run of ids: SQLite takes a limited number per statement.
-constexpr int kIdsPerStatement = 400;
-
-QString placeholders(int count)
-{
-    QString text = QStringLiteral("?");
-    for (int i = 1; i < count; ++i)
-        text += QStringLiteral(", ?");
-    return text;
-}
-
-} // namespace
-
 const ThreadLocal::ListTables &ThreadLocal::soundTables()
 {
     static const ListTables tables{
@@ -57,7 +42,11 @@ const ThreadLocal::ListTables &ThreadLocal::soundTables()
         &ThreadLocal::soundListsHaveChanged,
         &ThreadLocal::soundListHasBeenAdded,
         &ThreadLocal::soundListHasBeenRemoved,
-        &ThreadLocal::soundListHasBeenRenamed};
+        &ThreadLocal::soundListHasBeenRenamed,
+        "ze-vorods",
+        &ThreadLocal::soundsListsHaveChanged,
+        &ThreadLocal::soundsHaveBeenDeleted,
+        &ThreadLocal::soundsLeftCommunity};
     return tables;
 }
 
@@ -88,7 +77,11 @@ const ThreadLocal::ListTables &ThreadLocal::musicTables()
         &ThreadLocal::musicListsHaveChanged,
         &ThreadLocal::musicListHasBeenAdded,
         &ThreadLocal::musicListHasBeenRemoved,
-        &ThreadLocal::musicListHasBeenRenamed};
+        &ThreadLocal::musicListHasBeenRenamed,
+        "ky-musics",
+        &ThreadLocal::musicsListsHaveChanged,
+        &ThreadLocal::musicsHaveBeenDeleted,
+        &ThreadLocal::musicsLeftCommunity};
     return tables;
 }
 
@@ -320,8 +313,7 @@ KyListPtr ThreadLocal::createList(const ListTables &tables, const QString &name)
     return read.first();
 }
 
-bool ThreadLocal::removeList(const ListTables &tables, const QString &name,
-                             QVector<QPair<int, QStringList>> *members)
+bool ThreadLocal::removeList(const ListTables &tables, const QString &name, KyItemLists *members)
 {
     KyScopedTransaction transaction(m_db);
     if (!transaction.isActive())
@@ -341,7 +333,7 @@ bool ThreadLocal::removeList(const ListTables &tables, const QString &name,
         qCCritical(LOG_CAT_DB) << "List count < 0";
         return false;
     }
-    QVector<int> memberIds;
+    QList<int> memberIds;
     QSqlQuery query(m_db);
     if (!execWith(query,
                   QStringLiteral("SELECT %1 FROM %2 WHERE List_ID = ? ORDER BY %1")
@@ -362,30 +354,13 @@ bool ThreadLocal::removeList(const ListTables &tables, const QString &name,
     }
     if (!shiftListPositions(tables, position + 1, count - 1, -1))
         return false;
-    // What each former member now belongs to, read in runs of bound ids.
-    const int user = getCurrentUserID();
-    for (int at = 0; at < memberIds.size(); at += kIdsPerStatement) {
-        const QVector<int> run = memberIds.mid(at, kIdsPerStatement);
-        QVariantList values;
-        for (int memberId : run)
-            values.append(memberId);
-        values.append(user);
-        const QList<KyModelDisplayData> rows =
-            tables.sounds
-                ? getSoundsDisplayDataFromDBWhere(KySqlSelection(
-                      QStringLiteral("s.ID IN (%1) AND s.User_ID = ?").arg(placeholders(run.size())), values))
-                : getMusicsDisplayDataFromDBWhere(
-                      KySqlSelection(QStringLiteral("KyMusics.ID IN (%1) AND KyMusics.User_ID = ?")
-                                         .arg(placeholders(run.size())),
-                                     values));
-        for (const KyModelDisplayData &row : rows)
-            members->append({row.databaseId(), row.lists()});
-    }
+    // What each former member now belongs to.
+    *members = itemsLists(tables, memberIds);
     return transaction.commit();
 }
 
 bool ThreadLocal::renameList(const ListTables &tables, const QString &name, const QString &newName,
-                             QVector<QPair<int, QStringList>> *members)
+                             KyItemLists *members)
 {
     KyScopedTransaction transaction(m_db);
     if (!transaction.isActive())
@@ -482,11 +457,13 @@ void ThreadLocal::removeListAnnounced(const ListTables &tables, const KyListCons
 {
     const QString name = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << name;
-    QVector<QPair<int, QStringList>> members;
+    KyItemLists members;
     if (!removeList(tables, name, &members))
         return;
-    for (const auto &member : qAsConst(members))
-        emit(this->*tables.itemListsChanged)(member.first, member.second);
+    // Braced: behind the empty emit macro the next statement looks indented under the if.
+    if (!members.isEmpty()) {
+        emit(this->*tables.itemsListsChanged)(members);
+    }
     emit(this->*tables.listRemoved)(list);
 }
 
@@ -495,14 +472,15 @@ void ThreadLocal::renameListAnnounced(const ListTables &tables, const KyListCons
 {
     const QString name = list ? list->getName() : QString();
     qCDebug(LOG_CAT_DB) << name << "->" << newName;
-    QVector<QPair<int, QStringList>> members;
+    KyItemLists members;
     // Braced: behind the empty emit macro the next statement looks indented under the if.
     if (!renameList(tables, name, newName, &members)) {
         return;
     }
     emit(this->*tables.listRenamed)(list, newName);
-    for (const auto &member : qAsConst(members))
-        emit(this->*tables.itemListsChanged)(member.first, member.second);
+    if (!members.isEmpty()) {
+        emit(this->*tables.itemsListsChanged)(members);
+    }
 }
 
 void ThreadLocal::moveListLogged(const ListTables &tables, const KyListConstPtr &list, int source, int dest)

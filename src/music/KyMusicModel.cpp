@@ -136,3 +136,20 @@ void KyMusicModel::setMusicCorrupted(KyModelDisplayData musicDisplayData)
     }
     setRowDisplayData(row, musicDisplayData);
 }
+
+void KyMusicModel::editMusicsLists(KyItemLists lists)
+{
+    if (const int missing = setListsOfRecords(lists)) {
+        qCWarning(LOG_CAT_MUSIC) << missing << "of" << lists.size() << "ky-musics not found in model";
+    }
+}
+
+void KyMusicModel::removeMusics(QList<int> musicIds)
+{
+    removeRowsInRuns(rowsOfDatabaseIds(musicIds));
+}
+
+void KyMusicModel::leaveCommunity(QList<int> musicIds)
+{
+    leaveCommunityOfRecords(musicIds);
+}

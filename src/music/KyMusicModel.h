@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KyAbstractListModel.h"
+#include "KyItemLists.h"
 #include "KyMusicObject.h"
 
 #include <QPointer>
@@ -36,6 +37,11 @@ public slots:
     void editMusicLists(int musicId, QStringList newLists);
     void editMusicData(KyMusicPtr data);
     void setMusicCorrupted(KyModelDisplayData musicDisplayData);
+    // Changes of many rows at once, each told to the views once: the lists of the rows of those
+    // ky-musics, their removal, their leaving the community.
+    void editMusicsLists(KyItemLists lists);
+    void removeMusics(QList<int> musicIds);
+    void leaveCommunity(QList<int> musicIds);
 
 protected:
     QVariant dataForOtherRoles(KyMusicObject *object, int role) const override;

@@ -405,6 +405,20 @@ void KyMusicObject::setLists(const QStringList &lists)
     setDisplayData(next);
 }
 
+void KyMusicObject::leaveCommunity()
+{
+    if (!isFromCommunity()) {
+        return;
+    }
+    if (const KyMusicPtr music = data()) {
+        music->setIsFromCommunity(false);
+    }
+    KyModelDisplayData next = displayData();
+    next.otherData().set(Other::IsFromCommunity, 0);
+    setDisplayData(next);
+    emit isFromCommunityChanged();
+}
+
 bool KyMusicObject::isInList(KyListObject *list) const
 {
     if (!list) {

@@ -84,6 +84,8 @@ public:
 
     KyTrackObject *trackAt(int index) const;
     void setLists(const QStringList &lists);
+    // The ky-music is no longer one of the community's.
+    void leaveCommunity();
     void setData(const KyMusicPtr &music) override;
 
     Q_INVOKABLE bool isInList(KyListObject *list) const;

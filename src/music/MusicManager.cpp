@@ -50,6 +50,7 @@ void MusicManager::connectWorkers()
     qRegisterMetaType<KyMusicPtr>("KyMusicPtr");
     qRegisterMetaType<KyMusicConstPtr>("KyMusicConstPtr");
     qRegisterMetaType<QVector<KyLibraryItem>>("QVector<KyLibraryItem>");
+    qRegisterMetaType<KyItemLists>("KyItemLists");
 
     ThreadLocal *local = ThreadLocal::getInstance();
     connect(local, &ThreadLocal::localMusicsReady, this, &MusicManager::handleDBChanged);
@@ -61,6 +62,9 @@ void MusicManager::connectWorkers()
     connect(local, &ThreadLocal::musicSaveEnded, this, &MusicManager::handleMusicSaveEnded);
     connect(local, &ThreadLocal::musicCorrupted, m_musicModel, &KyMusicModel::setMusicCorrupted);
     connect(local, &ThreadLocal::musicListsHaveChanged, m_musicModel, &KyMusicModel::editMusicLists);
+    connect(local, &ThreadLocal::musicsListsHaveChanged, m_musicModel, &KyMusicModel::editMusicsLists);
+    connect(local, &ThreadLocal::musicsHaveBeenDeleted, m_musicModel, &KyMusicModel::removeMusics);
+    connect(local, &ThreadLocal::musicsLeftCommunity, m_musicModel, &KyMusicModel::leaveCommunity);
     connect(local, &ThreadLocal::musicListHasBeenAdded, m_listModel, &ListModel::addList);
     connect(local, &ThreadLocal::musicListHasBeenRenamed, m_listModel, &ListModel::renameList);
     connect(local, &ThreadLocal::musicListHasBeenRemoved, m_listModel, &ListModel::removeList);
@@ -68,15 +72,15 @@ void MusicManager::connectWorkers()
     connect(this, &MusicManager::importMusicFromOutsideAsked, local, &ThreadLocal::addNewMusic);
     connect(this, &MusicManager::editTitleAsked, local, &ThreadLocal::editMusicName);
     connect(this, &MusicManager::editDataAsked, local, &ThreadLocal::editMusicData);
-    connect(this, &MusicManager::deleteMusicAsked, local, &ThreadLocal::deleteMusic);
+    connect(this, &MusicManager::deleteMusicsAsked, local, &ThreadLocal::deleteMusics);
     connect(this, &MusicManager::createNewMusicListAsked, local, &ThreadLocal::createNewMusicList);
     connect(this, &MusicManager::removeMusicListAsked, local, &ThreadLocal::removeMusicList);
     connect(this, &MusicManager::renameMusicListAsked, local, &ThreadLocal::renameMusicList);
     connect(this, &MusicManager::moveMusicListAsked, local, &ThreadLocal::moveMusicList);
-    connect(this, &MusicManager::addMusicToListFromDBAsked, local, &ThreadLocal::addMusicToList);
-    connect(this, &MusicManager::removeMusicFromListAsked, local, &ThreadLocal::removeMusicFromList);
-    connect(this, &MusicManager::removeMusicFromCommunityListAsked, local,
-            &ThreadLocal::removeMusicFromCommunityList);
+    connect(this, &MusicManager::addMusicsToListFromDBAsked, local, &ThreadLocal::addMusicsToList);
+    connect(this, &MusicManager::removeMusicsFromListAsked, local, &ThreadLocal::removeMusicsFromList);
+    connect(this, &MusicManager::removeMusicsFromCommunityListAsked, local,
+            &ThreadLocal::removeMusicsFromCommunityList);
 
     qRegisterMetaType<KyDevicePtr>("KyDevicePtr");
     qRegisterMetaType<QVector<QPair<KyMusicConstPtr, int>>>("QVector<QPair<KyMusicConstPtr, int> >");
@@ -180,7 +184,7 @@ QList<QPointer<KyMusicObject>> MusicManager::getMusicsFromIndexesInList(const QL
                                                                         KyListObject *list) const
 {
     const QString name = list ? list->name() : QString();
-    qCDebug(LOG_CAT_MUSIC) << indexes << name;
+    qCDebug(LOG_CAT_MUSIC) << indexes.size() << "rows of" << name;
     KyMusicProxyModel *proxy = getProxyModelFromList(list);
     if (!proxy) {
         qCCritical(LOG_CAT_MUSIC) << "Can't find model for list" << name;

@@ -76,10 +76,12 @@ signals:
                                      ThreadLocal::ConflictResolution conflictType);
     void editTitleAsked(int musicDatabaseId, QString newName);
     void editDataAsked(KyMusicPtr music);
-    void addMusicToListFromDBAsked(int musicId, QString name);
-    void removeMusicFromListAsked(int musicId, QString listName);
-    void removeMusicFromCommunityListAsked(int musicId);
-    void deleteMusicAsked(int musicDatabaseId);
+    // The library's ky-musics of a gesture, asked for at once: the database changes them in one
+    // pass and answers once.
+    void addMusicsToListFromDBAsked(QList<int> musicIds, QString name);
+    void removeMusicsFromListAsked(QList<int> musicIds, QString listName);
+    void removeMusicsFromCommunityListAsked(QList<int> musicIds);
+    void deleteMusicsAsked(QList<int> musicIds);
     void editTitleOnKyZidurAsked(QString serialNumber, int slot, QString newName);
     void musicsReadyForSavingOnKyZidur(QString serialNumber, QVector<QPair<KyMusicConstPtr, int>> musics);
     void moveMusicInDeviceAsked(QString deviceSerialNumber, int sourceLocation, int destLocation);

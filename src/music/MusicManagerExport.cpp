@@ -33,7 +33,8 @@ bool usesCustomSounds(const KyMusicConstPtr &music)
 
 void MusicManager::exportMusics(QList<int> musicIndexes, KyListObject *musicsList)
 {
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes << (musicsList ? musicsList->name() : QString());
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows of"
+                           << (musicsList ? musicsList->name() : QString());
     if (musicIndexes.isEmpty()) {
         return;
     }

@@ -209,7 +209,8 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
     // passes in bounded memory.
     const auto read = KyMusicDataGetter::readFilesForLibrary(
         toLibraryOrCustom ? KyFilesReader::filesAmong(musics) : QList<QUrl>());
-    int linked = 0;
+    // Library rows going into a custom list are linked to it all at once, after the run.
+    QList<int> linked;
     for (const QVariant &item : qAsConst(musics)) {
         KyMusicPtr music;
         if (item.userType() == qMetaTypeId<QPointer<KyMusicObject>>()) {
@@ -227,8 +228,7 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
                         music = userCopy(music);
                     }
                 } else if (type == KyList::Custom && !row->isInList(list)) {
-                    emit addMusicToListFromDBAsked(databaseId, targetName);
-                    ++linked;
+                    linked.append(databaseId);
                     continue;
                 } else {
                     continue;
@@ -308,10 +308,13 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
     if (!toLibraryOrCustom) {
         return;
     }
+    if (!linked.isEmpty()) {
+        emit addMusicsToListFromDBAsked(linked, targetName);
+    }
     if (!forLibrary.isEmpty()) {
         emit importMusicsFromOutsideAsked(forLibrary, target, ThreadLocal::Conflict_Ask);
     }
-    if (!confirm || (forLibrary.isEmpty() && linked == 0)) {
+    if (!confirm || (forLibrary.isEmpty() && linked.isEmpty())) {
         return;
     }
     // Told once the run knows it linked or handed over something for storing.

@@ -71,7 +71,7 @@ void MusicManager::moveMusicList(KyListObject *list, int source, int dest)
 
 void MusicManager::deleteMusics(QList<int> musicIndexes)
 {
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes;
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows";
     // The musics of those rows of the library proxy, taken before the question: while it
     // waits the models may be reset, and a row number read afterwards could name another
     // music. The database id names the music the user saw.
@@ -96,9 +96,7 @@ void MusicManager::deleteMusics(QList<int> musicIndexes)
     if (role != QMessageBox::YesRole) {
         return;
     }
-    for (int databaseId : qAsConst(databaseIds)) {
-        emit deleteMusicAsked(databaseId);
-    }
+    emit deleteMusicsAsked(databaseIds);
 }
 
 void MusicManager::duplicateMusics(QList<int> musicIndexes, KyListObject *originMusicList)
@@ -107,7 +105,7 @@ void MusicManager::duplicateMusics(QList<int> musicIndexes, KyListObject *origin
         qCCritical(LOG_CAT_MUSIC) << "No music given or list null";
         return;
     }
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes << originMusicList->name();
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows of" << originMusicList->name();
     // Read before the fetches: the list object may go while they wait.
     const KyList::Type originType = originMusicList->type();
     const KyListConstPtr originRecord = recordOf(originMusicList);
@@ -131,7 +129,7 @@ void MusicManager::askAddMusicsToList(QList<int> musicIndexes, KyListObject *mus
         qCCritical(LOG_CAT_MUSIC) << "No musics given or list null";
         return;
     }
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes << musicsList->name();
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows of" << musicsList->name();
     const QList<QPointer<KyMusicObject>> rows = getMusicsFromIndexesInList(musicIndexes, musicsList);
     QList<QStringList> rowLists;
     for (const QPointer<KyMusicObject> &row : rows) {
@@ -161,7 +159,7 @@ void MusicManager::addMusicsToLibrary(QList<int> musicIndexes, KyListObject *ori
         qCCritical(LOG_CAT_MUSIC) << "No musics given or list null";
         return;
     }
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes << originMusicList->name();
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows of" << originMusicList->name();
     switch (originMusicList->type()) {
     case KyList::All:
     case KyList::Custom:

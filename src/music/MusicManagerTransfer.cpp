@@ -247,7 +247,7 @@ void MusicManager::removeMusicsFromList(QList<int> musicIndexes, KyListObject *l
         qCCritical(LOG_CAT_MUSIC) << "List null";
         return;
     }
-    qCDebug(LOG_CAT_MUSIC) << musicIndexes << list->name();
+    qCDebug(LOG_CAT_MUSIC) << musicIndexes.size() << "rows of" << list->name();
     const QString listName = list->name();
     const KyList::Type type = list->type();
     if (type == KyList::Device) {
@@ -273,6 +273,7 @@ void MusicManager::removeMusicsFromList(QList<int> musicIndexes, KyListObject *l
     if (role != QMessageBox::YesRole || !guardedList) {
         return;
     }
+    QList<int> databaseIds;
     for (const QPointer<KyMusicObject> &row : getMusicsFromIndexesInList(musicIndexes, guardedList)) {
         if (!row) {
             continue;
@@ -282,11 +283,15 @@ void MusicManager::removeMusicsFromList(QList<int> musicIndexes, KyListObject *l
             qCCritical(LOG_CAT_MUSIC) << "Invalid database id :" << databaseId;
             continue;
         }
-        if (type == KyList::Custom) {
-            emit removeMusicFromListAsked(databaseId, listName);
-        } else {
-            emit removeMusicFromCommunityListAsked(databaseId);
-        }
+        databaseIds.append(databaseId);
+    }
+    if (databaseIds.isEmpty()) {
+        return;
+    }
+    if (type == KyList::Custom) {
+        emit removeMusicsFromListAsked(databaseIds, listName);
+    } else {
+        emit removeMusicsFromCommunityListAsked(databaseIds);
     }
 }
 

@@ -195,3 +195,20 @@ void KySoundModel::editSoundData(KySoundPtr data)
     object->setIsLoading(false);
     emit dataChanged(index(row), index(row));
 }
+
+void KySoundModel::editSoundsLists(KyItemLists lists)
+{
+    if (const int missing = setListsOfRecords(lists)) {
+        qCWarning(LOG_CAT_SOUND) << missing << "of" << lists.size() << "ze-vorods not found in model";
+    }
+}
+
+void KySoundModel::removeSounds(QList<int> soundIds)
+{
+    removeRowsInRuns(rowsOfDatabaseIds(soundIds));
+}
+
+void KySoundModel::leaveCommunity(QList<int> soundIds)
+{
+    leaveCommunityOfRecords(soundIds);
+}

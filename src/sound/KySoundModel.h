@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KyAbstractListModel.h"
+#include "KyItemLists.h"
 #include "KySoundObject.h"
 
 #include <QPointer>
@@ -43,6 +44,11 @@ public slots:
     void addSound(KyModelDisplayData sound);
     void editSoundLists(int soundId, QStringList newLists);
     void editSoundData(KySoundPtr data);
+    // Changes of many rows at once, each told to the views once: the lists of the rows of those
+    // ze-vorods, their removal, their leaving the community.
+    void editSoundsLists(KyItemLists lists);
+    void removeSounds(QList<int> soundIds);
+    void leaveCommunity(QList<int> soundIds);
 
 protected:
     QVariant dataForOtherRoles(KySoundObject *object, int role) const override;

@@ -597,6 +597,20 @@ void KySoundObject::setLists(QStringList lists)
     setDisplayData(next);
 }
 
+void KySoundObject::leaveCommunity()
+{
+    if (!isFromCommunity()) {
+        return;
+    }
+    if (const KySoundPtr sound = data()) {
+        sound->setIsFromCommunity(false);
+    }
+    KyModelDisplayData next = displayData();
+    next.otherData().set(Other::IsFromCommunity, 0);
+    setDisplayData(next);
+    emit isFromCommunityChanged();
+}
+
 bool KySoundObject::isInList(KyListObject *list) const
 {
     if (!list) {

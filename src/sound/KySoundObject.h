@@ -160,6 +160,8 @@ public slots:
     void setCategory(QString value);
     void setInstrVersion(int value);
     void setLists(QStringList lists);
+    // The ze-vorod is no longer one of the community's.
+    void leaveCommunity();
 
 private:
     // The change signal of the display value at that index of the emission order.

@@ -75,6 +75,7 @@ void SoundManager::connectWorkers()
     qRegisterMetaType<KySoundPtr>("KySoundPtr");
     qRegisterMetaType<KySoundConstPtr>("KySoundConstPtr");
     qRegisterMetaType<QVector<KyLibraryItem>>("QVector<KyLibraryItem>");
+    qRegisterMetaType<KyItemLists>("KyItemLists");
 
     ThreadLocal *local = ThreadLocal::getInstance();
     connect(local, &ThreadLocal::localSoundsReady, this, &SoundManager::handleDBChanged);
@@ -85,6 +86,9 @@ void SoundManager::connectWorkers()
     connect(local, &ThreadLocal::soundDataHasBeenEdited, m_soundModel, &KySoundModel::editSoundData);
     connect(local, &ThreadLocal::soundSaveEnded, this, &SoundManager::handleSoundSaveEnded);
     connect(local, &ThreadLocal::soundListsHaveChanged, m_soundModel, &KySoundModel::editSoundLists);
+    connect(local, &ThreadLocal::soundsListsHaveChanged, m_soundModel, &KySoundModel::editSoundsLists);
+    connect(local, &ThreadLocal::soundsHaveBeenDeleted, m_soundModel, &KySoundModel::removeSounds);
+    connect(local, &ThreadLocal::soundsLeftCommunity, m_soundModel, &KySoundModel::leaveCommunity);
     connect(local, &ThreadLocal::soundListHasBeenAdded, m_listModel, &ListModel::addList);
     connect(local, &ThreadLocal::soundListHasBeenRenamed, m_listModel, &ListModel::renameList);
     connect(local, &ThreadLocal::soundListHasBeenRemoved, m_listModel, &ListModel::removeList);
@@ -94,15 +98,15 @@ void SoundManager::connectWorkers()
     connect(this, &SoundManager::editNameAsked, local, &ThreadLocal::editSoundName);
     connect(this, &SoundManager::editOfficialSoundInfosAsked, local, &ThreadLocal::editOfficialSoundInfos);
     connect(this, &SoundManager::editDataAsked, local, &ThreadLocal::editSoundData);
-    connect(this, &SoundManager::deleteSoundAsked, local, &ThreadLocal::deleteSound);
+    connect(this, &SoundManager::deleteSoundsAsked, local, &ThreadLocal::deleteSounds);
     connect(this, &SoundManager::createNewSoundListAsked, local, &ThreadLocal::createNewSoundList);
     connect(this, &SoundManager::removeSoundListAsked, local, &ThreadLocal::removeSoundList);
     connect(this, &SoundManager::renameSoundListAsked, local, &ThreadLocal::renameSoundList);
     connect(this, &SoundManager::moveSoundListAsked, local, &ThreadLocal::moveSoundList);
-    connect(this, &SoundManager::addSoundToListFromDBAsked, local, &ThreadLocal::addSoundToList);
-    connect(this, &SoundManager::removeSoundFromListAsked, local, &ThreadLocal::removeSoundFromList);
-    connect(this, &SoundManager::removeSoundFromCommunityListAsked, local,
-            &ThreadLocal::removeSoundFromCommunityList);
+    connect(this, &SoundManager::addSoundsToListFromDBAsked, local, &ThreadLocal::addSoundsToList);
+    connect(this, &SoundManager::removeSoundsFromListAsked, local, &ThreadLocal::removeSoundsFromList);
+    connect(this, &SoundManager::removeSoundsFromCommunityListAsked, local,
+            &ThreadLocal::removeSoundsFromCommunityList);
 
     qRegisterMetaType<KyDevicePtr>("KyDevicePtr");
     qRegisterMetaType<QVector<QPair<KySoundConstPtr, int>>>("QVector<QPair<KySoundConstPtr, int> >");

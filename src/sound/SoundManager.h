@@ -110,10 +110,12 @@ signals:
     void editOfficialSoundInfosAsked(int databaseId, int defaultSlotL, int defaultSlotS,
                                      bool isInLFactorySndbk, bool isInSFactorySndbk);
     void editDataAsked(KySoundPtr sound);
-    void addSoundToListFromDBAsked(int soundId, QString name);
-    void removeSoundFromListAsked(int soundId, QString listName);
-    void removeSoundFromCommunityListAsked(int soundId);
-    void deleteSoundAsked(int soundDatabaseId);
+    // The library's ze-vorods of a gesture, asked for at once: the database changes them in one
+    // pass and answers once.
+    void addSoundsToListFromDBAsked(QList<int> soundIds, QString name);
+    void removeSoundsFromListAsked(QList<int> soundIds, QString listName);
+    void removeSoundsFromCommunityListAsked(QList<int> soundIds);
+    void deleteSoundsAsked(QList<int> soundIds);
     void editNameOnKyZidurAsked(QString serialNumber, int slot, QString newName);
     void editNameForDeviceOnKyZidurAsked(QString serialNumber, int slot, QString newNameForDevice);
     void editPresetsOnKyZidurAsked(QString serialNumber, int slot, QByteArray newPresets);

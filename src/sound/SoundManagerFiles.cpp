@@ -67,7 +67,8 @@ void SoundManager::addSoundsToListFromUrls(QList<QUrl> sounds, KyListObject *lis
 
 void SoundManager::exportSounds(QList<int> soundIndexes, KyListObject *soundsList)
 {
-    qCDebug(LOG_CAT_SOUND) << soundIndexes << (soundsList ? soundsList->name() : QString());
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows of"
+                           << (soundsList ? soundsList->name() : QString());
     if (soundIndexes.isEmpty()) {
         return;
     }

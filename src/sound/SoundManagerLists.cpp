@@ -133,7 +133,7 @@ void SoundManager::moveSoundList(KyListObject *list, int source, int dest)
 QList<QPointer<KySoundObject>> SoundManager::getSoundsFromIndexesInList(const QList<int> &indexes,
                                                                         KyListObject *list) const
 {
-    qCDebug(LOG_CAT_SOUND) << indexes << listName(list);
+    qCDebug(LOG_CAT_SOUND) << indexes.size() << "rows of" << listName(list);
     KySoundProxyModel *proxy = getProxyModelFromList(list);
     if (!proxy) {
         qCCritical(LOG_CAT_SOUND) << "Can't find model for list" << listName(list);
@@ -206,13 +206,11 @@ void SoundManager::editSoundName(int soundIndex, KyListObject *list, QString new
 
 void SoundManager::deleteSounds(QList<int> soundIndexes)
 {
-    qCDebug(LOG_CAT_SOUND) << soundIndexes;
-    const int role =
-        MessageDialog::question(QString(), tr("Do you really want to delete the selected ze-vorods?"),
-                                tr("This action cannot be undone"), QString());
-    if (role != QMessageBox::YesRole) {
-        return;
-    }
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows";
+    // The ze-vorods of those rows of the library proxy, taken before the question: while it waits
+    // the models may be reset, and a row number read afterwards could name another ze-vorod. The
+    // database id names the ze-vorod the user saw.
+    QList<int> databaseIds;
     for (int index : qAsConst(soundIndexes)) {
         const QModelIndex modelIndex = m_soundProxy->index(index, 0);
         if (!modelIndex.isValid()) {
@@ -225,8 +223,15 @@ void SoundManager::deleteSounds(QList<int> soundIndexes)
             qCCritical(LOG_CAT_SOUND) << "sound null :" << index;
             continue;
         }
-        emit deleteSoundAsked(row->displayData().databaseId());
+        databaseIds.append(row->displayData().databaseId());
     }
+    const int role =
+        MessageDialog::question(QString(), tr("Do you really want to delete the selected ze-vorods?"),
+                                tr("This action cannot be undone"), QString());
+    if (role != QMessageBox::YesRole) {
+        return;
+    }
+    emit deleteSoundsAsked(databaseIds);
 }
 
 void SoundManager::duplicateSounds(QList<int> soundIndexes, KyListObject *originSoundList)
@@ -235,7 +240,7 @@ void SoundManager::duplicateSounds(QList<int> soundIndexes, KyListObject *origin
         qCCritical(LOG_CAT_SOUND) << "No sounds given or list null";
         return;
     }
-    qCDebug(LOG_CAT_SOUND) << soundIndexes << originSoundList->name();
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows of" << originSoundList->name();
     QPointer<KyListObject> origin(originSoundList);
     const KyList::Type originType = originSoundList->type();
     const KyListConstPtr originRecord = recordOf(originSoundList);
@@ -264,7 +269,7 @@ void SoundManager::askAddSoundsToList(QList<int> soundIndexes, KyListObject *sou
         qCCritical(LOG_CAT_SOUND) << "No sounds given or list null";
         return;
     }
-    qCDebug(LOG_CAT_SOUND) << soundIndexes << soundsList->name();
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows of" << soundsList->name();
     const QList<QPointer<KySoundObject>> rows = getSoundsFromIndexesInList(soundIndexes, soundsList);
     QList<QStringList> rowLists;
     for (const QPointer<KySoundObject> &row : rows) {
@@ -294,7 +299,7 @@ void SoundManager::addSoundsToLibrary(QList<int> soundIndexes, KyListObject *ori
         qCCritical(LOG_CAT_SOUND) << "No sounds given or list null";
         return;
     }
-    qCDebug(LOG_CAT_SOUND) << soundIndexes << originSoundList->name();
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows of" << originSoundList->name();
     switch (originSoundList->type()) {
     case KyList::All:
     case KyList::Official:
@@ -395,7 +400,8 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
     QVector<KySoundConstPtr> forDevice;
     QVector<KyLibraryItem> forLibrary;
     QStringList alreadyIn;
-    QStringList linked;
+    // Library rows going into a custom list are linked to it all at once, after the run.
+    QList<int> linked;
     // Files for the library are read off the window's thread, which keeps answering and takes each
     // as it comes; each is written into the store as soon as it is read, so a folder of any size
     // passes in bounded memory.
@@ -417,8 +423,7 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
                 if (list && row->isInList(list)) {
                     alreadyIn.append(row->displayString());
                 } else {
-                    emit addSoundToListFromDBAsked(row->displayData().databaseId(), targetName);
-                    linked.append(row->displayString());
+                    linked.append(row->displayData().databaseId());
                 }
                 continue;
             }
@@ -485,6 +490,9 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
     }
     if (!toLibraryOrCustom) {
         return;
+    }
+    if (!linked.isEmpty()) {
+        emit addSoundsToListFromDBAsked(linked, targetName);
     }
     if (!forLibrary.isEmpty()) {
         emit importSoundsFromOutsideAsked(forLibrary, target, ThreadLocal::Conflict_Ask);

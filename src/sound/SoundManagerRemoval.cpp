@@ -50,7 +50,7 @@ QString SoundManager::joinNames(const QStringList &names)
 
 void SoundManager::removeSoundsFromList(QList<int> soundIndexes, KyListObject *list)
 {
-    qCDebug(LOG_CAT_SOUND) << soundIndexes << (list ? list->name() : QString());
+    qCDebug(LOG_CAT_SOUND) << soundIndexes.size() << "rows of" << (list ? list->name() : QString());
     if (soundIndexes.isEmpty() || !list) {
         return;
     }
@@ -86,6 +86,7 @@ void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, K
     if (!yes) {
         return;
     }
+    QList<int> databaseIds;
     for (int index : soundIndexes) {
         if (!m_soundProxy->index(index, 0).isValid()) {
             qCCritical(LOG_CAT_SOUND) << "Proxy index invalid";
@@ -101,11 +102,15 @@ void SoundManager::removeSoundsFromLibraryList(const QList<int> &soundIndexes, K
             qCCritical(LOG_CAT_SOUND) << "Invalid database id :" << databaseId;
             continue;
         }
-        if (community) {
-            emit removeSoundFromCommunityListAsked(databaseId);
-        } else {
-            emit removeSoundFromListAsked(databaseId, listName);
-        }
+        databaseIds.append(databaseId);
+    }
+    if (databaseIds.isEmpty()) {
+        return;
+    }
+    if (community) {
+        emit removeSoundsFromCommunityListAsked(databaseIds);
+    } else {
+        emit removeSoundsFromListAsked(databaseIds, listName);
     }
 }
 

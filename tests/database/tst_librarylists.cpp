@@ -91,16 +91,23 @@ void TestLibraryLists::record(bool sounds)
     auto changed = [this](int id, QStringList lists) {
         m_events << QStringLiteral("changed:%1:%2").arg(id).arg(joined(lists));
     };
+    // A list's removal or renaming tells its members in one signal: an event each here.
+    auto allChanged = [changed](const KyItemLists &items) {
+        for (const auto &item : items)
+            changed(item.first, item.second);
+    };
     if (sounds) {
         connect(w, &ThreadLocal::soundListHasBeenAdded, this, added);
         connect(w, &ThreadLocal::soundListHasBeenRemoved, this, removed);
         connect(w, &ThreadLocal::soundListHasBeenRenamed, this, renamed);
         connect(w, &ThreadLocal::soundListsHaveChanged, this, changed);
+        connect(w, &ThreadLocal::soundsListsHaveChanged, this, allChanged);
     } else {
         connect(w, &ThreadLocal::musicListHasBeenAdded, this, added);
         connect(w, &ThreadLocal::musicListHasBeenRemoved, this, removed);
         connect(w, &ThreadLocal::musicListHasBeenRenamed, this, renamed);
         connect(w, &ThreadLocal::musicListsHaveChanged, this, changed);
+        connect(w, &ThreadLocal::musicsListsHaveChanged, this, allChanged);
     }
 }
 

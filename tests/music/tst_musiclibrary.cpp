@@ -308,6 +308,42 @@ private slots:
         QVERIFY(!library.objectAt(3)->hasData());
     }
 
+    // The database's answer to a change of many musics reaches the views once: one rowsRemoved for
+    // each run of neighbouring rows, one dataChanged for the rows whose lists or community mark
+    // changed.
+    void changesOfManyRows()
+    {
+        KyMusicModel library(nullptr, 0);
+        QAbstractItemModelTester tester(&library, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<KyModelDisplayData> rows;
+        for (int id = 1; id <= 10; ++id)
+            rows << storedMusicRow(QStringLiteral("Song %1").arg(id), id, {}, 0, id % 2);
+        library.resetModelFromDisplayData(rows);
+        QSignalSpy removed(&library, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&library, &QAbstractItemModel::dataChanged);
+        // Rows 1-3, 6 and 8; an id without a row is left out.
+        library.removeMusics({9, 2, 3, 4, 7, 100});
+        QCOMPARE(removed.size(), 3);
+        QStringList left;
+        for (int row = 0; row < library.rowCount(); ++row)
+            left << library.objectAt(row)->displayString();
+        QCOMPARE(left, (QStringList{"Song 1", "Song 5", "Song 6", "Song 8", "Song 10"}));
+
+        library.editMusicsLists({{10, {"Live"}}, {5, {"Live", "Best"}}, {42, {"Live"}}});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 4);
+        QCOMPARE(library.objectAt(1)->displayData().lists(), (QStringList{"Live", "Best"}));
+        QCOMPARE(library.objectAt(4)->displayData().lists(), QStringList{"Live"});
+        QVERIFY(library.objectAt(0)->displayData().lists().isEmpty());
+
+        QVERIFY(library.objectAt(0)->isFromCommunity() && library.objectAt(1)->isFromCommunity());
+        library.leaveCommunity({1, 5});
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!library.objectAt(0)->isFromCommunity() && !library.objectAt(1)->isFromCommunity());
+        QVERIFY(!library.objectAt(2)->isFromCommunity());
+    }
+
     // The community and va-reze lists over the library rows.
     void proxyFilter_data()
     {

@@ -327,11 +327,11 @@ private slots:
         };
         ui.boxAnswers << ScriptedUi::yes();
         const int row = proxyRowOf(manager, first);
-        QSignalSpy asked(&manager, &MusicManager::deleteMusicAsked);
+        QSignalSpy asked(&manager, &MusicManager::deleteMusicsAsked);
         manager.deleteMusics({row});
         QCOMPARE(proxyRowOf(manager, second), row); // the other music took that row meanwhile
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(asked.first().at(0).toInt(), first);
+        QCOMPARE(asked.first().at(0).value<QList<int>>(), QList<int>{first});
         QTRY_COMPARE(manager.getLibraryModel()->getMusicRowFromDatabaseId(first), -1);
         local->deleteMusic(second);
     }
@@ -532,7 +532,7 @@ private slots:
         ui.modalAnswers << ScriptedUi::click(0, {{"selectedList", QVariant::fromValue<QObject *>(
                                                                       customList(manager, "Target"))}})
                         << ScriptedUi::click(0);
-        QSignalSpy linked(&manager, &MusicManager::addMusicToListFromDBAsked);
+        QSignalSpy linked(&manager, &MusicManager::addMusicsToListFromDBAsked);
         manager.askAddMusicsToList({proxyRowOf(manager, id)}, manager.getDefaultListModel()->objectAt(0));
         QTRY_COMPARE(ui.modals.size(), 2);
         QCOMPARE(linked.count(), 1);

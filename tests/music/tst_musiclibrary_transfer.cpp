@@ -248,7 +248,7 @@ private slots:
                 variant = QVariant();
             }
         }
-        QSignalSpy linkAsked(&manager, &MusicManager::addMusicToListFromDBAsked);
+        QSignalSpy linkAsked(&manager, &MusicManager::addMusicsToListFromDBAsked);
         QSignalSpy importAsked(&manager, &MusicManager::importMusicsFromOutsideAsked);
         QSignalSpy deviceAsked(&manager, &MusicManager::musicsReadyForSavingOnKyZidur);
         if (variant.isValid())
@@ -493,7 +493,7 @@ private slots:
         const KyMusicPtr other = makeMusic("Other");
         other->setDatabaseId(12);
         auto *otherRow = new KyMusicObject(other, &manager);
-        QSignalSpy linkAsked(&manager, &MusicManager::addMusicToListFromDBAsked);
+        QSignalSpy linkAsked(&manager, &MusicManager::addMusicsToListFromDBAsked);
         manager.addMusicsToListAndConfirm({QVariant::fromValue<QObject *>(otherRow)}, custom);
         QCOMPARE(ui.modals.size(), 0);
         QTRY_COMPARE(ui.modals.size(), 1);
@@ -754,19 +754,20 @@ private slots:
         QCOMPARE(manager.getLocalMusicModel()->rowCount(), 2);
         ScriptedUi ui;
         answer(ui, {box});
-        QSignalSpy fromList(&manager, &MusicManager::removeMusicFromListAsked);
-        QSignalSpy fromCommunity(&manager, &MusicManager::removeMusicFromCommunityListAsked);
+        QSignalSpy fromList(&manager, &MusicManager::removeMusicsFromListAsked);
+        QSignalSpy fromCommunity(&manager, &MusicManager::removeMusicsFromCommunityListAsked);
         manager.removeMusicsFromList({0, 1, 7}, list);
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes.first().title, title);
         if (listType == KyList::Custom)
             QVERIFY(ui.boxes.first().text.contains("&lt;Mine&gt;"));
+        // Every music of the selection in one request.
         QSignalSpy &spy = listType == KyList::Custom ? fromList : fromCommunity;
-        QCOMPARE(spy.size(), removed);
+        QCOMPARE(spy.size(), removed ? 1 : 0);
         QCOMPARE((listType == KyList::Custom ? fromCommunity : fromList).size(), 0);
         QList<int> ids;
         for (const auto &args : qAsConst(spy))
-            ids << args.at(0).toInt();
+            ids << args.at(0).value<QList<int>>();
         std::sort(ids.begin(), ids.end());
         QCOMPARE(ids, removed ? (QList<int>{21, 22}) : QList<int>{});
         if (removed && listType == KyList::Custom)

@@ -477,15 +477,15 @@ private slots:
         KyListObject customList(custom, nullptr);
         KyListObject sharedList(KyListPtr::create(QStringLiteral("Shared"), KyList::Shared), nullptr);
         KyListObject allList(KyListPtr::create(QStringLiteral("My ze-vorods"), KyList::All), nullptr);
-        QSignalSpy fromList(&manager, &SoundManager::removeSoundFromListAsked);
-        QSignalSpy fromCommunity(&manager, &SoundManager::removeSoundFromCommunityListAsked);
+        QSignalSpy fromList(&manager, &SoundManager::removeSoundsFromListAsked);
+        QSignalSpy fromCommunity(&manager, &SoundManager::removeSoundsFromCommunityListAsked);
         ScriptedUi ui;
         ui.boxAnswers << ScriptedUi::dismiss() << ScriptedUi::yes() << ScriptedUi::yes();
         manager.removeSoundsFromList({0}, &customList);
         QVERIFY(fromList.isEmpty());
         manager.removeSoundsFromList({0}, &customList);
         QCOMPARE(fromList.size(), 1);
-        QCOMPARE(fromList.first().at(0).toInt(), databaseId);
+        QCOMPARE(fromList.first().at(0).value<QList<int>>(), QList<int>{databaseId});
         QCOMPARE(fromList.first().at(1).toString(), QStringLiteral("Mine <i>"));
         QVERIFY(ui.boxes.at(1).text.contains("Mine &lt;i&gt;"));
         manager.removeSoundsFromList({0}, &sharedList);

@@ -5,9 +5,15 @@
 
 #include "KyLogging.h"
 
+#include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 // A list model that owns one row object of type O (a KyAbstractModelObject<T>) per row.
 template<class T, class O>
@@ -56,6 +62,36 @@ public:
             }
         }
         return count;
+    }
+
+    // The row of each library record, by its id, read in one pass over the rows.
+    QHash<int, int> rowsByDatabaseId() const
+    {
+        QHash<int, int> rows;
+        rows.reserve(m_objects.size());
+        for (int row = 0; row < m_objects.size(); ++row) {
+            const int id = m_objects.at(row) ? m_objects.at(row)->displayData().databaseId() : -1;
+            // The first row of an id, as rowFromDatabaseId finds it.
+            if (id >= 0 && !rows.contains(id)) {
+                rows.insert(id, row);
+            }
+        }
+        return rows;
+    }
+
+    // The rows of the library records with those ids; ids without a row are left out.
+    QList<int> rowsOfDatabaseIds(const QList<int> &databaseIds) const
+    {
+        const QHash<int, int> byId = rowsByDatabaseId();
+        QList<int> rows;
+        rows.reserve(databaseIds.size());
+        for (int id : databaseIds) {
+            const auto found = byId.constFind(id);
+            if (found != byId.cend()) {
+                rows.append(found.value());
+            }
+        }
+        return rows;
     }
 
     // The row of the library record with that id, or -1.
@@ -144,11 +180,70 @@ public:
             return false;
         }
         beginRemoveRows(parent, row, row + count - 1);
-        for (int i = 0; i < count; ++i) {
-            delete m_objects.takeAt(row);
-        }
+        // Out of the list in one step, then deleted: a row's object going never meets a list
+        // that still holds it.
+        const QList<O *> removed = m_objects.mid(row, count);
+        m_objects.erase(m_objects.begin() + row, m_objects.begin() + row + count);
+        qDeleteAll(removed);
         endRemoveRows();
         return true;
+    }
+
+    // Removes the rows (in any order, each counted once), every run of neighbouring rows in one
+    // step, from the last run up: the views hear of a removal of thousands of rows once a run,
+    // never once a row.
+    void removeRowsInRuns(QList<int> rows)
+    {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        int end = rows.size();
+        while (end > 0) {
+            int start = end - 1;
+            while (start > 0 && rows.at(start - 1) == rows.at(start) - 1) {
+                --start;
+            }
+            removeRows(rows.at(start), end - start);
+            end = start;
+        }
+    }
+
+    // Tells the views once that the rows' data changed: one notification over the span they
+    // cover, rather than one a row.
+    void rowsDataChanged(const QList<int> &rows)
+    {
+        if (rows.isEmpty()) {
+            return;
+        }
+        const auto span = std::minmax_element(rows.cbegin(), rows.cend());
+        emit dataChanged(index(*span.first), index(*span.second), {});
+    }
+
+    // Gives the row of each library record its custom lists (record id and list names), the rows
+    // told once. The number of records without a row.
+    int setListsOfRecords(const QVector<QPair<int, QStringList>> &lists)
+    {
+        const QHash<int, int> rowOf = rowsByDatabaseId();
+        QList<int> changed;
+        changed.reserve(lists.size());
+        for (const auto &item : lists) {
+            const int row = rowOf.value(item.first, -1);
+            if (O *object = objectAt(row)) {
+                object->setLists(item.second);
+                changed.append(row);
+            }
+        }
+        rowsDataChanged(changed);
+        return lists.size() - changed.size();
+    }
+
+    // The rows of those library records are no longer the community's, told once.
+    void leaveCommunityOfRecords(const QList<int> &databaseIds)
+    {
+        const QList<int> rows = rowsOfDatabaseIds(databaseIds);
+        for (int row : rows) {
+            objectAt(row)->leaveCommunity();
+        }
+        rowsDataChanged(rows);
     }
 
     bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,

@@ -80,6 +80,10 @@ public:
                                       const QString &serialNumber);
     void addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, const QString &serialNumber,
                            int location = -1);
+    // The ze-vorods among `sounds` an instrument can take, in their order. The user is told
+    // first which others cannot go and why (a new ze-vorod has no samples yet); this waits for
+    // their "Ok".
+    static QVector<KySoundConstPtr> leaveOutUnsendable(const QVector<KySoundConstPtr> &sounds);
 
     int nbSoundUpdates() const;
     bool isCheckingUpdates() const;

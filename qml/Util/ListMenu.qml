@@ -101,6 +101,11 @@ FocusScope {
     }
 
     function openInfoWindow() {
+        if (!infoWindow.visible) {
+            // Its content first, so that the window opens at its own size, placed over the page.
+            infoWindowOpened = true
+            infoWindow.placeOver(root.Window.window)
+        }
         infoWindow.show()
         infoWindow.raise()
         infoWindowOpened = true
@@ -418,18 +423,33 @@ FocusScope {
     Window {
         id: infoWindow
         readonly property var content: infoLoader.item
+        // What the screen it opens on holds, less room for the window's frame: no part of the
+        // window, its buttons least of all, lies off screen.
+        readonly property int fitWidth: Math.min(Screen.width, Screen.desktopAvailableWidth) - 20
+        readonly property int fitHeight: Math.min(Screen.height, Screen.desktopAvailableHeight) - 40
+
+        // Centred over `window`, within the screen.
+        function placeOver(window) {
+            if (!window)
+                return
+            var left = Screen.virtualX
+            var top = Screen.virtualY
+            x = Math.max(left, Math.min(window.x + (window.width - width) / 2, left + fitWidth - width))
+            y = Math.max(top, Math.min(window.y + (window.height - height) / 2, top + fitHeight - height))
+        }
+
         modality: Qt.WindowModal
         transientParent: root.Window.window
-        width: content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000
-        height: content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550
-        minimumWidth: content ? content.menuMinimumWidth : 1000
-        minimumHeight: content ? content.menuMinimumHeight : 550
+        width: Math.min(fitWidth, content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000)
+        height: Math.min(fitHeight, content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550)
+        minimumWidth: Math.min(fitWidth, content ? content.menuMinimumWidth : 1000)
+        minimumHeight: Math.min(fitHeight, content ? content.menuMinimumHeight : 550)
         color: mainWindow.generalBgColor
         onVisibleChanged: if (!visible) root.infoWindowOpened = false
         Loader {
             id: infoLoader
             anchors.fill: parent
-            active: infoWindow.visible
+            active: root.infoWindowOpened
             sourceComponent: root.infoWindowContent
             // The window's keys (Enter, Escape) reach its content.
             focus: true

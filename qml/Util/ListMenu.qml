@@ -108,11 +108,26 @@ FocusScope {
         }
         infoWindow.show()
         infoWindow.raise()
+        // Its keys, Enter and Escape among them, go to it from the start.
+        infoWindow.requestActivate()
         infoWindowOpened = true
     }
     function closeInfoWindow() {
         infoWindow.close()
         infoWindowOpened = false
+    }
+    // The program closes while the info window is open: its content asks about the changes it
+    // holds, then the window closes and `then` runs; nothing when the user keeps editing.
+    function closeInfoWindowToQuit(then) {
+        const content = infoWindow.content
+        const closeThen = function () {
+            root.closeInfoWindow()
+            then()
+        }
+        if (infoWindow.visible && content && typeof content.closeToQuit === "function")
+            content.closeToQuit(closeThen)
+        else
+            closeThen()
     }
 
     onSortRoleChanged: sortList()
@@ -122,7 +137,7 @@ FocusScope {
 
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: root.visible
+        enabled: root.visible && root.enabled
         context: Qt.WindowShortcut
         onActivated: root.focusSearchBar()
     }
@@ -420,6 +435,10 @@ FocusScope {
         }
     }
 
+    // Not modal to the window system: a window blocked by a modal one never hears of its own
+    // close, and closing the program while this is open would do nothing at all. The main window
+    // keeps its page out of reach meanwhile itself (MainWindow's editorOpen), and asks this
+    // window about its changes when it is closed (closeToQuit).
     Window {
         id: infoWindow
         readonly property var content: infoLoader.item
@@ -438,7 +457,6 @@ FocusScope {
             y = Math.max(top, Math.min(window.y + (window.height - height) / 2, top + fitHeight - height))
         }
 
-        modality: Qt.WindowModal
         transientParent: root.Window.window
         width: Math.min(fitWidth, content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000)
         height: Math.min(fitHeight, content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550)

@@ -267,17 +267,21 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
         }
         const KySoundConstPtr &sound = pair.first;
         const int slot = pair.second;
+        if (!sound) {
+            qCCritical(LOG_CAT_USB) << "No ze-vorod for slot" << slot;
+            continue;
+        }
         if (!sendableSound(sound)) {
             // The library leaves such a ze-vorod out before it asks for a slot; one that still
             // comes is refused aloud, its slot left as it was.
-            const QString name = sound ? sound->getName() : QString();
-            qCWarning(LOG_CAT_USB) << "ze-vorod" << name << "for slot" << slot
+            qCWarning(LOG_CAT_USB) << "ze-vorod" << sound->getName() << "for slot" << slot
                                    << "refused (invalid or without samples)";
-            DeviceNotification::show(Notification::KyZidur,
-                                     tr("Loading ze-vorod %1 on slot %2 of di-radud %3")
-                                         .arg(name, QString::number(slot + 1), handler->getDisplayName()),
-                                     -1, Notification::Error,
-                                     tr("Failed! This ze-vorod has no samples, or its data is not valid."));
+            DeviceNotification::show(
+                Notification::KyZidur,
+                tr("Loading ze-vorod %1 on slot %2 of di-radud %3")
+                    .arg(sound->getName(), QString::number(slot + 1), handler->getDisplayName()),
+                -1, Notification::Error,
+                tr("Failed! This ze-vorod has no samples, or its data is not valid."));
             continue;
         }
         if (!inRange(slot, handler->numSounds())) {

@@ -543,7 +543,8 @@ private slots:
         shot(m_window, "instrument-reached");
     }
 
-    // On a 900 x 600 screen the info window fits the screen and its "Ok" takes a click.
+    // On a 900 x 600 screen the info window fits the screen and its "Ok" takes a click; so does
+    // the file dialog of the "File" menu.
     void editorFitsTheScreen()
     {
         if (!smallScreen())
@@ -561,8 +562,21 @@ private slots:
         QVERIFY(ok);
         QVERIFY(screen.contains(info->mapToGlobal(centreOf(ok))));
         shot(info, "editor-900x600");
+
         click(info, ok);
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
+
+        QRect dialogFrame;
+        FileDialogAnswerer cancel(QString(), [&](QFileDialog *dialog) {
+            dialogFrame = dialog->frameGeometry();
+            QVERIFY(m_shots.save(dialog->grab().toImage(), "file-dialog-900x600"));
+        });
+        QVERIFY(chooseInFileMenu(m_window, said("MainWindow", "Import ze-vorod from file..."), WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(cancel.titles.size(), 1, WaitMs);
+        QVERIFY2(screen.contains(dialogFrame),
+                 qPrintable(QStringLiteral("the file dialog %1x%2 is larger than the screen")
+                                .arg(dialogFrame.width())
+                                .arg(dialogFrame.height())));
     }
 
     void cleanupTestCase()
@@ -575,7 +589,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    return ProgramSession::runFlow<TestSoundUxFlow>(argc, argv, ProgramSession::QuietExchanges);
+    return ProgramSession::runFlow<TestSoundUxFlow>(
+        argc, argv, ProgramSession::QuietExchanges | ProgramSession::QtDialogs);
 }
 
 #include "tst_sound_ux_e2e.moc"

@@ -171,6 +171,47 @@ class TestSoundUxFlow : public QObject, WindowFixture
         return item->property("text").toString();
     }
 
+    // The shown lines of `window` that do not show whole: elided, or running past the window or
+    // past a part that clips them without scrolling to them.
+    static QStringList cutLines(QQuickWindow *window)
+    {
+        QStringList cut;
+        const QList<QQuickItem *> texts = WindowDriver::findAll(window, [](QQuickItem *i) {
+            return i->property("truncated").isValid() && i->property("contentWidth").isValid() &&
+                   !i->property("text").toString().trimmed().isEmpty() && i->width() > 0;
+        });
+        const QRectF whole(0, 0, window->width(), window->height());
+        for (QQuickItem *text : texts) {
+            const QString line = text->property("text").toString().left(60);
+            if (text->property("truncated").toBool()) {
+                cut << QStringLiteral("\"%1\" elided: %2 wide, needs %3")
+                           .arg(line)
+                           .arg(text->width())
+                           .arg(text->implicitWidth());
+                continue;
+            }
+            const QRectF painted = text->mapRectToScene(QRectF(0, 0, text->property("contentWidth").toReal(),
+                                                                text->property("contentHeight").toReal()));
+            QRectF room = whole;
+            for (QQuickItem *up = text->parentItem(); up; up = up->parentItem()) {
+                // What a scroll view holds is reached by scrolling.
+                if (up->inherits("QQuickFlickable") &&
+                    up->property("contentWidth").toReal() > up->width() + 0.5)
+                    break;
+                if (up->clip())
+                    room &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+            }
+            if (painted.right() > room.right() + 1 || painted.left() < room.left() - 1)
+                cut << QStringLiteral("\"%1\" cut: painted %2 to %3, room %4 to %5")
+                           .arg(line)
+                           .arg(painted.left())
+                           .arg(painted.right())
+                           .arg(room.left())
+                           .arg(room.right());
+        }
+        return cut;
+    }
+
     // Each dialogue, as it opens, answered by `answer`; the titles seen, in order.
     struct DialogueWatch
     {
@@ -563,6 +604,15 @@ private slots:
         QVERIFY(screen.contains(info->mapToGlobal(centreOf(ok))));
         shot(info, "editor-900x600");
 
+        // Its "Samples editor" shows every line whole.
+        QVERIFY(clickText(info, said("SoundEditMenu", "Samples editor")));
+        QVERIFY(waitSettled([&] { return find(info, QStringLiteral("exportWavButton")); }, WaitMs));
+        QVERIFY(waitAtRest(WaitMs));
+        shot(info, "samples-editor-900x600");
+        const QStringList cut = cutLines(info);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1 pixels wide: %2")
+                                               .arg(info->width())
+                                               .arg(cut.join(QStringLiteral("; ")))));
         click(info, ok);
         QTRY_VERIFY_WITH_TIMEOUT(!infoWindow(), WaitMs);
 

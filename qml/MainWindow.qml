@@ -253,6 +253,16 @@ ApplicationWindow {
         // Enter on a page's button presses it, as Space does; anywhere else it goes on as before.
         Keys.onReturnPressed: event.accepted = FocusKeys.pressButton(mainWindow.activeFocusItem)
         Keys.onEnterPressed: event.accepted = FocusKeys.pressButton(mainWindow.activeFocusItem)
+        // An Escape that no control takes (a list with no field open) goes no further: the menu
+        // bar would take it to leave its Alt mode and move the keys off the control that has them,
+        // so that Home, End and the arrows reached nothing until the next click. Its Alt mode is
+        // left all the same.
+        Keys.onEscapePressed: {
+            var bar = mainWindow.menuBar ? mainWindow.menuBar.__contentItem : null
+            if (bar && bar.__altPressed === true)
+                bar.__altPressed = false
+            event.accepted = true
+        }
 
         ColumnLayout {
             anchors.fill: parent

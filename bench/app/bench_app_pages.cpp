@@ -4,8 +4,7 @@
 // afterwards. A page is built once per run, so each run gives one figure a page; run it a few
 // times. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_app_pages
-#include "../../tests/support/ProgramSession.h"
-#include "LocalService.h"
+#include "../support/BenchSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,30 +79,12 @@ void BM_FirstOpen(benchmark::State &state, const char *button, const QString &pa
 
 int main(int argc, char **argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.debug=false");
     QTemporaryDir home;
-    ProgramSession::useHome(home.path());
+    BenchSession::prepare(home);
     QApplication app(argc, argv);
-    ProgramSession::nameApplication();
-    auto service = std::make_unique<LocalService>();
-    if (!service->isRunning()) {
-        qWarning("the local test service did not start");
+    std::unique_ptr<LocalService> service;
+    if (!(g_window = BenchSession::startLoggedIn(service, QSize(1440, 900), kTimeoutMs)))
         return 1;
-    }
-    ProgramSession::useService(service->baseUrl());
-    if (service->addUser(QStringLiteral("bench"), QStringLiteral("bench-pass"),
-                         QStringLiteral("bench@example.org")) <= 0)
-        return 1;
-    MainManager *manager = MainManager::getInstance();
-    g_window = ProgramSession::start(manager, service->baseUrl(), QSize(1440, 900));
-    if (!g_window || !ProgramSession::logIn(manager, g_window, QStringLiteral("bench"),
-                                            QStringLiteral("bench-pass"), kTimeoutMs)) {
-        qWarning("the program did not come up logged in");
-        return 1;
-    }
     QObject::connect(g_window, &QQuickWindow::frameSwapped, g_window, [] { ++g_frames; });
 
     const struct
@@ -122,10 +103,5 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ProgramSession::closeProgram();
-    service.reset();
-    return 0;
+    return BenchSession::runAndClose(argc, argv, service);
 }

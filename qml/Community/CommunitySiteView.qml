@@ -51,9 +51,34 @@ WebEngineView {
         isOwnOrigin: function (url) { return root.isSiteOrigin(url) }
     }
     onNavigationRequested: guard.navigationRequested(request)
+    // A new window of the site's own stays unopened; one elsewhere opens in the system's browser
+    // when the user clicked its link.
     onNewViewRequested: {
-        if (request.userInitiated && !root.isSiteOrigin(request.requestedUrl) && guard.opensOutside(request.requestedUrl))
-            Qt.openUrlExternally(request.requestedUrl)
+        if (root.isSiteOrigin(request.requestedUrl))
+            console.warn("Window refused, of the site's own:", request.requestedUrl)
+        else
+            guard.newViewRequested(request)
+    }
+
+    // Writes the account into the login form of the page shown when it is the site's login page
+    // at loginPage (whatever its query or fragment), and only while the site does not mark it as
+    // a logged-in user's page (the class "logged-in" on its body): into the two fields of the top
+    // document, never a frame's. The script runs in a world of the program's own: the page shares
+    // the fields with it, not its script objects, so that no hook the page planted on the fields
+    // sees the values on their way.
+    function fillLoginForm(loginPage, login, password) {
+        var script = "(function () {"
+                + " var wanted = new URL(" + JSON.stringify(String(loginPage)) + ");"
+                + " if (location.origin !== wanted.origin || location.pathname !== wanted.pathname) return false;"
+                + " if (!document.body || document.body.classList.contains('logged-in')) return false;"
+                + " var login = document.getElementById('ks_user_login');"
+                + " var pass = document.getElementById('ks_user_pass');"
+                + " if (!login || !pass || login.tagName !== 'INPUT' || pass.tagName !== 'INPUT') return false;"
+                + " login.value = " + JSON.stringify(String(login)) + ";"
+                + " pass.value = " + JSON.stringify(String(password)) + ";"
+                + " return true;"
+                + "})()"
+        root.runJavaScript(script, WebEngineScript.ApplicationWorld)
     }
 
     onLoadingChanged: {

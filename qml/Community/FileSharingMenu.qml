@@ -27,18 +27,13 @@ Item {
     onVisibleChanged: if (visible) started = true
     Component.onCompleted: if (visible) started = true
 
-    // Writes the account into the site's login form. Only pages of the community site's own
-    // origin get it: the password must never reach another host, port or scheme.
+    // Writes the account into the site's login form, on the site's login page only (the one the
+    // view starts at): the password must never reach another host, port or scheme, nor another
+    // page of the site, which its users may have written.
     function refreshLoginForm() {
         if (!webView || !communityManager || !loginManager || !communityManager.isCommunityOrigin(webView.url))
             return
-        var script = "(function() {"
-                + "var login = document.getElementById('ks_user_login');"
-                + "if (login) login.value = " + JSON.stringify(String(loginManager.loggedInUser)) + ";"
-                + "var pass = document.getElementById('ks_user_pass');"
-                + "if (pass) pass.value = " + JSON.stringify(String(loginManager.loggedInUserPsw)) + ";"
-                + "})();"
-        webView.runJavaScript(script)
+        webView.fillLoginForm(startUrl, loginManager.loggedInUser, loginManager.loggedInUserPsw)
     }
 
     function handleFinishedDownload(download, completed, path) {

@@ -86,7 +86,7 @@ LibraryPage {
         listModel: model
         index: model.index
         currentList: root.currentList
-        isSelected: root.selection.indexOf(model.index) !== -1
+        isSelected: root.rowSelected(model.index)
         headerRepeater: root.headerRepeater
         onDraggedParent: root
         onSelect: root.currentModel.select(model.index)
@@ -131,7 +131,7 @@ LibraryPage {
         if (files.length > 0 && musicManager && currentList)
             musicManager.importMusicsFromFiles(files, currentList, -1)
     }
-    onExportSelection: if (musicManager && currentList) musicManager.exportMusics(selection, currentList)
+    onExportSelection: if (musicManager && currentList) musicManager.exportMusics(currentModel.selection, currentList)
 
     onDeleteLines: {
         if (!musicManager || !currentList)

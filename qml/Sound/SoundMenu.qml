@@ -89,7 +89,7 @@ LibraryPage {
         listModel: model
         index: model.index
         currentList: root.currentList
-        isSelected: root.selection.indexOf(model.index) !== -1
+        isSelected: root.rowSelected(model.index)
         headerRepeater: root.headerRepeater
         maxTitleLength: root.maxTitleLength
         onDraggedParent: root
@@ -203,7 +203,7 @@ LibraryPage {
     }
     onOpenRow: openSound(row)
     onUpdateRow: if (soundManager) soundManager.applyVeltoKySoundUpdate(row)
-    onExportSelection: if (soundManager && currentList) soundManager.exportSounds(selection, currentList)
+    onExportSelection: if (soundManager && currentList) soundManager.exportSounds(currentModel.selection, currentList)
     onDeleteLines: {
         if (!soundManager || !currentList)
             return

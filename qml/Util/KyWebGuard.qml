@@ -6,9 +6,10 @@ import QtWebEngine 1.10
 // its own origin (scheme, host and port), or it could draw any other site's page, a password
 // form say, inside the program's window. A link to anywhere else opens in the system's browser,
 // but only the link the user clicked (with the mouse, or a key on it): a script clicking links
-// or setting location.href by itself opens nothing and leaves the page where it is.
+// or setting location.href by itself opens nothing and leaves the page where it is. New windows
+// likewise: only a link the user clicked opens one, in the system's browser.
 //
-// The view calls navigationRequested from its handler of that signal.
+// The view calls navigationRequested and newViewRequested from its handlers of those signals.
 QtObject {
     id: guard
 
@@ -81,12 +82,30 @@ QtObject {
             console.warn("Navigation refused, not to the view's own site:", url)
             return
         }
+        guard.openIfClicked(url, "Link")
+    }
+
+    // A page asking for a new window gets none: the system's browser opens the address instead,
+    // and only when it is that of the link the user's last click reached. Any click or key of the
+    // user lets a page's script ask (the web engine marks such windows userInitiated), so that
+    // mark alone opens nothing; and no window is ever made that the page could lead elsewhere
+    // afterwards.
+    function newViewRequested(request) {
+        var url = request.requestedUrl
+        if (!request.userInitiated || !guard.opensOutside(url)) {
+            console.warn("Window refused, not opened by the user:", url)
+            return
+        }
+        guard.openIfClicked(url, "Window")
+    }
+
+    function openIfClicked(url, what) {
         var asked = "window.kyTakeUserLink ? window.kyTakeUserLink(" + JSON.stringify(String(url)) + ") : false"
         guard.view.runJavaScript(asked, WebEngineScript.ApplicationWorld, function (byUser) {
             if (byUser === true)
                 Qt.openUrlExternally(url)
             else
-                console.warn("Link refused, not clicked by the user:", url)
+                console.warn(what, "refused, not clicked by the user:", url)
         })
     }
 }

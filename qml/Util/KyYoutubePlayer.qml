@@ -1,11 +1,10 @@
 import QtQuick 2.15
 import QtWebEngine 1.10
-import "KyLinks.js" as KyLinks
 
 // A web view for embedded videos. It stays on the player's own origin, that of the address it was
-// given; web and mail links that the page opens in a new window go to the system's browser
-// instead of a window of ours, others are ignored. A video that cannot be reached is told in the
-// program's own words.
+// given; a web link of the player that the user clicks to a new window opens in the system's
+// browser instead of a window of ours, anything else the page opens is ignored. A video that
+// cannot be reached is told in the program's own words.
 Item {
     id: root
     // The player's address, as the program gives it.
@@ -31,10 +30,7 @@ Item {
         anchors.fill: parent
         settings.playbackRequiresUserGesture: false
         settings.errorPageEnabled: false
-        onNewViewRequested: {
-            if (request.userInitiated)
-                request.openIn(popupCatcher)
-        }
+        onNewViewRequested: guard.newViewRequested(request)
         onNavigationRequested: guard.navigationRequested(request)
     }
 
@@ -52,20 +48,5 @@ Item {
         view: view
         dark: true
         title: qsTr("The video cannot be reached.")
-    }
-
-    // Receives the new window only to learn its address; it is never shown.
-    WebEngineView {
-        id: popupCatcher
-        visible: false
-        width: 0
-        height: 0
-        onUrlChanged: {
-            if (url.toString() === "" || url.toString() === "about:blank")
-                return
-            stop()
-            KyLinks.openExternally(url)
-            url = "about:blank"
-        }
     }
 }

@@ -17,13 +17,9 @@ ListMenu {
     // A row opened (double click, "More informations") or its "Update" entry; the row object.
     signal openRow(var row)
     signal updateRow(var row)
-    // Read once as a whole: a row tests itself against it.
-    readonly property var selection: !currentModel ? []
-                                   : currentModel.selectedRows !== undefined ? currentModel.selectedRows
-                                   : currentModel.selection ? currentModel.selection : []
     // When the window's import and export entries apply; a page narrows them to its own lists and rows.
     property bool importAllowed: true
-    property bool exportAllowed: selection.length > 0
+    property bool exportAllowed: firstSelected(null) !== null
     readonly property int deviceType: currentList && currentListType === listType.Device && currentList.deviceType !== undefined
                                       ? currentList.deviceType : 0
     // A page's header shows its "Create a %1" button (with the object label) when it offers one.
@@ -60,17 +56,27 @@ ListMenu {
         return "\u201C" + name + "\u201D"
     }
 
+    // The first shown row of the selection that `rule` accepts (any, without a rule), or null. The
+    // rows are read one by one until one fits: a binding that reads them at each change of the
+    // selection stays as quick for tens of thousands of selected rows as for one.
+    function firstSelected(rule) {
+        if (!currentModel || typeof currentModel.selectedItemAt !== "function")
+            return null
+        for (var i = 0; i < currentModel.selectionSize; ++i) {
+            var row = currentModel.selectedItemAt(i)
+            if (row && (!rule || rule(row)))
+                return row
+        }
+        return null
+    }
+
     // Whether a selected row may be exported: a whole item of no va-reze, which the page may
     // narrow further (extraRule(row) also true).
     function selectionHasExportable(extraRule) {
-        var items = currentModel && currentModel.selectedItems !== undefined ? currentModel.selectedItems : []
-        for (var i = 0; i < items.length; ++i) {
-            var row = items[i]
-            if (row && row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
-                    && !(row.associatedGameId > 0) && (!extraRule || extraRule(row)))
-                return true
-        }
-        return false
+        return firstSelected(function (row) {
+            return row.isNull !== true && row.isValid === true && row.isCompatible === true && row.isEmpty !== true
+                    && !(row.associatedGameId > 0) && (!extraRule || extraRule(row))
+        }) !== null
     }
 
     // A click on a row: on an S the keyboard turns to the page that holds the row's slot.
@@ -87,8 +93,10 @@ ListMenu {
         var row = currentModel.mapRowFromSource(slot)
         if (row < 0)
             return
+        // The keys show the slots in their own order: a range of keys is a range of slots.
         if (modifiers & Qt.ShiftModifier)
-            currentModel.selectContinuous(row)
+            typeof currentModel.selectContinuousNoProxy === "function" ? currentModel.selectContinuousNoProxy(row)
+                                                                      : currentModel.selectContinuous(row)
         else if (modifiers & Qt.ControlModifier)
             currentModel.isSelected(row) ? currentModel.removeFromSelection(row) : currentModel.addToSelection(row)
         else if (button !== Qt.RightButton || !currentModel.isSelected(row))
@@ -199,7 +207,7 @@ ListMenu {
         listModel: model
         index: model.index
         currentList: root.currentList
-        isSelected: root.selection.indexOf(model.index) !== -1
+        isSelected: root.rowSelected(model.index)
         headerRepeater: root.headerRepeater
         nameFieldHeaderId: 1
         beforeNameFieldsModel: [{ "headerId": 0, "displayRole": "indexInDevice" }]

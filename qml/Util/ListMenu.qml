@@ -43,6 +43,15 @@ FocusScope {
     property int sortOrder: Qt.AscendingOrder
     readonly property string sortRole: userSorted ? userSortRole : defaultSortRole(currentListType)
 
+    // Counts the changes of the model's selection. A row asks the model whether it is selected
+    // (rowSelected), again at each change: reading the whole selection into every row made a
+    // select-all of a large library quadratic.
+    property int selectionRevision: 0
+    function rowSelected(row) {
+        return selectionRevision >= 0 && currentModel !== null && currentModel !== undefined
+                && currentModel.isSelected(row)
+    }
+
     signal deleteLines(var lines)
     signal dropped(var drop)
     signal selectionChanged()
@@ -395,7 +404,10 @@ FocusScope {
     Connections {
         target: root.currentModel
         ignoreUnknownSignals: true
-        function onSelectionChanged() { root.selectionChanged() }
+        function onSelectionChanged() {
+            ++root.selectionRevision
+            root.selectionChanged()
+        }
     }
 
     // While busy the page is seen blurred behind a message, as it was when it became busy; the

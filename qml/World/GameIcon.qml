@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtGraphicalEffects 1.15
 import "../Util"
+import "WorldLogic.js" as WorldLogic
 
 // A style on the detailed map: its disc and illustration, its name pill and its stars.
 Item {
@@ -38,7 +39,7 @@ Item {
         width: root.imageSourceSize.width
         height: root.imageSourceSize.height
         source: root.imageSource
-        sourceSize: root.imageSourceSize
+        sourceSize: WorldLogic.pictureSize(root.imageSourceSize.width, root.imageSourceSize.height)
         visible: (root.unlocked || !root.greysDrawn) && status === Image.Ready
         opacity: !root.gameAvailable ? 0.3 : root.unlocked || root.greysDrawn ? 1 : 0.7
     }

@@ -43,7 +43,7 @@ Item {
             objectName: "playlistPicture"
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
-            sourceSize.width: 700
+            sourceSize: Qt.size(700, 700)
             cache: false
             source: root.styleId !== 0 && root.assetsGeneration >= 0
                     ? WorldManager.assetSource("/illustrations/" + root.styleId + ".jpg") : ""

@@ -22,7 +22,7 @@ Item {
         objectName: "styleIllustration"
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
-        sourceSize.width: 500
+        sourceSize: Qt.size(500, 500)
         cache: false
         source: styleModal.styleId !== 0 && styleModal.styleAvailable && root.assetsGeneration >= 0
                 ? WorldManager.assetSource("/illustrations/" + styleModal.styleId + "." + styleModal.imageFormat)

@@ -125,6 +125,17 @@ function isWebAddress(url) {
     return /^https?:\/\//i.test(String(url))
 }
 
+// The size a picture of the world data is read at: the size it is drawn at, never more than
+// 4096 a side (a larger one is stretched) and never 0, which would read the picture at whatever
+// size it declares. The sizes come with the world data.
+var maxPictureSide = 4096
+function pictureSize(width, height) {
+    var w = Math.max(1, Math.round(Number(width) || 0))
+    var h = Math.max(1, Math.round(Number(height) || 0))
+    var scale = Math.min(1, maxPictureSide / Math.max(w, h))
+    return Qt.size(Math.max(1, Math.floor(w * scale)), Math.max(1, Math.floor(h * scale)))
+}
+
 // The box that holds a style's disc and illustration, in map units, with where each goes.
 function iconBox(style) {
     var disc = 30.96

@@ -113,7 +113,7 @@ Item {
                     width: modelData.border.width
                     height: modelData.border.height
                     source: root.asset("/borders/" + modelData.id + ".svg")
-                    sourceSize: Qt.size(width, height)
+                    sourceSize: WorldLogic.pictureSize(width, height)
                     visible: generalView.currentValue === modelData.id
                 }
             }
@@ -232,7 +232,7 @@ Item {
                     height: 4 * modelData.height
                     visible: root.visibleRect(x, y, width, height)
                     source: visible ? root.asset("/" + modelData.asset) : ""
-                    sourceSize: Qt.size(width, height)
+                    sourceSize: WorldLogic.pictureSize(width, height)
                 }
             }
         }

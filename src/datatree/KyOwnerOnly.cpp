@@ -56,3 +56,33 @@ bool KyOwnerOnly::restrict(const QString &path)
     qCInfo(LOG_CAT_DB) << "Restricted to its owner:" << path;
     return true;
 }
+
+int KyOwnerOnly::openRegular(const QString &path, int flags, qint64 maxSize, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return -1;
+    };
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return refuse(errno == ELOOP ? QStringLiteral("a link") : qt_error_string(errno));
+    struct stat info;
+    QString reason;
+    if (::fstat(fd, &info) != 0)
+        reason = qt_error_string(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = QStringLiteral("not a regular file");
+    else if (info.st_uid != ::geteuid())
+        reason = QStringLiteral("another account's file");
+    else if (maxSize >= 0 && info.st_size > maxSize)
+        reason = QStringLiteral("%1 bytes, more than %2").arg(info.st_size).arg(maxSize);
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return refuse(reason);
+    }
+    // A regular file never waits; the flag only kept a pipe from holding the opening.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}

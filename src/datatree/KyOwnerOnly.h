@@ -18,4 +18,10 @@ public:
     // reach; files of other users, links and missing paths are left alone. False only when a
     // change was needed and failed.
     static bool restrict(const QString &path);
+    // Opens a file of this user for `flags` (O_RDONLY, O_RDWR, with O_CREAT made 0600) without
+    // following a link and without waiting on a pipe: what stands at the path must be a regular
+    // file of this user no larger than maxSize bytes (-1: any size). Anything else (a link, a
+    // pipe, a device, a folder, another account's file, a larger file) is refused: -1, with the
+    // reason in `why`. The descriptor is the caller's to close.
+    static int openRegular(const QString &path, int flags, qint64 maxSize, QString *why = nullptr);
 };

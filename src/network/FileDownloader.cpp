@@ -2,6 +2,7 @@
 
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KyOwnerOnly.h"
 #include "KySha256.h"
 #include "KyWriteFailure.h"
 
@@ -11,23 +12,24 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <atomic>
 #include <limits>
 #include <mutex>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#endif
 
 namespace {
 constexpr int MaxDelayMs = 60000;
@@ -69,11 +71,10 @@ FileDownloader::~FileDownloader()
     releaseReply(true);
     const bool interrupted = m_state == DownloadState_Downloading || m_state == DownloadState_Paused;
     if (m_partFile) {
-        const QString name = m_partFile->fileName();
         m_partFile->flush();
         m_partFile->close();
-        if (!interrupted && name.endsWith(QLatin1String(".part")))
-            QFile::remove(name);
+        if (!interrupted)
+            QFile::remove(m_partPath);
         delete m_partFile;
         m_partFile = nullptr;
     }
@@ -148,7 +149,7 @@ void FileDownloader::interrupt()
 
 void FileDownloader::removeWrittenFiles()
 {
-    const QString open = m_partFile ? m_partFile->fileName() : QString();
+    const QString open = m_partFile ? m_partPath : QString();
     QStringList kept;
     for (const QString &path : qAsConst(m_written)) {
         const QString part = path + QStringLiteral(".part");
@@ -337,9 +338,10 @@ void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &heade
         qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "    " + KyLogMask::headerLine(pair.first, pair.second);
 }
 
-void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange)
+void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange,
+                                   qint64 expectedSize)
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange << expectedSize;
     if (!m_interrupted && (m_state == DownloadState_Downloading || m_state == DownloadState_Paused)) {
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
         return;
@@ -352,6 +354,7 @@ void FileDownloader::startDownload(const QUrl &url, const QString &hash, int min
                            QNetworkRequest::NoLessSafeRedirectPolicy);
     m_minRange = minRange;
     m_maxRange = maxRange;
+    m_expectedSize = expectedSize;
     m_hash = hash;
     m_acceptRanges = false;
     m_total = 0;
@@ -464,10 +467,10 @@ void FileDownloader::finishedHead()
         return;
     }
 
+    qint64 first = 0;
+    qint64 last = -1;
     if (m_acceptRanges && reply->hasRawHeader("Content-Range")) {
         const QByteArray header = reply->rawHeader("Content-Range");
-        qint64 first = 0;
-        qint64 last = 0;
         if (!rangeOf(header, &first, &last)) {
             qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Content-Range header format invalid:" << header;
             fail(DownloadError_Network);
@@ -488,6 +491,26 @@ void FileDownloader::finishedHead()
             return;
         }
         m_total = length.toLongLong();
+        last = m_total - 1;
+    }
+
+    // The bytes to come must be those asked for: a probe announcing another span (a part
+    // announced as 2 GB, shifted, shorter, or the whole file) offers other data, and the time
+    // and memory a download is given must never rest on its word alone.
+    qint64 wantedFirst = 0;
+    qint64 wantedLast = -1;
+    if (m_minRange != -1 && m_maxRange != -1) {
+        wantedFirst = m_minRange;
+        wantedLast = m_maxRange;
+    } else if (m_expectedSize >= 0) {
+        wantedLast = m_expectedSize - 1;
+    }
+    if (wantedLast >= 0 && (first != wantedFirst || last != wantedLast)) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD).nospace()
+            << "The server announces bytes " << first << "-" << last << " where " << wantedFirst << "-"
+            << wantedLast << " were asked for";
+        fail(DownloadError_HashMismatch);
+        return;
     }
 
     // The data is handed over in one buffer, which cannot reach 2 GiB.
@@ -506,50 +529,183 @@ void FileDownloader::finishedHead()
     std::call_once(swept, [] { removeStaleFiles(StaleAgeSecs); });
     const QString finalPath = folder + QLatin1Char('/') + fileName;
 
-    if (!m_hash.isEmpty() && QFile::exists(finalPath)) {
-        QFile finishedFile(finalPath);
-        if (!finishedFile.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in read mode" << finalPath;
-        } else {
-            const QByteArray content = finishedFile.readAll();
-            if (KySha256::hex(content) == m_hash) {
-                // Taken up (a retry's, or what a run cut by the end of the program kept): it goes
-                // with this downloader's files once handed on.
-                if (!m_written.contains(finalPath))
-                    m_written << finalPath;
-                setState(DownloadState_Completed);
-                emit downloadFinished(DownloadError_NoError, content);
-                return;
-            }
-            finishedFile.close();
-            finishedFile.remove();
-        }
-    }
-
     m_request.setRawHeader("Connection", "Keep-Alive");
     m_request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
-
-    m_partFile = new QFile(finalPath + QLatin1String(PartSuffix), this);
     if (!m_written.contains(finalPath))
         m_written << finalPath;
-    if (!m_acceptRanges)
-        m_partFile->remove();
-    if (!m_partFile->open(QIODevice::ReadWrite)) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partFile->fileName();
-        releasePartFile();
+    m_partPath = finalPath + QLatin1String(PartSuffix);
+    takeUpKeptFiles(finalPath);
+}
+
+struct FileDownloader::KeptFiles
+{
+    KeptFiles() = default;
+    KeptFiles(const KeptFiles &) = delete;
+    KeptFiles &operator=(const KeptFiles &) = delete;
+    ~KeptFiles()
+    {
+        if (partFd >= 0)
+            ::close(partFd);
+    }
+
+    // The finished file, when it holds the download.
+    bool finishedTaken = false;
+    QByteArray finished;
+    // The part file, opened for the download, with the bytes it kept and their hash.
+    int partFd = -1;
+    int partError = 0;
+    QByteArray partData;
+    KySha256 partHash;
+    // Entries found under the download's names and not taken up, with why.
+    QStringList refused;
+};
+
+namespace {
+
+// Reads up to `size` bytes from the start of the file; fewer when it holds fewer.
+QByteArray readFromStart(int fd, qint64 size, qint64 reserve)
+{
+    QByteArray data;
+    data.reserve(int(qMax(size, reserve)));
+    data.resize(int(size));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, data.data() + done, size_t(size - done), off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.resize(int(done));
+    return data;
+}
+
+// Removes an entry of the private folder that cannot be taken up; a link goes, never what it
+// leads to.
+void removeEntry(const QByteArray &name)
+{
+    struct stat info;
+    if (::lstat(name.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        ::unlink(name.constData());
+}
+
+} // namespace
+
+std::shared_ptr<FileDownloader::KeptFiles> FileDownloader::readKeptFiles(const QString &finalPath,
+                                                                         const QString &partPath,
+                                                                         const QString &hash, qint64 total,
+                                                                         bool resumable)
+{
+    auto kept = std::make_shared<KeptFiles>();
+    const QByteArray finalName = QFile::encodeName(finalPath);
+    const QByteArray partName = QFile::encodeName(partPath);
+    struct stat info;
+
+    // A finished file is taken up by its digest, and only when it is a regular file of this user
+    // of the download's very size.
+    if (!hash.isEmpty() && ::lstat(finalName.constData(), &info) == 0) {
+        QString why;
+        const int fd = KyOwnerOnly::openRegular(finalPath, O_RDONLY, total, &why);
+        if (fd >= 0) {
+            struct stat opened;
+            if (::fstat(fd, &opened) == 0 && opened.st_size == total) {
+                QByteArray content = readFromStart(fd, total, 0);
+                if (content.size() == total && KySha256::hex(content) == hash) {
+                    ::close(fd);
+                    kept->finishedTaken = true;
+                    kept->finished = std::move(content);
+                    return kept;
+                }
+            }
+            ::close(fd);
+        } else {
+            kept->refused << QStringLiteral("%1 not taken up: %2").arg(QFileInfo(finalPath).fileName(), why);
+        }
+        removeEntry(finalName);
+    }
+
+    // The part file: a download that cannot resume starts it anew.
+    if (!resumable)
+        removeEntry(partName);
+    QString why;
+    int fd = KyOwnerOnly::openRegular(partPath, O_RDWR | O_CREAT, -1, &why);
+    if (fd < 0) {
+        if (::lstat(partName.constData(), &info) == 0)
+            kept->refused << QStringLiteral("%1 not taken up: %2").arg(QFileInfo(partPath).fileName(), why);
+        removeEntry(partName);
+        fd = ::open(partName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            kept->partError = errno;
+            return kept;
+        }
+    }
+    kept->partFd = fd;
+    // A part file longer than the download comes from another transfer: it starts again.
+    qint64 keep = 0;
+    if (resumable && ::fstat(fd, &info) == 0 && info.st_size <= total)
+        keep = info.st_size;
+    // The announced size is the server's word only: memory grows with what really arrives.
+    kept->partData = readFromStart(fd, keep, qMin<qint64>(total, InitialReserve));
+    keep = kept->partData.size();
+    if (::ftruncate(fd, off_t(keep)) != 0 || ::lseek(fd, off_t(keep), SEEK_SET) != off_t(keep)) {
+        kept->partError = errno;
+        return kept;
+    }
+    kept->partHash.addData(kept->partData);
+    return kept;
+}
+
+void FileDownloader::takeUpKeptFiles(const QString &finalPath)
+{
+    // Read and hashed on a thread of their own: such files may be as large as a download, and
+    // the thread asking is the window's.
+    const quint64 generation = m_generation;
+    auto *watcher = new QFutureWatcher<std::shared_ptr<KeptFiles>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const std::shared_ptr<KeptFiles> kept = watcher->result();
+        // Aborted, interrupted or started anew meanwhile: what was read goes with the result.
+        if (generation != m_generation || m_state != DownloadState_Downloading || !kept)
+            return;
+        adoptKeptFiles(*kept);
+    });
+    watcher->setFuture(QtConcurrent::run(&FileDownloader::readKeptFiles, finalPath, m_partPath, m_hash,
+                                         m_total, m_acceptRanges));
+}
+
+void FileDownloader::adoptKeptFiles(KeptFiles &kept)
+{
+    for (const QString &refused : qAsConst(kept.refused))
+        qCWarning(LOG_CAT_FILE_DOWNLOAD).noquote() << refused;
+    if (kept.finishedTaken) {
+        // Taken up (a retry's, or what a run cut by the end of the program kept): it goes with
+        // this downloader's files once handed on.
+        setState(DownloadState_Completed);
+        emit downloadFinished(DownloadError_NoError, kept.finished);
+        return;
+    }
+    const QString folder = QFileInfo(m_partPath).absolutePath();
+    if (kept.partFd < 0) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Can't open file in write mode" << m_partPath << qt_error_string(kept.partError);
         failWriting(folder);
         return;
     }
-    m_startOffset = m_partFile->size();
-    // A part file longer than the range comes from another transfer: start again.
-    if (m_startOffset > m_total)
-        m_startOffset = 0;
-    m_data = m_partFile->read(m_startOffset);
-    // The announced size is the server's word only: memory grows with what really arrives.
-    m_data.reserve(int(qMin<qint64>(m_total, InitialReserve)));
-    truncateTo(m_data.size());
+    m_partFile = new QFile(this);
+    if (!m_partFile->open(kept.partFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partPath;
+        delete m_partFile;
+        m_partFile = nullptr;
+        failWriting(folder);
+        return;
+    }
+    kept.partFd = -1;
+    m_data = std::move(kept.partData);
+    m_hasher = std::move(kept.partHash);
     m_startOffset = m_data.size();
     m_resumedBytes = m_startOffset;
+    // m_total is the size asked for, when one was: the probe announcing another was refused.
     armTimeLimit(timeLimitMs(m_total - m_startOffset, m_timeLimitBaseMs, m_timeLimitRate));
     downloadFile();
 }
@@ -622,9 +778,8 @@ void FileDownloader::readAvailableBytes()
     if (m_received + blockSize > m_total) {
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "The body runs past the announced size of" << m_total << "bytes";
         releaseReply(true);
-        const QString partPath = m_partFile->fileName();
         releasePartFile();
-        QFile::remove(partPath);
+        QFile::remove(m_partPath);
         fail(DownloadError_Network);
         return;
     }
@@ -632,9 +787,8 @@ void FileDownloader::readAvailableBytes()
     // threads costs more in waiting than the work itself.
     const char *block = m_data.constData() + at;
     if (m_partFile->write(block, blockSize) != blockSize) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD)
-            << "Can't write to" << m_partFile->fileName() << m_partFile->errorString();
-        const QString folder = QFileInfo(m_partFile->fileName()).absolutePath();
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't write to" << m_partPath << m_partFile->errorString();
+        const QString folder = QFileInfo(m_partPath).absolutePath();
         releaseReply(true);
         releasePartFile();
         failWriting(folder);
@@ -702,11 +856,12 @@ void FileDownloader::finished()
     const qint64 written = m_partFile->size();
     m_partFile->close();
 
-    const QString partName = m_partFile->fileName();
-    const QString finalPath = partName.left(partName.size() - 5);
-    QFile::remove(finalPath);
-    // The finished file must be in place and whole, or the download has not succeeded.
-    const bool stored = flushed && written == m_data.size() && m_partFile->rename(finalPath);
+    const QString finalPath = m_partPath.left(m_partPath.size() - int(sizeof(PartSuffix) - 1));
+    // The finished file must be in place and whole, or the download has not succeeded. It takes
+    // the place of whatever stands under its name, never writing through it.
+    const bool stored =
+        flushed && written == m_data.size() &&
+        ::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(finalPath).constData()) == 0;
     const QByteArray content = m_data;
     const QString digest = m_hasher.hexResult();
     m_partFile->deleteLater();

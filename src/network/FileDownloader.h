@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 class QEventLoop;
 class QFile;
 class QNetworkAccessManager;
@@ -50,7 +52,8 @@ public:
     // retries and their waits included: TimeLimitBaseMs, room for the probe and for the
     // retries a failing server causes, and a second for every TimeLimitMinimumRate bytes still
     // to fetch, a rate below any line an update can come through. A part of 1 MiB gets 7 min
-    // 8 s, a file of 100 MB fetched whole 3 h 28 min.
+    // 8 s, a file of 100 MB fetched whole 3 h 28 min. The bytes are those asked for: a probe
+    // announcing another span than the part, or another size than the one expected, is refused.
     static constexpr int TimeLimitBaseMs = 5 * 60 * 1000;
     static constexpr int TimeLimitMinimumRate = 8 * 1024;
     static qint64 timeLimitMs(qint64 bytes, int baseMs = TimeLimitBaseMs,
@@ -103,8 +106,10 @@ public:
     static void interruptAll();
 
 public slots:
-    void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1,
-                       int maxRange = -1);
+    // Downloads bytes minRange to maxRange of the file, or the whole file when both are -1; a
+    // whole file of known size is given expectedSize (-1: whatever the server announces).
+    void startDownload(const QUrl &url, const QString &hash = QString(), int minRange = -1, int maxRange = -1,
+                       qint64 expectedSize = -1);
     void pause();
     void abort();
     // Removes the finished and part files this downloader wrote, once their data has been handed
@@ -133,6 +138,14 @@ private slots:
     void timeLimitReached();
 
 private:
+    // What an earlier download left under this one's names, as a thread of its own read it.
+    struct KeptFiles;
+    static std::shared_ptr<KeptFiles> readKeptFiles(const QString &finalPath, const QString &partPath,
+                                                    const QString &hash, qint64 total, bool resumable);
+    // Takes up the finished file or the part file of the download away from this thread, then
+    // goes on with the download here.
+    void takeUpKeptFiles(const QString &finalPath);
+    void adoptKeptFiles(KeptFiles &kept);
     // Where the private folder of the cache is, made or not.
     static QString folderPath();
     void setState(DownloadState state);
@@ -160,6 +173,7 @@ private:
     QNetworkReply *m_reply = nullptr;
     int m_minRange = -1;
     int m_maxRange = -1;
+    qint64 m_expectedSize = -1;
     QString m_hash;
     bool m_acceptRanges = false;
     qint64 m_total = 0;
@@ -167,6 +181,8 @@ private:
     qint64 m_startOffset = 0;
     qint64 m_lastChunk = 0;
     QFile *m_partFile = nullptr;
+    // The part file's path; the file itself is opened by its descriptor, never by this name.
+    QString m_partPath;
     // The part file's content, kept in step with it: each block is read straight into it, then
     // written and hashed where it arrives, so the finished data needs neither a second read nor a
     // second pass, nor a wait on another thread.

@@ -65,6 +65,12 @@ void KyReplyLimits::watch(QNetworkReply *reply, AnswerKind kind, const QDeadline
         new KyReplyLimits(reply, maxBytes(kind), deadline);
 }
 
+void KyReplyLimits::watchWithin(QNetworkReply *reply, qint64 maxBytes)
+{
+    if (reply && !reply->isFinished())
+        new KyReplyLimits(reply, maxBytes, QDeadlineTimer(timeLimitMs()));
+}
+
 KyReplyLimits::Breach KyReplyLimits::breachOf(const QNetworkReply *reply)
 {
     return reply ? Breach(reply->property(kBreachProperty).toInt()) : Breach_None;

@@ -51,6 +51,9 @@ public:
     static void watch(QNetworkReply *reply, AnswerKind kind = Answer_Any);
     // The same with the time left of an exchange that began earlier (redirections).
     static void watch(QNetworkReply *reply, AnswerKind kind, const QDeadlineTimer &deadline);
+    // The same with a size bound the asker knows better than any kind (a file whose kind its
+    // name gives).
+    static void watchWithin(QNetworkReply *reply, qint64 maxBytes);
     // Which bound ended the reply, if any.
     static Breach breachOf(const QNetworkReply *reply);
     // The text for the user when a bound ended a request; empty for Breach_None.

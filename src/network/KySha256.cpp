@@ -20,6 +20,8 @@ KySha256::KySha256()
 }
 
 KySha256::~KySha256() = default;
+KySha256::KySha256(KySha256 &&other) noexcept = default;
+KySha256 &KySha256::operator=(KySha256 &&other) noexcept = default;
 
 void KySha256::reset()
 {
@@ -60,6 +62,8 @@ KySha256::KySha256()
 {}
 
 KySha256::~KySha256() = default;
+KySha256::KySha256(KySha256 &&other) noexcept = default;
+KySha256 &KySha256::operator=(KySha256 &&other) noexcept = default;
 
 void KySha256::reset()
 {

@@ -15,6 +15,9 @@ public:
     ~KySha256();
     KySha256(const KySha256 &) = delete;
     KySha256 &operator=(const KySha256 &) = delete;
+    // A hash begun on one thread goes on on another; the one moved from is of no further use.
+    KySha256(KySha256 &&other) noexcept;
+    KySha256 &operator=(KySha256 &&other) noexcept;
 
     void reset();
     void addData(const QByteArray &data);

@@ -206,7 +206,8 @@ void UpdateHandler::nextPart()
             nextFile();
             return;
         }
-        request(file.hash, -1, -1);
+        // Fetched whole, it is the size the release gives it.
+        request(file.hash, -1, -1, file.size);
         return;
     }
     if (m_currentPart >= file.parts.size()) {
@@ -264,7 +265,7 @@ bool UpdateHandler::receivedAsAnnounced(const VersionChecker::UpdateFile &file)
     return false;
 }
 
-void UpdateHandler::request(const QString &hash, int minRange, int maxRange)
+void UpdateHandler::request(const QString &hash, int minRange, int maxRange, qint64 expectedSize)
 {
     // The downloader takes an empty hash as "do not verify": such a request is refused here.
     if (hash.isEmpty()) {
@@ -273,7 +274,7 @@ void UpdateHandler::request(const QString &hash, int minRange, int maxRange)
         fail(FileDownloader::DownloadError_HashMismatch);
         return;
     }
-    emit startDownload(filePartUrl(m_files.at(m_currentFile).id), hash, minRange, maxRange);
+    emit startDownload(filePartUrl(m_files.at(m_currentFile).id), hash, minRange, maxRange, expectedSize);
 }
 
 void UpdateHandler::handleDownloadFinished(FileDownloader::DownloadError result, QByteArray fileData)

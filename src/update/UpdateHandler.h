@@ -52,7 +52,9 @@ signals:
     void updatesAvailableAutoLaunch();
     void updatesAvailable(QString versionLog, bool patchChange, QStringList warningMessages);
     void noUpdateAvailable(QString versionLog);
-    void startDownload(QUrl url, QString hash = QString(), int minRange = -1, int maxRange = -1);
+    // expectedSize: the size the release gives a file fetched whole; -1 for a part.
+    void startDownload(QUrl url, QString hash = QString(), int minRange = -1, int maxRange = -1,
+                       qint64 expectedSize = -1);
     void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void errorMessage(QString errorString, QNetworkReply::NetworkError errorCode);
     void abortDownload();
@@ -85,7 +87,7 @@ private:
     void beginFile(VersionChecker::UpdateFile &file);
     void releaseFileData();
     void appendToFile(const QByteArray &part);
-    void request(const QString &hash, int minRange, int maxRange);
+    void request(const QString &hash, int minRange, int maxRange, qint64 expectedSize = -1);
     // False, with the run failed, when the file did not come with the size the server gave.
     bool receivedAsAnnounced(const VersionChecker::UpdateFile &file);
     void fail(FileDownloader::DownloadError result);

@@ -1,16 +1,40 @@
 #include "WorldAssetDownloader.h"
 
+#include "KyAnswerReader.h"
 #include "KyLogging.h"
+#include "KyPictureCheck.h"
 #include "KyReplyLimits.h"
 #include "KyServerConfig.h"
 #include "Util.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+namespace {
+
+QMutex s_probeMutex;
+std::function<qint64(const QString &)> s_freeSpaceProbe;
+
+qint64 freeSpace(const QString &folder)
+{
+    std::function<qint64(const QString &)> probe;
+    {
+        QMutexLocker lock(&s_probeMutex);
+        probe = s_freeSpaceProbe;
+    }
+    if (probe)
+        return probe(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+} // namespace
 
 WorldAssetDownloader::WorldAssetDownloader(QNetworkAccessManager *manager, const QString &assetsFolder,
                                            QObject *parent)
@@ -55,6 +79,18 @@ bool WorldAssetDownloader::isHttpRedirect(QNetworkReply *reply)
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
 
+qint64 WorldAssetDownloader::maxBytes(const QString &path)
+{
+    return KyPictureCheck::formatOfName(path) == KyPictureCheck::Format_Unknown ? MaxOtherBytes
+                                                                                : MaxPictureBytes;
+}
+
+void WorldAssetDownloader::setFreeSpaceProbe(std::function<qint64(const QString &)> probe)
+{
+    QMutexLocker lock(&s_probeMutex);
+    s_freeSpaceProbe = std::move(probe);
+}
+
 void WorldAssetDownloader::execute(const QStringList &assetsPaths)
 {
     qCDebug(LOG_CAT_WORLD) << assetsPaths.size() << "assets asked";
@@ -90,13 +126,13 @@ void WorldAssetDownloader::execute(const QStringList &assetsPaths)
     m_batchSize += added;
     startNext();
     // Every path refused: nothing will answer, so the end is now.
-    if (m_pending.isEmpty())
-        emit allDownloadsFinished();
+    endIfDone();
 }
 
 void WorldAssetDownloader::startNext()
 {
-    while (m_pending.size() < MaxInFlight && m_next < m_queue.size())
+    // Files being written count too: each holds its answer until it is on disk.
+    while (m_pending.size() + m_writing < MaxInFlight && m_next < m_queue.size())
         doDownload(m_queue.at(m_next++));
     if (m_next == m_queue.size()) {
         m_queue.clear();
@@ -109,7 +145,8 @@ void WorldAssetDownloader::doDownload(const Asset &asset)
     QNetworkRequest request(asset.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_manager->get(request);
-    KyReplyLimits::watch(reply);
+    // An answer past its kind's bound is stopped as it comes, not read and then refused.
+    KyReplyLimits::watchWithin(reply, maxBytes(asset.path));
     connect(reply, &QNetworkReply::sslErrors, this, &WorldAssetDownloader::sslErrors);
     m_pending.insert(reply, asset);
 }
@@ -118,6 +155,23 @@ void WorldAssetDownloader::failed(const Asset &asset, const QString &reason)
 {
     if (m_failures++ == 0)
         m_firstFailure = asset.url.toString() + QStringLiteral(": ") + reason;
+}
+
+void WorldAssetDownloader::refuse(const Asset &asset, const QString &reason)
+{
+    // Each refused file once, as many as a reader follows; the others are counted at the end.
+    if (m_refusals++ < MaxRefusalLines)
+        qCWarning(LOG_CAT_WORLD).nospace()
+            << "Asset " << asset.path << " refused: " << qUtf8Printable(reason);
+}
+
+void WorldAssetDownloader::dropQueue(const QString &reason)
+{
+    const int left = m_queue.size() - m_next;
+    m_queue.clear();
+    m_next = 0;
+    if (left > 0)
+        qCWarning(LOG_CAT_WORLD).nospace() << left << " assets not fetched: " << qUtf8Printable(reason);
 }
 
 void WorldAssetDownloader::downloadFinished(QNetworkReply *reply)
@@ -129,24 +183,92 @@ void WorldAssetDownloader::downloadFinished(QNetworkReply *reply)
     m_pending.erase(found);
     reply->deleteLater();
     if (const KyReplyLimits::Breach breach = KyReplyLimits::breachOf(reply)) {
-        failed(asset, breach == KyReplyLimits::Breach_TooLarge ? QStringLiteral("answer too large")
-                                                               : QStringLiteral("no answer in time"));
+        if (breach == KyReplyLimits::Breach_TooLarge)
+            refuse(asset, QStringLiteral("larger than %1, the most a file of its kind may hold")
+                              .arg(Util::sizeToString(maxBytes(asset.path))));
+        else
+            failed(asset, QStringLiteral("no answer in time"));
     } else if (reply->error() != QNetworkReply::NoError) {
         failed(asset, reply->errorString());
     } else if (isHttpRedirect(reply)) {
         failed(asset, QStringLiteral("Request was redirected."));
     } else {
-        const QString fault = saveToDisk(asset.destination, reply);
-        if (fault.isEmpty()) {
-            qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to" << asset.destination
-                                   << ")";
-            m_succeeded.insert(asset.path);
-        } else {
-            failed(asset, fault);
-        }
+        save(asset, reply->readAll());
     }
     startNext();
-    if (!m_pending.isEmpty())
+    endIfDone();
+}
+
+void WorldAssetDownloader::save(const Asset &asset, const QByteArray &body)
+{
+    const qint64 bytes = body.size();
+    if (bytes > maxBytes(asset.path)) {
+        refuse(asset, QStringLiteral("larger than %1, the most a file of its kind may hold")
+                          .arg(Util::sizeToString(maxBytes(asset.path))));
+        return;
+    }
+    if (m_heldBytes + m_writtenBytes + bytes > MaxWorldBytes) {
+        const QString reason = QStringLiteral("the world's assets would hold more than %1")
+                                   .arg(Util::sizeToString(MaxWorldBytes));
+        refuse(asset, reason);
+        dropQueue(reason);
+        return;
+    }
+    // Counted now: the files written meanwhile must not pass the bound together.
+    m_writtenBytes += bytes;
+    ++m_writing;
+    const QString path = asset.path;
+    const QString destination = asset.destination;
+    // Checked and written away from the window's thread: reading a whole SVG document and
+    // writing a file of megabytes would hold it.
+    KyAnswerReader::read<Written>(
+        this, body,
+        [path, destination](const QByteArray &data) { return checkAndSave(path, destination, data); },
+        [this, asset, bytes](Written written) { saved(asset, bytes, written); });
+}
+
+WorldAssetDownloader::Written
+WorldAssetDownloader::checkAndSave(const QString &path, const QString &destination, const QByteArray &body)
+{
+    Written written;
+    const KyPictureCheck::Format format = KyPictureCheck::formatOfName(path);
+    if (format != KyPictureCheck::Format_Unknown) {
+        written.refusal = KyPictureCheck::problemOf(body, format);
+        if (!written.refusal.isEmpty())
+            return written;
+    }
+    const QString folder = QFileInfo(destination).path();
+    QDir().mkpath(folder);
+    const qint64 free = freeSpace(folder);
+    if (free >= 0 && free - body.size() < KeptFreeBytes) {
+        written.refusal = QStringLiteral("no room on the disk (%1 free)").arg(Util::sizeToString(free));
+        written.noRoom = true;
+        return written;
+    }
+    written.refusal = saveToDisk(destination, body);
+    return written;
+}
+
+void WorldAssetDownloader::saved(const Asset &asset, qint64 bytes, const Written &written)
+{
+    --m_writing;
+    if (written.refusal.isEmpty()) {
+        qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to" << asset.destination
+                               << ")";
+        m_succeeded.insert(asset.path);
+    } else {
+        m_writtenBytes -= bytes;
+        refuse(asset, written.refusal);
+        if (written.noRoom)
+            dropQueue(written.refusal);
+    }
+    startNext();
+    endIfDone();
+}
+
+void WorldAssetDownloader::endIfDone()
+{
+    if (!m_pending.isEmpty() || m_writing > 0 || m_next < m_queue.size())
         return;
     // One line for the whole batch: a document naming thousands of missing files must not
     // write thousands of lines.
@@ -156,20 +278,22 @@ void WorldAssetDownloader::downloadFinished(QNetworkReply *reply)
                    .arg(m_failures)
                    .arg(m_batchSize)
                    .arg(m_firstFailure);
+    if (m_refusals > MaxRefusalLines)
+        qCWarning(LOG_CAT_WORLD).nospace() << m_refusals - MaxRefusalLines << " more assets refused";
     m_batchSize = 0;
     m_failures = 0;
     m_firstFailure.clear();
+    m_refusals = 0;
     emit allDownloadsFinished();
 }
 
-QString WorldAssetDownloader::saveToDisk(const QString &filename, QIODevice *data)
+QString WorldAssetDownloader::saveToDisk(const QString &filename, const QByteArray &body)
 {
     QDir().mkpath(QFileInfo(filename).path());
     // Written aside and renamed over the old file: a failed write leaves the old asset whole.
     QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Could not open %1 for writing: %2").arg(filename, file.errorString());
-    const QByteArray body = data->readAll();
     if (file.write(body) != body.size() || !Util::commitWhole(file)) {
         const QString fault = QStringLiteral("Could not write %1: %2").arg(filename, file.errorString());
         file.cancelWriting();

@@ -2,6 +2,7 @@
 
 #include "KyLogMask.h"
 #include "KyLogging.h"
+#include "KyPictureCheck.h"
 #include "NotificationHandler.h"
 #include "PlaylistModel.h"
 #include "PlaylistProxyModel.h"
@@ -119,9 +120,46 @@ QString WorldManager::assetSource(const QString &path) const
     // The views join "/" and a name; the map's own paths come without it.
     const QString clean =
         WorldAssetDownloader::cleanAssetPath(path.startsWith(QLatin1Char('/')) ? path.mid(1) : path);
-    if (clean.isEmpty() || !QFileInfo::exists(assetsFolder() + QLatin1Char('/') + clean))
+    if (clean.isEmpty())
         return QString();
-    return worldImagesLocalPath() + QLatin1Char('/') + clean;
+    const QFileInfo file(assetsFolder() + QLatin1Char('/') + clean);
+    if (!file.exists())
+        return QString();
+    // The header only, once per version of the file: the views ask on every binding.
+    CheckedAsset &checked = m_checkedAssets[clean];
+    if (checked.size != file.size() || checked.modified != file.lastModified()) {
+        checked.size = file.size();
+        checked.modified = file.lastModified();
+        QString problem = KyPictureCheck::fileProblem(file.filePath());
+        if (problem.isEmpty() && file.size() > WorldAssetDownloader::MaxPictureBytes)
+            problem = QStringLiteral("larger than %1")
+                          .arg(Util::sizeToString(WorldAssetDownloader::MaxPictureBytes));
+        checked.usable = problem.isEmpty();
+        if (!checked.usable)
+            qCWarning(LOG_CAT_WORLD).nospace()
+                << "Asset " << clean << " refused: " << qUtf8Printable(problem);
+    }
+    return checked.usable ? worldImagesLocalPath() + QLatin1Char('/') + clean : QString();
+}
+
+qint64 WorldManager::heldAssetBytes(const QJsonObject &map, const QStringList &fetching) const
+{
+    const QSet<QString> fetched(fetching.begin(), fetching.end());
+    QSet<QString> counted;
+    qint64 bytes = 0;
+    for (const QJsonValue &packValue : map.value(QStringLiteral("assetPacks")).toArray()) {
+        for (const QJsonValue &assetValue : packValue.toObject().value(QStringLiteral("assets")).toArray()) {
+            const QString path = assetValue.toString();
+            const QString clean = WorldAssetDownloader::cleanAssetPath(path);
+            if (clean.isEmpty() || fetched.contains(path) || counted.contains(clean))
+                continue;
+            counted.insert(clean);
+            const QFileInfo file(assetsFolder() + QLatin1Char('/') + clean);
+            if (file.isFile())
+                bytes += file.size();
+        }
+    }
+    return bytes;
 }
 
 void WorldManager::setMap(const QJsonObject &map)
@@ -235,6 +273,7 @@ void WorldManager::handleWorldDataReceivedFromWeb(const QJsonObject &worldData)
     QDir().mkpath(assetsFolder());
     const QStringList paths = assetsToFetch(newMap);
     auto *downloader = new WorldAssetDownloader(m_network, assetsFolder(), this);
+    downloader->setHeldBytes(heldAssetBytes(newMap, paths));
     connect(downloader, &WorldAssetDownloader::allDownloadsFinished, this, [this, downloader, newMap, paths] {
         recordFetchedPacks(newMap, paths, downloader->succeeded());
         emit worldAssetsChanged();

@@ -8,6 +8,7 @@
 #include "KyWorldUserData.h"
 #include "WorldMapIndex.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -82,7 +83,9 @@ public:
     void setWelcomeVideoHasBeenSeen(bool value);
 
     // The address of an asset (a path under the assets folder, as the map names it) once its
-    // file is there, else an empty text: the views show a picture only when it arrived.
+    // file is there, else an empty text: the views show a picture only when it arrived, and only
+    // a picture of the format its name gives, within the size the map can use (a file of an
+    // earlier run, or put there by another hand, is refused and named once in the log).
     Q_INVOKABLE QString assetSource(const QString &path) const;
     Q_INVOKABLE QString getGameNameFromId(int id) const;
     Q_INVOKABLE QVariant getGamesObjects(const QVariant &idList) const;
@@ -109,6 +112,8 @@ public:
     QStringList assetsToFetch(const QJsonObject &newMap) const;
     // Pack id -> version whose files all arrived (the manifest under "data/assets").
     QHash<QString, int> fetchedPacks() const;
+    // The bytes held on disk by the files a map names, but for those about to be fetched.
+    qint64 heldAssetBytes(const QJsonObject &map, const QStringList &fetching) const;
 
     // The notification text for the names of completed or improved va-rezes.
     static QString joinNames(const QStringList &names);
@@ -149,6 +154,14 @@ private:
     PlaylistProxyModel *m_playlistProxy;
     WorldUserDataManager *m_userDataManager;
     QPointer<TranslationHandler> m_translationHandler;
+    // Whether each asset file shown was found usable, by path, with the file's time and size then.
+    struct CheckedAsset
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        bool usable = false;
+    };
+    mutable QHash<QString, CheckedAsset> m_checkedAssets;
 
     // ---- The workers, the va-reze checker and the logged-in account (WorldManagerWorkers.cpp)
 public:

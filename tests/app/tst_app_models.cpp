@@ -103,6 +103,9 @@ private slots:
     void proxySelection();
     void proxySelectionToldAfterMapping_data();
     void proxySelectionToldAfterMapping();
+    void proxySelectionInOneStep_data();
+    void proxySelectionInOneStep();
+    void proxySelectionAtScale();
 };
 
 void TestModels::displayDataDefaults()
@@ -919,6 +922,137 @@ void TestModels::proxySelectionToldAfterMapping()
     QCOMPARE(proxy.selection(), shown);
     QCOMPARE(told, shown);
     QCOMPARE(toldNames, QStringList{selectedName});
+}
+
+// The gestures that select many rows at once (Ctrl+A, Shift+click in a list, Shift+click on an
+// instrument's keys) change the selection in one step: the source and the proxy each tell it once,
+// whatever the filter, the sort and the invalid rows, and each row answers for itself.
+void TestModels::proxySelectionInOneStep_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QList<int>>("sourceSelection");
+    QTest::addColumn<QList<int>>("shownSelection");
+    // Sorted by name, the rows show a(3) b(1) c(6) d(4) e(0) f(7) g(5) h(2), as source rows; under the
+    // list L, a(3) b(1) c(6) d(4) e(0) g(5). a is empty and g not compatible.
+    QTest::newRow("all, invalid rows left out")
+        << false << "all" << -1 << -1 << QList<int>{1, 6, 4, 0, 7, 2} << QList<int>{1, 2, 3, 4, 5, 7};
+    QTest::newRow("all, filtered") << true << "all" << -1 << -1 << QList<int>{1, 6, 4, 0}
+                                   << QList<int>{1, 2, 3, 4};
+    QTest::newRow("range down, invalid rows within")
+        << false << "range" << 0 << 6 << QList<int>{3, 1, 6, 4, 0, 7, 5} << QList<int>{0, 1, 2, 3, 4, 5, 6};
+    QTest::newRow("range up") << false << "range" << 5 << 1 << QList<int>{1, 6, 4, 0, 7}
+                              << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("range, filtered") << true << "range" << 1 << 5 << QList<int>{1, 6, 4, 0, 5}
+                                     << QList<int>{1, 2, 3, 4, 5};
+    // The keys show the slots in source order, hidden rows among them.
+    QTest::newRow("source range down, filtered")
+        << true << "source range" << 4 << 2 << QList<int>{0, 1, 2, 3, 4, 5, 6}
+        << QList<int>{4, 1, 0, 3, 5, 2};
+    QTest::newRow("source range up, filtered")
+        << true << "source range" << 2 << 4 << QList<int>{0, 1, 2, 3, 4, 5, 6}
+        << QList<int>{4, 1, 0, 3, 5, 2};
+}
+
+void TestModels::proxySelectionInOneStep()
+{
+    QFETCH(bool, filtered);
+    QFETCH(QString, gesture);
+    QFETCH(int, anchor);
+    QFETCH(int, target);
+    QFETCH(QList<int>, sourceSelection);
+    QFETCH(QList<int>, shownSelection);
+
+    ListModel model;
+    fill(model, {row("e", {"L"}), row("b", {"L"}), row("h"), row("a", {"L"}, false, true), row("d", {"L"}),
+                 row("g", {"L"}, false, false, false), row("c", {"L"}), row("f")});
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sortByRole("display");
+    if (filtered)
+        proxy.setFilteringList(KyListPtr::create("L", KyList::Custom));
+    if (anchor >= 0)
+        proxy.select(anchor);
+
+    QSignalSpy sourceTold(&model, &KyAbstractListModel_NoTemplate::selectionChanged);
+    QSignalSpy shownTold(&proxy, &KyProxyModel::selectionChanged);
+    if (gesture == "all")
+        proxy.selectAllValid();
+    else if (gesture == "range")
+        proxy.selectContinuous(target);
+    else
+        proxy.selectContinuousNoProxy(target);
+    QCOMPARE(sourceTold.count(), 1);
+    QCOMPARE(sourceTold.first().first().value<QList<int>>(), sourceSelection);
+    QCOMPARE(shownTold.count(), 1);
+    QCOMPARE(model.selection(), sourceSelection);
+    QCOMPARE(proxy.selection(), shownSelection);
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        QCOMPARE(proxy.isSelected(row), shownSelection.contains(row));
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.isSelected(row), sourceSelection.contains(row));
+    // A row the proxy does not show is no selected row of it.
+    QVERIFY(!proxy.isSelected(proxy.rowCount()));
+    QVERIFY(!proxy.isSelected(-1));
+    // The same gesture again changes nothing in the source, and the views hear of it once.
+    sourceTold.clear();
+    shownTold.clear();
+    if (gesture == "all")
+        proxy.selectAllValid();
+    else if (gesture == "range")
+        proxy.selectContinuous(target);
+    else
+        proxy.selectContinuousNoProxy(target);
+    QCOMPARE(sourceTold.count(), 0);
+    QCOMPARE(shownTold.count(), 1);
+    QCOMPARE(model.selection(), sourceSelection);
+}
+
+// A library of years: 20,000 rows selected whole and by a range across them, then rows added to and
+// taken from the selection one by one, each told once.
+void TestModels::proxySelectionAtScale()
+{
+    constexpr int Rows = 20000;
+    ListModel model;
+    QList<KyModelDisplayData> rows;
+    rows.reserve(Rows);
+    for (int i = 0; i < Rows; ++i)
+        rows << row(QStringLiteral("Song %1").arg(Rows - i), {}, false, i % 1000 == 7);
+    model.resetModelFromDisplayData(rows);
+    KyProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sortByRole("display");
+    QSignalSpy sourceTold(&model, &KyAbstractListModel_NoTemplate::selectionChanged);
+    QSignalSpy shownTold(&proxy, &KyProxyModel::selectionChanged);
+
+    proxy.selectAllValid();
+    QCOMPARE(sourceTold.count(), 1);
+    QCOMPARE(shownTold.count(), 1);
+    QCOMPARE(model.selection().size(), Rows - Rows / 1000);
+    QVERIFY(!model.isSelected(7));
+    QVERIFY(model.isSelected(8));
+    QCOMPARE(proxy.selection().size(), Rows - Rows / 1000);
+
+    proxy.select(10);
+    proxy.selectContinuous(Rows - 10);
+    QCOMPARE(sourceTold.count(), 3);
+    QCOMPARE(shownTold.count(), 3);
+    QCOMPARE(proxy.selection().size(), Rows - 19);
+    QVERIFY(proxy.isSelected(10) && proxy.isSelected(Rows - 10) && !proxy.isSelected(9));
+
+    proxy.removeFromSelection(Rows / 2);
+    proxy.addToSelection(5);
+    QCOMPARE(sourceTold.count(), 5);
+    QCOMPARE(shownTold.count(), 5);
+    QVERIFY(!proxy.isSelected(Rows / 2));
+    QVERIFY(proxy.isSelected(5));
+    QCOMPARE(proxy.selection().size(), Rows - 19);
+    // The whole selection as the gestures that use it take it.
+    QCOMPARE(proxy.selectedItems().size(), Rows - 19);
 }
 
 QTEST_MAIN(TestModels)

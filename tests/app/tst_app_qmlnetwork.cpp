@@ -1,13 +1,17 @@
 // The QML engine's network filter: which addresses the interface may load, and a rich text
 // whose pictures point elsewhere contacting nobody (two local listeners, one standing for the
 // web service).
+#include "../support/KyMemory.h"
+#include "../support/LogRecorder.h"
 #include "../support/RequestListener.h"
 #include "KyQmlNetworkFilter.h"
 #include "KyReplyLimits.h"
 #include "LocalService.h"
 
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +78,61 @@ private slots:
         view.show();
         QTRY_COMPARE_WITH_TIMEOUT(service.paths(), QStringList{QStringLiteral("/service.png")}, 10000);
         QCOMPARE(elsewhere.paths(), QStringList());
+    }
+
+    // A picture of the web service declaring more pixels than a window can use, shown as an
+    // avatar (read at a size of its own) or in a description (read at the size it declares), is
+    // refused before the engine decodes it, and named in the log; a small one shows.
+    void servicePicturesChecked()
+    {
+        LocalService service;
+        QVERIFY(service.isRunning());
+        const auto publish = [&service](const QString &name, int side) {
+            service.control(
+                QStringLiteral("world_asset"),
+                QJsonObject{{"path", name},
+                            {"png", QJsonObject{{"width", side}, {"height", side}, {"fill", "zero"}}}});
+            return service.url(QStringLiteral("storage/world_data/assets/") + name).toString();
+        };
+        const QString huge = publish(QStringLiteral("huge.png"), 16384);
+        const QString small = publish(QStringLiteral("small.png"), 64);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        KyQmlNetworkFilter filter(dir.path(), [&service] { return service.baseUrl(); });
+        QQuickView view;
+        view.engine()->setNetworkAccessManagerFactory(&filter);
+        QFile qml(dir.filePath(QStringLiteral("Pictures.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write(
+            QStringLiteral("import QtQuick 2.15\n"
+                           "Column {\n"
+                           "  property alias avatarStatus: avatar.status\n"
+                           "  property alias smallStatus: smallOne.status\n"
+                           "  Image { id: avatar; width: 100; height: 100; sourceSize: Qt.size(100, 100); "
+                           "source: '%1' }\n"
+                           "  Image { id: smallOne; source: '%2' }\n"
+                           "  Text { width: 200; height: 200; textFormat: Text.RichText; "
+                           "text: '<p>A description <img src=\"%1\"></p>' }\n"
+                           "}\n")
+                .arg(huge, small)
+                .toUtf8());
+        qml.close();
+        LogRecorder log;
+        KyMemory::resetPeak();
+        const double before = KyMemory::residentMb();
+        view.setSource(QUrl::fromLocalFile(qml.fileName()));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QObject *root = view.rootObject();
+        QTRY_COMPARE_WITH_TIMEOUT(root->property("smallStatus").toInt(), 1 /* Image.Ready */, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(root->property("avatarStatus").toInt(), 3 /* Image.Error */, 20000);
+        const auto refusals = [&log] { return log.matching(QtWarningMsg, QStringLiteral("huge.png")); };
+        QTRY_VERIFY_WITH_TIMEOUT(refusals().size() >= 2, 20000);
+        QVERIFY2(refusals().first().contains(QStringLiteral("declares 16384 x 16384 pixels")),
+                 qPrintable(refusals().first()));
+        QVERIFY(log.matching(QtWarningMsg, QStringLiteral("small.png")).isEmpty());
+        const double peak = KyMemory::peakResidentMb() - before;
+        QVERIFY2(peak < 300, qPrintable(QStringLiteral("%1 MB more at the peak").arg(peak)));
     }
 
     // The web service's pictures are its answers too: one past the size cap is stopped on its way.

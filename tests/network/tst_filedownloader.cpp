@@ -9,8 +9,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -39,6 +42,27 @@ qint64 heapBytes()
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
 #endif
+}
+
+// The most memory the process has held (its peak resident size) since the last reset, in bytes;
+// -1 when the system does not tell.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts counting the peak anew from what the process holds now; false when it cannot.
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
 }
 
 // A server whose probe announces one size and whose answer carries another body.
@@ -776,6 +800,198 @@ private slots:
         QVERIFY(!QFile::exists(FileDownloader::downloadFolder() + "/over.bin"));
         if (sent > announced)
             QVERIFY(!QFile::exists(FileDownloader::downloadFolder() + "/over.bin.part"));
+    }
+
+    // What sits in the downloads folder under a download's names is taken up only when it is a
+    // regular file of this user no larger than the download: a link (to another file, to an
+    // endless device), a pipe or another account's file is neither followed, read nor written;
+    // the download fetches its bytes from the network, from the first, and ends with a finished
+    // file of its own.
+    void plantedEntriesAreNotFollowed_data()
+    {
+        QTest::addColumn<bool>("finishedFile"); // else the part file
+        QTest::addColumn<QString>("planted");
+        for (const bool finished : {false, true}) {
+            const QByteArray entry = finished ? "finished file " : "part file ";
+            QTest::newRow(entry + "linked to another file") << finished << "link";
+            QTest::newRow(entry + "linked to /dev/zero") << finished << "zero";
+            QTest::newRow(entry + "a pipe") << finished << "fifo";
+            QTest::newRow(entry + "of another account") << finished << "other owner";
+        }
+        QTest::newRow("finished file larger than the download") << true << "oversized";
+    }
+
+    void plantedEntriesAreNotFollowed()
+    {
+        QFETCH(bool, finishedFile);
+        QFETCH(QString, planted);
+        // Small enough for a pipe to take it whole without a reader.
+        const QByteArray data = randomData(3000);
+        const QString name = QStringLiteral("planted-entry-%1.bin").arg(m_nextId);
+        const int id = serve(data, name);
+        const QString folder = FileDownloader::downloadFolder();
+        const QString path = folder + "/" + name + (finishedFile ? "" : FileDownloader::PartSuffix);
+        const QByteArray encoded = QFile::encodeName(path);
+        // Another file, holding what the entry would be taken for: the whole download for the
+        // finished file, its first bytes for the part file.
+        const QByteArray other = finishedFile ? data : data.left(1000);
+        const QString victim = m_tmp.filePath(QStringLiteral("victim-%1").arg(m_nextId));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(other), other.size());
+        }
+        if (planted == QLatin1String("link")) {
+            QVERIFY(QFile::link(victim, path));
+        } else if (planted == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (planted == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(encoded.constData(), 0600), 0);
+        } else if (planted == QLatin1String("other owner")) {
+            const passwd *nobody = getpwnam("nobody");
+            if (getuid() != 0 || !nobody)
+                QSKIP("Only root can give a file to another account");
+            QVERIFY(QFile::copy(victim, path));
+            QCOMPARE(chown(encoded.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(512) * 1024 * 1024));
+        }
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(path);
+            QFile::remove(folder + "/" + name);
+        });
+        // A pipe without a writer holds whoever opens it to read: after a while a writer comes and
+        // goes, so that a reader waiting there fails the test rather than hanging it.
+        constexpr int UnblockMs = 10000;
+        std::atomic<bool> ended{false};
+        std::unique_ptr<QThread> unblocker;
+        if (planted == QLatin1String("fifo")) {
+            unblocker.reset(QThread::create([&ended, encoded] {
+                QElapsedTimer waited;
+                waited.start();
+                while (!ended && waited.elapsed() < UnblockMs)
+                    QThread::msleep(20);
+                if (ended)
+                    return;
+                const int fd = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }));
+            unblocker->start();
+        }
+
+        const qint64 baseline = resetPeakResident() ? peakResidentBytes() : -1;
+        FileDownloader downloader(&m_manager, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray received;
+        const int result = run(downloader, partUrl(id), sha256(data), -1, -1, &received);
+        const qint64 took = clock.elapsed();
+        ended = true;
+        if (unblocker)
+            unblocker->wait();
+        const qint64 grown = baseline >= 0 ? peakResidentBytes() - baseline : 0;
+
+        QCOMPARE(result, 0);
+        QCOMPARE(received, data);
+        QCOMPARE(methods(), QStringList({"HEAD", "GET"}));
+        QCOMPARE(ranges(), QStringList({"bytes=0-2999"}));
+        QVERIFY2(took < UnblockMs, qPrintable(QString::number(took)));
+        QVERIFY2(grown < 128 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), other);
+        const QFileInfo finished(folder + "/" + name);
+        QVERIFY(!finished.isSymLink());
+        QVERIFY(finished.isFile());
+        QCOMPARE(finished.ownerId(), uint(getuid()));
+        QCOMPARE(finished.size(), qint64(data.size()));
+        QVERIFY(!QFileInfo(folder + "/" + name + FileDownloader::PartSuffix).isSymLink());
+        QVERIFY(!QFileInfo::exists(folder + "/" + name + FileDownloader::PartSuffix));
+    }
+
+    // A finished file an earlier run kept is read and checked away from the thread that asked,
+    // the window's in the program: however large, it holds that thread up for no more than a
+    // moment of the time it takes.
+    void keptFileIsReadAwayFromTheAskingThread()
+    {
+        const qint64 size = qint64(128) * 1024 * 1024;
+        const QString name = QStringLiteral("kept-large.bin");
+        const QString served = m_tmp.filePath(QStringLiteral("served-kept-large"));
+        for (const QString &path : {served, FileDownloader::downloadFolder() + "/" + name}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size));
+        }
+        const int id = m_nextId++;
+        const QJsonObject description =
+            m_service
+                .control(
+                    "file",
+                    QJsonObject{{"id", id}, {"path", served}, {"name", name}, {"accept_ranges", "bytes"}})
+                .toObject();
+        FileDownloader downloader(&m_manager, 5000);
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        QElapsedTimer clock;
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        QByteArray received;
+        QCOMPARE(run(downloader, partUrl(id), description.value("hash").toString(), -1, -1, &received), 0);
+        ticker.stop();
+        longestGap = qMax(longestGap, sinceTick.elapsed());
+        const qint64 took = clock.elapsed();
+        QCOMPARE(received.size(), size);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+        QVERIFY2(longestGap < took / 2,
+                 qPrintable(QStringLiteral("held %1 ms of %2 ms").arg(longestGap).arg(took)));
+        downloader.removeWrittenFiles();
+    }
+
+    // The probe of a part must announce that part: another span (a part announced as 2 GB, a
+    // shifted or a shorter one, the whole file) is refused before a byte is fetched, so that the
+    // time limit and the memory set aside never come from the server's word alone.
+    void probeAnnouncingAnotherSpan_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contentRange"); // empty: none
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("part announced as 2 GB")
+            << 206 << "bytes 0-1999999999/2000000000" << qint64(2000000000);
+        QTest::newRow("shifted span") << 206 << "bytes 1-1048576/2097152" << qint64(1048576);
+        QTest::newRow("shorter span") << 206 << "bytes 0-99/2097152" << qint64(100);
+        QTest::newRow("the whole file") << 200 << "" << qint64(2097152);
+    }
+
+    void probeAnnouncingAnotherSpan()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, contentRange);
+        QFETCH(qint64, length);
+        const QByteArray data = randomData(2 * 1048576);
+        const QString name = QStringLiteral("span-%1.bin").arg(m_nextId);
+        const int id = serve(data, name);
+        QJsonArray headers{
+            QJsonArray{"Accept-Ranges", "bytes"},
+            QJsonArray{"Content-Disposition", QStringLiteral("attachment; filename=\"%1\"").arg(name)},
+            QJsonArray{"Content-Length", QString::number(length)}};
+        if (!contentRange.isEmpty())
+            headers.append(QJsonArray{"Content-Range", contentRange});
+        m_service.behave({{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                          {"method", "HEAD"},
+                          {"action", "status"},
+                          {"status", status},
+                          {"headers", headers}});
+        FileDownloader downloader(&m_manager, 5000);
+        QCOMPARE(run(downloader, partUrl(id), sha256(data.left(1048576)), 0, 1048575), 4);
+        QCOMPARE(methods(), QStringList({"HEAD"}));
+        QVERIFY(!QFileInfo::exists(FileDownloader::downloadFolder() + "/" + name + "_0-1048575.part"));
     }
 
     void abortWhenIdleAndDuringAWait()

@@ -279,6 +279,7 @@ class FakeListModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int rows READ rowCount NOTIFY rowsChanged)
     Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionSize READ selectionSize NOTIFY selectionChanged)
     Q_PROPERTY(QString lastSortRole READ lastSortRole NOTIFY sorted)
     Q_PROPERTY(int lastSortOrder READ lastSortOrder NOTIFY sorted)
     Q_PROPERTY(int sortCount READ sortCount NOTIFY sorted)
@@ -292,6 +293,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QList<int> selection() const { return m_selection; }
+    int selectionSize() const { return m_selection.size(); }
     QString lastSortRole() const { return m_lastSortRole; }
     int lastSortOrder() const { return m_lastSortOrder; }
     int sortCount() const { return m_sortCount; }
@@ -309,6 +311,7 @@ public:
     Q_INVOKABLE void selectContinuous(int row);
     Q_INVOKABLE void selectAllValid();
     Q_INVOKABLE bool isSelected(int row) const { return m_selection.contains(row); }
+    Q_INVOKABLE QObject *selectedItemAt(int index) const { return rowAt(m_selection.value(index, -1)); }
     Q_INVOKABLE void sortByRole(const QString &role, int order);
     Q_INVOKABLE void setFilteringString(const QString &text);
 

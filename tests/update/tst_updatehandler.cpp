@@ -39,6 +39,8 @@ private slots:
     void downloadFailures();
     void announcedSizes_data();
     void announcedSizes();
+    void probeAnnouncingAnotherSize_data();
+    void probeAnnouncingAnotherSize();
     void cancel();
     void retryAfterFailureInSecondFile();
     void endedWhilePagesComeIn_data();
@@ -442,6 +444,42 @@ void TestUpdateHandler::announcedSizes()
     QCOMPARE(failed.at(0).at(1).toBool(), false);
     // What was received is all the run holds.
     QVERIFY(handler.files().first().data.size() <= 30000);
+}
+
+// The probe of a request announcing another size than the release describes for the file or
+// the part (2 GB, as a server could to hold the run for days) ends the run at once as a
+// corrupted file, before a byte of it is fetched.
+void TestUpdateHandler::probeAnnouncingAnotherSize_data()
+{
+    QTest::addColumn<int>("partSize");
+    QTest::newRow("whole file") << 0;
+    QTest::newRow("first part") << 10000;
+}
+
+void TestUpdateHandler::probeAnnouncingAnotherSize()
+{
+    QFETCH(int, partSize);
+    const QString path = writeFile("probe-size.bin", 30000);
+    const QJsonObject served = release("app", "2.9.0", {fileSpec(path, "SoftwareUpdater", partSize)});
+    const int id = served.value("update_files").toArray().at(0).toObject().value("id").toInt();
+    QJsonArray headers{QJsonArray{"Accept-Ranges", "bytes"},
+                       QJsonArray{"Content-Disposition", "attachment; filename=\"probe-size.bin\""},
+                       QJsonArray{"Content-Length", "2000000000"}};
+    if (partSize > 0)
+        headers.append(QJsonArray{"Content-Range", "bytes 0-1999999999/2000000000"});
+    m_service->behave(QJsonObject{{"path", QStringLiteral("api/file/filepart/%1").arg(id)},
+                                  {"method", "HEAD"},
+                                  {"action", "status"},
+                                  {"status", partSize > 0 ? 206 : 200},
+                                  {"headers", headers}});
+    UpdateHandler handler(VersionChecker::Project_KyRareziv, "app", nullptr, nullptr);
+    QSignalSpy finished(&handler, &UpdateHandler::downloadFinished);
+    QSignalSpy failed(&handler, &UpdateHandler::updateFailed);
+    QVERIFY(runToEnd(handler));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString("Update failed: file corrupted!"));
+    QCOMPARE(requestsTo(QStringLiteral("api/file/filepart/")).size(), 0);
 }
 
 void TestUpdateHandler::cancel()

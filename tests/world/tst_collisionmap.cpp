@@ -1,9 +1,16 @@
 #include "CollisionMap.h"
+#include "CraftedPictures.h"
+#include "LogRecorder.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using CraftedPictures::declaredPng;
 
 class TestCollisionMap : public QObject
 {
@@ -55,6 +62,8 @@ private slots:
         QFETCH(int, value);
         CollisionMap map;
         map.setImageUrl(QUrl::fromLocalFile(path(file)));
+        // Read on a worker thread: the region comes once the picture has been read.
+        QTRY_COMPARE(map.pixelValue(point.x(), point.y()), value);
         QCOMPARE(map.pixelValue(point.x(), point.y()), value);
     }
 
@@ -65,15 +74,78 @@ private slots:
         QSignalSpy changed(&map, &CollisionMap::imageUrlChanged);
         const QUrl url = QUrl::fromLocalFile(path("zones.png"));
         map.setImageUrl(url);
-        QCOMPARE(map.pixelValue(1, 1), 1);
+        QTRY_COMPARE(map.pixelValue(1, 1), 1);
         map.setImageUrl(QUrl());
         QCOMPARE(map.pixelValue(1, 1), 255);
         map.setImageUrl(QUrl(path("zones.png"))); // a bare path, no scheme
+        QTest::qWait(200);
         QCOMPARE(map.pixelValue(1, 1), 255);
         map.setImageUrl(url);
         map.setImageUrl(url); // read again each time
         QCOMPARE(changed.count(), 5);
         QCOMPARE(map.imageUrl(), url);
+    }
+
+    // Pictures that are not what the map can use: refused before anything is decoded, on a
+    // worker thread (the call returns at once), and said in the log; no point lies in a region.
+    // Within the bound the picture is read.
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("PNG declaring 16384 x 16384")
+            << declaredPng(16384, 16384) << "declares 16384 x 16384 pixels, over 4096 x 4096";
+        QTest::newRow("PNG one pixel too wide") << declaredPng(4097, 1) << "declares 4097 x 1 pixels";
+        QTest::newRow("SVG of that size named .png")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16384\" height=\"16384\">"
+                          "<rect width=\"16384\" height=\"16384\" fill=\"#010000\"/></svg>")
+            << "not a PNG picture";
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(QColor(1, 0, 0));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPEG"));
+        QTest::newRow("JPEG named .png") << jpeg << "not a PNG picture";
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QFile file(path("crafted.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        LogRecorder log;
+        CollisionMap map;
+        QElapsedTimer timer;
+        timer.start();
+        map.setImageUrl(QUrl::fromLocalFile(file.fileName()));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        const auto refusals = [&log] {
+            return log.matching(QtWarningMsg, QStringLiteral("crafted.png refused"));
+        };
+        QTRY_COMPARE(refusals().size(), 1);
+        QVERIFY2(refusals().first().contains(reason), qPrintable(refusals().first()));
+        for (const QPoint &point : {QPoint(0, 0), QPoint(1, 1), QPoint(4096, 0)})
+            QCOMPARE(map.pixelValue(point.x(), point.y()), 255);
+
+        // A picture at the bound is read.
+        QImage edge(4096, 2, QImage::Format_RGB32);
+        edge.fill(QColor(7, 0, 0));
+        QVERIFY(edge.save(path("edge.png")));
+        map.setImageUrl(QUrl::fromLocalFile(path("edge.png")));
+        QTRY_COMPARE(map.pixelValue(4095, 1), 7);
+    }
+
+    // A reading that ends after another picture was asked for is dropped.
+    void laterPictureWins()
+    {
+        CollisionMap map;
+        map.setImageUrl(QUrl::fromLocalFile(path("zones.png")));
+        map.setImageUrl(QUrl::fromLocalFile(path("indexed.png")));
+        QTRY_COMPARE(map.pixelValue(0, 0), 3);
+        QTest::qWait(200);
+        QCOMPARE(map.pixelValue(0, 0), 3);
+        QCOMPARE(map.pixelValue(10, 9), 255); // within zones.png, off indexed.png
     }
 
 private:

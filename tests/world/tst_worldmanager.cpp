@@ -66,6 +66,8 @@ private slots:
     void init()
     {
         m_service.reset();
+        // The service's own world files, whatever an earlier case crafted.
+        m_service.control(QStringLiteral("world_default"));
         m_dir.reset(new QTemporaryDir);
         QVERIFY(m_dir->isValid());
     }
@@ -174,8 +176,8 @@ private slots:
         QTest::newRow("past the time limit") << false;
     }
 
-    // An asset answer past the size cap, or one that never comes, ends as a failure of its batch
-    // with nothing written; the batch's other asset is saved and the batch still ends. Each bound
+    // An asset answer past its kind's bound is refused, one that never comes ends as a failure of
+    // its batch, with nothing written; the batch's other asset is saved and the batch still ends. Each bound
     // has a batch of its own: a flood read beside it would hold a small answer past a short time
     // limit on a busy machine.
     void boundedAssetAnswers()
@@ -184,7 +186,7 @@ private slots:
         if (tooLarge) {
             m_service.behave({{"path", "storage/world_data/assets/" + kMaps},
                               {"action", "flood"},
-                              {"bytes", double(KyReplyLimits::MaxAnswerBytes) + 1},
+                              {"bytes", double(WorldAssetDownloader::MaxPictureBytes) + 1},
                               {"announce", true}});
         } else {
             m_service.behave(
@@ -201,10 +203,83 @@ private slots:
         QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
         QVERIFY(!QFile::exists(asset(kMaps)));
         const QStringList failed = log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed"));
+        if (tooLarge) {
+            // Past its kind's bound the file is refused, and named.
+            QVERIFY(failed.isEmpty());
+            const QStringList refused = refusals(log, kMaps);
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().contains("larger than 8"), qPrintable(refused.first()));
+            return;
+        }
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().startsWith("1 of 2 asset downloads failed"), qPrintable(failed.first()));
-        QVERIFY2(failed.first().endsWith(tooLarge ? "answer too large" : "no answer in time"),
-                 qPrintable(failed.first()));
+        QVERIFY2(failed.first().endsWith("no answer in time"), qPrintable(failed.first()));
+    }
+
+    // Pictures that are not what their names say, or larger than the map can use, are not
+    // written (the old file stays), and each is named once; the others are written.
+    void refusedPictures()
+    {
+        m_service.control(
+            "world_asset",
+            QJsonObject{{"path", kZones},
+                        {"png", QJsonObject{{"width", 16384}, {"height", 16384}, {"fill", "zero"}}}});
+        m_service.control("world_asset",
+                          QJsonObject{{"path", kStyle},
+                                      {"png", QJsonObject{{"width", 8}, {"height", 8}, {"fill", "zero"}}}});
+        QVERIFY(QDir().mkpath(m_dir->filePath("data/assets/backgrounds")));
+        QFile old(asset(kZones));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        LogRecorder log;
+        downloader.execute({kZones, kStyle, kBorder1});
+        QVERIFY(done.wait(60000));
+        QCOMPARE(downloader.succeeded(), QSet<QString>{kBorder1});
+        QVERIFY(!QFile::exists(asset(kStyle)));
+        QFile kept(asset(kZones));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QCOMPARE(refusals(log, kZones).size(), 1);
+        QVERIFY2(refusals(log, kZones).first().contains("declares 16384 x 16384 pixels, over 4096 x 4096"),
+                 qPrintable(refusals(log, kZones).first()));
+        QCOMPARE(refusals(log, kStyle).size(), 1);
+        QVERIFY2(refusals(log, kStyle).first().contains("not an SVG picture"),
+                 qPrintable(refusals(log, kStyle).first()));
+        QVERIFY(log.matching(QtCriticalMsg, QStringLiteral("asset downloads failed")).isEmpty());
+    }
+
+    // A disk that would be left with less room than the library needs: nothing written, each
+    // file that came named once, and what was still to come not asked for.
+    void noRoomOnDisk()
+    {
+        WorldAssetDownloader::setFreeSpaceProbe(
+            [](const QString &) { return WorldAssetDownloader::KeptFreeBytes + 100; });
+        const auto restore = qScopeGuard([] { WorldAssetDownloader::setFreeSpaceProbe({}); });
+        QNetworkAccessManager network;
+        WorldAssetDownloader downloader(&network, m_dir->filePath("data/assets"));
+        QSignalSpy done(&downloader, &WorldAssetDownloader::allDownloadsFinished);
+        LogRecorder log;
+        const QStringList paths{kMaps, kDetailed, kZones, kBorder1, kBorder2, kStyle};
+        downloader.execute(paths);
+        QVERIFY(done.wait(60000));
+        QVERIFY(downloader.succeeded().isEmpty());
+        const QStringList asked = fetched();
+        QCOMPARE(asked.size(), WorldAssetDownloader::MaxInFlight);
+        for (const QString &path : paths) {
+            QVERIFY(!QFile::exists(asset(path)));
+            QCOMPARE(refusals(log, path).size(), asked.contains(path) ? 1 : 0);
+            if (asked.contains(path))
+                QVERIFY2(refusals(log, path).first().contains("no room on the disk"),
+                         qPrintable(refusals(log, path).first()));
+        }
+        const QStringList dropped = log.matching(QtWarningMsg, QStringLiteral("assets not fetched"));
+        QCOMPARE(dropped.size(), 1);
+        QVERIFY2(
+            dropped.first().startsWith(QString::number(paths.size() - WorldAssetDownloader::MaxInFlight)),
+            qPrintable(dropped.first()));
     }
 
     void hostileUrlsEncoded()
@@ -564,6 +639,12 @@ private:
     }
 
     QString asset(const QString &path) const { return m_dir->filePath("data/assets/" + path); }
+
+    // The log lines that say the asset, as the log quotes it, was refused.
+    static QStringList refusals(const LogRecorder &log, const QString &path)
+    {
+        return log.matching(QtWarningMsg, QStringLiteral("Asset \"%1\" refused").arg(path));
+    }
 
     QTemporaryDir m_settingsHome;
     LocalService m_service;

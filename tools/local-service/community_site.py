@@ -5,6 +5,17 @@ downloads, a page without the login form) and "embed/<video id>" (the player). T
 community pages answer under any host name that reaches the service and on a second port,
 opened at start, so that tests can show pages of another origin.
 
+The site's accounts are the service's: its login form posts the user name ("log") and the
+password ("pwd") to the login page, which then keeps the session in the cookie "ks_session"
+until "community/logout". As sites of its kind do, it marks the pages it shows a logged-in user
+with the class "logged-in" on their body, and its login page keeps the form, to log in as
+someone else.
+
+Its users publish pages of their own on it: "community/pages/<name>", as the control endpoint
+"community_page" sets them; the video service likewise shows, for a video whose uploader made
+it so, the player page published at "embed/<video id>". Such pages are of the site's (or the
+player's) origin, whatever they hold.
+
 Besides, pages that a hostile or broken site could send, each taking the view to the other
 origin (the second port, or the main port when served from the second one):
   community/leaving      sends the view by script to "community/session-expired" there, a form
@@ -16,19 +27,26 @@ origin (the second port, or the main port when served from the second one):
 Control endpoints (POST /_control/...):
   community            answers {"other_port": n}
   community_file       set a download's bytes {"name": "demo.kysound", "base64": "..."}
+  community_page       publish a page {"path": "community/pages/<name>" or "embed/<video id>",
+                       "html": "..."}
 """
 
 import base64
 import html
 import json
+import secrets
 import threading
 import time
+from http.cookies import SimpleCookie
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 PREFIX = "community/"
 EMBED_PREFIX = "embed/"
 LOGIN_PATHS = ("di-zorurev-login", "fr/connexion-di-zorurev/")
+# Where the site's and the player's users publish pages of their own.
+PUBLISHED_PREFIXES = (PREFIX + "pages/", EMBED_PREFIX)
+SESSION_COOKIE = "ks_session"
 
 # Placeholders: a test that imports a file sets real bytes with "community_file".
 DEFAULT_FILES = {
@@ -51,11 +69,13 @@ form, ul {{ background: white; padding: 20px; border-radius: 8px; max-width: 460
 label {{ display: block; margin-top: 10px; }}
 input {{ width: 100%; padding: 6px; font-size: 15px; }}
 </style></head>
-<body>
+<body class="{body_class}">
 <h1>{title}</h1>
-<form id="login" method="post" action="#" onsubmit="return false;">
+{session}
+<form id="login" method="post" action="">
 <label for="ks_user_login">{user}</label><input id="ks_user_login" name="log" type="text">
 <label for="ks_user_pass">{password}</label><input id="ks_user_pass" name="pwd" type="password">
+<p><button id="ks_submit" type="submit">{submit}</button></p>
 </form>
 <h2>{files}</h2>
 <ul>
@@ -109,7 +129,8 @@ document.title = "Clicked out";
 
 OTHER_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Shared files</title></head>
-<body><h1>Shared files</h1><p id="no_form">A page of the site without the login form.</p></body></html>
+<body class="{body_class}"><h1>Shared files</h1>{session}
+<p id="no_form">A page of the site without the login form.</p></body></html>
 """
 
 EMBED_PAGE = """<!DOCTYPE html>
@@ -156,16 +177,82 @@ def send(handler, status, body, content_type, headers=()):
         handler.wfile.write(body)
 
 
-def login_page(french):
+def main_server(handler):
+    return getattr(handler.server, "main", handler.server)
+
+
+def session_user(handler):
+    """The name of the user logged in on the site by this request's cookie, or None."""
+    cookie = SimpleCookie()
+    try:
+        cookie.load(handler.headers.get("Cookie", ""))
+    except Exception:  # noqa: BLE001 - a cookie the site never set is no session
+        return None
+    morsel = cookie.get(SESSION_COOKIE)
+    if morsel is None:
+        return None
+    main = main_server(handler)
+    with main.lock:
+        return main.community_sessions.get(morsel.value)
+
+
+def session_parts(handler, french=False):
+    """The body class and the greeting of a page of the site, as the session makes them."""
+    user = session_user(handler)
+    if user is None:
+        return {"body_class": "", "session": ""}
+    text = "Connecté en tant que %s" if french else "Logged in as %s"
+    return {"body_class": "logged-in",
+            "session": '<p id="ks_session">%s - <a id="ks_logout" href="/%slogout">%s</a></p>'
+                       % (html.escape(text % user), PREFIX, "Déconnexion" if french else "Log out")}
+
+
+def login_page(handler, french, failed=False):
     # The site's own paths, whatever the page's depth: the French page lies one folder deeper.
     site = "/" + PREFIX
     if french:
         texts = dict(lang="fr", title="Connexion", user="Identifiant", password="Mot de passe",
-                     files="Fichiers partagés", other="Une autre page")
+                     files="Fichiers partagés", other="Une autre page", submit="Se connecter")
     else:
         texts = dict(lang="en", title="Log in", user="User name", password="Password",
-                     files="Shared files", other="Another page")
-    return LOGIN_PAGE.format(site=site, **texts)
+                     files="Shared files", other="Another page", submit="Log in")
+    parts = session_parts(handler, french)
+    if failed:
+        parts["session"] += '<p id="ks_error">%s</p>' % (
+            "Identifiant ou mot de passe incorrect." if french else "Unknown user name or wrong password.")
+    return LOGIN_PAGE.format(site=site, **texts, **parts)
+
+
+def log_in(handler, page, body):
+    """The login form posted: a session for the account it names, or the form again."""
+    fields = dict(parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True))
+    main = main_server(handler)
+    user = main.store.find_login(fields.get("log", ""), fields.get("pwd", ""))
+    if user is None:
+        send(handler, 200, login_page(handler, page.startswith("fr/"), failed=True), "text/html; charset=utf-8")
+        return
+    token = secrets.token_hex(16)
+    with main.lock:
+        main.community_sessions[token] = user["name"]
+    send(handler, 303, "", "text/plain",
+         [("Location", "/" + PREFIX + page),
+          ("Set-Cookie", "%s=%s; Path=/%s; HttpOnly; SameSite=Lax" % (SESSION_COOKIE, token, PREFIX))])
+
+
+def log_out(handler):
+    cookie = SimpleCookie()
+    try:
+        cookie.load(handler.headers.get("Cookie", ""))
+    except Exception:  # noqa: BLE001
+        pass
+    main = main_server(handler)
+    morsel = cookie.get(SESSION_COOKIE)
+    if morsel is not None:
+        with main.lock:
+            main.community_sessions.pop(morsel.value, None)
+    send(handler, 303, "", "text/plain",
+         [("Location", "/" + PREFIX + LOGIN_PATHS[0]),
+          ("Set-Cookie", "%s=; Path=/%s; Max-Age=0" % (SESSION_COOKIE, PREFIX))])
 
 
 def serve_slow(handler, stopping):
@@ -199,10 +286,19 @@ def leaving_page(handler):
     return LEAVING_PAGE.format(target=json.dumps(target))
 
 
-def route(handler, path, files, stopping):
+def route(handler, path, files, stopping, body=b""):
     """Serves the stand-in pages; False when the path is not one of them."""
+    if handler.command == "POST" and path.startswith(PREFIX) and path[len(PREFIX):] in LOGIN_PATHS:
+        log_in(handler, path[len(PREFIX):], body)
+        return True
     if handler.command not in ("GET", "HEAD"):
         return False
+    main = main_server(handler)
+    with main.lock:
+        published = main.community_pages.get(path)
+    if published is not None:
+        send(handler, 200, published, "text/html; charset=utf-8")
+        return True
     if path == EMBED_PREFIX + "leaving":
         send(handler, 200, leaving_page(handler), "text/html; charset=utf-8")
         return True
@@ -215,9 +311,11 @@ def route(handler, path, files, stopping):
         return False
     page = path[len(PREFIX):]
     if page in LOGIN_PATHS:
-        send(handler, 200, login_page(page.startswith("fr/")), "text/html; charset=utf-8")
+        send(handler, 200, login_page(handler, page.startswith("fr/")), "text/html; charset=utf-8")
+    elif page == "logout":
+        log_out(handler)
     elif page == "other-page":
-        send(handler, 200, OTHER_PAGE, "text/html; charset=utf-8")
+        send(handler, 200, OTHER_PAGE.format(**session_parts(handler)), "text/html; charset=utf-8")
     elif page == "session-expired":
         send(handler, 200, SESSION_EXPIRED_PAGE, "text/html; charset=utf-8")
     elif page == "leaving":
@@ -247,15 +345,20 @@ class OtherPortHandler(BaseHTTPRequestHandler):
 
     def do_GET(self):  # noqa: N802
         path = urlsplit(self.path).path.lstrip("/")
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
         main = self.server.main
-        if not route(self, path, main.community_files, main.stopping):
+        if not route(self, path, main.community_files, main.stopping, body):
             send(self, 404, "Not found", "text/plain")
 
     do_HEAD = do_GET
+    do_POST = do_GET
 
 
 def setup(server):
     server.community_files = dict(DEFAULT_FILES)
+    server.community_pages = {}
+    server.community_sessions = {}
     other = ThreadingHTTPServer(("127.0.0.1", 0), OtherPortHandler)
     other.daemon_threads = True
     other.main = server
@@ -275,6 +378,17 @@ def control(handler, what, payload):
             return True
         server.community_files[name] = (base64.b64decode(payload.get("base64", "")),
                                         payload.get("content_type", "application/octet-stream"))
+        handler.send(200, {"ok": True})
+        return True
+    if what == "community_page":
+        path = payload.get("path", "")
+        prefix = next((p for p in PUBLISHED_PREFIXES if path.startswith(p)), None)
+        name = path[len(prefix):] if prefix else ""
+        if not name or "/" in name or name in ("..", "leaving"):
+            handler.send(400, {"error": "pages are published under " + " or ".join(PUBLISHED_PREFIXES)})
+            return True
+        with server.lock:
+            server.community_pages[path] = payload.get("html", "")
         handler.send(200, {"ok": True})
         return True
     return False

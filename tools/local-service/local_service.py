@@ -19,7 +19,8 @@ Tests steer it through the control endpoints under /_control/ (POST with a JSON 
                       /avatars/<id>/<name> as the account's avatar
   behave              queue a misbehaviour for the next request(s) on a path:
                       {"path": "api/getProfile", "times": 1, "action": ..., ...}
-                      actions: "status" (status, body, headers, reason), "redirect" (status,
+                      actions: "status" (status, body, headers, reason; the answer to a HEAD
+                      announces the Content-Length among its headers, if any), "redirect" (status,
                       location or none), "cut" (after bytes), "stall" (seconds, after bytes),
                       "trickle" (after bytes, then one byte each "interval" seconds),
                       "ratelimit" (retry_after, body, omit), "corrupt" (flip one byte),
@@ -390,7 +391,10 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Type", content_type)
         for key, value in (headers or []):
             self.send_header(key, value)
-        self.send_header("Content-Length", str(len(body)))
+        # The answer to a HEAD may announce the length a GET would have: the one it was given.
+        announced = self.command == "HEAD" and any(k.lower() == "content-length" for k, _ in (headers or []))
+        if not announced:
+            self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if self.command != "HEAD" and body:
             self.wfile.write(body)
@@ -608,7 +612,7 @@ class Handler(BaseHTTPRequestHandler):
             return
         if self.serve_avatar(path):
             return
-        if community_site.route(self, path, self.server.community_files, self.server.stopping):
+        if community_site.route(self, path, self.server.community_files, self.server.stopping, body):
             return
         user = None
         if path in AUTHENTICATED:

@@ -12,7 +12,11 @@ Control endpoints (POST /_control/<name>, JSON body):
                       "roads/<style id>.svg" and the playlist's "illustrations/<entry id>.jpg"
                       (JPEG, drawn with python3-pil)
   world_asset         set one asset's bytes {"path": "backgrounds/general.svg", "text": "..."}
-                      or {"path": ..., "base64": "..."}
+                      or {"path": ..., "base64": "..."}, or a crafted PNG picture
+                      {"path": ..., "png": {"width": w, "height": h, "fill": "zero" or "noise"}}:
+                      of that declared size, whole and valid, its rows all zero (a few hundred
+                      KB however large it declares itself) or random (as large as its pixels);
+                      "paths": [...] in place of "path" gives several assets the same bytes
   world_bump          raise one pack's version {"id": "maps"}, so its files are fetched again
   world_user          set a user's stored progress {"name": "...", "world": {...} or null}
 Misbehaviours (302, 404, a slow asset) use the common "behave" endpoint on the asset's path.
@@ -58,6 +62,43 @@ def png_bytes(width, height, pixel):
 
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+@functools.lru_cache(maxsize=4)
+def crafted_png(width, height, fill):
+    """An RGB PNG of any declared size, whole and valid: rows of zeros ("zero") or random rows
+    ("noise"). The zero rows go in blocks of the same bytes each, compressed once: each block ends
+    the compressor's history, so the next identical block compresses to the same bytes."""
+    row_bytes = 1 + 3 * width
+    rows_per_block = max(1, (1 << 20) // row_bytes)
+    full_blocks, rest = divmod(height, rows_per_block)
+    stream = []
+    checksum = 1
+    if fill == "noise":
+        compressor = zlib.compressobj(1, zlib.DEFLATED, -15)
+        for _ in range(height):
+            row = b"\x00" + os.urandom(row_bytes - 1)
+            checksum = zlib.adler32(row, checksum)
+            stream.append(compressor.compress(row))
+    else:
+        block = bytes(row_bytes * rows_per_block)
+        compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+        piece = compressor.compress(block) + compressor.flush(zlib.Z_FULL_FLUSH)
+        for _ in range(full_blocks):
+            stream.append(piece)
+            checksum = zlib.adler32(block, checksum)
+        tail = bytes(row_bytes * rest)
+        checksum = zlib.adler32(tail, checksum)
+        stream.append(compressor.compress(tail))
+    stream.append(compressor.flush())
+    data = b"\x78\xda" + b"".join(stream) + struct.pack(">I", checksum & 0xffffffff)
+
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload
+                + struct.pack(">I", zlib.crc32(kind + payload) & 0xffffffff))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 
 def jpeg_bytes(draw, width, height):
@@ -295,8 +336,15 @@ def control(handler, what, payload):
     if what == "world_default":
         setup(server)
     elif what == "world_asset":
-        data = base64.b64decode(payload["base64"]) if "base64" in payload else payload.get("text", "").encode()
-        server.world_assets[payload["path"]] = data
+        if "png" in payload:
+            png = payload["png"]
+            data = crafted_png(int(png["width"]), int(png["height"]), png.get("fill", "zero"))
+        elif "base64" in payload:
+            data = base64.b64decode(payload["base64"])
+        else:
+            data = payload.get("text", "").encode()
+        for path in payload.get("paths", [payload.get("path")]):
+            server.world_assets[path] = data
     elif what == "world_bump":
         for pack in server.world.get("map", {}).get("assetPacks", []):
             if pack.get("id") == payload.get("id"):

@@ -10,7 +10,8 @@
 // va-reze descriptions, which are rich text from the web, and every other image) comes from the
 // program's resources, its data folder or the web service's own address. Any other address is
 // refused before a connection is made, so a description cannot make the program contact a host
-// of its choosing.
+// of its choosing. A picture the web service sends (an avatar, a description's picture) reaches
+// the engine only when it declares no more than KyPictureCheck::MaxSide pixels a side.
 class KyQmlNetworkFilter : public QQmlNetworkAccessManagerFactory
 {
 public:

@@ -3,12 +3,15 @@
 #include "DeviceListModel.h"
 #include "DeviceManager.h"
 #include "KyDeviceObject.h"
+#include "KyHeap.h"
 #include "KyProfileObject.h"
 #include "ProfileManager.h"
 #include "ThreadKyZidur.h"
 #include "ThreadLocal.h"
 #include "ThreadWeb.h"
 #include "WorldManager.h"
+
+#include <QTimer>
 
 void MainManager::connectWorld()
 {
@@ -31,6 +34,11 @@ void MainManager::connectWorld()
         const KyProfile::Role role = profile ? profile->role() : KyProfile::None;
         return m_devMode || role == KyProfile::Dev || role == KyProfile::Test;
     });
+    // The web thread reads a world answer and gives back what that took, but the copy it hands
+    // over is freed here, once the map has been taken from it: a large answer would otherwise
+    // leave its pages with the program for the rest of the run.
+    connect(ThreadWeb::getInstance(), &ThreadWeb::worldDataReceived, this,
+            [this] { QTimer::singleShot(1000, this, &KyHeap::giveBackFreed); });
     connect(this, &MainManager::devModeChanged, m_worldManager, &WorldManager::handleDevModeRightChanged);
     if (KyProfileObject *profile = m_profileManager->getCurrentProfile())
         connect(profile, &KyProfileObject::roleChanged, m_worldManager,

@@ -8,6 +8,7 @@ KyAbstractListModel_NoTemplate::KyAbstractListModel_NoTemplate(QObject *parent)
     connect(this, &QAbstractItemModel::modelReset, this, &KyAbstractListModel_NoTemplate::rowsChanged);
     connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         QList<int> inserted;
+        inserted.reserve(last - first + 1);
         for (int row = first; row <= last; ++row) {
             inserted.append(row);
         }
@@ -30,12 +31,41 @@ void KyAbstractListModel_NoTemplate::setContentRead(bool read)
     emit contentReadChanged();
 }
 
+bool KyAbstractListModel_NoTemplate::isSelected(int row) const
+{
+    if (row >= 0 && size_t(row) < m_selected.size()) {
+        return m_selected[size_t(row)];
+    }
+    return !m_otherSelected.isEmpty() && m_otherSelected.contains(row);
+}
+
+void KyAbstractListModel_NoTemplate::mark(int row, bool selected)
+{
+    if (row >= 0 && size_t(row) < m_selected.size()) {
+        m_selected[size_t(row)] = selected;
+    } else if (selected) {
+        m_otherSelected.insert(row);
+    } else {
+        m_otherSelected.remove(row);
+    }
+}
+
+void KyAbstractListModel_NoTemplate::markSelection()
+{
+    m_selected.assign(size_t(qMax(0, rowCount())), false);
+    m_otherSelected.clear();
+    for (int row : qAsConst(m_selection)) {
+        mark(row, true);
+    }
+}
+
 void KyAbstractListModel_NoTemplate::setSelection(QList<int> selection)
 {
     if (m_selection == selection) {
         return;
     }
     m_selection = selection;
+    markSelection();
     emit selectionChanged(m_selection);
 }
 
@@ -46,18 +76,22 @@ void KyAbstractListModel_NoTemplate::select(int row)
 
 void KyAbstractListModel_NoTemplate::addToSelection(int row)
 {
-    if (m_selection.contains(row)) {
+    if (isSelected(row)) {
         return;
     }
     m_selection.append(row);
+    mark(row, true);
     emit selectionChanged(m_selection);
 }
 
 void KyAbstractListModel_NoTemplate::removeFromSelection(int row)
 {
-    if (m_selection.removeAll(row) > 0) {
-        emit selectionChanged(m_selection);
+    if (!isSelected(row)) {
+        return;
     }
+    m_selection.removeAll(row);
+    mark(row, false);
+    emit selectionChanged(m_selection);
 }
 
 void KyAbstractListModel_NoTemplate::clearSelection()

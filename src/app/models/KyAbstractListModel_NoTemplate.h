@@ -2,12 +2,18 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QVariant>
+
+#include <vector>
 
 class KyAbstractModelObject_NoTemplate;
 
 // The part of every list model that QML sees and that does not depend on the record
 // type: row count, the (multiple) selection kept as row numbers, and update counts.
+// The selection is kept in the order its rows were selected, and besides as a mark per row, so
+// that a row asks whether it is selected in constant time; every change is made whole and told
+// once, as a view selecting all of a library of tens of thousands of rows expects.
 class KyAbstractListModel_NoTemplate : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,7 +33,7 @@ public:
     // The row's object, or null: filters and sorts read every row, and the object role's
     // variant and cast cost more than the comparison itself.
     virtual KyAbstractModelObject_NoTemplate *rowObject(int row) const = 0;
-    Q_INVOKABLE bool isSelected(int row) const { return m_selection.contains(row); }
+    Q_INVOKABLE bool isSelected(int row) const;
 
 signals:
     void rowsChanged();
@@ -49,7 +55,14 @@ public slots:
 private:
     // Keeps the selection on the same items when rows move.
     void remapSelectionAfterMove(int start, int end, int destination);
+    // Makes the marks those of m_selection.
+    void markSelection();
+    void mark(int row, bool selected);
 
     QList<int> m_selection;
+    // Whether each row is selected, for the rows of the model; a row number outside them (the
+    // selection keeps what it is given) is marked in m_otherSelected.
+    std::vector<bool> m_selected;
+    QSet<int> m_otherSelected;
     bool m_contentRead = true;
 };

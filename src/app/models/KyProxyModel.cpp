@@ -77,8 +77,8 @@ KyProxyModel::KyProxyModel(QObject *parent)
     });
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                for (int row : selection()) {
-                    if (row >= topLeft.row() && row <= bottomRight.row()) {
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    if (isSelected(row)) {
                         emit selectionChanged();
                         return;
                     }
@@ -97,7 +97,11 @@ void KyProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
     m_listModel = qobject_cast<KyAbstractListModel_NoTemplate *>(sourceModel);
     if (auto *model = m_listModel.data()) {
         m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::selectionChanged, this,
-                                       &KyProxyModel::selectionChanged);
+                                       [this] {
+                                           if (!m_changingSelection) {
+                                               emit selectionChanged();
+                                           }
+                                       });
         m_sourceConnections << connect(model, &KyAbstractListModel_NoTemplate::contentReadChanged, this,
                                        [this] {
                                            refilter();
@@ -489,14 +493,20 @@ QVariant KyProxyModel::getDataForQml(int row) const
 bool KyProxyModel::isSelected(int row) const
 {
     const KyAbstractListModel_NoTemplate *model = listModel();
-    return model && model->isSelected(mapRowToSource(row));
+    if (!model) {
+        return false;
+    }
+    const int sourceRow = mapRowToSource(row);
+    return sourceRow >= 0 && model->isSelected(sourceRow);
 }
 
 QList<int> KyProxyModel::selection() const
 {
     QList<int> rows;
     if (const KyAbstractListModel_NoTemplate *model = listModel()) {
-        for (int sourceRow : model->selection()) {
+        const QList<int> selected = model->selection();
+        rows.reserve(selected.size());
+        for (int sourceRow : selected) {
             const int row = mapRowFromSource(sourceRow);
             if (row >= 0) {
                 rows << row;
@@ -506,21 +516,12 @@ QList<int> KyProxyModel::selection() const
     return rows;
 }
 
-QVariantList KyProxyModel::selectedRows() const
-{
-    const QList<int> rows = selection();
-    QVariantList list;
-    list.reserve(rows.size());
-    for (int row : rows) {
-        list << row;
-    }
-    return list;
-}
-
 QVariantList KyProxyModel::selectedItems() const
 {
+    const QList<int> rows = selection();
     QVariantList items;
-    for (int row : selection()) {
+    items.reserve(rows.size());
+    for (int row : rows) {
         if (KyAbstractModelObject_NoTemplate *object = objectOf(index(row, 0))) {
             items << QVariant::fromValue(object);
         }
@@ -528,31 +529,82 @@ QVariantList KyProxyModel::selectedItems() const
     return items;
 }
 
-void KyProxyModel::select(int row)
+int KyProxyModel::selectionSize() const
+{
+    const KyAbstractListModel_NoTemplate *model = listModel();
+    return model ? model->selection().size() : 0;
+}
+
+QObject *KyProxyModel::selectedItemAt(int index) const
+{
+    const KyAbstractListModel_NoTemplate *model = listModel();
+    if (!model || index < 0 || index >= model->selection().size()) {
+        return nullptr;
+    }
+    const int row = mapRowFromSource(model->selection().at(index));
+    return row >= 0 ? objectOf(this->index(row, 0)) : nullptr;
+}
+
+template<class Change>
+void KyProxyModel::changeSelection(Change change)
 {
     if (KyAbstractListModel_NoTemplate *model = listModel()) {
-        model->select(mapRowToSource(row));
+        m_changingSelection = true;
+        change(model);
+        m_changingSelection = false;
     }
-    m_anchorRow = row;
     emit selectionChanged();
+}
+
+QList<int> KyProxyModel::sourceRowsBetween(int from, int to) const
+{
+    QList<int> rows;
+    const int first = qMax(0, qMin(from, to));
+    const int last = qMin(rowCount() - 1, qMax(from, to));
+    rows.reserve(qMax(0, last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        const int sourceRow = mapRowToSource(row);
+        if (sourceRow >= 0) {
+            rows << sourceRow;
+        }
+    }
+    return rows;
+}
+
+// A row the proxy does not show stands for no item: the gestures leave it out of the selection.
+void KyProxyModel::select(int row)
+{
+    const int sourceRow = mapRowToSource(row);
+    m_anchorRow = sourceRow >= 0 ? row : -1;
+    changeSelection([sourceRow](KyAbstractListModel_NoTemplate *model) {
+        if (sourceRow >= 0) {
+            model->select(sourceRow);
+        } else {
+            model->clearSelection();
+        }
+    });
 }
 
 void KyProxyModel::addToSelection(int row)
 {
-    if (KyAbstractListModel_NoTemplate *model = listModel()) {
-        model->addToSelection(mapRowToSource(row));
+    const int sourceRow = mapRowToSource(row);
+    changeSelection([this, sourceRow, row](KyAbstractListModel_NoTemplate *model) {
+        if (sourceRow >= 0) {
+            model->addToSelection(sourceRow);
+        }
         m_anchorRow = model->selection().size() == 1 ? row : -1;
-    }
-    emit selectionChanged();
+    });
 }
 
 void KyProxyModel::removeFromSelection(int row)
 {
-    if (KyAbstractListModel_NoTemplate *model = listModel()) {
-        model->removeFromSelection(mapRowToSource(row));
-    }
+    const int sourceRow = mapRowToSource(row);
     m_anchorRow = -1;
-    emit selectionChanged();
+    changeSelection([sourceRow](KyAbstractListModel_NoTemplate *model) {
+        if (sourceRow >= 0) {
+            model->removeFromSelection(sourceRow);
+        }
+    });
 }
 
 void KyProxyModel::selectContinuous(int row)
@@ -564,15 +616,9 @@ void KyProxyModel::selectContinuous(int row)
     if (row == m_anchorRow) {
         return;
     }
-    KyAbstractListModel_NoTemplate *model = listModel();
-    if (!model) {
-        return;
-    }
-    model->clearSelection();
-    for (int r = qMin(m_anchorRow, row); r <= qMax(m_anchorRow, row); ++r) {
-        model->addToSelection(mapRowToSource(r));
-    }
-    emit selectionChanged();
+    changeSelection([this, row](KyAbstractListModel_NoTemplate *model) {
+        model->setSelection(sourceRowsBetween(m_anchorRow, row));
+    });
 }
 
 void KyProxyModel::selectContinuousNoProxy(int row)
@@ -584,31 +630,38 @@ void KyProxyModel::selectContinuousNoProxy(int row)
     if (row == m_anchorRow) {
         return;
     }
-    KyAbstractListModel_NoTemplate *model = listModel();
-    if (!model) {
-        return;
-    }
     const int from = mapRowToSource(m_anchorRow);
     const int to = mapRowToSource(row);
-    model->clearSelection();
-    for (int r = qMin(from, to); r <= qMax(from, to); ++r) {
-        model->addToSelection(r);
+    if (from < 0) {
+        select(row);
+        return;
     }
-    emit selectionChanged();
+    if (to < 0) {
+        return;
+    }
+    changeSelection([from, to](KyAbstractListModel_NoTemplate *model) {
+        QList<int> rows;
+        rows.reserve(qAbs(to - from) + 1);
+        for (int r = qMin(from, to); r <= qMax(from, to); ++r) {
+            rows << r;
+        }
+        model->setSelection(rows);
+    });
 }
 
 void KyProxyModel::selectAllValid()
 {
-    KyAbstractListModel_NoTemplate *model = listModel();
-    if (!model) {
-        return;
-    }
-    model->clearSelection();
-    for (int r = 0; r < rowCount(); ++r) {
-        const KyAbstractModelObject_NoTemplate *object = objectOf(index(r, 0));
-        if (object && object->isValid()) {
-            model->addToSelection(mapRowToSource(r));
+    changeSelection([this](KyAbstractListModel_NoTemplate *model) {
+        QList<int> rows;
+        const int count = rowCount();
+        rows.reserve(count);
+        for (int row = 0; row < count; ++row) {
+            const int sourceRow = mapRowToSource(row);
+            const KyAbstractModelObject_NoTemplate *object = sourceObject(sourceRow, QModelIndex());
+            if (object && object->isValid()) {
+                rows << sourceRow;
+            }
         }
-    }
-    emit selectionChanged();
+        model->setSelection(rows);
+    });
 }

@@ -23,9 +23,8 @@ class KyProxyModel : public QSortFilterProxyModel
     Q_PROPERTY(int rows READ rowCountForQml NOTIFY rowsChanged)
     Q_PROPERTY(QList<int> selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selectedItems READ selectedItems NOTIFY selectionChanged)
-    // The selection for a script: a list property reaches one as a view of the property, read
-    // again at each element, which made a row's test against a selection of many rows quadratic.
-    Q_PROPERTY(QVariantList selectedRows READ selectedRows NOTIFY selectionChanged)
+    // How many rows the selection holds, shown or not: selectedItemAt reads them one by one.
+    Q_PROPERTY(int selectionSize READ selectionSize NOTIFY selectionChanged)
     // The source's rows hold what they stand for; none is shown until they do.
     Q_PROPERTY(bool contentRead READ contentRead NOTIFY contentReadChanged)
 
@@ -48,7 +47,11 @@ public:
     Q_INVOKABLE bool isSelected(int row) const;
     Q_INVOKABLE QList<int> selection() const;
     Q_INVOKABLE QVariantList selectedItems() const;
-    QVariantList selectedRows() const;
+    int selectionSize() const;
+    // The row object of the selection's `index`-th row, in the order of the selection; null when
+    // that row is not shown. A script looking for one selected row that fits stops at the first
+    // without converting the whole selection.
+    Q_INVOKABLE QObject *selectedItemAt(int index) const;
 
 signals:
     void rowsChanged();
@@ -92,6 +95,11 @@ private:
 
     int rowCountForQml() const { return rowCount(); }
     void tellMovedSelection();
+    // Runs a change of the source's selection, which the views hear of once, at its end.
+    template<class Change>
+    void changeSelection(Change change);
+    // The source rows of the shown rows from `from` to `to` (in either order), in the order shown.
+    QList<int> sourceRowsBetween(int from, int to) const;
     const SortKey &sortKeyOf(const QModelIndex &sourceIndex) const;
     // Whether the key's value changed.
     bool setTextKey(SortKey &key, const QString &text) const;
@@ -146,6 +154,8 @@ private:
     // The search text in lower case when it is all ASCII, else empty.
     QByteArray m_asciiSearch;
     int m_anchorRow = -1;
+    // Set while this proxy changes the source's selection: the source's own signal is not relayed.
+    bool m_changingSelection = false;
     // sortByRole and refilter tell the views once themselves.
     bool m_tellingLayoutItself = false;
     QCollator m_collator;

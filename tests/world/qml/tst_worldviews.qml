@@ -167,6 +167,25 @@ TestCase {
         verify(!WorldLogic.isWebAddress("mailto:someone@example.org"))
     }
 
+    // The size a world picture is read at: the size drawn, within 4096 a side, never 0.
+    function test_pictureSize_data() {
+        return [
+            { tag: "drawn size", w: 40, h: 30, rw: 40, rh: 30 },
+            { tag: "rounded", w: 120.4, h: 80.6, rw: 120, rh: 81 },
+            { tag: "no size", w: 0, h: 0, rw: 1, rh: 1 },
+            { tag: "missing", w: undefined, h: undefined, rw: 1, rh: 1 },
+            { tag: "negative", w: -5, h: 10, rw: 1, rh: 10 },
+            { tag: "23000 square", w: 23000, h: 23000, rw: 4096, rh: 4096 },
+            { tag: "wide", w: 30000, h: 1000, rw: 4096, rh: 136 },
+            { tag: "detailed map", w: 7680, h: 4320, rw: 4096, rh: 2304 }
+        ]
+    }
+    function test_pictureSize(data) {
+        var size = WorldLogic.pictureSize(data.w, data.h)
+        compare(size.width, data.rw)
+        compare(size.height, data.rh)
+    }
+
     function test_iconBox() {
         var box = WorldLogic.iconBox({ imgX: -10, imgY: 5, width: 60, height: 20 })
         compare(box.width, 60)

@@ -14,7 +14,8 @@
 //   asks nothing) ends the program, so a run gives one of them (CMake runs one per answer);
 // - on a 900 x 600 screen (KY_TEST_SMALL_SCREEN), every left menu reaches each of its entries,
 //   in sight or behind a scroll bar that shows, and the ze-vorod page's instrument without
-//   scrolling; the info window fits the screen and its "Ok" takes a click.
+//   scrolling; the info window fits the screen, its "Ok" takes a click and its "Samples editor"
+//   shows every line whole; the file dialog of the "File" menu fits the screen too.
 // Screenshots land in KY_SCREENSHOT_DIR.
 #include "../music/MusicLibraryFixture.h"
 #include "../network/LocalService.h"
@@ -584,8 +585,9 @@ private slots:
         shot(m_window, "instrument-reached");
     }
 
-    // On a 900 x 600 screen the info window fits the screen and its "Ok" takes a click; so does
-    // the file dialog of the "File" menu.
+    // On a 900 x 600 screen the info window fits the screen (880 pixels wide once its frame is
+    // counted), its "Samples editor" shows every line whole and its "Ok" takes a click; the file
+    // dialog of the "File" menu fits the screen too.
     void editorFitsTheScreen()
     {
         if (!smallScreen())

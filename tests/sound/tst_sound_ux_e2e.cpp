@@ -9,9 +9,9 @@
 //   instrument's 11 characters, without the space a cut leaves at the end;
 // - closing the window while the info window has unsaved changes asks about them: "Cancel" keeps
 //   both open (the ky-music page's info window too), and so does "Yes" when the save fails on a
-//   full disk, the editor saying why; the ending answer the run is given (KY_TEST_CLOSE: "yes" saves and closes both,
-//   "no" closes both without saving, "unchanged" is a close with an editor without changes, which
-//   asks nothing) ends the program, so a run gives one of them (CMake runs one per answer);
+//   full disk, the editor saying why; the ending answer the run is given (KY_TEST_CLOSE: "yes" saves and
+//   closes both, "no" closes both without saving, "unchanged" is a close with an editor without changes,
+//   which asks nothing) ends the program, so a run gives one of them (CMake runs one per answer);
 // - on a 900 x 600 screen (KY_TEST_SMALL_SCREEN), every left menu reaches each of its entries,
 //   in sight or behind a scroll bar that shows, and the ze-vorod page's instrument without
 //   scrolling; the info window fits the screen, its "Ok" takes a click and its "Samples editor"
@@ -192,7 +192,7 @@ class TestSoundUxFlow : public QObject, WindowFixture
                 continue;
             }
             const QRectF painted = text->mapRectToScene(QRectF(0, 0, text->property("contentWidth").toReal(),
-                                                                text->property("contentHeight").toReal()));
+                                                               text->property("contentHeight").toReal()));
             QRectF room = whole;
             for (QQuickItem *up = text->parentItem(); up; up = up->parentItem()) {
                 // What a scroll view holds is reached by scrolling.

@@ -36,6 +36,7 @@
 #include "MusicManager.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
+#include "SoundPageRows.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -82,19 +83,10 @@ class TestSoundUxFlow : public QObject, WindowFixture
     void shot(QQuickWindow *window, const QString &name) { QVERIFY(m_shots.take(window, name)); }
     QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("soundEditMenu")); }
 
-    KyListObject *deviceList() const
-    {
-        return sounds()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
-    }
+    KyListObject *deviceList() const { return SoundPageRows::instrumentList(sounds(), Serial); }
     KyListObject *libraryList() const { return ProgramSession::libraryList(sounds()->getDefaultListModel()); }
 
-    KySoundObject *libraryRow(const QString &name) const
-    {
-        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
-            if (row && row->displayString() == name)
-                return row;
-        return nullptr;
-    }
+    KySoundObject *libraryRow(const QString &name) const { return SoundPageRows::libraryRow(sounds(), name); }
 
     // The row of the page's list that shows `name`.
     QQuickItem *pageRow(const QString &name) const

@@ -4,14 +4,19 @@
 // program's welcome question on screen at a first start (a fresh home), and its main window on
 // screen with the user logged in at a second start (auto-login on, the password in the keychain).
 // The program says when such a frame has been swapped in its log under the local test service
-// ("--local --logs"). Rounds alternate the floor and the program; the medians and their ratios
-// are printed, of the wall time and of the processor time each process had used by then (user
-// and system, all its threads: it does not stretch with the machine's load as the wall time
-// does). Each side starts as the other does: at a first start both in a fresh home, at a second
-// start both in a home they started in before (their caches, Qt's and the graphics driver's
-// shader caches among them, warm). Run under Xvfb, with a keychain of its own for the second start:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" tests/account/run-with-keyring.sh bench_app
-// KY_BENCH_PROGRAM names another build of the program to time (an earlier one, say).
+// ("--local --logs"), with the number of frames its window swapped up to it; the floor says the
+// same of its first frame. Rounds alternate the floor and the program, each going first every other
+// round; the medians and their ratios are printed, of the wall time and of the processor time each
+// process had used by then (user and system, all its threads: it does not stretch with the
+// machine's load as the wall time does), with the frames each drew before the timed one and the
+// machine's load (the one-minute average, as /proc/loadavg gives it) over the rounds. Each side
+// starts as the other does: at a first start both in a fresh home (cold: no Qt or shader caches),
+// at a second start both in a home they started in before (their caches, Qt's and the graphics
+// driver's shader caches among them, warm). Run under Xvfb, with a keychain of its own for the
+// second start:
+//   tests/support/xvfb-run-safe tests/account/run-with-keyring.sh bench_app
+// KY_BENCH_PROGRAM names another build of the program to time (an earlier one, say);
+// KY_BENCH_LOG_DIR names a folder where each timed start's output is kept.
 #include "../support/BenchMedian.h"
 #include "LocalService.h"
 
@@ -21,6 +26,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -28,6 +34,7 @@
 #include <qt5keychain/keychain.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -45,12 +52,37 @@ QString program()
     return qEnvironmentVariable("KY_BENCH_PROGRAM", QStringLiteral(KY_APP_PATH));
 }
 
-// One start timed: wall and processor milliseconds to the marker, -1 when it never came.
+// One start timed: wall and processor milliseconds to the marker, -1 when it never came, and the
+// frames the window drew before the one the marker names.
 struct StartTime
 {
     double wallMs = -1;
     double cpuMs = -1;
+    int framesBefore = -1;
 };
+
+// The machine's load, the one-minute average; -1 when it cannot be read.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
+// Where each start's output is kept, when asked for: the start's name, numbered. Each line is kept
+// after the milliseconds since the start at which it was read.
+QString keptLogPath(const QString &name)
+{
+    static int started = 0;
+    const QString folder = qEnvironmentVariable("KY_BENCH_LOG_DIR");
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QStringLiteral("%1/%2-%3.log").arg(folder).arg(++started, 3, 10, QLatin1Char('0')).arg(name);
+}
 
 // The processor time a running process has used so far, user and system, its threads' together
 // (its clock ticks, 10 ms apart): -1 when it cannot be read.
@@ -68,10 +100,25 @@ double cpuMsOf(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(ticksPerSecond);
 }
 
-// From the start of `program` to a line of its output holding `marker`. The program runs with
-// `home` as its home folder and is ended afterwards.
+// `read` written to `kept`, each line begun in it after `elapsedMs`; `lineOpen` says whether the
+// last line written is still to be ended.
+void keepLines(QFile &kept, const QByteArray &read, qint64 elapsedMs, bool &lineOpen)
+{
+    const QByteArray stamp = QByteArray::number(elapsedMs).rightJustified(7) + ' ';
+    for (int at = 0; at < read.size();) {
+        const int end = read.indexOf('\n', at);
+        const QByteArray line = read.mid(at, end < 0 ? -1 : end - at + 1);
+        kept.write(lineOpen ? line : stamp + line);
+        lineOpen = !line.endsWith('\n');
+        at += line.size();
+    }
+}
+
+// From the start of `program` to a whole line of its output holding `marker`, which ends with
+// "(frame N)": the Nth frame its window swapped. The program runs with `home` as its home folder
+// and is ended afterwards.
 StartTime timeToLine(const QString &program, const QStringList &arguments, const QByteArray &marker,
-                     const QString &home)
+                     const QString &home, const QString &name)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -82,6 +129,11 @@ StartTime timeToLine(const QString &program, const QStringList &arguments, const
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardErrorFile(QProcess::nullDevice());
+    QFile kept(keptLogPath(name));
+    if (!kept.fileName().isEmpty() && !kept.open(QIODevice::WriteOnly))
+        qWarning("cannot keep the output in %s", qPrintable(kept.fileName()));
+    static const QRegularExpression frame(QStringLiteral("\\(frame (\\d+)\\)"));
+    bool lineOpen = false;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
@@ -89,25 +141,35 @@ StartTime timeToLine(const QString &program, const QStringList &arguments, const
     QByteArray pending;
     while (found.wallMs < 0 &&
            process.waitForReadyRead(int(std::max<qint64>(1, kTimeoutMs - clock.elapsed())))) {
-        pending += process.readAllStandardOutput();
-        if (pending.contains(marker)) {
+        const QByteArray read = process.readAllStandardOutput();
+        if (kept.isOpen())
+            keepLines(kept, read, clock.elapsed(), lineOpen);
+        pending += read;
+        const int at = pending.indexOf(marker);
+        const int end = at < 0 ? -1 : pending.indexOf('\n', at);
+        if (end >= 0) {
             found.wallMs = double(clock.nsecsElapsed()) / 1e6;
             found.cpuMs = cpuMsOf(process.processId());
+            const QRegularExpressionMatch match = frame.match(QString::fromUtf8(pending.mid(at, end - at)));
+            found.framesBefore = match.hasMatch() ? match.captured(1).toInt() - 1 : -1;
         }
         // A marker may be cut between two reads: keep a line's worth.
-        pending = pending.right(512);
+        if (found.wallMs < 0)
+            pending = pending.right(512);
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(5000);
     }
+    if (kept.isOpen())
+        keepLines(kept, process.readAllStandardOutput(), clock.elapsed(), lineOpen);
     return found;
 }
 
 StartTime timeFloor(const QString &home)
 {
-    return timeToLine(QStringLiteral(KY_FLOOR_PATH), {}, "shown", home);
+    return timeToLine(QStringLiteral(KY_FLOOR_PATH), {}, "shown", home, QStringLiteral("floor"));
 }
 
 const QStringList &programArguments()
@@ -127,31 +189,50 @@ QByteArray mainWindowOnScreen()
     return QByteArray("on screen: main window for account ");
 }
 
-// The rounds of one benchmark: each side's starts.
+// The rounds of one benchmark: each side's starts, and the load at each.
 struct Rounds
 {
     QVector<double> floorWall;
     QVector<double> floorCpu;
+    QVector<double> floorFrames;
     QVector<double> programWall;
     QVector<double> programCpu;
+    QVector<double> programFrames;
+    QVector<double> load;
 
-    // False, with the reason given to `state`, when either side did not show what is timed.
-    bool add(benchmark::State &state, const StartTime &floor, const StartTime &program, const char *missing)
+    // Both sides started once, the floor first in every other round, so that neither always comes
+    // after the other; false, with the reason given to `state`, when either did not show what is
+    // timed.
+    bool run(benchmark::State &state, const std::function<StartTime()> &floor,
+             const std::function<StartTime()> &program, const char *missing)
     {
-        if (floor.wallMs < 0 || program.wallMs < 0) {
-            state.SkipWithError(floor.wallMs < 0 ? "the floor window never showed" : missing);
+        load.append(loadAverage());
+        StartTime floorTime;
+        StartTime programTime;
+        if (load.size() % 2) {
+            floorTime = floor();
+            programTime = program();
+        } else {
+            programTime = program();
+            floorTime = floor();
+        }
+        load.append(loadAverage());
+        if (floorTime.wallMs < 0 || programTime.wallMs < 0) {
+            state.SkipWithError(floorTime.wallMs < 0 ? "the floor window never showed" : missing);
             return false;
         }
-        floorWall.append(floor.wallMs);
-        floorCpu.append(floor.cpuMs);
-        programWall.append(program.wallMs);
-        programCpu.append(program.cpuMs);
-        state.SetIterationTime(program.wallMs / 1000.0);
+        floorWall.append(floorTime.wallMs);
+        floorCpu.append(floorTime.cpuMs);
+        floorFrames.append(floorTime.framesBefore);
+        programWall.append(programTime.wallMs);
+        programCpu.append(programTime.cpuMs);
+        programFrames.append(programTime.framesBefore);
+        state.SetIterationTime(programTime.wallMs / 1000.0);
         return true;
     }
 
-    // The medians of `name` (the program's) and of the floor, wall and processor time, with their
-    // ratios.
+    // The medians of `name` (the program's) and of the floor: wall and processor time with their
+    // ratios, the frames drawn before the timed one, and the load over the rounds.
     void report(benchmark::State &state, const std::string &name) const
     {
         const double floor = benchMedian(floorWall);
@@ -160,10 +241,17 @@ struct Rounds
         const double cpu = benchMedian(programCpu);
         state.counters["floor_ms"] = floor;
         state.counters["floor_cpu_ms"] = floorCpuMs;
+        state.counters["floor_frames_before"] = benchMedian(floorFrames);
         state.counters[name + "_ms"] = value;
         state.counters[name + "_cpu_ms"] = cpu;
+        state.counters[name + "_frames_before"] = benchMedian(programFrames);
         state.counters["ratio"] = floor > 0 ? value / floor : 0;
         state.counters["cpu_ratio"] = floorCpuMs > 0 ? cpu / floorCpuMs : 0;
+        if (!load.isEmpty()) {
+            state.counters["load"] = benchMedian(load);
+            state.counters["load_min"] = *std::min_element(load.cbegin(), load.cend());
+            state.counters["load_max"] = *std::max_element(load.cbegin(), load.cend());
+        }
     }
 };
 
@@ -172,12 +260,19 @@ void BM_FirstStartToWelcome(benchmark::State &state)
 {
     Rounds rounds;
     for (auto _ : state) {
-        QTemporaryDir floorHome;
-        const StartTime floor = timeFloor(floorHome.path());
-        QTemporaryDir home;
-        const StartTime start = timeToLine(program(), programArguments(),
-                                           questionOnScreen("Welcome to di-zorurev!"), home.path());
-        if (!rounds.add(state, floor, start, "no welcome question on screen"))
+        const bool ran = rounds.run(
+            state,
+            [] {
+                QTemporaryDir floorHome;
+                return timeFloor(floorHome.path());
+            },
+            [] {
+                QTemporaryDir home;
+                return timeToLine(program(), programArguments(), questionOnScreen("Welcome to di-zorurev!"),
+                                  home.path(), QStringLiteral("first-start"));
+            },
+            "no welcome question on screen");
+        if (!ran)
             break;
     }
     rounds.report(state, "welcome");
@@ -215,7 +310,9 @@ void BM_SecondStartToMainWindow(benchmark::State &state)
         settings.setValue(QStringLiteral("login/autoLogin"), true);
     }
     // The start before: the library learns the account, and the window ends logged in.
-    if (timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path()).wallMs < 0) {
+    if (timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path(),
+                   QStringLiteral("second-start-before"))
+            .wallMs < 0) {
         state.SkipWithError("the auto-login of the first start never showed the main window");
         return;
     }
@@ -227,9 +324,14 @@ void BM_SecondStartToMainWindow(benchmark::State &state)
     }
     Rounds rounds;
     for (auto _ : state) {
-        const StartTime floor = timeFloor(floorHome.path());
-        const StartTime start = timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path());
-        if (!rounds.add(state, floor, start, "no logged-in main window on screen"))
+        const bool ran = rounds.run(
+            state, [&floorHome] { return timeFloor(floorHome.path()); },
+            [&home] {
+                return timeToLine(program(), programArguments(), mainWindowOnScreen(), home.path(),
+                                  QStringLiteral("second-start"));
+            },
+            "no logged-in main window on screen");
+        if (!ran)
             break;
     }
     rounds.report(state, "logged_in");

@@ -68,8 +68,8 @@ FocusScope {
     transitions: [
         Transition {
             to: "visible"
-            // The first question of a start comes with the window's first frame: nothing is
-            // on screen yet to fade from.
+            // The first question of a start comes with the window's content, the frame after
+            // its empty first one: nothing is on screen yet to fade from.
             enabled: handler.shownCount > 1
             SequentialAnimation {
                 PropertyAction {

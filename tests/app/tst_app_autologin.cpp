@@ -57,16 +57,13 @@ void TestAutoLogin::startLogsIn()
     manager->setWindowUrl(QUrl::fromLocalFile(QStringLiteral(KY_TEST_DATA_DIR "/AutoLoginHarness.qml")));
     LoginManager *login = manager->loginManager();
 
-    // What is still up, not closing, when the auto-login asks for its own question.
+    // What is still listed, fading out or not, when the auto-login asks for its own question.
     QStringList upWhenAsked;
     bool asked = false;
     connect(login->waitModal(), &ModalWindow::titleChanged, this, [&] {
         asked = true;
-        ModalsHandler *modals = ModalsHandler::getInstance();
-        for (ModalWindow *modal : modals->openedModals()) {
-            if (!modals->isClosing(modal))
-                upWhenAsked << modal->title();
-        }
+        for (ModalWindow *modal : ModalsHandler::getInstance()->openedModals())
+            upWhenAsked << modal->title();
     });
 
     manager->init(false, true);
@@ -88,11 +85,18 @@ void TestAutoLogin::startLogsIn()
     QVERIFY(built >= 0);
     QVERIFY2(readAhead < built, "the keychain was asked after the window was built");
 
-    // The update check's question was gone before the auto-login's came.
+    // The update check's wait was gone before the auto-login's came, not fading out still: the
+    // login starts as soon as the check has answered. Answered before the window was up, the
+    // check's wait was never drawn.
     QTRY_VERIFY_WITH_TIMEOUT(asked, 60000);
     QCOMPARE(login->waitModal()->title(), QStringLiteral("Login as ") + Login);
     QVERIFY2(!upWhenAsked.contains(QStringLiteral("Checking software update...")),
              qPrintable(upWhenAsked.join('|')));
+    const int answered = log.firstIndexOf(QStringLiteral("checkVersion"));
+    QVERIFY(answered >= 0);
+    const int checkDrawn =
+        log.firstIndexOf(QStringLiteral("drawn: question \"Checking software update...\""));
+    QVERIFY2(checkDrawn < 0 || checkDrawn < answered, "the answered check was drawn");
 
     // The user is logged in with the keychain's password, nothing asked of them.
     QTRY_VERIFY_WITH_TIMEOUT(login->isUserLoggedIn(), 60000);

@@ -456,6 +456,22 @@ void TestServices::modalQueue_data()
     QTest::newRow("closed before the interface connects, never shown by it")
         << QStringList{"open A*", "open B", "close A*", "connect"}
         << QStringList{"show A*", "close", "show B"} << QStringList{"B"} << QStringList{"A*"};
+    // Waits ("~": busy) once the window is up; "linger" lets one last long enough to be read.
+    QTest::newRow("a wait over before it could be read is never shown")
+        << QStringList{"connect", "open W~*", "close W~*", "open B"} << QStringList{"show B"}
+        << QStringList{"B"} << QStringList{"W~*"};
+    QTest::newRow("a wait that lasts is shown")
+        << QStringList{"connect", "open W~", "linger"} << QStringList{"show W~"} << QStringList{"W~"}
+        << QStringList{};
+    QTest::newRow("a wait over a question replaces it at once")
+        << QStringList{"connect", "open A", "popup W~"} << QStringList{"show A", "show W~"}
+        << QStringList{"W~", "A"} << QStringList{};
+    QTest::newRow("a wait after a question's fade-out is held, and over unseen")
+        << QStringList{"connect", "open A", "open W~*", "close A", "view", "close W~*"}
+        << QStringList{"show A", "close"} << QStringList{} << QStringList{"W~*"};
+    QTest::newRow("a held wait replaced by a question shows the question at once")
+        << QStringList{"connect", "open W~", "replace W~ B", "linger"} << QStringList{"show B"}
+        << QStringList{"B"} << QStringList{};
 }
 
 void TestServices::modalQueue()
@@ -472,6 +488,7 @@ void TestServices::modalQueue()
             ModalWindow *m = handler->registerNewModal(ModalWindow::Modal_Simple);
             m->setTitle(name);
             m->setDeleteAfterClose(name.endsWith('*'));
+            m->setBusy(name.contains('~'));
             modals.insert(name, m);
         }
         return modals.value(name).data();
@@ -492,6 +509,8 @@ void TestServices::modalQueue()
                 handler->viewClosed();
             } else if (words[0] == "connect") {
                 handler->setConnectedToGUI();
+            } else if (words[0] == "linger") {
+                QTest::qWait(ModalsHandler::kWaitShownAfterMs * 2);
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

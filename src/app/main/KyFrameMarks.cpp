@@ -44,32 +44,55 @@ QString KyFrameMarks::currentState() const
     return QString();
 }
 
+QString KyFrameMarks::currentQuestion() const
+{
+    if (!m_window->contentItem()->isVisible() || !m_modalLayer || !m_modalLayer->isVisible() ||
+        m_modalLayer->opacity() <= 0.0)
+        return QString();
+    const QList<ModalWindow *> opened = ModalsHandler::getInstance()->openedModals();
+    return opened.isEmpty() ? QString()
+                            : QStringLiteral("question \"%1\"").arg(opened.first()->loggedTitle());
+}
+
 void KyFrameMarks::noteState()
 {
+    const QString question = currentQuestion();
     const QString state = currentState();
-    if (state == m_lastState)
+    const bool questionChanged = question != m_lastQuestion;
+    const bool stateChanged = state != m_lastState;
+    if (!questionChanged && !stateChanged)
         return;
+    m_lastQuestion = question;
     m_lastState = state;
     QMutexLocker lock(&m_mutex);
-    m_pending = state;
+    // A change undone before any frame took it was never drawn.
+    if (questionChanged)
+        m_pending.question = question;
+    if (stateChanged)
+        m_pending.state = state;
 }
 
 void KyFrameMarks::takeAtSync()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_pending.isEmpty())
-        return;
-    m_armed = m_pending;
-    m_pending.clear();
+    if (!m_pending.question.isEmpty())
+        m_armed.question = m_pending.question;
+    if (!m_pending.state.isEmpty())
+        m_armed.state = m_pending.state;
+    m_pending = Marks();
 }
 
 void KyFrameMarks::writeAtSwap()
 {
-    QString armed;
+    ++m_swapped;
+    Marks armed;
     {
         QMutexLocker lock(&m_mutex);
-        armed.swap(m_armed);
+        std::swap(armed, m_armed);
     }
-    if (!armed.isEmpty())
-        qCDebug(LOG_CAT_MODAL).noquote() << "on screen:" << armed;
+    const QString frame = QStringLiteral("(frame %1)").arg(m_swapped);
+    if (!armed.question.isEmpty())
+        qCDebug(LOG_CAT_MODAL).noquote() << "drawn:" << armed.question << frame;
+    if (!armed.state.isEmpty())
+        qCDebug(LOG_CAT_MODAL).noquote() << "on screen:" << armed.state << frame;
 }

@@ -122,8 +122,13 @@ void showContentAfterFirstFrame(QQuickWindow *window)
     *shown = QObject::connect(
         window, &QQuickWindow::frameSwapped, content,
         [content, shown] {
-            QObject::disconnect(*shown);
+            // A second frame may have been swapped before this ran: its call comes once only.
+            if (!QObject::disconnect(*shown))
+                return;
             content->setVisible(true);
+            // Queued behind whatever came while the window was built and drawn: an update check
+            // answered by then has closed its wait, which no frame has drawn.
+            ModalsHandler::getInstance()->setConnectedToGUI();
         },
         Qt::QueuedConnection);
 }
@@ -414,18 +419,13 @@ void MainManager::init(bool devMode, bool useLocalServer)
     if (m_useLocalServer)
         new KyFrameMarks(
             m_window, m_loginManager, [this] { return m_currentGuid; }, this);
-    // With an auto-login due, the window's first frame is drawn empty and its content in the next
-    // one: the renderer holds this thread until the first frame is on screen, and the login's
-    // answers would wait behind a whole window drawn by a software OpenGL.
-    if (autoLogin())
-        showContentAfterFirstFrame(m_window);
+    // The window's first frame is drawn empty, and its content and first question in the next
+    // one: the renderer holds this thread until the first frame is on screen, and what was
+    // answered meanwhile (the update check, the login) would wait behind a whole window drawn by
+    // a software OpenGL, then be drawn as if still pending.
+    showContentAfterFirstFrame(m_window);
     m_window->showMaximized();
     NotificationHandler::getInstance()->setConnectedToGUI();
-    // Queued behind whatever came while the window was built: an update check already answered
-    // has closed its dialog by then, and the next question is the first one the window shows.
-    QMetaObject::invokeMethod(
-        ModalsHandler::getInstance(), [] { ModalsHandler::getInstance()->setConnectedToGUI(); },
-        Qt::QueuedConnection);
 }
 
 void MainManager::registerQmlTypes()

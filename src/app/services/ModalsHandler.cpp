@@ -15,7 +15,12 @@ ModalsHandler *s_instance = nullptr;
 
 ModalsHandler::ModalsHandler(QObject *parent)
     : QObject(parent)
-{}
+    , m_holdTimer(this)
+{
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(kWaitShownAfterMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, &ModalsHandler::presentHeld);
+}
 
 ModalsHandler *ModalsHandler::getInstance()
 {
@@ -59,9 +64,35 @@ void ModalsHandler::show(ModalWindow *modal)
         finishClosing(previous);
     }
     m_shown = modal;
+    m_held = nullptr;
+    m_holdTimer.stop();
+    // A wait over a view already up replaces it at once: the layer stays as it is.
+    if (modal && modal->busy() && !m_viewUp) {
+        m_held = modal;
+        qCDebug(LOG_CAT_MODAL) << "held" << modal->loggedTitle();
+        // Until the window is up nothing is drawn: the wait's time starts then.
+        if (m_connectedToGUI)
+            m_holdTimer.start();
+        return;
+    }
+    present(modal);
+}
+
+void ModalsHandler::present(ModalWindow *modal)
+{
+    if (m_connectedToGUI && modal)
+        m_viewUp = true;
     // The moment a question reaches the window, which start-up measurements look for.
     qCDebug(LOG_CAT_MODAL) << "shown" << (modal ? modal->loggedTitle() : QString());
     emit currentModalChanged(modal);
+}
+
+void ModalsHandler::presentHeld()
+{
+    ModalWindow *held = m_held;
+    m_held = nullptr;
+    if (held && !m_opened.isEmpty() && m_opened.first() == held && m_shown == held)
+        present(held);
 }
 
 void ModalsHandler::finishClosing(ModalWindow *modal)
@@ -144,6 +175,16 @@ void ModalsHandler::closeModal(ModalWindow *modal)
         qCWarning(LOG_CAT_MODAL) << "Modal not found in opened modals list";
         return;
     }
+    if (index == 0 && modal == m_held) {
+        // Never handed to the interface: no view to fade out.
+        m_held = nullptr;
+        m_holdTimer.stop();
+        m_shown = nullptr;
+        finishClosing(modal);
+        if (!m_opened.isEmpty())
+            show(m_opened.first());
+        return;
+    }
     if (index == 0) {
         if (!m_closing.contains(modal)) {
             m_closing.append(modal);
@@ -159,6 +200,7 @@ void ModalsHandler::closeModal(ModalWindow *modal)
 void ModalsHandler::viewClosed()
 {
     qCDebug(LOG_CAT_MODAL);
+    m_viewUp = false;
     if (m_opened.isEmpty()) {
         m_shown = nullptr;
         return;
@@ -215,6 +257,8 @@ void ModalsHandler::forget(QObject *object)
         return static_cast<const QObject *>(modal) == object;
     };
     const bool wasCurrent = !m_opened.isEmpty() && same(m_opened.first());
+    // A wait still held had no view: there is none to close.
+    const bool wasHeld = m_held && same(m_held);
     for (int i = m_opened.size() - 1; i >= 0; --i) {
         if (same(m_opened.at(i))) {
             m_opened.removeAt(i);
@@ -228,9 +272,14 @@ void ModalsHandler::forget(QObject *object)
     if (m_shown && same(m_shown)) {
         m_shown = nullptr;
     }
+    if (m_held && same(m_held)) {
+        m_held = nullptr;
+        m_holdTimer.stop();
+    }
     if (wasCurrent) {
         if (m_opened.isEmpty()) {
-            emit currentModalClosed();
+            if (!wasHeld)
+                emit currentModalClosed();
         } else {
             show(m_opened.first());
         }

@@ -4,14 +4,21 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 // The queue of opened modals; its first element is the one the interface shows.
 // A process-wide singleton on the GUI thread; other threads reach it by calls by name.
+//
+// A wait (a modal busy when it comes first, with no view up) reaches the interface only once it
+// has lasted kWaitShownAfterMs: one that ends sooner, as a check answered while the window was
+// built, is never drawn, nor faded in and out.
 class ModalsHandler : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kWaitShownAfterMs = 400;
+
     static ModalsHandler *getInstance();
 
     // The listed modals, current first.
@@ -45,6 +52,8 @@ private:
     explicit ModalsHandler(QObject *parent = nullptr);
 
     void show(ModalWindow *modal);
+    void present(ModalWindow *modal);
+    void presentHeld();
     void finishClosing(ModalWindow *modal);
     void forget(QObject *object);
 
@@ -52,6 +61,11 @@ private:
     QList<const ModalWindow *> m_closing;
     // The modal whose view the interface was last told to show.
     ModalWindow *m_shown = nullptr;
+    // The wait shown but not handed to the interface yet, until m_holdTimer ends.
+    ModalWindow *m_held = nullptr;
+    QTimer m_holdTimer;
+    // The interface shows a view (or fades one out) that it has not reported closed.
+    bool m_viewUp = false;
     bool m_connectedToGUI = false;
     bool m_cancelling = false;
 };

@@ -1,0 +1,102 @@
+// The first pictures of a first start, through the real window under a virtual X server, in the
+// language the program was started in (KY_TEST_LOCALE, "en_US" unless told). The program marks in
+// its log the first frame that draws a question at all ("drawn: question ...", faint as a fade
+// begins) and the first that shows it settled ("on screen: question ..."). An update check the
+// service answered while the window was built is never drawn: the welcome is the first question
+// on screen. A check the service is slow to answer shows its wait, which says what it waits for,
+// until the answer comes. One start per run: ctest runs each test function on its own.
+#include "../support/LogRecorder.h"
+#include "../support/ProgramSession.h"
+#include "../support/WindowDriver.h"
+#include "../support/WindowFixture.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using ProgramSession::titles;
+using ProgramSession::waitTitle;
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+QString drawn(const QString &title)
+{
+    return QStringLiteral("drawn: question \"%1\"").arg(title);
+}
+
+QString onScreen(const QString &title)
+{
+    return QStringLiteral("on screen: question \"%1\"").arg(title);
+}
+
+// The texts as the program shows them, in whatever language it was started.
+QString checkTitle()
+{
+    return QCoreApplication::translate("KyRarezivUpdateDialog", "Checking software update...");
+}
+
+QString welcomeTitle()
+{
+    return QCoreApplication::translate("MainManager", "Welcome to di-zorurev!");
+}
+
+} // namespace
+
+class TestStartFrames : public QObject, WindowFixture
+{
+    Q_OBJECT
+
+    const QString m_locale = qEnvironmentVariable("KY_TEST_LOCALE", "en_US");
+    WindowDriver::Screenshots m_shots{QStringLiteral("start-") + m_locale};
+
+private slots:
+    // The service answers at once: its answer is there before the window's first frame, and no
+    // frame draws the check's wait; the welcome shows without waiting for a fade-out.
+    void answeredCheckNeverDrawn()
+    {
+        LogRecorder log;
+        QVERIFY(startProgram(Options().language(m_locale)));
+        QVERIFY(waitTitle(welcomeTitle(), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(log.firstIndexOf(onScreen(welcomeTitle())) >= 0, WaitMs);
+        QVERIFY(m_shots.take(m_window, QStringLiteral("welcome")));
+        const int answered = log.firstIndexOf(QStringLiteral("checkVersion"));
+        QVERIFY2(answered >= 0, "the update check never answered");
+        const int checkDrawn = log.firstIndexOf(drawn(checkTitle()));
+        QVERIFY2(checkDrawn < 0 || checkDrawn < answered,
+                 qPrintable(QStringLiteral("the answered check was drawn: %1")
+                                .arg(log.matching(QtDebugMsg, drawn(checkTitle())).join('|'))));
+        // The welcome is the first question the window drew.
+        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("drawn: question")).value(0).section(' ', 0, -3),
+                 drawn(welcomeTitle()));
+        QCOMPARE(titles(), QStringList{welcomeTitle()});
+        endProgram();
+    }
+
+    // The service holds the check: its wait shows, settled and saying what it waits for, until
+    // the answer comes; then the welcome.
+    void slowCheckShownUntilAnswered()
+    {
+        m_service.behave(QJsonObject{
+            {"path", "api/json/versions"}, {"action", "hold"}, {"gate", "versions"}, {"seconds", 600}});
+        LogRecorder log;
+        QVERIFY(startProgram(Options().language(m_locale)));
+        QVERIFY(waitTitle(checkTitle(), WaitMs));
+        QVERIFY(WindowDriver::waitSettledIn(m_window, checkTitle(), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(log.firstIndexOf(onScreen(checkTitle())) >= 0, WaitMs);
+        QVERIFY(m_shots.take(m_window, QStringLiteral("check-waiting")));
+        QCOMPARE(titles(), QStringList{checkTitle()});
+
+        m_service.control(QStringLiteral("open_gate"), QJsonObject{{"gate", "versions"}});
+        QVERIFY(waitTitle(welcomeTitle(), WaitMs));
+        QCOMPARE(titles(), QStringList{welcomeTitle()});
+        endProgram();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return ProgramSession::runFlow<TestStartFrames>(argc, argv);
+}
+
+#include "tst_app_start_frames.moc"

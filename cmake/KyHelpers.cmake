@@ -49,6 +49,11 @@ function(ky_add_test)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
     # The folder's other tests (window flows and QML suites registered with add_test) get the same
     # watchdog once the folder is read.
+    ky_follow_test_limits_later()
+endfunction()
+
+# Calls ky_follow_test_limits once the current folder is read, once.
+function(ky_follow_test_limits_later)
     get_property(deferred DIRECTORY PROPERTY KY_WATCHDOG_DEFERRED)
     if(NOT deferred AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.19)
         set_property(DIRECTORY PROPERTY KY_WATCHDOG_DEFERRED TRUE)
@@ -61,12 +66,18 @@ endfunction()
 # minutes stopped flows whose limit is ten) and a hang still leaves Qt's stack trace.
 # The limit is also the test's cost until ctest has timed it: a fresh build starts the long
 # window flows first instead of leaving them for the end of a parallel run.
+# Each test is told its limit (KY_TEST_TIMEOUT, in seconds) and where a failure's screenshots go
+# (KY_FAILURE_DIR): a window test's watch ends it with a report before ctest would end it blind.
 function(ky_follow_test_limits)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} TIMEOUT limit)
         get_test_property(${test} ENVIRONMENT env)
         get_test_property(${test} COST cost)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KY_FAILURE_DIR=${PROJECT_BINARY_DIR}/test-failures")
+        if(limit)
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KY_TEST_TIMEOUT=${limit}")
+        endif()
         if(limit AND NOT cost)
             set_property(TEST ${test} PROPERTY COST ${limit})
         endif()

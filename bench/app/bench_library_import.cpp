@@ -1,14 +1,18 @@
 // A library of years brought in at once, as a new user does: 500, then 2,000 ky-musics, then 300
-// ze-vorods, each imported through the window (File > "Import ky-music from file..." or "Import
-// ze-vorod from file...", the folder, every file selected, "Open") into the library list, the
-// real program in this process, logged in on the local test service, writing the log file that
-// the setting "Save logs" opens, under the program's own filter rules. Beside each import, in the
-// same run and on the same files, a plain loop reads each file and writes its copy the way the
-// library keeps a file (whole or not at all, on disk when written), once before the import and once
-// after it. Printed per import: the time per item of the import and of the loop (the mean of its two
-// passes) and their ratio; the resident size before, at the peak and after the import
-// has ended; how much the log file grew; the longest the window took to answer (an event posted
-// to it every 20 ms from another thread, as the window system posts a click). Run under Xvfb:
+// ze-vorods of 96 KB, 300 of 2 MB (600 MB at once) and 3,000 of 60 KB, each imported through the
+// window (File > "Import ky-music from file..." or "Import ze-vorod from file...", the folder, every
+// file selected, "Open") into the library list, the real program in this process, logged in on the
+// local test service, writing the log file that the setting "Save logs" opens, under the program's
+// own filter rules. Beside each import, in the same run and on the same files, a plain loop reads
+// each file and writes its copy the way the library keeps a file (whole or not at all, on disk when
+// written), once before the import and once after it, in the same state as the import: the same
+// files just written (in the page cache for both), the copies on the same file system, in a new
+// folder beside the library's folder of the kind. Printed per import, as measured: the time per item
+// of the import and of each pass of the loop, and their ratio (to the mean of the two passes); the
+// system's load average (one minute) before and after the import, since on a shared machine the
+// ratio follows it; the resident size before, at the peak and after the import has ended; how much
+// the log file grew; the longest the window took to answer (an event posted to it every 20 ms from
+// another thread, as the window system posts a click). Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_import
 // KY_BENCH_LOG_COPY names a file the run's log is copied to at the end; KY_BENCH_STALLS set prints
 // each wait of the window over 100 ms as it happens, with the second it ended on the monotonic clock
@@ -25,6 +29,7 @@
 #include "KyHeap.h"
 #include "KyMusicModel.h"
 #include "KySoundModel.h"
+#include "KyStoredFiles.h"
 #include "LocalService.h"
 #include "MusicManager.h"
 #include "Notification.h"
@@ -114,6 +119,17 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// The system's load average over the last minute; -1 when it cannot be read.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
 // Milliseconds per file to read it and write its copy as the library keeps its files.
 double plainCopyMsPerItem(const QStringList &files, const QString &into)
 {
@@ -161,10 +177,11 @@ private:
 
 struct Kind
 {
-    bool musics;            // ky-musics, or ze-vorods
-    const char *page;       // the navigation button
-    const char *menuEntry;  // the File menu's entry
-    const char *batchTitle; // the worker's batch notification
+    bool musics;                // ky-musics, or ze-vorods
+    KyStoredFiles::Kind stored; // where the library keeps their files
+    const char *page;           // the navigation button
+    const char *menuEntry;      // the File menu's entry
+    const char *batchTitle;     // the worker's batch notification
     ListModel *(*lists)();
 };
 
@@ -178,8 +195,18 @@ ListModel *soundLists()
     return g_manager->soundManager()->getDefaultListModel();
 }
 
-const Kind kMusics{true, "musicButton", "Import ky-music from file...", "Importing ky-musics", musicLists};
-const Kind kSounds{false, "soundButton", "Import ze-vorod from file...", "Importing ze-vorods", soundLists};
+const Kind kMusics{true,
+                   KyStoredFiles::Kind_Music,
+                   "musicButton",
+                   "Import ky-music from file...",
+                   "Importing ky-musics",
+                   musicLists};
+const Kind kSounds{false,
+                   KyStoredFiles::Kind_Sound,
+                   "soundButton",
+                   "Import ze-vorod from file...",
+                   "Importing ze-vorods",
+                   soundLists};
 
 // Shows the kind's page with its library list.
 bool showLibrary(const Kind &kind)
@@ -203,12 +230,16 @@ void settle(int notes)
     QTest::qWait(1000);
 }
 
-void BM_Import(benchmark::State &state, const Kind &kind, int count, const QString &prefix)
+void BM_Import(benchmark::State &state, const Kind &kind, int count, const QString &prefix, int sampleBytes)
 {
     const QString folder = g_work + QLatin1Char('/') + prefix;
     const QStringList files = kind.musics
                                   ? KyLibraryFiles::writeMusics(folder, prefix, count)
-                                  : KyLibraryFiles::writeSounds(folder, prefix, count, g_userId, 96 * 1024);
+                                  : KyLibraryFiles::writeSounds(folder, prefix, count, g_userId, sampleBytes);
+    // The loop's copies: beside the library's folder of the kind, a new folder each pass and run.
+    const QString copies =
+        KyStoredFiles::folder(kind.stored) +
+        QStringLiteral("-copies-%1-%2").arg(QCoreApplication::applicationPid()).arg(prefix);
     if (files.size() != count || !showLibrary(kind)) {
         state.SkipWithError("no files or no library list");
         return;
@@ -220,10 +251,11 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         // The loop runs just before the import and again once it has ended, each time into a
         // folder of its own: a single pass of thousands of writes made to disk varies by half on a
         // shared machine, and the import runs between the two.
-        const double loopBeforeMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies-before"));
+        const double loopBeforeMs = plainCopyMsPerItem(files, copies + QStringLiteral("-before"));
         const int notes = ProgramSession::notifications();
         const int views = ProgramSession::notificationViews(g_window);
         settle(notes);
+        const double loadBefore = loadAverage();
         const double before = KyMemory::residentMb();
         const double heapBefore = KyMemory::heapInUseMb();
         const qint64 logBefore = QFileInfo(g_logPath).size();
@@ -251,9 +283,10 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         const double answerMs = probe ? probe->worstMs() : -1;
         probe.reset();
         const double peak = KyMemory::peakResidentMb();
+        const double loadAfter = loadAverage();
         settle(notes);
         const double after = KyMemory::residentMb();
-        const double loopAfterMs = plainCopyMsPerItem(files, folder + QStringLiteral("-copies-after"));
+        const double loopAfterMs = plainCopyMsPerItem(files, copies + QStringLiteral("-after"));
         const double loopMs = loopBeforeMs > 0 && loopAfterMs > 0 ? (loopBeforeMs + loopAfterMs) / 2 : -1;
         state.SetIterationTime(importMs / 1000.0);
         state.counters["files"] = answer.selected;
@@ -262,11 +295,14 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         state.counters["plain_loop_ms_per_item"] = loopMs;
         state.counters["loop_before_ms"] = loopBeforeMs;
         state.counters["loop_after_ms"] = loopAfterMs;
-        // The import's two stages: reading every file, then storing (from the batch's opening).
+        // The import's two stages: reading every file (and, since files are written ahead of their
+        // rows, writing it into the library's folder), then storing (from the batch's opening).
         state.counters["read_ms_per_item"] = importMs - storeMs;
         state.counters["store_ms_per_item"] = storeMs;
         state.counters["window_cpu_ms_per_item"] = windowCpuMs;
         state.counters["ratio"] = loopMs > 0 ? importMs / loopMs : 0;
+        state.counters["load_before"] = loadBefore;
+        state.counters["load_after"] = loadAfter;
         state.counters["rss_before_mb"] = before;
         state.counters["rss_peak_mb"] = peak;
         state.counters["rss_after_mb"] = after;
@@ -356,9 +392,11 @@ int main(int argc, char **argv)
         },
         10000);
     settle(ProgramSession::notifications());
-    fprintf(stderr, "started with %d ky-musics and %d ze-vorods: resident %.1f MB\n",
+    fprintf(stderr,
+            "started with %d ky-musics and %d ze-vorods: resident %.1f MB, load %.2f on %d processors\n",
             g_manager->musicManager()->getLibraryModel()->rowCount(),
-            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb());
+            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb(), loadAverage(),
+            QThread::idealThreadCount());
     // Both pages as the imports leave them shown: the size an import's end is held against.
     if (!showLibrary(kMusics) || !showLibrary(kSounds)) {
         qWarning("the library pages did not show");
@@ -372,12 +410,15 @@ int main(int argc, char **argv)
         const Kind *kind;
         int count;
         const char *prefix;
-    } runs[] = {{"BM_Import/ky-musics:500", &kMusics, 500, "Tune"},
-                {"BM_Import/ky-musics:2000", &kMusics, 2000, "Song"},
-                {"BM_Import/ze-vorods:300", &kSounds, 300, "Pad"}};
+        int sampleBytes;
+    } runs[] = {{"BM_Import/ky-musics:500", &kMusics, 500, "Tune", 0},
+                {"BM_Import/ky-musics:2000", &kMusics, 2000, "Song", 0},
+                {"BM_Import/ze-vorods:300", &kSounds, 300, "Pad", 96 * 1024},
+                {"BM_Import/ze-vorods-2MB:300", &kSounds, 300, "Wide", 2 << 20},
+                {"BM_Import/ze-vorods-60KB:3000", &kSounds, 3000, "Kit", 60 * 1024}};
     for (const auto &run : runs) {
         benchmark::RegisterBenchmark(run.name, BM_Import, *run.kind, run.count,
-                                     QString::fromLatin1(run.prefix))
+                                     QString::fromLatin1(run.prefix), run.sampleBytes)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

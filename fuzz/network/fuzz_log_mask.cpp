@@ -20,6 +20,10 @@ bool agrees(const QJsonValue &original, const QJsonValue &masked, bool underMask
 {
     if (underMaskedName)
         return masked == original || masked == QJsonValue(QStringLiteral("***"));
+    // Any value may be hidden whole (the value of a typed contact is, whatever it holds); what is
+    // shown keeps its shape.
+    if (masked == QJsonValue(QStringLiteral("***")))
+        return true;
     if (original.isObject()) {
         // Walked, not looked up: Qt's parser orders names holding a NUL otherwise than its lookups.
         const QJsonObject in = original.toObject();
@@ -48,11 +52,13 @@ bool agrees(const QJsonValue &original, const QJsonValue &masked, bool underMask
         return true;
     }
     if (original.isString()) {
-        // An e-mail address is masked under any name, as a form field's value is.
+        // E-mail addresses are masked under any name, wherever they stand, as in a form field's
+        // value; what is left holds none.
         const QString text = original.toString();
-        if (KyLogMask::maskedValue(QStringLiteral("note"), text) != text)
-            return masked == QJsonValue(QStringLiteral("***"));
-        return masked == original || masked == QJsonValue(QStringLiteral("***"));
+        const QString shown = KyLogMask::maskedValue(QStringLiteral("note"), text);
+        if (KyLogMask::maskedText(shown) != shown)
+            return false;
+        return masked == QJsonValue(shown);
     }
     return masked == original;
 }

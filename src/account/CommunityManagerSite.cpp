@@ -1,5 +1,6 @@
 #include "CommunityManager.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyServerConfig.h"
 #include "KyWriteFailure.h"
@@ -138,7 +139,7 @@ void CommunityManager::reportFailedDownload(const QString &path, int interruptRe
     if (interruptReason <= 0 || interruptReason >= kUserCanceled)
         return;
     const QString why = downloadFailureText(path, interruptReason, reasonText);
-    qCWarning(LOG_CAT_NETWORK) << "Download of" << path << "failed:" << interruptReason << why;
+    qCWarning(LOG_CAT_NETWORK) << "Download of" << KyLogPath::of(path) << "failed:" << interruptReason << why;
     Notification *note = NotificationHandler::getInstance()->registerNewNotification(
         Notification::Community, tr("Downloading %1").arg(QFileInfo(path).fileName()), -1);
     if (!note)

@@ -1,5 +1,6 @@
 #include "KyFileSwitch.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 
 #include <QFileInfo>
@@ -23,7 +24,7 @@ void KyFileSwitch::done(const QStringList &replaced)
     m_written.clear();
     for (const QString &path : replaced) {
         if (!path.isEmpty() && QFileInfo::exists(path) && !KyStoredFiles::remove(path))
-            qCWarning(LOG_CAT_DB) << "Unable to remove the replaced file" << path
+            qCWarning(LOG_CAT_DB) << "Unable to remove the replaced file" << KyLogPath::of(path)
                                   << "; the next start removes it";
     }
 }

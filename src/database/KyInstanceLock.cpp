@@ -1,5 +1,6 @@
 #include "KyInstanceLock.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyOwnerOnly.h"
 #include "KyStoredFiles.h"
@@ -50,7 +51,7 @@ bool KyInstanceLock::tryAcquire()
     const QString folder = KyStoredFiles::dataFolder();
     if (!KyOwnerOnly::makeFolder(folder)) {
         m_writeProblem = writeProblemIn(folder);
-        qCCritical(LOG_CAT_DB) << "No data folder" << folder << ":" << m_writeProblem;
+        qCCritical(LOG_CAT_DB) << "No data folder" << KyLogPath::of(folder) << ":" << m_writeProblem;
         return false;
     }
     if (m_lock.tryLock(0))
@@ -59,8 +60,8 @@ bool KyInstanceLock::tryAcquire()
     // lock file is told as what it is.
     if (m_lock.error() != QLockFile::LockFailedError) {
         m_writeProblem = writeProblemIn(folder);
-        qCCritical(LOG_CAT_DB) << "Can't write the lock" << lockPath() << "error" << m_lock.error() << ":"
-                               << m_writeProblem;
+        qCCritical(LOG_CAT_DB) << "Can't write the lock" << KyLogPath::of(lockPath()) << "error"
+                               << m_lock.error() << ":" << m_writeProblem;
         return false;
     }
     // A lock whose program is gone is stale whether or not it could be removed: one left by a
@@ -71,10 +72,11 @@ bool KyInstanceLock::tryAcquire()
     QString application;
     if (m_lock.getLockInfo(&pid, &host, &application) && !holderRuns(pid, host)) {
         m_writeProblem = writeProblemIn(folder);
-        qCCritical(LOG_CAT_DB) << "Can't take over the stale lock" << lockPath() << ":" << m_writeProblem;
+        qCCritical(LOG_CAT_DB) << "Can't take over the stale lock" << KyLogPath::of(lockPath()) << ":"
+                               << m_writeProblem;
         return false;
     }
-    qCWarning(LOG_CAT_DB) << "Another instance holds" << lockPath() << "pid" << pid << "error"
+    qCWarning(LOG_CAT_DB) << "Another instance holds" << KyLogPath::of(lockPath()) << "pid" << pid << "error"
                           << m_lock.error();
     return false;
 }

@@ -54,12 +54,35 @@ QVector<KyLibraryItem> KyLibraryItem::ofSounds(const QVector<KySoundConstPtr> &s
     return items;
 }
 
+QByteArray KyLibraryItem::binary() const
+{
+    QByteArray bytes;
+    if (m_staged && !m_staged->read(&bytes))
+        return QByteArray();
+    return m_staged ? bytes : m_binary;
+}
+
+KyLibraryItem KyLibraryItem::writtenAhead() const
+{
+    KyLibraryItem item = *this;
+    if (m_null || m_staged || m_binary.isEmpty())
+        return item;
+    item.m_staged =
+        KyStagedFile::write(m_sound ? KyStoredFiles::Kind_Sound : KyStoredFiles::Kind_Music, m_binary);
+    item.m_writeAheadFailed = !item.m_staged;
+    item.m_binary = QByteArray();
+    return item;
+}
+
 KyMusicPtr KyLibraryItem::toMusic() const
 {
-    if (m_sound || m_binary.isEmpty())
+    if (m_sound)
+        return {};
+    const QByteArray bytes = binary();
+    if (bytes.isEmpty())
         return {};
     QVector<KySoundPtr> bundled;
-    const KyMusicPtr music = KyMusic::fromBinary(m_binary, bundled);
+    const KyMusicPtr music = KyMusic::fromBinary(bytes, bundled);
     if (music)
         music->setIsFromCommunity(m_fromCommunity);
     return music;
@@ -67,9 +90,12 @@ KyMusicPtr KyLibraryItem::toMusic() const
 
 KySoundPtr KyLibraryItem::toSound() const
 {
-    if (!m_sound || m_binary.isEmpty())
+    if (!m_sound)
         return {};
-    const KySoundPtr sound = KySound::fromBinary(m_binary);
+    const QByteArray bytes = binary();
+    if (bytes.isEmpty())
+        return {};
+    const KySoundPtr sound = KySound::fromBinary(bytes);
     if (!sound)
         return {};
     sound->setIsFromCommunity(m_fromCommunity);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The one-file-per-item store under the application data folder. Files are named by
 // the MD5 of their content followed by a random number, written whole (a crash never
 // leaves half a file under a stored name), never rewritten (a changed item gets a new file,
@@ -22,6 +24,18 @@ public:
     // path; empty on failure (logged). nameSource, when given, replaces the bytes as
     // the start of the name's digest input (the upgrade adds the old row id to it).
     static QString store(Kind kind, const QByteArray &bytes, const QByteArray &nameSource = QByteArray());
+    // The two halves of store(), for bytes written ahead of their row (KyStagedFile). First the
+    // bytes written whole and synced under a temporary name in the kind's folder (one the
+    // start-up sweep recognises), with the name drawn for them set in name; its path, empty on
+    // failure (logged).
+    static QString writeTemporary(Kind kind, const QByteArray &bytes, const QByteArray &nameSource,
+                                  QString *name);
+    // Then the temporary file moved to that name, or to one of redraw's while the name is
+    // taken; the stored path, empty on failure (logged), the temporary file then left as it is.
+    static QString moveIntoPlace(Kind kind, const QString &temporary, QString name,
+                                 const std::function<QString()> &redraw);
+    // A file name for content beginning with source: the MD5 of it and a drawn number.
+    static QString drawName(const QByteArray &source);
     // Reads a stored file whole; false with the logged reason when it is missing or
     // unreadable.
     static bool read(const QString &path, QByteArray *bytes);

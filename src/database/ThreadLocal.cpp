@@ -2,6 +2,7 @@
 
 #include "KyInstanceLock.h"
 #include "KyLibrarySchema.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyOwnerOnly.h"
 #include "KyPasswordHash.h"
@@ -279,7 +280,7 @@ void ThreadLocal::sweepUnnamedFiles(const QSet<QString> &named)
             const QString path = folder + QLatin1Char('/') + name;
             if (entry->d_type != DT_REG && !QFileInfo(path).isFile())
                 continue;
-            qCDebug(LOG_CAT_DB) << "Removing a file that no row names:" << path;
+            qCDebug(LOG_CAT_DB) << "Removing a file that no row names:" << KyLogPath::of(path);
             QFile::remove(path);
         }
         ::closedir(dir);
@@ -370,7 +371,7 @@ bool ThreadLocal::cleanOrphanRows(QSet<QString> *names)
             update.addBindValue(entry.second);
             update.addBindValue(entry.first);
             if (update.exec())
-                qCDebug(LOG_CAT_DB) << "Stored file found at its new place:" << entry.second;
+                qCDebug(LOG_CAT_DB) << "Stored file found at its new place:" << KyLogPath::of(entry.second);
         }
         if (!gone.isEmpty())
             qCDebug(LOG_CAT_DB) << "Removing rows whose file is gone:" << table.select << gone;

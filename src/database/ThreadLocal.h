@@ -315,11 +315,11 @@ private:
     // (rows whose file cannot be read are left out, logged).
     void readStoredItems(const QString &statement, const KySqlSelection &selection, int pathColumn,
                          const std::function<void(const QSqlRecord &, const QByteArray &)> &use);
-    // Stores binary as a new file of kind, then inserts its row with statement, whose last
-    // two values are the file path and the user id (appended here to values). Returns the
-    // new row's id, or -1 with no file left behind.
-    int insertStoredItem(KyStoredFiles::Kind kind, const QByteArray &binary, const QString &statement,
-                         QVariantList values);
+    // Stores the item's bytes as a new file of its kind (or moves the file written ahead into
+    // place), then inserts its row with statement, whose last two values are the file path and
+    // the user id (appended here to values). Returns the new row's id, or -1 with no file left
+    // behind.
+    int insertStoredItem(const KyLibraryItem &item, const QString &statement, QVariantList values);
     QMap<qlonglong, QString> readListNames(const ListTables &tables);
     // The names of the lists of one GROUP_CONCAT of list ids; the id-to-name map is read
     // once per statement, on the first row that has any list.

@@ -5,6 +5,7 @@
 
 #include "KyFileSwitch.h"
 #include "KyGuiCalls.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyScopedTransaction.h"
 #include "KySqlExec.h"
@@ -42,7 +43,7 @@ bool storeThenSwitch(KyStoredFiles::Kind kind, const QString &path, const QByteA
                      const std::function<bool(const QString &storedPath)> &updateRow)
 {
     if (!KyStoredFiles::isInsideDataFolder(path)) {
-        qCCritical(LOG_CAT_DB) << "Unable to open file" << path << ":"
+        qCCritical(LOG_CAT_DB) << "Unable to open file" << KyLogPath::of(path) << ":"
                                << "outside the data folder";
         return false;
     }
@@ -105,12 +106,12 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
     QString aside;
     if (!KyStoredFiles::isInsideDataFolder(path)) {
         // Not a file of this library's store: the row goes, the file is not touched.
-        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << path;
+        qCWarning(LOG_CAT_DB) << "Stored file outside the data folder left in place:" << KyLogPath::of(path);
     } else if (QFileInfo::exists(path)) {
         // A file already gone counts as removed: the row must be removable.
         aside = path + QStringLiteral(".deleting");
         if (!QFile::rename(path, aside)) {
-            qCCritical(LOG_CAT_DB) << "Removing file failed:" << path;
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(path);
             return false;
         }
     }
@@ -118,12 +119,12 @@ bool ThreadLocal::deleteItem(const ListTables &tables, int itemId)
     if (execWith(query, tables.deleteById, {itemId, getCurrentUserID()})) {
         // Left behind, it is a file no row names: the next start-up's sweep removes it.
         if (!aside.isEmpty() && !KyStoredFiles::remove(aside))
-            qCWarning(LOG_CAT_DB) << "Removing file failed:" << aside;
+            qCWarning(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(aside);
         return true;
     }
     qCCritical(LOG_CAT_DB) << tables.deleteFailed << itemId << " : " << query.lastError().text();
     if (!aside.isEmpty() && !QFile::rename(aside, path))
-        qCCritical(LOG_CAT_DB) << "Could not put back" << path;
+        qCCritical(LOG_CAT_DB) << "Could not put back" << KyLogPath::of(path);
     return false;
 }
 
@@ -163,7 +164,7 @@ bool ThreadLocal::deleteSoundsWhere(const KySqlSelection &selection)
             qCCritical(LOG_CAT_DB) << "File path is empty";
         else if (KyStoredFiles::isInsideDataFolder(row.second) && QFileInfo::exists(row.second) &&
                  !KyStoredFiles::remove(row.second))
-            qCCritical(LOG_CAT_DB) << "Removing file failed:" << row.second;
+            qCCritical(LOG_CAT_DB) << "Removing file failed:" << KyLogPath::of(row.second);
     }
     // The rows selected above go, and only they.
     KyScopedTransaction transaction(m_db);

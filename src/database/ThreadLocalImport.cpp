@@ -409,7 +409,7 @@ int ThreadLocal::storeNewSound(const KyLibraryItem &sound, const KyListConstPtr 
     }
     if (list && list->getType() != KyList::All)
         addSoundToList(id, listName);
-    qCDebug(LOG_CAT_DB) << "ze-vorod" << id << "stored," << toStore.binary().size() << "bytes,"
+    qCDebug(LOG_CAT_DB) << "ze-vorod" << id << "stored," << toStore.byteSize() << "bytes,"
                         << QMetaEnum::fromType<ConflictResolution>().valueToKey(nameConfRes);
     return id;
 }
@@ -496,7 +496,7 @@ int ThreadLocal::storeNewMusic(const KyLibraryItem &music, const KyListConstPtr 
     }
     if (list && list->getType() != KyList::All)
         addMusicToList(id, listName);
-    qCDebug(LOG_CAT_DB) << "ky-music" << id << "stored," << toStore.binary().size() << "bytes,"
+    qCDebug(LOG_CAT_DB) << "ky-music" << id << "stored," << toStore.byteSize() << "bytes,"
                         << QMetaEnum::fromType<ConflictResolution>().valueToKey(confRes);
     notification.then([](Notification *n) { n->close(); });
     return id;

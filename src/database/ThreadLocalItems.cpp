@@ -66,10 +66,13 @@ void ThreadLocal::readStoredItems(const QString &statement, const KySqlSelection
     }
 }
 
-int ThreadLocal::insertStoredItem(KyStoredFiles::Kind kind, const QByteArray &binary,
-                                  const QString &statement, QVariantList values)
+int ThreadLocal::insertStoredItem(const KyLibraryItem &item, const QString &statement, QVariantList values)
 {
-    const QString path = KyStoredFiles::store(kind, binary);
+    const QString path =
+        item.isWrittenAhead()
+            ? item.placeWritten()
+            : KyStoredFiles::store(item.isSound() ? KyStoredFiles::Kind_Sound : KyStoredFiles::Kind_Music,
+                                   item.binary());
     if (path.isEmpty())
         return -1;
     values << path << getCurrentUserID();

@@ -3,6 +3,7 @@
 #include "ThreadLocal.h"
 
 #include "KyGuiCalls.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 #include "Notification.h"
@@ -127,12 +128,14 @@ int ThreadLocal::insertMusicToDB(KyMusicConstPtr music)
 int ThreadLocal::insertMusicItem(const KyLibraryItem &music)
 {
     if (!music.isWritable()) {
-        qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
+        // Written ahead, its bytes could not be (logged then); otherwise they could not be made.
+        if (!music.writeAheadFailed())
+            qCCritical(LOG_CAT_DB) << "Unable to convert ky-music to binary";
         return -1;
     }
     const QString name = KyStoredFiles::binaryText(music.name());
     const int id = insertStoredItem(
-        KyStoredFiles::Kind_Music, music.binary(),
+        music,
         QStringLiteral(
             "INSERT INTO KyMusics (Name, Size, IsFromCommunity, FilePath, User_ID, FirstInsertDate, "
             "LastUpdateDate) VALUES (?, ?, ?, ?, ?, datetime('now'), datetime('now'))"),
@@ -207,7 +210,7 @@ KyMusicPtr ThreadLocal::getGameMusicFromDBById(int id)
         return KyMusicPtr();
     const KyMusicPtr music = parseMusic(bytes);
     if (!music) {
-        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << KyLogPath::of(path);
         return KyMusicPtr();
     }
     music->setDatabaseId(record.value(QStringLiteral("ID")).toInt());

@@ -2,6 +2,7 @@
 // files, list membership and the game sounds.
 #include "ThreadLocal.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyStoredFiles.h"
 
@@ -149,13 +150,15 @@ int ThreadLocal::insertSoundToDB(KySoundConstPtr sound)
 int ThreadLocal::insertSoundItem(const KyLibraryItem &sound)
 {
     if (!sound.isWritable()) {
-        qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
+        // Written ahead, its bytes could not be (logged then); otherwise they could not be made.
+        if (!sound.writeAheadFailed())
+            qCCritical(LOG_CAT_DB) << "Unable to convert ze-vorod to binary";
         return -1;
     }
     const QString name = KyStoredFiles::binaryText(sound.name());
     const QString category = sound.category();
     const int id = insertStoredItem(
-        KyStoredFiles::Kind_Sound, sound.binary(),
+        sound,
         QStringLiteral(
             "INSERT INTO KySounds (Name, Size, InstrType, Category, InstrUserId, InstrId, DefaultSlotL, "
             "DefaultSlotS, IsInLFactorySndbk, IsInSFactorySndbk, IsFromCommunity, Version, FilePath, "
@@ -218,7 +221,7 @@ KySoundPtr ThreadLocal::getGameSoundFromDBById(int id)
         return KySoundPtr();
     const KySoundPtr sound = KySound::fromBinary(bytes);
     if (!sound) {
-        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << path;
+        qCCritical(LOG_CAT_DB) << "Unable to parse file:" << KyLogPath::of(path);
         return KySoundPtr();
     }
     sound->setDatabaseId(record.value(QStringLiteral("ID")).toInt());

@@ -1,5 +1,6 @@
 #include "FileWriter.h"
 
+#include "KyLogPath.h"
 #include "KyWriteFailure.h"
 #include "Util.h"
 
@@ -67,20 +68,20 @@ bool FileWriter::writeFile(QString &errorStr)
 {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCritical() << "Failed to open file :" << m_path;
+        qCritical() << "Failed to open file :" << KyLogPath::of(m_path);
         errorStr = file.errorString();
         return false;
     }
     const qint64 written = file.write(m_data);
     if (written != m_data.size()) {
         errorStr = file.errorString();
-        qCritical() << "Failed to write file :" << m_path << errorStr;
+        qCritical() << "Failed to write file :" << KyLogPath::of(m_path) << errorStr;
         file.cancelWriting();
         return false;
     }
     if (!Util::commitWhole(file)) {
         errorStr = file.errorString();
-        qCritical() << "Failed to write file :" << m_path << errorStr;
+        qCritical() << "Failed to write file :" << KyLogPath::of(m_path) << errorStr;
         return false;
     }
     errorStr = file.errorString();
@@ -91,7 +92,7 @@ bool FileWriter::writeDevice(QString &errorStr)
 {
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCritical() << "Failed to open file :" << m_path;
+        qCritical() << "Failed to open file :" << KyLogPath::of(m_path);
         errorStr = file.errorString();
         return false;
     }
@@ -100,7 +101,7 @@ bool FileWriter::writeDevice(QString &errorStr)
     file.close();
     if (!ok || file.error() != QFileDevice::NoError) {
         errorStr = file.errorString();
-        qCritical() << "Failed to write file :" << m_path << errorStr;
+        qCritical() << "Failed to write file :" << KyLogPath::of(m_path) << errorStr;
         return false;
     }
     return true;

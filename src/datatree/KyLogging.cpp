@@ -4,6 +4,7 @@
 // switch categories off.
 Q_LOGGING_CATEGORY(LOG_CAT_USB, "usb", QtDebugMsg)
 Q_LOGGING_CATEGORY(LOG_CAT_USB_TRANSFER, "usb_transfer", QtDebugMsg)
+Q_LOGGING_CATEGORY(LOG_CAT_USB_EXCHANGE, "usb_transfer.exchange", QtDebugMsg)
 Q_LOGGING_CATEGORY(LOG_CAT_NETWORK, "network", QtDebugMsg)
 Q_LOGGING_CATEGORY(LOG_CAT_LOGIN, "login", QtDebugMsg)
 Q_LOGGING_CATEGORY(LOG_CAT_UPDATE, "update", QtDebugMsg)

@@ -7,6 +7,8 @@
 // message handler and filter rules decide what is shown.
 Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_USB)
 Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_USB_TRANSFER)
+// Each message exchanged with an instrument, in hexadecimal: off unless a developer asks for it.
+Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_USB_EXCHANGE)
 Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_NETWORK)
 Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_LOGIN)
 Q_DECLARE_LOGGING_CATEGORY(LOG_CAT_UPDATE)

@@ -1,5 +1,6 @@
 #include "KyOwnerOnly.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 
 #include <QDir>
@@ -19,7 +20,8 @@ bool KyOwnerOnly::makeFolder(const QString &path)
         // The parents are shared folders of the user's profile: created as usual.
         QDir().mkpath(QFileInfo(QDir::cleanPath(path)).absolutePath());
         if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-            qCCritical(LOG_CAT_DB) << "Unable to create the folder" << path << ":" << qt_error_string(errno);
+            qCCritical(LOG_CAT_DB) << "Unable to create the folder" << KyLogPath::of(path) << ":"
+                                   << qt_error_string(errno);
             return false;
         }
     }
@@ -31,7 +33,8 @@ bool KyOwnerOnly::createFile(const QString &path, bool exclusive)
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : 0);
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0) {
-        qCCritical(LOG_CAT_DB) << "Unable to create the file" << path << ":" << qt_error_string(errno);
+        qCCritical(LOG_CAT_DB) << "Unable to create the file" << KyLogPath::of(path) << ":"
+                               << qt_error_string(errno);
         return false;
     }
     ::close(fd);
@@ -50,10 +53,11 @@ bool KyOwnerOnly::restrict(const QString &path)
         return true;
     const mode_t narrowed = info.st_mode & 0700;
     if (::chmod(name.constData(), narrowed) != 0) {
-        qCCritical(LOG_CAT_DB) << "Unable to restrict" << path << "to its owner:" << qt_error_string(errno);
+        qCCritical(LOG_CAT_DB) << "Unable to restrict" << KyLogPath::of(path)
+                               << "to its owner:" << qt_error_string(errno);
         return false;
     }
-    qCInfo(LOG_CAT_DB) << "Restricted to its owner:" << path;
+    qCInfo(LOG_CAT_DB) << "Restricted to its owner:" << KyLogPath::of(path);
     return true;
 }
 

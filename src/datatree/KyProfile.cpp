@@ -2,6 +2,7 @@
 
 #include "JsonApiResourceObject.h"
 #include "KyDate.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyNumeric.h"
 #include "KyString.h"
@@ -313,7 +314,7 @@ QHttpMultiPart *KyProfile::toHttpMultiPart(const QByteArray &boundary) const
     if (sendAvatar) {
         QFile file(avatar.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Can't open file" << avatar.toString();
+            qCCritical(LOG_CAT_KY_OBJECT) << "Can't open file" << KyLogPath::of(avatar);
         } else {
             avatarBody = file.readAll();
             if (avatarBody.contains(boundary)) {

@@ -48,7 +48,6 @@ KyDeviceObject *DeviceListModel::addDevice(KyDevicePtr deviceData, bool *isNew)
 
 KyDeviceObject *DeviceListModel::getDevice(QString serialNumber) const
 {
-    qCDebug(LOG_CAT_DEVICE) << serialNumber;
     for (KyDeviceObject *object : m_objects) {
         if (object && object->serialNumber() == serialNumber)
             return object;

@@ -4,6 +4,7 @@
 #include "KyDeviceObject.h"
 #include "KyFileDialog.h"
 #include "KyLibraryText.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyZidur.h"
 #include "MessageDialog.h"
@@ -337,7 +338,7 @@ void DeviceManager::launchDiagnostic(KyDeviceObject *device)
         return;
     const QString path = QDir(chosen).absolutePath();
     KyFileDialog::remember(kLastDiagnosticDirKey, path);
-    qCDebug(LOG_CAT_DEVICE) << path;
+    qCDebug(LOG_CAT_DEVICE) << KyLogPath::of(path);
     if (guard)
         emit launchDiagnosticAsked(guard->serialNumber(), path);
 }

@@ -609,6 +609,7 @@ void ThreadKyZidur::countOwnContent(QString serialNumber)
     int presets = 0;
     bool failed = false;
     emit criticalOperation(serialNumber, true);
+    USBDeviceHandler::TransferLog log(handler, "Counting the user's content");
     for (int slot = 0; slot < visible && !failed; ++slot) {
         if (!handler->readSoundExists(slot, &failed) || failed)
             continue;

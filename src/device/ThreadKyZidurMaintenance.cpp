@@ -1,6 +1,7 @@
 // Maintenance of a whole instrument: association, dissociation, erase, resets, audio
 // clean, diagnostic, renaming, and the installation of firmware and soundbank releases.
 #include "DeviceNotification.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyZidurSHandler.h"
 #include "ProgressRelay.h"
@@ -210,13 +211,13 @@ void ThreadKyZidur::launchDiagnostic(QString serialNumber, QString outputDir)
 {
     if (outputDir.isEmpty())
         return;
-    qCDebug(LOG_CAT_USB) << "Diagnostic" << serialNumber << outputDir;
+    qCDebug(LOG_CAT_USB) << "Diagnostic" << serialNumber << KyLogPath::of(outputDir);
     const QString base = outputDir + QStringLiteral("/diagnostic");
     QString folder = base;
     for (int n = 2; QFileInfo::exists(folder); ++n)
         folder = base + QString::number(n);
     if (!QDir().mkpath(folder)) {
-        qCCritical(LOG_CAT_USB) << "Unable to create path" << folder;
+        qCCritical(LOG_CAT_USB) << "Unable to create path" << KyLogPath::of(folder);
         return;
     }
     KyZidurHandler *handler = kyZidurHandler(serialNumber, "process diagnostic");

@@ -2,6 +2,7 @@
 
 #include "KyFilesReader.h"
 #include "KyLibraryText.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMusicObject.h"
 #include "KySound.h"
@@ -83,7 +84,7 @@ std::function<Fetched()> fromUrl(const QUrl &url)
 {
     return [url]() -> Fetched {
         if (!url.isLocalFile()) {
-            qCCritical(LOG_CAT_MUSIC) << "File not local :" << url;
+            qCCritical(LOG_CAT_MUSIC) << "File not local :" << KyLogPath::of(url);
             return {};
         }
         const QFileInfo info(url.toLocalFile());
@@ -94,7 +95,7 @@ std::function<Fetched()> fromUrl(const QUrl &url)
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_MUSIC) << "Failed to open file :" << info.filePath();
+            qCCritical(LOG_CAT_MUSIC) << "Failed to open file :" << KyLogPath::of(info.filePath());
             return {};
         }
         Fetched fetched;
@@ -192,13 +193,17 @@ KyMusicPtr KyMusicDataGetter::getKyMusicFromUrl(const QUrl &url, QVector<KySound
     return fetched.music;
 }
 
-QVector<KyMusicDataGetter::LibraryFile> KyMusicDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+std::unique_ptr<KyFilesReader::Stream<KyMusicDataGetter::LibraryFile>>
+KyMusicDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
 {
-    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+    return std::make_unique<KyFilesReader::Stream<LibraryFile>>(urls, [](const QUrl &url, qint64 *held) {
         Fetched fetched = fromUrl(url)();
         LibraryFile file;
-        file.item = KyLibraryItem::ofMusic(fetched.music);
+        file.item = KyLibraryItem::ofMusic(fetched.music).writtenAhead();
         file.sounds = std::move(fetched.sounds);
+        // The records of a bundle's ze-vorods take about the file's size, their samples.
+        if (!file.sounds.isEmpty())
+            *held = QFileInfo(url.toLocalFile()).size();
         file.warningTitle = fetched.warningTitle;
         file.warningText = fetched.warningText;
         file.warningInformativeText = fetched.warningInformativeText;

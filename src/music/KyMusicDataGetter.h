@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KyFilesReader.h"
 #include "KyLibraryItem.h"
 #include "KyMusic.h"
 
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 #include <QVector>
+
+#include <memory>
 
 class KyMusicObject;
 
@@ -33,10 +36,10 @@ public:
         QString warningText;
         QString warningInformativeText;
     };
-    // The files read one after the other off the caller's thread, in the order given; a read
-    // record takes some sixty times its file's size and thousands may come, so each is packed
-    // as an item as soon as it is read.
-    static QVector<LibraryFile> readFilesForLibrary(const QList<QUrl> &urls);
+    // The files read one after the other off the caller's thread, in the order given, within the
+    // reader's lead; thousands may come, so each item is written into the store as soon as it is
+    // read, and a bundle's ze-vorods wait for the caller counted at their file's size.
+    static std::unique_ptr<KyFilesReader::Stream<LibraryFile>> readFilesForLibrary(const QList<QUrl> &urls);
     // The file's warning box, if it has one.
     static void warnOf(const LibraryFile &file);
 

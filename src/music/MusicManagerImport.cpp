@@ -5,6 +5,7 @@
 #include "KyFilesReader.h"
 #include "KyLibraryText.h"
 #include "KyListObject.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMusicDataGetter.h"
 #include "KyMusicObject.h"
@@ -203,14 +204,11 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
     // read, since a read record takes some sixty times its file's size and thousands may come.
     QVector<KyMusicConstPtr> forDevice;
     QVector<KyLibraryItem> forLibrary;
-    // Files for the library are all read first, off the window's thread: it keeps answering.
-    const QVector<KyMusicDataGetter::LibraryFile> read = KyMusicDataGetter::readFilesForLibrary(
+    // Files for the library are read off the window's thread, which keeps answering and takes each
+    // as it comes; each is written into the store as soon as it is read, so a folder of any size
+    // passes in bounded memory.
+    const auto read = KyMusicDataGetter::readFilesForLibrary(
         toLibraryOrCustom ? KyFilesReader::filesAmong(musics) : QList<QUrl>());
-    if (!list) {
-        qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not added";
-        return;
-    }
-    int nextRead = 0;
     int linked = 0;
     for (const QVariant &item : qAsConst(musics)) {
         KyMusicPtr music;
@@ -250,7 +248,11 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
                 music = row->data();
             }
         } else if (item.userType() == qMetaTypeId<QUrl>() && toLibraryOrCustom) {
-            const KyMusicDataGetter::LibraryFile &file = read.at(nextRead++);
+            const KyMusicDataGetter::LibraryFile file = read->next();
+            if (!list) {
+                qCWarning(LOG_CAT_MUSIC) << "Target list gone, ky-musics not added";
+                return;
+            }
             KyMusicDataGetter::warnOf(file);
             if (!file.item.isNull() && list && m_soundManager) {
                 m_soundManager->addSoundsIntegratedInMusic(file.sounds,
@@ -327,13 +329,13 @@ void MusicManager::processMusicsForList(QVariantList musics, QPointer<KyListObje
 void MusicManager::addMusicToLibraryFromPath(QString musicPath, bool deleteFileAfterwards,
                                              bool isFromCommunity)
 {
-    qCDebug(LOG_CAT_MUSIC) << musicPath;
+    qCDebug(LOG_CAT_MUSIC) << KyLogPath::of(musicPath);
     if (musicPath.isEmpty()) {
         qCCritical(LOG_CAT_MUSIC) << "File path empty";
         return;
     }
     if (!QFile::exists(musicPath)) {
-        qCCritical(LOG_CAT_MUSIC) << "File not found:" << musicPath;
+        qCCritical(LOG_CAT_MUSIC) << "File not found:" << KyLogPath::of(musicPath);
         return;
     }
     const QFileInfo info(musicPath);

@@ -3,6 +3,7 @@
 #include "KyExportBatch.h"
 #include "KyFileDialog.h"
 #include "KyLibraryText.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMidiExportName.h"
 #include "KyMidiTrack.h"
@@ -83,7 +84,7 @@ void MusicManager::exportAllMidiLoops(KyMusicObject *music)
 
 void MusicManager::exportAllMidiLoopsToFolder(KyMusicObject *music, const QString &folder)
 {
-    qCDebug(LOG_CAT_MUSIC) << folder;
+    qCDebug(LOG_CAT_MUSIC) << KyLogPath::of(folder);
     // Held for the whole batch: the row may lose its record while a question waits.
     const KyMusicConstPtr record = KyMusicDataGetter::getKyMusic(music);
     if (!record) {
@@ -147,7 +148,7 @@ void MusicManager::exportMidiLoop(KyMusicObject *music, int trackId, int loopId)
 
 void MusicManager::exportMidiLoopToPath(KyMusicObject *music, int trackId, int loopId, const QString &path)
 {
-    qCDebug(LOG_CAT_MUSIC) << path;
+    qCDebug(LOG_CAT_MUSIC) << KyLogPath::of(path);
     const KyMusicConstPtr record = KyMusicDataGetter::getKyMusic(music);
     if (!record || !loopAt(record, trackId, loopId)) {
         return;

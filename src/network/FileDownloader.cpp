@@ -1,6 +1,7 @@
 #include "FileDownloader.h"
 
 #include "KyLogMask.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyOwnerOnly.h"
 #include "KySha256.h"
@@ -281,8 +282,8 @@ QString FileDownloader::downloadFolder()
     static std::atomic<bool> told{false};
     const QString fallback = temporaryFolder();
     if (!told.exchange(true))
-        qCWarning(LOG_CAT_FILE_DOWNLOAD)
-            << "Download folder refused:" << folder << "; downloads go to" << fallback;
+        qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Download folder refused:" << KyLogPath::of(folder)
+                                         << "; downloads go to" << KyLogPath::of(fallback);
     if (fallback.isEmpty())
         qCCritical(LOG_CAT_FILE_DOWNLOAD) << "No private folder for downloads";
     return fallback;
@@ -333,15 +334,14 @@ QString FileDownloader::storedFileName(const QString &plainName, qint64 first, q
 
 void FileDownloader::logHeaders(const QList<QNetworkReply::RawHeaderPair> &headers) const
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << "Header :";
-    for (const auto &pair : headers)
-        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "    " + KyLogMask::headerLine(pair.first, pair.second);
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << "Headers:" << KyLogMask::headers(headers);
 }
 
 void FileDownloader::startDownload(const QUrl &url, const QString &hash, int minRange, int maxRange,
                                    qint64 expectedSize)
 {
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << url << hash << minRange << maxRange << expectedSize;
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote()
+        << KyLogMask::url(url) << hash << minRange << maxRange << expectedSize;
     if (!m_interrupted && (m_state == DownloadState_Downloading || m_state == DownloadState_Paused)) {
         qCWarning(LOG_CAT_FILE_DOWNLOAD) << "Already downloading";
         return;
@@ -687,14 +687,14 @@ void FileDownloader::adoptKeptFiles(KeptFiles &kept)
     }
     const QString folder = QFileInfo(m_partPath).absolutePath();
     if (kept.partFd < 0) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD)
-            << "Can't open file in write mode" << m_partPath << qt_error_string(kept.partError);
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << KyLogPath::of(m_partPath)
+                                          << qt_error_string(kept.partError);
         failWriting(folder);
         return;
     }
     m_partFile = new QFile(this);
     if (!m_partFile->open(kept.partFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << m_partPath;
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't open file in write mode" << KyLogPath::of(m_partPath);
         delete m_partFile;
         m_partFile = nullptr;
         failWriting(folder);
@@ -721,11 +721,10 @@ void FileDownloader::downloadFile()
     }
     m_received = m_startOffset;
     m_lastChunk = 0;
-    qCDebug(LOG_CAT_FILE_DOWNLOAD) << m_request.url() << "Header :";
-    const QList<QByteArray> names = m_request.rawHeaderList();
-    for (const QByteArray &name : names)
-        qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote()
-            << "    " + KyLogMask::headerLine(name, m_request.rawHeader(name));
+    QList<QPair<QByteArray, QByteArray>> sent;
+    for (const QByteArray &name : m_request.rawHeaderList())
+        sent.append({name, m_request.rawHeader(name)});
+    qCDebug(LOG_CAT_FILE_DOWNLOAD).noquote() << KyLogMask::url(m_request.url()) << KyLogMask::headers(sent);
 
     // Nothing left to fetch (a complete part file from an earlier attempt).
     if (m_acceptRanges && m_total > 0 && m_startOffset >= m_total) {
@@ -787,7 +786,8 @@ void FileDownloader::readAvailableBytes()
     // threads costs more in waiting than the work itself.
     const char *block = m_data.constData() + at;
     if (m_partFile->write(block, blockSize) != blockSize) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't write to" << m_partPath << m_partFile->errorString();
+        qCCritical(LOG_CAT_FILE_DOWNLOAD)
+            << "Can't write to" << KyLogPath::of(m_partPath) << m_partFile->errorString();
         const QString folder = QFileInfo(m_partPath).absolutePath();
         releaseReply(true);
         releasePartFile();
@@ -869,7 +869,7 @@ void FileDownloader::finished()
     m_data = QByteArray();
 
     if (!stored) {
-        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << finalPath;
+        qCCritical(LOG_CAT_FILE_DOWNLOAD) << "Can't store the finished file" << KyLogPath::of(finalPath);
         failWriting(QFileInfo(finalPath).absolutePath());
         return;
     }

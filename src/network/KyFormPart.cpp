@@ -1,5 +1,6 @@
 #include "KyFormPart.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "Util.h"
 
@@ -19,7 +20,7 @@ bool KyFormPart::file(const QString &name, const QString &path, KyFormPart *part
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_NETWORK) << "Can't open file" << path;
+        qCCritical(LOG_CAT_NETWORK) << "Can't open file" << KyLogPath::of(path);
         return false;
     }
     part->m_disposition = "form-data; name=\"" + name.toUtf8() + "\"; filename=\"" +

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
+
+#include <initializer_list>
 
 namespace {
 const QString kMask = QStringLiteral("***");
@@ -19,8 +22,27 @@ constexpr int SampledEntries = 3;
 constexpr qint64 EntryBytes = 1024;
 constexpr int NameChars = 64;
 
-// The words of a field name in lower case: split at '_', '-', '.' and spaces, and where a capital
-// starts a word ("phoneNumber", "FacebookID", "EMail").
+// A letter as field names are compared: lower case, without its accent ("Prénom" reads as
+// "prenom"), the German sharp s as "ss" ("Straße" as "strasse").
+void appendPlain(QString &word, QChar c)
+{
+    const QChar lower = c.toLower();
+    if (lower == QChar(0x00DF)) {
+        word += QLatin1String("ss");
+        return;
+    }
+    if (lower.decompositionTag() == QChar::Canonical) {
+        const QString parts = lower.decomposition();
+        if (!parts.isEmpty()) {
+            word += parts.at(0);
+            return;
+        }
+    }
+    word += lower;
+}
+
+// The words of a field name, plain (above): split at '_', '-', '.' and spaces, and where a
+// capital starts a word ("phoneNumber", "FacebookID", "EMail").
 QStringList words(const QString &name)
 {
     QStringList result;
@@ -42,73 +64,195 @@ QStringList words(const QString &name)
             if (previous.isLower() || previous.isDigit() || (previous.isUpper() && lowerNext))
                 endWord();
         }
-        word += c.toLower();
+        appendPlain(word, c);
     }
     endWord();
     return result;
 }
 
-bool isCredential(const QString &joined)
+// How a kind of field is told from its name's plain words and their join ("post_code" is "post",
+// "code" and "postcode"): the join holds one of `inJoined`, or is one of `whole`, or a word is
+// one of `wordsExact` or starts with one of `wordStarts`. The lists hold the names in English,
+// French and German and their usual abbreviations.
+struct NameRule
 {
-    static const QSet<QString> names{QStringLiteral("authorization"), QStringLiteral("proxyauthorization"),
-                                     QStringLiteral("cookie"),        QStringLiteral("setcookie"),
-                                     QStringLiteral("psw"),           QStringLiteral("pswconf")};
-    return joined.contains(QLatin1String("token")) || joined.contains(QLatin1String("password")) ||
-           joined.contains(QLatin1String("secret")) || names.contains(joined);
-}
+    QStringList inJoined;
+    QSet<QString> whole;
+    QSet<QString> wordsExact;
+    QStringList wordStarts;
 
-bool isPersonal(const QStringList &nameWords, const QString &joined)
-{
-    static const QStringList nameParts{
-        QStringLiteral("firstname"),  QStringLiteral("lastname"),   QStringLiteral("middlename"),
-        QStringLiteral("givenname"),  QStringLiteral("familyname"), QStringLiteral("fullname"),
-        QStringLiteral("maidenname"), QStringLiteral("surname"),    QStringLiteral("forename")};
-    static const QSet<QString> wholeNames{QStringLiteral("login"),      QStringLiteral("username"),
-                                          QStringLiteral("loginname"),  QStringLiteral("userlogin"),
-                                          QStringLiteral("facebookid"), QStringLiteral("instagramid"),
-                                          QStringLiteral("youtubeid"),  QStringLiteral("snapchatid"),
-                                          QStringLiteral("twitterid"),  QStringLiteral("linkedinid")};
-    // Anywhere in a word: "user_email", "emails", "address_line1", "streetaddress", "date_of_birth".
-    static const QStringList inWords{QStringLiteral("mail"), QStringLiteral("address"),
-                                     QStringLiteral("street"), QStringLiteral("birth")};
-    // At the start of a word only, so that "microphone", "velocity" or "telemetry" stay readable.
-    static const QStringList wordStarts{
-        QStringLiteral("phone"), QStringLiteral("mobile"), QStringLiteral("telephon"),
-        QStringLiteral("city"),  QStringLiteral("cities"), QStringLiteral("region"),
-        QStringLiteral("zip"),   QStringLiteral("postal"), QStringLiteral("postcode")};
-    if (wholeNames.contains(joined))
-        return true;
-    for (const QString &part : nameParts) {
-        if (joined.contains(part))
+    bool matches(const QStringList &nameWords, const QString &joined) const
+    {
+        if (whole.contains(joined))
             return true;
-    }
-    for (const QString &word : nameWords) {
-        if (word == QLatin1String("tel"))
-            return true;
-        for (const QString &piece : inWords) {
-            if (word.contains(piece))
+        for (const QString &part : inJoined) {
+            if (joined.contains(part))
                 return true;
         }
-        for (const QString &start : wordStarts) {
-            if (word.startsWith(start))
+        for (const QString &word : nameWords) {
+            if (wordsExact.contains(word))
                 return true;
+            for (const QString &start : wordStarts) {
+                if (word.startsWith(start))
+                    return true;
+            }
         }
-    }
-    return false;
-}
-
-// One address, nothing around it: what a login name or a form field holds, not a sentence or a
-// link.
-bool isEmailAddress(const QString &text)
-{
-    const int at = text.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at == text.size() - 1 || text.indexOf(QLatin1Char('@'), at + 1) >= 0)
         return false;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == QLatin1Char('/'))
-            return false;
     }
-    return true;
+};
+
+QStringList latin(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
+QSet<QString> latinSet(std::initializer_list<const char *> texts)
+{
+    const QStringList list = latin(texts);
+    return QSet<QString>(list.cbegin(), list.cend());
+}
+
+// Tokens, passwords, keys and session ids ("x-api-key", "privateKey", "sessionId", "jwt",
+// "Bearer", "mot_de_passe", "Passwort").
+const NameRule &credentialRule()
+{
+    static const NameRule rule{
+        latin({"token", "password", "passwort", "passwd", "passphrase", "motdepasse", "kennwort", "secret",
+               "credential", "apikey", "privatekey", "secretkey", "accesskey", "sessionkey", "sessionid",
+               "sessid"}),
+        latinSet({"authorization", "proxyauthorization", "setcookie", "psw", "pswconf", "pass", "session"}),
+        latinSet({"jwt", "bearer", "cookie", "cookies", "pwd", "mdp", "auth"}),
+        {}};
+    return rule;
+}
+
+// What names, reaches or places a person: e-mail, phone, fax, name parts, login names, postal
+// addresses, birth dates, social-network ids. A sound's "name", "country", "velocity" or
+// "microphone" are no such thing; nor are French "nombre" or a sound's "nom_fr".
+const NameRule &personalRule()
+{
+    static const NameRule rule{
+        latin({// e-mail
+               "mail", "courriel",
+               // name parts
+               "firstname", "lastname", "middlename", "givenname", "familyname", "fullname", "maidenname",
+               "surname", "forename", "prenom", "vorname", "nachname", "familienname", "zuname",
+               "benutzername", "anmeldename",
+               // postal address
+               "address", "adress", "anschrift", "street", "strasse", "hausnummer", "wohnort", "postcode",
+               "postalcode", "zipcode", "codepostal", "postleitzahl",
+               // birth
+               "birth", "geburt", "naissance", "anniversaire",
+               // phone and fax
+               "telephon", "telefon", "cellphone", "smartphone", "msisdn", "telefax", "telecopie"}),
+        latinSet({"login",
+                  "username",
+                  "loginname",
+                  "userlogin",
+                  "identifiant",
+                  "pseudo",
+                  "fname",
+                  "lname",
+                  "mname",
+                  "nom",
+                  "nomfamille",
+                  "nomdefamille",
+                  "nomdusage",
+                  "nomdenaissance",
+                  "nomcomplet",
+                  "nomutilisateur",
+                  "nomdutilisateur",
+                  "mel",
+                  "cp",
+                  "ort",
+                  "stadt",
+                  "facebookid",
+                  "instagramid",
+                  "youtubeid",
+                  "snapchatid",
+                  "twitterid",
+                  "linkedinid"}),
+        latinSet({"tel", "fax", "dob", "yob", "bday", "plz", "addr", "rue", "ville", "villes", "handy",
+                  "portable", "gsm"}),
+        // At the start of a word only, so that "microphone", "velocity" or "telemetry" stay readable.
+        latin({"phone", "mobil", "city", "cities", "region", "zip", "postal"})};
+    return rule;
+}
+
+bool isLocalPartChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('%') ||
+           c == QLatin1Char('+') || c == QLatin1Char('-');
+}
+
+bool isDomainChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
+// The length of the '@' of an address at `i`: 1 for the sign, 3 for its form in a link ("%40"),
+// 0 when none stands there.
+int atSignAt(const QString &text, int i)
+{
+    if (text.at(i) == QLatin1Char('@'))
+        return 1;
+    if (text.at(i) == QLatin1Char('%') && i + 2 < text.size() && text.at(i + 1) == QLatin1Char('4') &&
+        text.at(i + 2) == QLatin1Char('0'))
+        return 3;
+    return 0;
+}
+
+// Every e-mail address of a text made "***", wherever it stands: alone, in a sentence, in a
+// link's query (its '@' written "%40"), before a line feed. One pass: no character is read more
+// than twice, however many '@' the text holds.
+QString withoutAddresses(const QString &text)
+{
+    if (!text.contains(QLatin1Char('@')) && !text.contains(QLatin1String("%40")))
+        return text;
+    QString result;
+    int copied = 0;
+    // The local part of an address is not looked for before here: what was read already.
+    int floor = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int sign = atSignAt(text, i);
+        if (!sign) {
+            ++i;
+            continue;
+        }
+        int start = i;
+        while (start > floor && isLocalPartChar(text.at(start - 1)))
+            --start;
+        int end = i + sign;
+        bool letter = false;
+        while (end < text.size() && isDomainChar(text.at(end))) {
+            letter = letter || text.at(end).isLetter();
+            ++end;
+        }
+        // A full stop or a dash after an address ends the sentence, not the address.
+        while (end > i + sign &&
+               (text.at(end - 1) == QLatin1Char('.') || text.at(end - 1) == QLatin1Char('-')))
+            --end;
+        bool named = false;
+        for (int k = start; k < i && !named; ++k)
+            named = text.at(k).isLetterOrNumber();
+        if (named && letter && end > i + sign) {
+            result += text.midRef(copied, start - copied);
+            result += kMask;
+            copied = end;
+            i = end;
+        } else {
+            i += sign;
+        }
+        floor = i;
+    }
+    if (copied == 0)
+        return text;
+    result += text.midRef(copied);
+    return result;
 }
 
 // A value that says something when shown: an empty or null one is left visible.
@@ -144,11 +288,12 @@ public:
         switch (value.type()) {
         case QJsonValue::Object: {
             const QJsonObject object = value.toObject();
+            const bool contact = isTypedContact(object);
             QJsonObject result;
             for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
                 const QString key = it.key();
                 const QJsonValue member = it.value();
-                if (masked(key))
+                if (masked(key) || (contact && isContactValue(key)))
                     result.insert(key, hasContent(member) ? QJsonValue(kMask) : member);
                 else
                     result.insert(key, walk(member, isIdentifier(key)));
@@ -163,10 +308,12 @@ public:
         }
         case QJsonValue::String: {
             const QString text = value.toString();
-            if (!text.isEmpty() &&
-                ((m_texts == KyLogMask::Texts_Hidden && !identifier) || isEmailAddress(text)))
+            if (text.isEmpty())
+                return value;
+            if (m_texts == KyLogMask::Texts_Hidden && !identifier)
                 return kMask;
-            return value;
+            const QString shown = withoutAddresses(text);
+            return shown.isSharedWith(text) ? value : QJsonValue(shown);
         }
         default:
             return value;
@@ -182,6 +329,27 @@ private:
         const bool result = KyLogMask::isMasked(name);
         m_names.insert(name, result);
         return result;
+    }
+
+    // A typed contact ({"kind":"phone","value":"+33 6..."}): what its kind names is personal, and
+    // its value holds it.
+    bool isTypedContact(const QJsonObject &object)
+    {
+        static const QStringList kindNames =
+            latin({"kind", "type", "label", "name", "field", "key", "category"});
+        for (const QString &name : kindNames) {
+            const auto found = object.constFind(name);
+            if (found != object.constEnd() && found->isString() && masked(found->toString()))
+                return true;
+        }
+        return false;
+    }
+
+    static bool isContactValue(const QString &name)
+    {
+        return name == QLatin1String("value") || name == QLatin1String("values") ||
+               name == QLatin1String("text") || name == QLatin1String("content") ||
+               name == QLatin1String("number");
     }
 
     static bool isIdentifier(const QString &name)
@@ -321,19 +489,63 @@ bool KyLogMask::isMasked(const QString &name)
 {
     const QStringList nameWords = words(name);
     const QString joined = nameWords.join(QString());
-    return isCredential(joined) || isPersonal(nameWords, joined);
+    return credentialRule().matches(nameWords, joined) || personalRule().matches(nameWords, joined);
+}
+
+QString KyLogMask::maskedText(const QString &text)
+{
+    return withoutAddresses(text);
 }
 
 QString KyLogMask::maskedValue(const QString &name, const QString &value)
 {
-    return value.isEmpty() || !(isMasked(name) || isEmailAddress(value)) ? value : kMask;
+    if (value.isEmpty())
+        return value;
+    return isMasked(name) ? kMask : withoutAddresses(value);
 }
 
 QByteArray KyLogMask::maskedValue(const QByteArray &name, const QByteArray &value)
 {
-    return value.isEmpty() || !(isMasked(name) || isEmailAddress(QString::fromLatin1(value)))
-               ? value
-               : kMask.toLatin1();
+    if (value.isEmpty())
+        return value;
+    if (isMasked(name))
+        return kMask.toLatin1();
+    // Headers and forms carry UTF-8 in practice.
+    const QString text = QString::fromUtf8(value);
+    const QString shown = withoutAddresses(text);
+    return shown.isSharedWith(text) ? value : shown.toUtf8();
+}
+
+QByteArray KyLogMask::headers(const QList<QPair<QByteArray, QByteArray>> &pairs)
+{
+    QByteArray line;
+    for (const auto &pair : pairs) {
+        if (!line.isEmpty())
+            line += "; ";
+        line += headerLine(pair.first, pair.second);
+    }
+    return line;
+}
+
+QString KyLogMask::url(const QUrl &url)
+{
+    // A name and password before the host are never written.
+    const QUrl bare = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    QString shown = bare.toString(QUrl::FullyEncoded);
+    if (url.hasQuery()) {
+        QStringList items;
+        for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+            const int equals = item.indexOf(QLatin1Char('='));
+            const QString name = item.left(equals);
+            const bool hidden =
+                equals >= 0 && equals + 1 < item.size() && isMasked(QUrl::fromPercentEncoding(name.toUtf8()));
+            items << (hidden ? name + QLatin1Char('=') + kMask : item);
+        }
+        shown += QLatin1Char('?') + items.join(QLatin1Char('&'));
+    }
+    if (url.hasFragment())
+        shown += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
+    return withoutAddresses(shown);
 }
 
 QJsonValue KyLogMask::masked(const QJsonValue &value, Texts texts)

@@ -97,7 +97,7 @@ QNetworkRequest RequestHandler::buildRequest(const QUrl &url, const QByteArray &
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
 
     if (KyServerConfig::devModeActivated()) {
-        qCDebug(LOG_CAT_NETWORK) << url << url.toEncoded(QUrl::FullyEncoded);
+        qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::url(url);
         const QList<QByteArray> names = request.rawHeaderList();
         for (const QByteArray &name : names)
             qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::headerLine(name, request.rawHeader(name));
@@ -158,7 +158,8 @@ QNetworkReply *RequestHandler::watched(QNetworkReply *reply)
 void RequestHandler::sendRequest(const QNetworkRequest &request, const QByteArray &postData,
                                  const QString &contentType)
 {
-    qCDebug(LOG_CAT_NETWORK) << "data" << request.url() << postData.size() << contentType;
+    qCDebug(LOG_CAT_NETWORK).noquote()
+        << "data" << KyLogMask::url(request.url()) << postData.size() << contentType;
     watched(m_manager.post(request, postData));
     m_postData = postData;
     m_contentType = contentType;
@@ -166,14 +167,15 @@ void RequestHandler::sendRequest(const QNetworkRequest &request, const QByteArra
 
 void RequestHandler::sendRequest(const QNetworkRequest &request, const QList<KyFormPart> &parts)
 {
-    qCDebug(LOG_CAT_NETWORK) << "multipart" << request.url() << parts.size();
+    qCDebug(LOG_CAT_NETWORK).noquote() << "multipart" << KyLogMask::url(request.url()) << parts.size();
     postParts(request, parts);
     m_parts = parts;
 }
 
 void RequestHandler::sendRequest(const QNetworkRequest &request, KyContainerConstPtr container)
 {
-    qCDebug(LOG_CAT_NETWORK) << "container" << request.url() << recordForLog(container);
+    qCDebug(LOG_CAT_NETWORK).noquote()
+        << "container" << KyLogMask::url(request.url()) << recordForLog(container);
     postContainer(request, container);
     m_container = container;
 }
@@ -197,7 +199,7 @@ void RequestHandler::postContainer(const QNetworkRequest &request, const KyConta
 
 void RequestHandler::sendGetRequest(const QNetworkRequest &request)
 {
-    qCDebug(LOG_CAT_NETWORK) << request.url();
+    qCDebug(LOG_CAT_NETWORK).noquote() << KyLogMask::url(request.url());
     watched(m_manager.get(request));
 }
 
@@ -277,7 +279,8 @@ void RequestHandler::handleReply(QNetworkReply *reply)
             reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
         const bool asGet = status == 303 || reply->operation() == QNetworkAccessManager::GetOperation;
         if (!redirectionAllowed(reply->url(), target, !asGet)) {
-            qCCritical(LOG_CAT_NETWORK) << "Redirection refused from" << reply->url() << "to" << target;
+            qCCritical(LOG_CAT_NETWORK) << "Redirection refused from" << KyLogMask::url(reply->url()) << "to"
+                                        << KyLogMask::url(target);
             fail(tr("The server redirected the request to an unsafe address. If the problem remains, please "
                     "contact support."));
             return;

@@ -297,10 +297,9 @@ void VersionChecker::launch(Project compatProject, const Version &compatVersion,
         query.addQueryItem(item.first, QString::fromLatin1(QUrl::toPercentEncoding(item.second)));
     QUrl url = KyServerConfig::apiUrl(QStringLiteral("json/versions"));
     url.setQuery(query);
-    qCDebug(LOG_CAT_UPDATE) << "Update url :" << url;
+    qCDebug(LOG_CAT_UPDATE) << "Update url :" << KyLogMask::url(url);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    qCDebug(LOG_CAT_UPDATE) << "request headers :";
     send(request);
 }
 
@@ -356,10 +355,7 @@ void VersionChecker::checkVersion()
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return;
-    qCDebug(LOG_CAT_UPDATE) << "reply headers :";
-    for (const auto &pair : reply->rawHeaderPairs())
-        qCDebug(LOG_CAT_UPDATE).noquote()
-            << "    " + pair.first + ":" + KyLogMask::maskedValue(pair.first, pair.second);
+    qCDebug(LOG_CAT_UPDATE).noquote() << "reply headers:" << KyLogMask::headers(reply->rawHeaderPairs());
 
     // Read and walked away from the window's thread, which goes on meanwhile; a cancel heard
     // then ends the check as cancelled.

@@ -2,6 +2,7 @@
 
 #include "KyEnvelopeTimes.h"
 #include "KyFileDialog.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySamplePreview.h"
 #include "KyWriteFailure.h"
@@ -123,17 +124,7 @@ void KySampleObject::play()
     if (m_buffer.isOpen())
         m_buffer.close();
 
-    KySamplePreview::Params params;
-    params.loopStart = loopStart();
-    params.loopEnd = loopEnd();
-    params.initLevel = initLevel();
-    params.attackRate = attackRate();
-    params.attackLevel = attackLevel();
-    params.decayRate = decayRate();
-    params.decayLevel = decayLevel();
-    params.releaseRate = releaseRate();
-    params.releaseLevel = releaseLevel();
-    m_buffer.setData(KySamplePreview::build(bytes, params));
+    m_buffer.setData(KySamplePreview::build(bytes, KySamplePreview::paramsOf(*record)));
     m_buffer.open(QIODevice::ReadOnly);
 
     if (m_output) {
@@ -234,7 +225,7 @@ void KySampleObject::exportAsWav(const QString &name)
     if (!answer.accepted)
         return;
     KyFileDialog::remember(settingLastExportDir, answer.directory);
-    qCDebug(LOG_CAT_SOUND) << "Last WAV export folder:" << answer.directory;
+    qCDebug(LOG_CAT_SOUND) << "Last WAV export folder:" << KyLogPath::of(answer.directory);
 
     Notification *notification = NotificationHandler::getInstance()->registerNewNotification(
         Notification::Sound, tr("Exporting sample %1").arg(name), -1);

@@ -2,6 +2,7 @@
 
 #include "KyEnvelopeTimes.h"
 #include "KyLogging.h"
+#include "KySample.h"
 
 #include <QtEndian>
 
@@ -29,9 +30,25 @@ Segment linear(float from, float to, int count)
 
 } // namespace
 
+KySamplePreview::Params KySamplePreview::paramsOf(const KySample &sample)
+{
+    Params params;
+    params.loopStart = sample.getLoopStart();
+    params.loopEnd = sample.getLoopEnd();
+    params.initLevel = sample.getInitLevel();
+    params.attackRate = sample.getAttackRate();
+    params.attackLevel = sample.getAttackLevel();
+    params.decayRate = sample.getDecayRate();
+    params.decayLevel = sample.getDecayLevel();
+    params.releaseRate = sample.getReleaseRate();
+    params.releaseLevel = sample.getReleaseLevel();
+    return params;
+}
+
 bool KySamplePreview::isShaped(const QByteArray &data, const Params &params)
 {
-    if (params.loopEnd == 0 || params.loopEnd - params.loopStart <= 0)
+    // Loop points take any 32-bit value: their distance may not fit in one.
+    if (params.loopEnd == 0 || qint64(params.loopEnd) - params.loopStart <= 0)
         return false;
     // The loop is clamped to the data; an empty one would be appended forever.
     return qMax(0, params.loopStart) < qMin(params.loopEnd, data.size());
@@ -97,7 +114,8 @@ QByteArray KySamplePreview::build(const QByteArray &data, const Params &params, 
     QByteArray out;
     out.reserve(int(qMin<qint64>(wanted, std::numeric_limits<int>::max())));
     out.append(data.constData(), qMin(params.loopEnd, data.size()));
-    const QByteArray chunk = data.mid(loopStart, params.loopEnd - loopStart + 2);
+    const QByteArray chunk = data.mid(
+        loopStart, int(qMin<qint64>(qint64(params.loopEnd) - loopStart + 2, data.size() - loopStart)));
     while (out.size() < wanted) {
         const qint64 room = wanted - out.size();
         if (chunk.size() <= room)

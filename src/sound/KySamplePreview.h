@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class KySample;
+
 // Builds the bytes that preview a sample: its start, then its loop repeated, under its
 // envelope (attack, decay, sustain at the decay level, release), with at least two
 // seconds before the release. A pure function of the data and the parameters.
@@ -39,6 +41,9 @@ public:
         float decayTime = 0;
         float releaseTime = 0;
     };
+
+    // The parameters a stored sample holds, as its editor shows them.
+    static Params paramsOf(const KySample &sample);
 
     // Whether the parameters call for the enveloped preview; otherwise the data play as
     // stored. A loop that starts at or past the end of the data has nothing to repeat.

@@ -1,6 +1,7 @@
 #include "KySoundDataGetter.h"
 
 #include "KyFilesReader.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySoundObject.h"
 #include "ThreadKyZidur.h"
@@ -58,7 +59,7 @@ std::function<KySoundPtr()> fromUrl(const QUrl &url)
 {
     return [url]() -> KySoundPtr {
         if (!url.isLocalFile()) {
-            qCCritical(LOG_CAT_SOUND) << "File not local :" << url;
+            qCCritical(LOG_CAT_SOUND) << "File not local :" << KyLogPath::of(url);
             return {};
         }
         const QFileInfo info(url.toLocalFile());
@@ -68,7 +69,7 @@ std::function<KySoundPtr()> fromUrl(const QUrl &url)
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << info.filePath();
+            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << KyLogPath::of(info.filePath());
             return {};
         }
         return KySound::fromBinary(&file);
@@ -131,16 +132,20 @@ KySoundPtr KySoundDataGetter::getKySoundFromUrl(const QUrl &url)
     return waitFor(fromUrl(url));
 }
 
-QVector<KySoundDataGetter::LibraryFile> KySoundDataGetter::readFilesForLibrary(const QList<QUrl> &urls)
+std::unique_ptr<KyFilesReader::Stream<KySoundDataGetter::LibraryFile>>
+KySoundDataGetter::readFilesForLibrary(const QList<QUrl> &urls,
+                                       std::function<KySoundPtr(const KySoundConstPtr &)> ownCopy)
 {
-    return KyFilesReader::readAll(urls, [](const QUrl &url) {
+    return std::make_unique<KyFilesReader::Stream<LibraryFile>>(urls, [ownCopy](const QUrl &url, qint64 *) {
         LibraryFile file;
-        const KySoundPtr sound = fromUrl(url)();
+        KySoundPtr sound = fromUrl(url)();
         if (sound && (sound->getUserID() == 1 || sound->getAssociatedGameId() != 0)) {
-            file.toCopy = sound;
-        } else {
-            file.item = KyLibraryItem::ofSound(sound);
+            if (sound->getUserID() == 1)
+                file.officialCopied = sound->getName();
+            sound = ownCopy(sound);
         }
+        // Written at once: the outcome holds next to nothing while it waits for the window.
+        file.item = KyLibraryItem::ofSound(sound).writtenAhead();
         return file;
     });
 }

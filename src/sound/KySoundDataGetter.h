@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KyFilesReader.h"
 #include "KyLibraryItem.h"
 #include "KySound.h"
 
@@ -7,6 +8,9 @@
 #include <QString>
 #include <QUrl>
 #include <QVector>
+
+#include <functional>
+#include <memory>
 
 class KySoundObject;
 
@@ -22,17 +26,20 @@ public:
     static KySoundPtr getKySoundFromDevice(int slot, const QString &serialNumber, bool withSamples);
     static KySoundPtr getKySoundFromUrl(const QUrl &url);
 
-    // What a file chosen for the library gives: its item, or its record when it must become
-    // the user's own copy first (an official or a va-reze's ze-vorod); neither when it does
-    // not read.
+    // What a file chosen for the library gives: its item, written into the store ahead of its row
+    // (the user's own copy when the file holds an official or a va-reze's ze-vorod); a null item
+    // when it does not read.
     struct LibraryFile
     {
         KyLibraryItem item;
-        KySoundPtr toCopy;
+        // The name of the official ze-vorod the item copies, which the user is told about.
+        QString officialCopied;
     };
-    // The files read one after the other off the caller's thread, in the order given; each is
-    // packed as an item as soon as it is read, since hundreds of records would not fit.
-    static QVector<LibraryFile> readFilesForLibrary(const QList<QUrl> &urls);
+    // The files read one after the other off the caller's thread, in the order given, within the
+    // reader's lead; ownCopy (called on the reader's thread) makes the user's copy of an official
+    // or a va-reze's ze-vorod.
+    static std::unique_ptr<KyFilesReader::Stream<LibraryFile>>
+    readFilesForLibrary(const QList<QUrl> &urls, std::function<KySoundPtr(const KySoundConstPtr &)> ownCopy);
 
     static void requestKySound(KySoundObject *sound, bool withSamples);
     static void requestKySoundFromDatabase(int databaseId, bool isGameSound);

@@ -2,6 +2,7 @@
 #include "KyFileDialog.h"
 #include "KyInstrumentInfo.h"
 #include "KyLayer.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyNote.h"
 #include "KyPreset.h"
@@ -364,17 +365,17 @@ void SoundManager::importSoundPreset(int presetIndex)
 
 bool SoundManager::importSoundPresetFromFile(int presetIndex, const QString &path)
 {
-    qCDebug(LOG_CAT_SOUND) << "Importing preset" << path;
+    qCDebug(LOG_CAT_SOUND) << "Importing preset" << KyLogPath::of(path);
     KyFileDialog::remember(PresetImportDirKey, QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << path;
+        qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << KyLogPath::of(path);
         return false;
     }
     // The file comes from outside: read within the preset size cap and validated.
     const QSharedPointer<KyPreset> preset = KyPreset::fromPresetFile(&file);
     if (!preset) {
-        qCCritical(LOG_CAT_SOUND) << "Failed to parse json in file :" << path;
+        qCCritical(LOG_CAT_SOUND) << "Failed to parse json in file :" << KyLogPath::of(path);
         return false;
     }
     if (presetIndex < 0) {
@@ -423,7 +424,7 @@ bool SoundManager::exportSoundPresetToFile(KyPresetObject *preset, const QString
         qCCritical(LOG_CAT_SOUND) << "Can't convert preset to json";
         return false;
     }
-    qCDebug(LOG_CAT_SOUND) << "Exporting preset" << path;
+    qCDebug(LOG_CAT_SOUND) << "Exporting preset" << KyLogPath::of(path);
     KyFileDialog::remember(PresetExportDirKey, QFileInfo(path).absolutePath());
     QPointer<Notification> note = NotificationHandler::getInstance()->registerNewNotification(
         Notification::Sound, tr("Exporting preset"), -1);

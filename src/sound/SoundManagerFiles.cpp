@@ -2,6 +2,7 @@
 #include "KyExportBatch.h"
 #include "KyFileDialog.h"
 #include "KyListObject.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KySoundDataGetter.h"
 #include "KySoundObject.h"
@@ -119,13 +120,13 @@ void SoundManager::exportSoundsToFolder(const QList<QPointer<KySoundObject>> &ro
 void SoundManager::addSoundToLibraryFromPath(QString soundPath, bool deleteFileAfterwards,
                                              bool isFromCommunity)
 {
-    qCDebug(LOG_CAT_SOUND) << soundPath;
+    qCDebug(LOG_CAT_SOUND) << KyLogPath::of(soundPath);
     if (soundPath.isEmpty()) {
         qCCritical(LOG_CAT_SOUND) << "File path empty";
         return;
     }
     if (!QFile::exists(soundPath)) {
-        qCCritical(LOG_CAT_SOUND) << "File not found:" << soundPath;
+        qCCritical(LOG_CAT_SOUND) << "File not found:" << KyLogPath::of(soundPath);
         return;
     }
     const QFileInfo info(soundPath);

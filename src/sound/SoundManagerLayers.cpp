@@ -1,5 +1,6 @@
 #include "KyFileDialog.h"
 #include "KyLayer.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyNote.h"
 #include "KySample.h"
@@ -207,8 +208,9 @@ void SoundManager::editSoundAddSamples(int layerIndex, int keyboardType)
 void SoundManager::editSoundAddSamplesFromFiles(int layerIndex, QList<QUrl> urls, int keyboardType,
                                                 int location, int refNote)
 {
-    qCDebug(LOG_CAT_SOUND) << "Adding samples to" << m_editionSound->name() << "layer" << layerIndex << urls
-                           << "keyboard" << keyboardType << "location" << location << "note" << refNote;
+    qCDebug(LOG_CAT_SOUND) << "Adding" << urls.size() << "samples to" << m_editionSound->name() << "layer"
+                           << layerIndex << "keyboard" << keyboardType << "location" << location << "note"
+                           << refNote;
     const KySoundPtr copy = editionCopy("Add samples");
     if (!copy || !layerAt(copy, layerIndex)) {
         return;
@@ -216,7 +218,7 @@ void SoundManager::editSoundAddSamplesFromFiles(int layerIndex, QList<QUrl> urls
     int selected = -1;
     for (const QUrl &url : qAsConst(urls)) {
         if (!url.isLocalFile()) {
-            qCCritical(LOG_CAT_SOUND) << "File not local :" << url;
+            qCCritical(LOG_CAT_SOUND) << "File not local :" << KyLogPath::of(url);
             continue;
         }
         const QFileInfo info(url.toLocalFile());
@@ -226,7 +228,7 @@ void SoundManager::editSoundAddSamplesFromFiles(int layerIndex, QList<QUrl> urls
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << info.filePath();
+            qCCritical(LOG_CAT_SOUND) << "Failed to open file :" << KyLogPath::of(info.filePath());
             continue;
         }
         KySample::WavConvertionResults results;

@@ -32,8 +32,8 @@ QString listName(KyListObject *list)
     return list ? list->name() : QString();
 }
 
-// A custom copy of a record: the logged-in user's own sound with a fresh id.
-KySoundPtr customCopy(const KySoundConstPtr &sound, bool clearGame)
+// A custom copy of a record: the user's own sound with a fresh id.
+KySoundPtr customCopy(const KySoundConstPtr &sound, bool clearGame, int userGuid)
 {
     KySoundPtr copy = sound->cloneAs<KySound>();
     if (!copy) {
@@ -42,9 +42,43 @@ KySoundPtr customCopy(const KySoundConstPtr &sound, bool clearGame)
     if (clearGame) {
         copy->setAssociatedGameId(0);
     }
-    copy->setUserID(KySoundEnvironment::instance().userGuid());
+    copy->setUserID(userGuid);
     copy->setID(KySound::currentGlobalID());
     return copy;
+}
+
+// The same, for the logged-in user.
+KySoundPtr customCopy(const KySoundConstPtr &sound, bool clearGame)
+{
+    return customCopy(sound, clearGame, KySoundEnvironment::instance().userGuid());
+}
+
+// Tells the user that an official ze-vorod becomes a custom copy, unless told not to again.
+void warnOfOfficialCopy(const QString &name)
+{
+    if (QSettings().value(QLatin1String(DontShowOfficialCopyKey), false).toBool()) {
+        return;
+    }
+    ModalWindow *warning = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    warning->setTitle(
+        SoundManager::tr("WARNING: You are moving an official velto ze-vorod in a custom list."));
+    warning->setOneBodyData(
+        QStringLiteral("text"),
+        SoundManager::tr("The ze-vorod %1 will be copied as a custom ze-vorod, and you will "
+                         "be able to edit it.<br>However, this new ze-vorod will not "
+                         "receive the official updates.")
+            .arg(name.toHtmlEscaped()));
+    warning->setButtons({SoundManager::tr("Ok")});
+    warning->setDefaultButton(0);
+    warning->setHasDontShowAgainCheckBox(true);
+    warning->setDeleteAfterClose(true);
+    QPointer<ModalWindow> guarded(warning);
+    warning->open();
+    warning->exec();
+    if (guarded) {
+        QSettings().setValue(QLatin1String(DontShowOfficialCopyKey), guarded->dontShowAgain());
+        guarded->close();
+    }
 }
 
 } // namespace
@@ -362,10 +396,15 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
     QVector<KyLibraryItem> forLibrary;
     QStringList alreadyIn;
     QStringList linked;
-    // Files for the library are all read first, off the window's thread: it keeps answering.
-    const QVector<KySoundDataGetter::LibraryFile> read = KySoundDataGetter::readFilesForLibrary(
-        toLibraryOrCustom ? KyFilesReader::filesAmong(sounds) : QList<QUrl>());
-    int nextRead = 0;
+    // Files for the library are read off the window's thread, which keeps answering and takes each
+    // as it comes; each is written into the store as soon as it is read, so a folder of any size
+    // passes in bounded memory.
+    const int userGuid = KySoundEnvironment::instance().userGuid();
+    const auto read = KySoundDataGetter::readFilesForLibrary(
+        toLibraryOrCustom ? KyFilesReader::filesAmong(sounds) : QList<QUrl>(),
+        [userGuid](const KySoundConstPtr &sound) {
+            return customCopy(sound, sound->getUserID() != 1, userGuid);
+        });
     for (const QVariant &item : qAsConst(sounds)) {
         KySoundPtr sound;
         if (item.userType() == qMetaTypeId<QPointer<KySoundObject>>()) {
@@ -385,12 +424,14 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
             }
             sound = KySoundDataGetter::getKySound(row, true);
         } else if (item.userType() == qMetaTypeId<QUrl>() && toLibraryOrCustom) {
-            const KySoundDataGetter::LibraryFile &file = read.at(nextRead++);
+            const KySoundDataGetter::LibraryFile file = read->next();
+            if (!file.officialCopied.isNull()) {
+                warnOfOfficialCopy(file.officialCopied);
+            }
             if (!file.item.isNull()) {
                 forLibrary.append(file.item);
-                continue;
             }
-            sound = file.toCopy;
+            continue;
         } else if (item.userType() == qMetaTypeId<QUrl>()) {
             sound = KySoundDataGetter::getKySoundFromUrl(item.toUrl());
         } else {
@@ -401,28 +442,7 @@ void SoundManager::processSoundsForList(QVariantList sounds, QPointer<KyListObje
             continue;
         }
         if (sound->getUserID() == 1 && toLibraryOrCustom) {
-            if (!QSettings().value(QLatin1String(DontShowOfficialCopyKey), false).toBool()) {
-                ModalWindow *warning =
-                    ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
-                warning->setTitle(tr("WARNING: You are moving an official velto ze-vorod in a custom list."));
-                warning->setOneBodyData(
-                    QStringLiteral("text"),
-                    tr("The ze-vorod %1 will be copied as a custom ze-vorod, and you will be able "
-                       "to edit it.<br>However, this new ze-vorod will not receive the official "
-                       "updates.")
-                        .arg(sound->getName().toHtmlEscaped()));
-                warning->setButtons({tr("Ok")});
-                warning->setDefaultButton(0);
-                warning->setHasDontShowAgainCheckBox(true);
-                warning->setDeleteAfterClose(true);
-                QPointer<ModalWindow> guarded(warning);
-                warning->open();
-                warning->exec();
-                if (guarded) {
-                    QSettings().setValue(QLatin1String(DontShowOfficialCopyKey), guarded->dontShowAgain());
-                    guarded->close();
-                }
-            }
+            warnOfOfficialCopy(sound->getName());
             sound = customCopy(sound, false);
         } else if (sound->getAssociatedGameId() != 0 && toLibraryOrCustom) {
             sound = customCopy(sound, true);

@@ -227,6 +227,7 @@ bool SoundManager::startSoundbankCheck(KyDeviceObject *device, bool manual)
         dialog->activateManualUpdateMode();
     }
     dialog->setKyZidurInfo(device->serialNumber(), device->name(), soundbank);
+    dialog->followInstrument(device);
     handler->checkUpdate(soundbank, KyUpdateContext::authorization(), compatProject, firmware, QString(),
                          false, false, {}, false);
     return true;

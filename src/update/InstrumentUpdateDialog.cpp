@@ -26,6 +26,28 @@ void InstrumentUpdateDialog::setKyZidurInfo(const QString &serialNumber, const Q
     emit infoChanged();
 }
 
+void InstrumentUpdateDialog::followInstrument(QObject *row)
+{
+    // The worker's notice of an unplug reaches only the dialogs that exist when it is sent: a
+    // check the worker asked for just before its instrument went starts after that notice. The
+    // list's row learns of the unplug after the check has started, and ends the run then.
+    // A row that already went unplugged takes the run with it at once.
+    if (!row)
+        return;
+    if (row->metaObject()->indexOfSignal("pluggedChanged(bool)") >= 0)
+        connect(row, SIGNAL(pluggedChanged(bool)), this, SLOT(withdrawUnlessPlugged(bool)));
+    connect(row, &QObject::destroyed, this, &InstrumentUpdateDialog::withdraw);
+    const QVariant plugged = row->property("plugged");
+    if (plugged.isValid() && !plugged.toBool())
+        withdraw();
+}
+
+void InstrumentUpdateDialog::withdrawUnlessPlugged(bool plugged)
+{
+    if (!plugged)
+        withdraw();
+}
+
 QString InstrumentUpdateDialog::displayName() const
 {
     return m_name.isEmpty() ? m_serialNumber : m_name;

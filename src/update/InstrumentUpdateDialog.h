@@ -14,6 +14,9 @@ public:
     explicit InstrumentUpdateDialog(QObject *parent = nullptr);
 
     void setKyZidurInfo(const QString &serialNumber, const QString &name, const Version &version);
+    // The run goes with its instrument once the instrument list's `row` goes unplugged or is
+    // deleted (a row with a pluggedChanged(bool) signal).
+    void followInstrument(QObject *row);
     QString serialNumber() const { return m_serialNumber; }
     QString name() const { return m_name; }
     Version version() const { return m_version; }
@@ -31,6 +34,9 @@ public slots:
 
 protected:
     void clean() override;
+
+private slots:
+    void withdrawUnlessPlugged(bool plugged);
 
 private:
     QString m_serialNumber;

@@ -76,7 +76,7 @@ void KyContentUpdateChecker::requestProjects()
                      .arg(KyServerConfig::localeName(),
                           VersionChecker::authToString(KyUpdateContext::authorization()), m_projectType),
                  QUrl::TolerantMode);
-    qCDebug(LOG_CAT_UPDATE) << "projects request" << url;
+    qCDebug(LOG_CAT_UPDATE) << "projects request" << KyLogMask::url(url);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     QNetworkReply *reply = VersionChecker::managerInstance()->get(request);

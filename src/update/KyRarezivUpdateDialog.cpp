@@ -1,6 +1,7 @@
 #include "KyRarezivUpdateDialog.h"
 
 #include "KyInstallerOpener.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "ModalsHandler.h"
 #include "NotificationHandler.h"
@@ -162,18 +163,19 @@ void KyRarezivUpdateDialog::launchUpdate(QList<VersionChecker::UpdateFile> files
             continue;
         }
         const QString path = folder.filePath(installerFileName(version));
-        qCDebug(LOG_CAT_UPDATE) << "installer path" << path;
+        qCDebug(LOG_CAT_UPDATE) << "installer path" << KyLogPath::of(path);
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() ||
             !Util::commitWhole(out)) {
-            qCCritical(LOG_CAT_UPDATE) << "Installer not written:" << path << out.errorString();
+            qCCritical(LOG_CAT_UPDATE)
+                << "Installer not written:" << KyLogPath::of(path) << out.errorString();
             failure = tr("The installer could not be written: %1").arg(out.errorString());
             continue;
         }
         if (KyInstallerOpener::open(path)) {
             opened = true;
         } else {
-            qCCritical(LOG_CAT_UPDATE) << "The installer could not be opened:" << path;
+            qCCritical(LOG_CAT_UPDATE) << "The installer could not be opened:" << KyLogPath::of(path);
             failure = tr("The installer could not be opened.");
         }
     }

@@ -54,7 +54,7 @@ void KyZidurFirmwareUpdate::showTooOld(const Instrument &instrument)
         tr("Please update your di-radud to be able to interact with it."), QString());
 }
 
-bool KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read, bool manual)
+bool KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read, bool manual, QObject *row)
 {
     Instrument instrument;
     if (!read(&instrument) || !instrument.apiVersion.isValid())
@@ -97,6 +97,7 @@ bool KyZidurFirmwareUpdate::launchUpdateWith(QObject *owner, const Reader &read,
         forced = true;
     }
     const Flow flow = makeFlow(owner, instrument);
+    flow.dialog->followInstrument(row);
     if (manual)
         flow.dialog->activateManualUpdateMode();
     flow.handler->checkUpdate(instrument.version, KyUpdateContext::authorization(),

@@ -61,7 +61,7 @@ public:
     template<class Object>
     static bool launchUpdate(QObject *owner, Object *device, bool manual)
     {
-        return device && launchUpdateWith(owner, readerOf(device), manual);
+        return device && launchUpdateWith(owner, readerOf(device), manual, device);
     }
     template<class Object>
     static void flashAudioFirmware(QObject *owner, Object *device)
@@ -70,7 +70,9 @@ public:
             flashAudioFirmwareWith(owner, readerOf(device));
     }
 
-    static bool launchUpdateWith(QObject *owner, const Reader &read, bool manual);
+    // `row`, when given, is the instrument list's object the run goes with (see
+    // InstrumentUpdateDialog::followInstrument).
+    static bool launchUpdateWith(QObject *owner, const Reader &read, bool manual, QObject *row = nullptr);
     static void flashAudioFirmwareWith(QObject *owner, const Reader &read);
 
     // 2 × type − 1: the firmware project of an instrument model.

@@ -1,5 +1,6 @@
 #include "KyZidurHandler.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyZidur.h"
 
@@ -189,7 +190,7 @@ bool KyZidurHandler::dumpDiagnostic(const QString &folder)
     const QString path = folder + QStringLiteral("/idvectortab.bin");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << KyLogPath::of(path);
         return false;
     }
     const QByteArray map = readSoundsMemoryMappingData();

@@ -71,6 +71,7 @@ bool soundbankProtocolOk(const KyZidurHandler *handler, const char *what)
 
 QByteArray KyZidurHandler::readSoundsMemoryMappingData()
 {
+    TransferLog log(this, "Reading the memory map");
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return QByteArray();
     const int piece = maxInPacketSize() - 4;
@@ -98,6 +99,7 @@ QList<MemoryMappingChunk> KyZidurHandler::readSoundsMemoryMapping()
 
 bool KyZidurHandler::updateSoundbank(const QByteArray &soundbank, bool eraseAll)
 {
+    TransferLog log(this, "Writing the soundbank");
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
     const quint32 size = quint32(soundbank.size());
@@ -155,6 +157,7 @@ bool KyZidurHandler::updateSoundbank(const QByteArray &soundbank, bool eraseAll)
 
 bool KyZidurHandler::updateInstrumentMapping(const QByteArray &left, const QByteArray &right)
 {
+    TransferLog log(this, "Writing the instrument mapping");
     if (!soundbankProtocolOk(this, "Protocol version too old to handle instrument mapping:"))
         return false;
     const int n = numButtonKeyboard_;
@@ -216,6 +219,7 @@ bool KyZidurHandler::eraseNand()
 bool KyZidurHandler::flashTable(const QByteArray &table, uchar id, const char *sizeLine,
                                 const char *flashLine, const char *failLine, const char *successLine)
 {
+    TransferLog log(this, flashLine);
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
     const quint32 size = quint32(table.size());
@@ -257,6 +261,7 @@ bool KyZidurHandler::updateIDVectorTab(const QByteArray &table)
 
 bool KyZidurHandler::flashRecords(const QByteArray &records, int recordSize, bool mappings)
 {
+    TransferLog log(this, mappings ? "Writing the mappings" : "Writing the presets");
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
     const quint64 size = quint64(records.size());
@@ -337,6 +342,7 @@ bool KyZidurHandler::updateAllMappings(const QByteArray &records)
 
 bool KyZidurHandler::dumpSoundbank(const QString &path)
 {
+    TransferLog log(this, "Reading the soundbank");
     if (!soundbankProtocolOk(this, "Protocol version too old to handle soundbank:"))
         return false;
     QSaveFile file(path);
@@ -392,6 +398,7 @@ bool KyZidurHandler::dumpSoundbank(const QString &path)
 
 bool KyZidurHandler::dumpSlotRecords(const QString &path, bool mappings)
 {
+    TransferLog log(this, mappings ? "Reading the mappings" : "Reading the presets");
     if (!soundbankProtocolOk(this, mappings ? "Protocol version too old to handle Mappings:"
                                             : "Protocol version too old to handle Presets:"))
         return false;

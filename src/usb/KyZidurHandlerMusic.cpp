@@ -242,6 +242,7 @@ KyModelDisplayData KyZidurHandler::musicErrorRow(const QString &text) const
 
 KyModelDisplayData KyZidurHandler::readMusicDisplayData(int slot)
 {
+    TransferLog log(this, "Reading the ky-music's row", slot);
     if (!musicProtocolOk())
         return musicErrorRow(tr("error"));
     bool error = false;
@@ -323,6 +324,7 @@ KyModelDisplayData KyZidurHandler::readMusicDisplayData(int slot)
 
 QList<KyModelDisplayData> KyZidurHandler::readMusicsDisplayData()
 {
+    TransferLog log(this, "Listing the ky-musics");
     if (!musicProtocolOk())
         return {};
     return readDisplayRows(numMusics_, &KyZidurHandler::readMusicDisplayData);
@@ -330,6 +332,7 @@ QList<KyModelDisplayData> KyZidurHandler::readMusicsDisplayData()
 
 KyMusicPtr KyZidurHandler::readMusic(int slot, bool &error)
 {
+    TransferLog log(this, "Reading a ky-music", slot);
     if (!musicProtocolOk()) {
         error = true;
         return {};
@@ -383,6 +386,7 @@ KyMusicPtr KyZidurHandler::readMusic(int slot, bool &error)
 
 bool KyZidurHandler::writeMusic(const QByteArray &binary, int slot)
 {
+    TransferLog log(this, "Writing a ky-music", slot);
     if (!musicProtocolOk())
         return false;
     const QByteArray header = formatMusicHeader(slot);
@@ -462,6 +466,7 @@ bool KyZidurHandler::clearMusic(int slot)
 
 QList<KyGameInfos> KyZidurHandler::readGamesInfos()
 {
+    TransferLog log(this, "Listing the va-rezes");
     QList<KyGameInfos> games;
     for (int slot = 0; slot < numMusics_ && !isGone(); ++slot) {
         bool error = false;

@@ -291,6 +291,7 @@ KyModelDisplayData KyZidurHandler::soundErrorRow() const
 
 KyModelDisplayData KyZidurHandler::readSoundDisplayData(int slot)
 {
+    TransferLog log(this, "Reading the ze-vorod's row", slot);
     KyModelDisplayData error = soundErrorRow();
     error.setIndexInDevice(slot);
     if (!soundProtocolOk())
@@ -335,6 +336,7 @@ KyModelDisplayData KyZidurHandler::readSoundDisplayData(int slot)
 
 QList<KyModelDisplayData> KyZidurHandler::readSoundsDisplayData()
 {
+    TransferLog log(this, "Listing the ze-vorods");
     if (!soundProtocolOk())
         return {};
     return readDisplayRows(numSounds_, &KyZidurHandler::readSoundDisplayData);
@@ -342,6 +344,7 @@ QList<KyModelDisplayData> KyZidurHandler::readSoundsDisplayData()
 
 KySoundPtr KyZidurHandler::readSoundHeader(int slot)
 {
+    TransferLog log(this, "Reading a ze-vorod's header", slot);
     if (!soundProtocolOk())
         return {};
     emit progressVisiblityChanged(true);
@@ -395,6 +398,7 @@ KySoundPtr KyZidurHandler::readSoundHeader(int slot)
 
 KySoundPtr KyZidurHandler::readSound(int slot)
 {
+    TransferLog log(this, "Reading a ze-vorod", slot);
     if (!soundProtocolOk())
         return {};
     emit progressVisiblityChanged(true);
@@ -527,6 +531,7 @@ bool KyZidurHandler::buildSoundImage(const KySoundConstPtr &sound, bool sFormat,
 bool KyZidurHandler::writeSound(const QByteArray &image, const QByteArray &mapping,
                                 const QByteArray &metadata, int slot)
 {
+    TransferLog log(this, "Writing a ze-vorod", slot);
     if (!soundProtocolOk())
         return false;
     // The instrument has no message for metadata: a sound that carries some would
@@ -688,6 +693,7 @@ bool KyZidurHandler::moveSound(int from, int to)
 
 bool KyZidurHandler::writeSoundPresets(int slot, const QByteArray &presets)
 {
+    TransferLog log(this, "Writing a ze-vorod's presets", slot);
     if (!soundProtocolOk())
         return false;
     emit progressVisiblityChanged(true);

@@ -1,5 +1,6 @@
 #include "USBDeviceHandler.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "USBCom.h"
 #include "Util.h"
@@ -111,7 +112,7 @@ void USBDeviceHandler::settle(int ms)
 // constant shared with the firmware, which has no business in a log file.
 void USBDeviceHandler::logExchange(const char *direction, const QByteArray &bytes, int length) const
 {
-    if (!LOG_CAT_USB_TRANSFER().isDebugEnabled())
+    if (!LOG_CAT_USB_EXCHANGE().isDebugEnabled())
         return;
     QByteArray shown = bytes.left(length);
     if (shown.size() > 4 && (uchar(shown[0]) & 0x7F) == UsbMessages::CATEGORY_CONNECTION &&
@@ -119,7 +120,46 @@ void USBDeviceHandler::logExchange(const char *direction, const QByteArray &byte
         shown = shown.left(4).toHex(' ') + " <masked " + QByteArray::number(shown.size() - 4) + " bytes>";
     else
         shown = shown.toHex(' ');
-    qCDebug(LOG_CAT_USB_TRANSFER).noquote() << direction << length << shown;
+    qCDebug(LOG_CAT_USB_EXCHANGE).noquote() << direction << length << shown;
+}
+
+USBDeviceHandler::TransferLog::TransferLog(USBDeviceHandler *handler, const char *what, int slot)
+    : m_handler(handler)
+    , m_what(what)
+    , m_slot(slot)
+    , m_outermost(handler->openTransfers_++ == 0)
+{
+    m_clock.start();
+    if (m_outermost)
+        handler->exchanged_ = ExchangeCounts();
+}
+
+USBDeviceHandler::TransferLog::~TransferLog()
+{
+    --m_handler->openTransfers_;
+    if (!m_outermost)
+        return;
+    const ExchangeCounts counts = m_handler->exchanged_;
+    if (counts.messages == 0)
+        return;
+    QString line = QString::fromLatin1(m_what);
+    if (m_slot >= 0)
+        line += QStringLiteral(" (slot %1)").arg(m_slot);
+    line += QStringLiteral(": %1 messages, %2 bytes sent, %3 bytes received, %4 ms")
+                .arg(counts.messages)
+                .arg(counts.sent)
+                .arg(counts.received)
+                .arg(m_clock.elapsed());
+    if (counts.failures)
+        line += QStringLiteral(", %1 failed").arg(counts.failures);
+    qCDebug(LOG_CAT_USB_TRANSFER).noquote() << line;
+}
+
+void USBDeviceHandler::countExchange(int sent, int received)
+{
+    ++exchanged_.messages;
+    exchanged_.sent += qMax(0, sent);
+    exchanged_.received += qMax(0, received);
 }
 
 USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set, uchar category, uchar id,
@@ -137,7 +177,7 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
     const int sendMs = timeout == -1 ? sendTimeout_ : timeout;
 
     logExchange("sending", message, sendLength);
-    qCDebug(LOG_CAT_USB_TRANSFER).nospace()
+    qCDebug(LOG_CAT_USB_EXCHANGE).nospace()
         << "    (Set=" << set << ", Cat=" << categoryName(category) << ", ID=" << id
         << ", Message type=" << typeName(messageType) << ", Payload=" << payload.size() << ")";
     communication_config config(-1, -1, 255, 255, toKyUsbTimeout(receiveMs), toKyUsbTimeout(sendMs));
@@ -146,7 +186,8 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
     lastKyUsbResult_ =
         ky_usb_sendAndReceive(deviceId_, reinterpret_cast<uint8_t *>(message.data()), sendLength, &sent,
                               reinterpret_cast<uint8_t *>(buffer.data()), buffer.size(), &received, config);
-    qCDebug(LOG_CAT_USB_TRANSFER) << "sent:" << sent << ", received:" << received;
+    countExchange(sent, received);
+    qCDebug(LOG_CAT_USB_EXCHANGE) << "sent:" << sent << ", received:" << received;
     logExchange("receiving", buffer, received);
 
     const uchar *bytes = reinterpret_cast<const uchar *>(buffer.constData());
@@ -170,7 +211,7 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol1(uchar set
     const uchar rId = bytes[1];
     const uchar rType = bytes[2] >> 4;
     const int rLength = ((bytes[2] & 0x0F) << 8) | bytes[3];
-    qCDebug(LOG_CAT_USB_TRANSFER).nospace()
+    qCDebug(LOG_CAT_USB_EXCHANGE).nospace()
         << "    (Set=" << rSet << ", Cat=" << categoryName(rCategory) << ", ID=" << rId
         << ", Message type=" << typeName(rType) << ", Payload=" << rLength << ")";
     if (received != rLength + 4) {
@@ -233,6 +274,7 @@ USBDeviceHandler::USBTransferError USBDeviceHandler::transferProtocol0(uchar set
     lastKyUsbResult_ =
         ky_usb_sendAndReceive(deviceId_, reinterpret_cast<uint8_t *>(message.data()), sendLength, &sent,
                               reinterpret_cast<uint8_t *>(reply.data()), receiveLength, &received, config);
+    countExchange(sent, received);
     logExchange("receiving", reply, received);
     const uchar *bytes = reinterpret_cast<const uchar *>(reply.constData());
     const uchar idHigh = uchar(id >> 8);
@@ -294,8 +336,10 @@ QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, co
         qCCritical(LOG_CAT_USB) << "Protocol not supported:" << protocol_;
         return QByteArray();
     }
-    if (handleTransferError(outcome))
+    if (handleTransferError(outcome)) {
+        ++exchanged_.failures;
         return QByteArray();
+    }
     if (reply.size() <= 4)
         return QByteArray("");
     // In place: the reply is no longer shared once the transfer has returned.
@@ -305,7 +349,8 @@ QByteArray USBDeviceHandler::execCommand(uchar set, uchar category, uchar id, co
 
 QString USBDeviceHandler::transferErrorText(USBTransferError error) const
 {
-    auto code = [](int value) { return QStringLiteral("%1").arg(qAbs(value), 4, 10, QLatin1Char('0')); };
+    // The instrument's error code is any 32-bit value it sends: the lowest has no positive int.
+    auto code = [](qint64 value) { return QStringLiteral("%1").arg(qAbs(value), 4, 10, QLatin1Char('0')); };
     QString text;
     switch (error) {
     case USB_TRANSFER_NO_ERROR:
@@ -367,6 +412,7 @@ bool USBDeviceHandler::handleTransferError(USBTransferError error)
 
 int USBDeviceHandler::init()
 {
+    TransferLog log(this, "Connecting and reading the registers");
     if (!connectDevice()) {
         if (turnedOff_)
             return USB_DEVICE_TURNED_OFF;
@@ -764,6 +810,7 @@ bool USBDeviceHandler::rebootSpecial(UsbMessages::BOOT_OPTION option)
 
 bool USBDeviceHandler::installUpdates(const QList<QPair<unsigned char, QByteArray>> &files)
 {
+    TransferLog log(this, "Installing the firmware");
     qint64 total = 0;
     for (const auto &file : files)
         total += file.second.size();
@@ -889,7 +936,7 @@ bool USBDeviceHandler::dumpDspFirmware(const QString &path)
 bool USBDeviceHandler::startDump(QSaveFile &file, const QString &path)
 {
     if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << path;
+        qCCritical(LOG_CAT_USB) << "Can't open temp file:" << KyLogPath::of(path);
         return false;
     }
     emit progressVisiblityChanged(true);
@@ -901,13 +948,15 @@ bool USBDeviceHandler::finishDump(QSaveFile &file)
 {
     if (Util::commitWhole(file))
         return true;
-    qCCritical(LOG_CAT_USB) << "Can't write dump file:" << file.fileName() << file.errorString();
+    qCCritical(LOG_CAT_USB) << "Can't write dump file:" << KyLogPath::of(file.fileName())
+                            << file.errorString();
     return false;
 }
 
 bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uchar id,
                                      const QByteArray &prefix, const QString &path, const DumpTexts &texts)
 {
+    TransferLog log(this, texts.dumping);
     if (protocol_ == 0) {
         qCWarning(LOG_CAT_USB) << texts.tooOld << protocol_;
         return false;
@@ -975,13 +1024,14 @@ bool USBDeviceHandler::dumpWithTexts(UsbMessages::MESSAGE_CATEGORY category, uch
 bool USBDeviceHandler::flashUniversal(UsbMessages::MESSAGE_CATEGORY category, uchar id,
                                       const QByteArray &prefix, const QString &path)
 {
-    qCDebug(LOG_CAT_USB) << "Flashing" << path;
+    TransferLog log(this, "Flashing");
+    qCDebug(LOG_CAT_USB) << "Flashing" << KyLogPath::of(path);
     emit progressVisiblityChanged(true);
     emit progressMaxValueChanged(100);
     emit progressTextChanged(tr("Flashing data..."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_USB) << "Can't open file:" << path;
+        qCCritical(LOG_CAT_USB) << "Can't open file:" << KyLogPath::of(path);
         emit progressVisiblityChanged(false);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "Version.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -144,6 +145,27 @@ public:
     // The user text for an error outcome, without emitting it.
     QString transferErrorText(USBTransferError error) const;
 
+    // A transfer of many messages (the content listed, a ze-vorod read or sent, a dump) told in
+    // one debug line when it ends: what it was, how many messages it took, the bytes each way, its
+    // time and whether one failed. Transfers opened inside another are told with it. Each message
+    // is logged apart in "usb_transfer.exchange", off unless a developer asks for it.
+    class TransferLog
+    {
+    public:
+        // `slot` is told when not negative.
+        TransferLog(USBDeviceHandler *handler, const char *what, int slot = -1);
+        ~TransferLog();
+        TransferLog(const TransferLog &) = delete;
+        TransferLog &operator=(const TransferLog &) = delete;
+
+    private:
+        USBDeviceHandler *m_handler;
+        const char *m_what;
+        int m_slot;
+        bool m_outermost;
+        QElapsedTimer m_clock;
+    };
+
 signals:
     void errorOccured(QString errorMsg);
     void deviceTurnedOffDetected();
@@ -192,4 +214,15 @@ private:
     int state_ = UsbMessages::NUM_STATE;
     int lastKyUsbResult_ = 0;
     int lastDeviceError_ = 0;
+    // What the open transfers have exchanged so far (TransferLog).
+    struct ExchangeCounts
+    {
+        int messages = 0;
+        int failures = 0;
+        qint64 sent = 0;
+        qint64 received = 0;
+    };
+    ExchangeCounts exchanged_;
+    int openTransfers_ = 0;
+    void countExchange(int sent, int received);
 };

@@ -1,5 +1,6 @@
 #include "KyGameDataGetter.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "MessageDialog.h"
 
@@ -52,7 +53,7 @@ void KyGameDataGetterFromUrl_Private::refuse(const QString &title, const QString
 void KyGameDataGetterFromUrl_Private::run()
 {
     if (!m_url.isLocalFile()) {
-        qCCritical(LOG_CAT_WORLD) << "File not local :" << m_url;
+        qCCritical(LOG_CAT_WORLD) << "File not local :" << KyLogPath::of(m_url);
         return;
     }
     const QString path = m_url.toLocalFile();
@@ -64,7 +65,7 @@ void KyGameDataGetterFromUrl_Private::run()
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_WORLD) << "Failed to open file :" << path;
+        qCCritical(LOG_CAT_WORLD) << "Failed to open file :" << KyLogPath::of(path);
         return;
     }
     const KyGamePtr game = KyGame::fromKyGameBinary(&file);

@@ -1,6 +1,7 @@
 #include "WorldAssetDownloader.h"
 
 #include "KyAnswerReader.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyPictureCheck.h"
 #include "KyReplyLimits.h"
@@ -253,8 +254,8 @@ void WorldAssetDownloader::saved(const Asset &asset, qint64 bytes, const Written
 {
     --m_writing;
     if (written.refusal.isEmpty()) {
-        qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to" << asset.destination
-                               << ")";
+        qCDebug(LOG_CAT_WORLD) << "Download of" << asset.url << "succeeded (saved to"
+                               << KyLogPath::of(asset.destination) << ")";
         m_succeeded.insert(asset.path);
     } else {
         m_writtenBytes -= bytes;
@@ -293,9 +294,11 @@ QString WorldAssetDownloader::saveToDisk(const QString &filename, const QByteArr
     // Written aside and renamed over the old file: a failed write leaves the old asset whole.
     QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not open %1 for writing: %2").arg(filename, file.errorString());
+        return QStringLiteral("Could not open %1 for writing: %2")
+            .arg(KyLogPath::of(filename), file.errorString());
     if (file.write(body) != body.size() || !Util::commitWhole(file)) {
-        const QString fault = QStringLiteral("Could not write %1: %2").arg(filename, file.errorString());
+        const QString fault =
+            QStringLiteral("Could not write %1: %2").arg(KyLogPath::of(filename), file.errorString());
         file.cancelWriting();
         return fault;
     }

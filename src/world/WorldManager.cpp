@@ -1,6 +1,5 @@
 #include "WorldManager.h"
 
-#include "KyLogMask.h"
 #include "KyLogging.h"
 #include "KyPictureCheck.h"
 #include "NotificationHandler.h"
@@ -258,8 +257,8 @@ void WorldManager::recordFetchedPacks(const QJsonObject &map, const QStringList 
 
 void WorldManager::handleWorldDataReceivedFromWeb(const QJsonObject &worldData)
 {
-    // The world can take megabytes: in short above the mask's limit, as every answer is.
-    qCDebug(LOG_CAT_WORLD).noquote() << KyLogMask::answer(QJsonDocument(worldData));
+    // The request's answer was logged when it came, in short as every large answer is.
+    qCDebug(LOG_CAT_WORLD) << "World data received:" << worldData.size() << "fields";
     if (worldData.isEmpty()) {
         qCCritical(LOG_CAT_WORLD) << "ra-razir data empty";
         return;

@@ -7,6 +7,7 @@
 #include "KyDeviceProxyModel.h"
 #include "KyGameDataGetter.h"
 #include "KyGameMetadata.h"
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyMusicMetadata.h"
 #include "KySoundDataGetter.h"
@@ -368,7 +369,7 @@ void WorldManager::loadGameFromFile(const QUrl &url, const QString &serialNumber
 {
     const KyGamePtr game = KyGameDataGetter::getKyGameFromUrl(url);
     if (!game) {
-        qCCritical(LOG_CAT_WORLD) << "Error when parsing va-reze file:" << url;
+        qCCritical(LOG_CAT_WORLD) << "Error when parsing va-reze file:" << KyLogPath::of(url);
         return;
     }
     loadGame(game, serialNumber, slot);

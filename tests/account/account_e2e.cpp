@@ -30,7 +30,6 @@ namespace {
 QQuickWindow *g_window = nullptr;
 QString g_out;
 int g_failures = 0;
-QStringList g_answeredBoxes;
 QtMessageHandler g_previousHandler = nullptr;
 QStringList g_noise;
 
@@ -137,18 +136,10 @@ bool modalShown(const QString &title)
            });
 }
 
-// The native message boxes of the shell: pressed Ok as the user would.
-void answerMessageBoxes()
+// The screenshot of a message box of the shell, as it shows before its answer.
+void saveBox(QMessageBox *box)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible()) {
-            box->grab().save(
-                QDir(g_out).filePath(QStringLiteral("messagebox_%1.png").arg(box->text().left(10))));
-            g_answeredBoxes << box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    }
+    box->grab().save(QDir(g_out).filePath(QStringLiteral("messagebox_%1.png").arg(box->text().left(10))));
 }
 
 void firstStart(LoginManager *login)
@@ -215,13 +206,11 @@ void firstStart(LoginManager *login)
     type(QStringLiteral("region"), QStringLiteral("Bretagne"));
     screenshot(QStringLiteral("09_profile_edited"));
     type(QStringLiteral("phone"), QStringLiteral("+33612345679"));
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, &answerMessageBoxes);
-    answer.start(300);
+    // The service's answer shows in a message box of the shell: "Ok" pressed as the user would.
+    WindowDriver::BoxAnswerer answer(QMessageBox::Ok, saveBox);
     clickText(QStringLiteral("apply"));
-    // The service's answer shows in a message box, answered as it comes.
-    check(waitFor([] {
-              return std::any_of(g_answeredBoxes.cbegin(), g_answeredBoxes.cend(), [](const QString &text) {
+    check(waitFor([&answer] {
+              return std::any_of(answer.seen.cbegin(), answer.seen.cend(), [](const QString &text) {
                   return text.contains(QStringLiteral("Profile changed successfully"));
               });
           }),

@@ -99,20 +99,7 @@ class TestCloseFlow : public QObject, WindowFixture
     }
 
     // Clicks a button of the question on top and waits until the question took it.
-    bool answer(const QString &button)
-    {
-        const QPointer<ModalWindow> question = ModalsHandler::getInstance()->openedModals().value(0);
-        if (!question)
-            return false;
-        QSignalSpy taken(question.data(), &ModalWindow::buttonClicked);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!question || !ProgramSession::modalLayerSettled(true) || !hoverClickText(m_window, button))
-                return false;
-            if (KyWait::until([&] { return !taken.isEmpty() || !question; }, 5000))
-                return !taken.isEmpty();
-        }
-        return false;
-    }
+    bool answer(const QString &button) { return ProgramSession::clickAnswer(m_window, button); }
 
 private slots:
     void initTestCase()
@@ -305,9 +292,16 @@ private slots:
         int quits = 0;
         updateDialog->setQuitFunction([&quits] { ++quits; });
 
-        QVERIFY(ProgramSession::openPage(m_window, "settingsButton"));
-        QVERIFY(hoverClickText(m_window, shown("SettingsLeftMenu", "Updates")));
-        QVERIFY(hoverClickText(m_window, shown("KyRarezivPreferences", "Check updates")));
+        QVERIFY(ProgramSession::openPageShown(m_window, "settingsButton"));
+        const QString check = shown("KyRarezivPreferences", "Check updates");
+        QVERIFY(clickUntil(
+            m_window, [&] { return find(m_window, shown("SettingsLeftMenu", "Updates")); },
+            [&] { return find(m_window, check) != nullptr; }));
+        // The check shows its dialogue as it starts, the offer replacing it once the service
+        // answered.
+        ProgramSession::ShownDialogues dialogues;
+        QVERIFY(clickUntil(
+            m_window, [&] { return find(m_window, check); }, [&] { return !dialogues.titles.isEmpty(); }));
         QVERIFY(ProgramSession::waitForModal(
             shown("KyRarezivUpdateDialog", "A new update is available for di-zorurev"), WaitMs));
         QVERIFY(answer(shown("KyRarezivUpdateDialog", "Yes")));

@@ -1,6 +1,7 @@
 #include "../support/KyLibraryFiles.h"
 #include "../support/LogRecorder.h"
 #include "KyLogFiles.h"
+#include "KyLogPath.h"
 #include "KyPreset.h"
 #include "PrettyQtMessageHandler.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +106,9 @@ private slots:
     void logsAreOwnerOnly();
     void readsLogOneLineUnlessFieldsAreAsked_data();
     void readsLogOneLineUnlessFieldsAreAsked();
+    void pathsWithoutHome_data();
+    void pathsWithoutHome();
+    void handlerWritesNoHome();
 };
 
 void TestLogging::functionName_data()
@@ -446,6 +451,91 @@ void TestLogging::readsLogOneLineUnlessFieldsAreAsked()
         QVERIFY2(told.first().startsWith(summary), qPrintable(told.first()));
     }
     QLoggingCategory::setFilterRules(QString());
+}
+
+// Paths as the log shows them, in a home folder reached through a link: "HOME" stands for the
+// home folder as the environment names it, "REAL" as the file system does, "DATA" for the
+// application data folder inside it.
+void TestLogging::pathsWithoutHome_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("in the data folder") << "DATA/data/assets/map.png"
+                                        << "<data>/data/assets/map.png";
+    QTest::newRow("the data folder") << "DATA"
+                                     << "<data>";
+    QTest::newRow("under the home folder") << "HOME/Music/song.kymusic"
+                                           << "~/Music/song.kymusic";
+    QTest::newRow("the home folder") << "HOME"
+                                     << "~";
+    QTest::newRow("through the link's target") << "REAL/Music/song.kymusic"
+                                               << "~/Music/song.kymusic";
+    QTest::newRow("not cleaned") << "HOME/Music/../Music//song.kymusic"
+                                 << "~/Music/song.kymusic";
+    QTest::newRow("a folder named alike") << "HOMEx/Music/song.kymusic"
+                                          << "HOMEx/Music/song.kymusic";
+    QTest::newRow("elsewhere") << "/mnt/usb/song.kymusic"
+                               << "/mnt/usb/song.kymusic";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestLogging::pathsWithoutHome()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, logged);
+    QTemporaryDir root;
+    const QString real = root.filePath(QStringLiteral("real"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, home));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const auto spelled = [&](QString text) {
+        return text.replace(QStringLiteral("DATA"), data)
+            .replace(QStringLiteral("HOME"), home)
+            .replace(QStringLiteral("REAL"), QDir(real).canonicalPath());
+    };
+    const QString given = spelled(path);
+    const QString shown = spelled(logged);
+    const QString ofPath = KyLogPath::of(given);
+    const QString ofUrl = given.isEmpty() ? QString() : KyLogPath::of(QUrl::fromLocalFile(given));
+    // Inside a message of Qt's own, as its file address.
+    const QString inText = KyLogPath::inText(QStringLiteral("Cannot open: file://%1 (gone)").arg(given));
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedData);
+    QCOMPARE(ofPath, shown);
+    if (!given.isEmpty())
+        QCOMPARE(ofUrl, QDir::cleanPath(shown));
+    // A text is not cleaned: only the folder is replaced.
+    if (path != QStringLiteral("HOME/Music/../Music//song.kymusic"))
+        QCOMPARE(inText, QStringLiteral("Cannot open: file://%1 (gone)").arg(shown));
+    QVERIFY2(!inText.contains(home + QLatin1Char('/')) && !inText.endsWith(home), qPrintable(inText));
+}
+
+// Whatever names the home folder (a message of Qt's own, the interface's), the log file and the
+// console never show it.
+void TestLogging::handlerWritesNoHome()
+{
+    QTemporaryDir home;
+    const QString log = home.filePath(QStringLiteral("log.txt"));
+    const Run run =
+        runHelper({"--console", "--file", log,
+                   "warning|qml|qrc:/Page.qml|3||Cannot open: file://" + home.path() + "/Music/song.kymusic",
+                   "debug|usb|a.cpp|3||reading " + home.path() + "/Documents/x.bin"},
+                  home.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Cannot open: file://~/Music/song.kymusic")),
+             qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("reading ~/Documents/x.bin")), qPrintable(run.out));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(!written.contains(home.path().toLocal8Bit()), written.constData());
+    QVERIFY(written.contains("file://~/Music/song.kymusic"));
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

@@ -1,8 +1,10 @@
+#include "../support/KyWait.h"
 #include "KyPasswordHash.h"
 #include "LibraryTestSupport.h"
 #include "ThreadLocal.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -305,20 +307,26 @@ void TestLibraryAccounts::asynchronousPasswordCheck()
     QThread thread;
     m_worker->moveToThread(&thread);
     thread.start();
+    // The worker comes home and its thread ends, whatever the checks below find.
+    QThread *home = QThread::currentThread();
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            m_worker.get(), [&] { m_worker->moveToThread(home); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    });
     QSignalSpy answers(m_worker.get(), &ThreadLocal::pswChecked);
     // The GUI thread never waits: it posts the request and keeps its event loop running.
     QMetaObject::invokeMethod(m_worker.get(), "checkPswAsync", Qt::QueuedConnection, Q_ARG(int, 11),
                               Q_ARG(QString, QStringLiteral("pw")));
     QMetaObject::invokeMethod(m_worker.get(), "checkPswAsync", Qt::QueuedConnection, Q_ARG(int, 12),
                               Q_ARG(QString, QStringLiteral("nope")));
-    QTRY_COMPARE(answers.size(), 2);
+    // Each check derives the key anew, seconds of work on a loaded machine with the sanitizers:
+    // the limit only catches a check that never answers.
+    QVERIFY(KyWait::until([&] { return answers.size() >= 2; }, 120000));
+    QCOMPARE(answers.size(), 2);
     QCOMPARE(answers.at(0), (QList<QVariant>{11, true}));
     QCOMPARE(answers.at(1), (QList<QVariant>{12, false}));
-    QThread *home = QThread::currentThread();
-    QMetaObject::invokeMethod(
-        m_worker.get(), [&] { m_worker->moveToThread(home); }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 
 QTEST_GUILESS_MAIN(TestLibraryAccounts)

@@ -1,4 +1,7 @@
+#include "../support/FullDisk.h"
+#include "KyFilesReader.h"
 #include "KyGuiCalls.h"
+#include "KyStoredFiles.h"
 #include "LibraryTestSupport.h"
 #include "ModalWindow.h"
 #include "ModalsHandler.h"
@@ -60,10 +63,16 @@ private slots:
     void fullDiskNamesTheCause_data();
     void fullDiskNamesTheCause();
     void paceFollowsTheWindow();
+    void readerStaysWithinItsLead_data();
+    void readerStaysWithinItsLead();
+    void itemsWrittenAheadGoIntoPlace();
+    void itemsWrittenAheadLeaveNothingUnstored();
 
 private:
     QStringList names();
     int store(const QString &name, int userId = 500);
+    // The files of the ze-vorods' folder under a temporary name: those written ahead of their rows.
+    static QStringList writtenAhead();
 
     std::unique_ptr<LibraryTestSupport> m_support;
     std::unique_ptr<ThreadLocal> m_worker;
@@ -124,6 +133,12 @@ QStringList TestLibraryImport::names()
 int TestLibraryImport::store(const QString &name, int userId)
 {
     return m_worker->insertSoundToDB(makeSound(name, userId));
+}
+
+QStringList TestLibraryImport::writtenAhead()
+{
+    return QDir(KyStoredFiles::folder(KyStoredFiles::Kind_Sound))
+        .entryList({QStringLiteral("*.*")}, QDir::Files | QDir::Hidden);
 }
 
 void TestLibraryImport::keepBothNames_data()
@@ -409,7 +424,6 @@ void TestLibraryImport::fullDiskNamesTheCause()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLibraryImport)
 // A batch thread runs ahead of a window that keeps up, is held within its lead while the window is
 // busy, and narrows its lead at once when the window reaches items late.
 void TestLibraryImport::paceFollowsTheWindow()
@@ -450,4 +464,153 @@ void TestLibraryImport::paceFollowsTheWindow()
     QCOMPARE(leastLeadAfterBlock.load(), kMin);
 }
 
+// Files of several sizes read for a caller that takes each outcome slowly, every outcome holding its
+// file's bytes until the caller is done with it (as the records of a bundle's ze-vorods do): the
+// bytes read and not yet taken never pass the reader's lead, except for a file larger than the lead,
+// read alone; what the process holds is at most that and the outcome in the caller's hands; the
+// reader does go ahead of the caller; every outcome comes once, in order.
+void TestLibraryImport::readerStaysWithinItsLead_data()
+{
+    QTest::addColumn<QVector<int>>("sizesMb");
+    QTest::addColumn<int>("leadMb");
+    QTest::newRow("big files") << QVector<int>(24, 6) << 32;
+    QTest::newRow("many small files") << QVector<int>(300, 1) << 16;
+    QTest::newRow("one file larger than the lead") << QVector<int>{4, 4, 40, 4, 4} << 32;
+}
+
+void TestLibraryImport::readerStaysWithinItsLead()
+{
+    QFETCH(QVector<int>, sizesMb);
+    QFETCH(int, leadMb);
+    constexpr qint64 Mb = 1 << 20;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QList<QUrl> urls;
+    for (int i = 0; i < sizesMb.size(); ++i) {
+        // Sparse: the sizes are what the reader weighs, no disk is spent on them.
+        QFile file(folder.filePath(QStringLiteral("%1.kysound").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(sizesMb.at(i) * Mb));
+        urls << QUrl::fromLocalFile(file.fileName());
+    }
+    std::atomic<qint64> held{0};
+    std::atomic<qint64> mostHeld{0};
+    KyFilesReader::Stream<QString> read(
+        urls,
+        [&](const QUrl &url, qint64 *weight) {
+            *weight = QFileInfo(url.toLocalFile()).size();
+            const qint64 now = held += *weight;
+            qint64 most = mostHeld;
+            while (now > most && !mostHeld.compare_exchange_weak(most, now)) {
+            }
+            return url.fileName();
+        },
+        leadMb * Mb);
+    QCOMPARE(read.size(), urls.size());
+    for (int i = 0; i < urls.size(); ++i) {
+        // A slow store: the caller takes its time over each outcome, the reader meanwhile goes on.
+        QTest::qWait(i < 3 ? 200 : 5);
+        const QString outcome = read.next();
+        QCOMPARE(outcome, urls.at(i).fileName());
+        held -= sizesMb.at(i) * Mb;
+    }
+    QCOMPARE(read.next(), QString());
+    const qint64 largest = *std::max_element(sizesMb.begin(), sizesMb.end()) * Mb;
+    QVERIFY2(read.mostAhead() <= std::max<qint64>(leadMb * Mb, largest),
+             qPrintable(QStringLiteral("%1 MB ahead").arg(read.mostAhead() / Mb)));
+    QVERIFY2(mostHeld <= leadMb * Mb + largest,
+             qPrintable(QStringLiteral("%1 MB held at once").arg(mostHeld / Mb)));
+    // While the first outcomes waited, the reader had gone ahead to its lead.
+    QVERIFY2(mostHeld >= std::min<qint64>(leadMb * Mb - 6 * Mb, 8 * Mb),
+             qPrintable(QStringLiteral("%1 MB held at most").arg(mostHeld / Mb)));
+}
+
+// Items read for an import have their files written at once under names that no row has; the batch
+// moves each into place for its row, a renamed item's first file goes, and nothing unnamed is left.
+void TestLibraryImport::itemsWrittenAheadGoIntoPlace()
+{
+    QVERIFY(store(QStringLiteral("Taken")) > 0);
+    QVERIFY(writtenAhead().isEmpty());
+    QVector<KyLibraryItem> items;
+    for (const QString &name : {QStringLiteral("Ahead"), QStringLiteral("Taken"), QStringLiteral("Other")})
+        items << KyLibraryItem::ofSound(makeSound(name)).writtenAhead();
+    for (const KyLibraryItem &item : qAsConst(items))
+        QVERIFY(item.isWrittenAhead() && item.isWritable());
+    QCOMPARE(writtenAhead().size(), 3);
+    QCOMPARE(items.at(1).toSound()->getName(), QStringLiteral("Taken"));
+
+    m_answers = {{2, false}};
+    m_worker->addNewSounds(items, KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    items.clear();
+    QCOMPARE(names(), (QStringList{"Taken", "Ahead", "Taken (1)", "Other"}));
+    QSqlQuery q(m_worker->database());
+    QVERIFY(q.exec(QStringLiteral("SELECT ID, Name, FilePath FROM KySounds ORDER BY ID")));
+    QStringList files;
+    while (q.next()) {
+        files << QFileInfo(q.value(2).toString()).fileName();
+        // Each row reads back as the ze-vorod it names, from the file moved into place.
+        const KySoundPtr sound = m_worker->getSoundFromDBById(q.value(0).toInt());
+        QVERIFY(sound);
+        QCOMPARE(sound->getName(), q.value(1).toString());
+    }
+    QVERIFY(writtenAhead().isEmpty());
+    QStringList left =
+        QDir(KyStoredFiles::folder(KyStoredFiles::Kind_Sound)).entryList(QDir::Files | QDir::Hidden);
+    std::sort(files.begin(), files.end());
+    std::sort(left.begin(), left.end());
+    QCOMPARE(left, files);
+}
+
+// Written ahead and never stored, a batch's files go: when the user cancels, when an item is left
+// out, and when an item is dropped before it reaches any batch; one that cannot be written fails at
+// its store with the cause.
+void TestLibraryImport::itemsWrittenAheadLeaveNothingUnstored()
+{
+    QVERIFY(store(QStringLiteral("A")) > 0);
+    const QStringList stored = writtenAhead();
+    m_answers = {{0, false}};
+    m_worker->addNewSounds(
+        QVector<KyLibraryItem>{KyLibraryItem::ofSound(makeSound(QStringLiteral("B"))).writtenAhead(),
+                               KyLibraryItem::ofSound(makeSound(QStringLiteral("A"))).writtenAhead()},
+        KyListConstPtr::create(QStringLiteral("Target"), KyList::Custom));
+    QCOMPARE(names(), QStringList{"A"});
+    QCOMPARE(writtenAhead(), stored);
+
+    m_worker->addNewSounds(
+        QVector<KyLibraryItem>{
+            KyLibraryItem::ofSound(makeSound(QStringLiteral("Official"), 1)).writtenAhead()},
+        KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCOMPARE(writtenAhead(), stored);
+
+    {
+        const KyLibraryItem dropped = KyLibraryItem::ofSound(makeSound(QStringLiteral("C"))).writtenAhead();
+        QCOMPARE(writtenAhead().size(), stored.size() + 1);
+    }
+    QCOMPARE(writtenAhead(), stored);
+
+    // A disk that takes no more bytes.
+    KyLibraryItem refused;
+    {
+        const FullDisk full;
+        QVERIFY(full.ok());
+        refused = KyLibraryItem::ofSound(makeSound(QStringLiteral("D"))).writtenAhead();
+    }
+    QVERIFY(!refused.isWrittenAhead() && !refused.isWritable() && refused.writeAheadFailed());
+    QList<QPointer<Notification>> shown;
+    const QMetaObject::Connection watch =
+        connect(NotificationHandler::getInstance(), &NotificationHandler::newNotificationRegistered, this,
+                [&](Notification *n) { shown.append(n); });
+    m_worker->addNewSounds(QVector<KyLibraryItem>{refused},
+                           KyListConstPtr::create(QStringLiteral("All"), KyList::All));
+    QCoreApplication::processEvents();
+    disconnect(watch);
+    QCOMPARE(names(), QStringList{"A"});
+    QStringList details;
+    for (const QPointer<Notification> &n : shown)
+        details << (n ? n->getText() + QStringLiteral(": ") + n->getDetails() : QStringLiteral("<gone>"));
+    QVERIFY2(details.contains(QStringLiteral("Importing ze-vorods: Finished: 1 of 1 not imported")),
+             qPrintable(details.join(QLatin1Char('\n'))));
+    QCOMPARE(writtenAhead(), stored);
+}
+
+QTEST_GUILESS_MAIN(TestLibraryImport)
 #include "tst_libraryimport.moc"

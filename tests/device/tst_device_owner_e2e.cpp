@@ -35,6 +35,7 @@
 
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -254,7 +255,7 @@ private slots:
                                  2 * WaitMs);
         m_offeredToBob = soundbankOffered();
         if (m_offeredToBob)
-            QVERIFY(clickText(m_window, shown("AbstractUpdateDialog", "No")));
+            QVERIFY(ProgramSession::clickAnswer(m_window, shown("AbstractUpdateDialog", "No")));
         QVERIFY(ProgramSession::instrumentsAtRest({QString::fromLatin1(Serial)}, 2 * WaitMs));
         KyDeviceObject *device = m_manager->deviceManager()->getDeviceListModel()->getDevice(Serial);
         QVERIFY(device);
@@ -406,17 +407,20 @@ private slots:
         KySimBus::instance().plug(m_sim);
         Notification *notification = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notification = offeredInNotification()), 2 * WaitMs);
-        QQuickItem *yes = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (yes = notificationButton(notification, shown("AbstractUpdateDialog", "Yes"))), WaitMs);
+        const auto yes = [&] {
+            return notificationButton(notification, shown("AbstractUpdateDialog", "Yes"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(yes(), WaitMs);
         QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-notification")));
         m_sim->setLatencyUs(20000);
-        QVERIFY(clickOn(m_window, yes));
+        // The notification slides in: a click it did not take is given again. The checking
+        // window's statuses are noted as they are set, the reading's however short it is.
+        ProgramSession::ShownDialogues dialogues;
+        QSignalSpy taken(notification, &Notification::buttonClicked);
+        QVERIFY(clickUntil(m_window, yes, [&] { return !taken.isEmpty(); }));
         const QString reading = shown("SoundbankUpdateDialog", "Reading the ze-vorods on the di-radud...");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !ModalsHandler::getInstance()->openedModals().isEmpty() &&
-                ModalsHandler::getInstance()->openedModals().first()->footerData().value("status") == reading,
-            2 * WaitMs);
+        QVERIFY2(KyWait::until([&] { return dialogues.statuses.contains(reading); }, 2 * WaitMs),
+                 qPrintable(dialogues.statuses.join(QStringLiteral("; "))));
         QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-reading")));
         m_sim->setLatencyUs(0);
         QVERIFY(ProgramSession::waitTitle(offerTitle(), 2 * WaitMs));
@@ -428,7 +432,7 @@ private slots:
                      .toString()
                      .contains(lost),
                  "the question after the notification says what is lost");
-        QVERIFY(clickText(m_window, shown("AbstractUpdateDialog", "Yes")));
+        QVERIFY(ProgramSession::clickAnswer(m_window, shown("AbstractUpdateDialog", "Yes")));
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->soundbank() == m_soundbank, 2 * WaitMs);
         QVERIFY(!m_sim->hasSound(PadSlot));
         QVERIFY(m_shots.take(m_window, QStringLiteral("soundbank-installed")));

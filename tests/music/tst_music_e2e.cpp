@@ -286,46 +286,19 @@ private slots:
         shot(info, "loop-selected");
 
         // The save dialog runs its own event loop: it is answered from a timer, as a user types
-        // the file's path into its name field and presses Enter.
+        // the file's path into its name field and clicks "Save".
         const QString path = m_dir.filePath(QStringLiteral("exports/night-loop.mid"));
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QString dialogTitle;
-        QString proposed;
-        int presses = 0;
-        QTimer answer;
-        answer.setInterval(150);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(widget);
-                auto *field =
-                    dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-                if (!field || !dialog->isVisible())
-                    continue;
-                if (dialogTitle.isEmpty()) {
-                    dialogTitle = dialog->windowTitle();
-                    proposed = field->text();
-                    saveImage(dialog->grab().toImage(), QStringLiteral("midi-dialog"));
-                    field->setFocus();
-                    field->selectAll();
-                    QTest::keyClicks(field, path);
-                    return;
-                }
-                // Enter, again while the name completion's list is open; never left hanging.
-                if (++presses > 20)
-                    dialog->reject();
-                else
-                    QTest::keyClick(field, Qt::Key_Return);
-                return;
-            }
-        });
-        answer.start();
         m_notes.clear();
-        QVERIFY(clickText(info, "Export selected loop as MIDI file"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogTitle.isEmpty(), WaitMs);
-        answer.stop();
-        QVERIFY(presses <= 20);
-        QCOMPARE(dialogTitle, QStringLiteral("Export loop as MIDI"));
-        QCOMPARE(proposed, QStringLiteral("Night Drive_2-2_Organ.mid"));
+        {
+            FileDialogAnswerer answer(path, [this](QFileDialog *dialog) {
+                saveImage(dialog->grab().toImage(), QStringLiteral("midi-dialog"));
+            });
+            QVERIFY(clickText(info, "Export selected loop as MIDI file"));
+            QVERIFY(answer.shown(1, WaitMs));
+            QCOMPARE(answer.titles, QStringList{QStringLiteral("Export loop as MIDI")});
+            QCOMPARE(answer.names, QStringList{QStringLiteral("Night Drive_2-2_Organ.mid")});
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_notes.isEmpty() && m_notes.last() && !m_notes.last()->getDetails().isEmpty(), WaitMs);
         QCOMPARE(m_notes.last()->getText(), QStringLiteral("Exporting Night Drive"));

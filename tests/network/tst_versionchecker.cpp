@@ -400,8 +400,11 @@ private slots:
         const Check check = run(checker, [&] { checker.launch(); });
         QCOMPARE(check.finished.size(), 5);
         QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("S3cr3tC00kie")), QStringList());
-        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("Set-Cookie:***")).size(), 1);
-        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("X-Served-By:edge-7")).size(), 1);
+        // One line for the reply's headers.
+        const QStringList headers = log.matching(QtDebugMsg, QStringLiteral("Set-Cookie->***"));
+        QCOMPARE(headers.size(), 1);
+        QVERIFY2(headers.first().contains(QStringLiteral("X-Served-By->edge-7")),
+                 qPrintable(headers.first()));
     }
 
     // An answer of thousands of releases is read whole but logged in short: its shape and first

@@ -3,10 +3,12 @@
 // lowering the file size limit of the process as the library tests do. An import through the
 // window's "File" menu and Qt's file dialog says why it failed, with the folder, and does not end
 // on a bare "Finished"; an edited ze-vorod whose save fails stays open in its editor with the
-// edit and the reason, and is saved by "Ok" once there is room again. What the library held
-// before is untouched throughout.
+// edit and the reason, and is saved by "Ok" once there is room again. A folder whose import
+// meets a full disk between its reading and its storing leaves nothing behind, and comes in whole
+// once there is room. What the library held before is untouched throughout.
 #include "../network/LocalService.h"
 #include "../support/FullDisk.h"
+#include "../support/KyLibraryFiles.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
@@ -16,6 +18,8 @@
 #include "KyStoredFiles.h"
 #include "ListModel.h"
 #include "MainManager.h"
+#include "ModalWindow.h"
+#include "ModalsHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
 #include "SoundPageRows.h"
@@ -23,7 +27,10 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using namespace WindowDriver;
 
@@ -40,6 +47,7 @@ class TestSoundDiskFullFlow : public QObject, WindowFixture
 
     SoundFixtures m_fixtures;
     QTemporaryDir m_dir;
+    int m_alice = 0;
     Screenshots m_shots{QStringLiteral("sound-diskfull")};
 
     SoundManager *sounds() const { return m_manager->soundManager(); }
@@ -78,7 +86,7 @@ private slots:
         QVERIFY(QDir().mkpath(importDir()));
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         QVERIFY(m_service.isRunning());
-        const int alice = addAccount("alice", Password);
+        const int alice = m_alice = addAccount("alice", Password);
         QVERIFY(alice > 1);
         QVERIFY(writeFile(importDir() + "/Sunset Pad.kysound",
                           makeSound(m_fixtures, "Sunset Pad", 9001, alice, 2)->toBinary(false)));
@@ -122,6 +130,99 @@ private slots:
         QVERIFY(!libraryRow("Night Bass"));
         QVERIFY(libraryRow("Sunset Pad"));
         QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
+    }
+
+    // A folder chosen at once, its files written into the library's folder as they are read, then
+    // the disk full while the batch asks about a name already taken: "Keep both" stores nothing,
+    // every file is told as not imported, and the library's folder holds what it held, none of the
+    // files written ahead. With room again, the same folder comes in whole.
+    void folderImportOnFullDisk()
+    {
+        constexpr int Files = 8;
+        const QString folder = m_dir.filePath(QStringLiteral("folder"));
+        QCOMPARE(
+            KyLibraryFiles::writeSounds(folder, QStringLiteral("Deep"), Files, m_alice, 256 << 10).size(),
+            Files);
+        const QPointer<KySoundObject> taken = sounds()->getAllSoundsInLibrary().value(0);
+        QVERIFY(taken);
+        const QString takenName = taken->displayString();
+        QVERIFY(writeFile(folder + QStringLiteral("/Taken.kysound"),
+                          makeSound(m_fixtures, takenName, 9003, m_alice, 1)->toBinary(false)));
+        const auto deepRows = [this] {
+            int rows = 0;
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                rows += row && row->displayString().startsWith(QLatin1String("Deep ")) ? 1 : 0;
+            return rows;
+        };
+        const int rowsBefore = sounds()->getAllSoundsInLibrary().size();
+        const QMap<QString, QByteArray> before = storedFiles(KyStoredFiles::Kind_Sound);
+
+        // The question runs its own loop: it is answered from a timer, "Keep both" given again on a
+        // later tick while the question has not taken it (a fade took the click). `fill` makes the
+        // disk full first.
+        std::unique_ptr<FullDisk> full;
+        int filesAtQuestion = -1;
+        const auto importFolder = [&](bool fill) {
+            QTimer answer;
+            bool answering = false;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                ModalsHandler *modals = ModalsHandler::getInstance();
+                const QList<ModalWindow *> opened = modals->openedModals();
+                // Only from within the question's own loop: waiting for the fade before it runs
+                // would run the loop inside this tick, which then never comes again.
+                if (answering || opened.isEmpty() || modals->isClosing(opened.first()) ||
+                    !opened.first()->isExecuting() || opened.first()->title() != QStringLiteral("Conflict") ||
+                    !ProgramSession::modalLayerSettled(true, 0))
+                    return;
+                if (filesAtQuestion < 0) {
+                    filesAtQuestion = storedFiles(KyStoredFiles::Kind_Sound).size();
+                    if (fill)
+                        full = std::make_unique<FullDisk>();
+                }
+                answering = true;
+                clickText(m_window, QStringLiteral("Keep both"));
+                answering = false;
+            });
+            answer.start(300);
+            filesAtQuestion = -1;
+            WindowDriver::FolderSelectionAnswerer files(folder, Files + 1);
+            if (!chooseInFileMenu(m_window, QStringLiteral("Import ze-vorod from file..."), WaitMs)) {
+                shot(m_window, "file-menu-not-shown");
+                QFAIL("the File menu's entry did not show");
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(filesAtQuestion >= 0 && !ProgramSession::titles().contains("Conflict"),
+                                     WaitMs);
+            QCOMPARE(files.selected, Files + 1);
+        };
+
+        importFolder(true);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(full && full->ok());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !textsStarting(m_window, QStringLiteral("Finished: %1 of %1 not imported").arg(Files + 1))
+                 .isEmpty(),
+            WaitMs);
+        full.reset();
+        // At the question every file read was already in the library's folder, under a name no
+        // row has; now none of them is.
+        QCOMPARE(filesAtQuestion, before.size() + Files + 1);
+        shot(m_window, "folder-import-failed");
+        QCOMPARE(deepRows(), 0);
+        QCOMPARE(sounds()->getAllSoundsInLibrary().size(), rowsBefore);
+        QCOMPARE(storedFiles(KyStoredFiles::Kind_Sound), before);
+
+        // Room again: the same folder, the same answer.
+        importFolder(false);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_COMPARE_WITH_TIMEOUT(deepRows(), Files, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sounds()->getAllSoundsInLibrary().size(), rowsBefore + Files + 1, WaitMs);
+        // Each under its row's own name once the batch has ended: the renamed one's first file, written
+        // ahead, goes with the batch.
+        const auto storedNames = [] { return storedFiles(KyStoredFiles::Kind_Sound).keys(); };
+        QTRY_COMPARE_WITH_TIMEOUT(storedNames().size(), before.size() + Files + 1, WaitMs);
+        for (const QString &name : storedNames())
+            QVERIFY2(!name.contains(QLatin1Char('.')), qPrintable(name));
+        QVERIFY(libraryRow(takenName));
     }
 
     // The ze-vorod renamed in its editor, "Ok" on a full disk: the editor stays open with the new

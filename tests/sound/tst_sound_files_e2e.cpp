@@ -104,8 +104,9 @@ class TestSoundFilesFlow : public QObject
         return details;
     }
 
-    // Brings an item of a scroll view into sight, as the user's wheel does, and clicks it.
-    bool clickScrolled(QQuickWindow *window, const QString &name)
+    // Brings an item of a scroll view into sight, as the user's wheel does, and clicks it until
+    // `taken` holds.
+    bool clickScrolled(QQuickWindow *window, const QString &name, const std::function<bool()> &taken)
     {
         QQuickItem *item = nullptr;
         if (!KyWait::until(
@@ -125,14 +126,16 @@ class TestSoundFilesFlow : public QObject
             flickable->setProperty("contentY", qMax(0.0, inContent.y() - 40));
             break;
         }
-        return clickOn(window, waitSettled([&] { return item; }, WaitMs));
+        return clickUntil(
+            window, [&] { return item; }, taken, WaitMs);
     }
 
-    // Clicks the editor's button `name`; the dialog it opens is answered by `answer`.
+    // Clicks the editor's button `name` until the dialog it opens shows, answered by `answer`.
     void clickAnswered(const QString &name, FileDialogAnswerer &answer, int dialogs)
     {
-        QVERIFY2(clickScrolled(m_info, name), qPrintable(name));
-        QTRY_COMPARE_WITH_TIMEOUT(answer.titles.size(), dialogs, WaitMs);
+        QVERIFY2(clickScrolled(m_info, name, [&] { return answer.titles.size() >= dialogs; }),
+                 qPrintable(name));
+        QCOMPARE(answer.titles.size(), dialogs);
     }
 
 private slots:

@@ -11,6 +11,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 constexpr float T = 0.009872f;
@@ -59,6 +61,8 @@ private slots:
     void unshaped_data();
     void unshaped();
     void loopEndPastData();
+    void loopPointsAtTheirLimits_data();
+    void loopPointsAtTheirLimits();
     void attackLongerThanPreview();
     void playback();
     void exportWav();
@@ -304,6 +308,47 @@ void TestSoundPreview::loopEndPastData()
         QCOMPARE(pointAt(out, 999), pointAt(data, 999));
         QCOMPARE(pointAt(out, 1000), pointAt(data, qMax(0, start) / 2));
     }
+}
+
+// The record takes any 32-bit loop point, and the editor sets what it takes: a preview from the
+// farthest ones is the data, then the part of the loop inside the data repeated, or the data
+// unshaped when nothing is left to loop; never an overflow.
+void TestSoundPreview::loopPointsAtTheirLimits_data()
+{
+    QTest::addColumn<int>("loopStart");
+    QTest::addColumn<int>("loopEnd");
+    QTest::addColumn<int>("restartAt"); // the first point played again, -1 when unshaped
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    QTest::newRow("start at the lowest") << lowest << 10 << 5;
+    QTest::newRow("end at the highest") << 0 << highest << 1000;
+    QTest::newRow("start past the data, end at the highest") << 1000 << highest << 1000;
+    QTest::newRow("both at their limits") << lowest << highest << 1000;
+    QTest::newRow("both at the highest") << highest << highest << -1;
+    QTest::newRow("end at the lowest") << 0 << lowest << -1;
+    QTest::newRow("start at the highest, end at the lowest") << highest << lowest << -1;
+}
+
+void TestSoundPreview::loopPointsAtTheirLimits()
+{
+    QFETCH(int, loopStart);
+    QFETCH(int, loopEnd);
+    QFETCH(int, restartAt);
+    const QByteArray data = ramp(1000);
+    KySamplePreview::Params params;
+    params.loopStart = loopStart;
+    params.loopEnd = loopEnd;
+    KySamplePreview::Report report;
+    const QByteArray out = KySamplePreview::build(data, params, &report);
+    if (restartAt < 0) {
+        QVERIFY(!report.shaped);
+        QCOMPARE(out, data);
+        return;
+    }
+    QVERIFY(report.shaped);
+    QCOMPARE(report.totalNbSamples, 88200 + 22050);
+    QCOMPARE(pointAt(out, restartAt - 1), pointAt(data, restartAt - 1));
+    QCOMPARE(pointAt(out, restartAt), pointAt(data, qBound(0, loopStart, 1999) / 2));
 }
 
 void TestSoundPreview::attackLongerThanPreview()

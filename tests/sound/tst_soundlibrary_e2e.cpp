@@ -6,8 +6,11 @@
 // dropped there after it is refused with a message); the other, dragged from the library onto
 // the instrument's list, is placed through the slot dialog; both are exported to a folder through
 // the file dialog again and compared byte for byte. Last, many files selected in a file window
-// are dropped at once on the library. Screenshots land in KY_SCREENSHOT_DIR.
+// are dropped at once on the library, and a folder of large files is imported from the "File" menu
+// in bounded memory. Screenshots land in KY_SCREENSHOT_DIR.
 #include "../network/LocalService.h"
+#include "../support/KyLibraryFiles.h"
+#include "../support/KyMemoryPeak.h"
 #include "../support/KyWait.h"
 #include "../support/ProgramSession.h"
 #include "../support/SimInstruments.h"
@@ -47,6 +50,9 @@ constexpr int Green = 2;
 constexpr int Orange = 3;
 // Files of one drop from a file window.
 constexpr int ManyFiles = 120;
+// A folder of large files, each holding a sample of LargeSampleMb, imported at once.
+constexpr int LargeFiles = 64;
+constexpr int LargeSampleMb = 2;
 
 } // namespace
 
@@ -430,6 +436,52 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(stored(), ManyFiles, 240000);
         shot("many-files");
+    }
+
+    // A folder of large ze-vorods chosen at once through "File" > "Import ze-vorod from file...":
+    // every one is stored, and the program holds only a few of them at a time, whatever the folder
+    // weighs (here 128 MB): the heap in use never gains as much as half of it, and (in the Release
+    // build, where the resident size is the program's own) the resident size neither, and comes back
+    // near where it was.
+    void largeFilesInBoundedMemory()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("large"));
+        const QStringList files = KyLibraryFiles::writeSounds(folder, QStringLiteral("Large"), LargeFiles,
+                                                              m_aliceId, LargeSampleMb << 20);
+        QCOMPARE(files.size(), LargeFiles);
+        KyListObject *library = libraryList();
+        showList(library);
+        const auto stored = [&] {
+            int found = 0;
+            for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
+                found += row && row->displayString().startsWith(QLatin1String("Large ")) ? 1 : 0;
+            return found;
+        };
+        const int notes = ProgramSession::notifications();
+        QVERIFY(ProgramSession::modalLayerSettled(false, WaitMs));
+        QTest::qWait(500);
+
+        KyMemoryPeak memory;
+        WindowDriver::FolderSelectionAnswerer answer(folder, LargeFiles);
+        fileMenu(QStringLiteral("Import ze-vorod from file..."));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), LargeFiles, 300000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramSession::notifications() <= notes, WaitMs);
+        memory.stop();
+        QCOMPARE(answer.selected, LargeFiles);
+        // What the import leaves once its heap is given back (a second after its end).
+        QTest::qWait(2000);
+        qInfo("%d ze-vorods of %d MB: resident %.1f MB before, peak %+.1f MB, after %+.1f MB; heap in use "
+              "peak %+.1f MB, after %+.1f MB",
+              LargeFiles, LargeSampleMb, memory.residentBefore(), memory.residentPeakAbove(),
+              memory.residentNowAbove(), memory.heapPeakAbove(), memory.heapNowAbove());
+        const double folderMb = LargeFiles * LargeSampleMb;
+        QVERIFY2(memory.heapPeakAbove() < folderMb / 2, qPrintable(QString::number(memory.heapPeakAbove())));
+        if (!KyMemory::underSanitizer()) {
+            QVERIFY2(memory.residentPeakAbove() < folderMb / 2,
+                     qPrintable(QString::number(memory.residentPeakAbove())));
+            QVERIFY2(memory.residentNowAbove() < 25, qPrintable(QString::number(memory.residentNowAbove())));
+        }
+        shot("large-files");
     }
 
     void cleanupTestCase() { endProgram(); }

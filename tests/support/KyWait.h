@@ -12,6 +12,20 @@
 
 namespace KyWait {
 
+// How many times a flow's watch has ended the waits under way: a wait started before the count
+// changed returns false at once (the flow failed beyond its own checks, a dialog nobody answered
+// say), so that the test function ends at its check instead of waiting out every limit.
+inline int &interruptions()
+{
+    static int count = 0;
+    return count;
+}
+
+inline void interrupt()
+{
+    ++interruptions();
+}
+
 // True once `predicate` holds, false when `timeoutMs` passed first. As with QTest::qWaitFor, no
 // event is handled when it already holds, and objects deleted later are deleted meanwhile.
 template<typename Predicate>
@@ -19,6 +33,7 @@ bool until(Predicate predicate, int timeoutMs = 5000)
 {
     if (predicate())
         return true;
+    const int interrupted = interruptions();
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     bool look = false;
     QTimer next;
@@ -34,6 +49,8 @@ bool until(Predicate predicate, int timeoutMs = 5000)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (predicate())
             return true;
+        if (interruptions() != interrupted)
+            return false;
     } while (!deadline.hasExpired());
     return predicate();
 }

@@ -174,31 +174,90 @@ inline bool instrumentsAtRest(const QStringList &serials, int timeoutMs = 60000)
         timeoutMs);
 }
 
+// Clicks the button `text` of the dialogue on top once the dialogue takes input, the pointer
+// moved onto it first, and again while the dialogue has not taken it (a fade or a dialogue passing
+// over took the click on a busy machine). False when no dialogue is open, the button did not show
+// or no click was taken.
+inline bool clickAnswer(QQuickWindow *window, const QString &text, int timeoutMs = 10000)
+{
+    const QPointer<ModalWindow> question = ModalsHandler::getInstance()->openedModals().value(0);
+    if (!question)
+        return false;
+    QSignalSpy taken(question.data(), &ModalWindow::buttonClicked);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!question || !modalLayerSettled(true) || !WindowDriver::hoverClickText(window, text, timeoutMs))
+            return false;
+        // The view passes the click on to the question once back in the event loop.
+        if (KyWait::until([&] { return !taken.isEmpty() || !question; }, 5000))
+            return !taken.isEmpty();
+        FlowWatch::event(QStringLiteral("the click was not taken"));
+    }
+    return false;
+}
+
 // A question answered with the row `find` gives: the pointer onto it, a click, then "Ok", once
 // the dialogue takes input; `beforeOk` runs before "Ok" (a screenshot, say). The row is looked for
 // again after every wait (a list rebuilt meanwhile has new rows), and "Ok" is given again while
-// the question has not taken it (a fade or a dialogue passing over took the click). False when
-// the row is not listed or "Ok" was never taken.
+// the question has not taken it. False when the row is not listed or "Ok" was never taken.
 inline bool answerWithRow(QQuickWindow *window, const std::function<QQuickItem *()> &find,
                           const std::function<void()> &beforeOk)
 {
-    const QPointer<ModalWindow> question = ModalsHandler::getInstance()->openedModals().value(0);
-    if (!question || !modalLayerSettled(true) ||
+    if (ModalsHandler::getInstance()->openedModals().isEmpty() || !modalLayerSettled(true) ||
         !WindowDriver::hoverClick(window, WindowDriver::waitSettled(find)))
         return false;
     if (beforeOk)
         beforeOk();
-    QSignalSpy taken(question.data(), &ModalWindow::buttonClicked);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!question || !modalLayerSettled(true) ||
-            !WindowDriver::hoverClickText(window, QStringLiteral("Ok")))
-            return false;
-        // The view passes the click on to the question once back in the event loop.
-        if (KyWait::until([&] { return !taken.isEmpty() || !question; }, 2000))
-            return !taken.isEmpty();
-    }
-    return false;
+    return clickAnswer(window, QStringLiteral("Ok"));
 }
+
+// The dialogues the program shows from now on, each title and footer status noted as it is set:
+// a state that passes between two looks of a test on a busy machine is still seen.
+class ShownDialogues
+{
+public:
+    ShownDialogues()
+    {
+        ModalsHandler *modals = ModalsHandler::getInstance();
+        QObject::connect(modals, &ModalsHandler::currentModalChanged, &m_receiver,
+                         [this](ModalWindow *modal) { follow(modal); });
+        for (ModalWindow *modal : modals->openedModals())
+            follow(modal);
+    }
+
+    // In the order shown, each once in a row.
+    QStringList titles;
+    QStringList statuses;
+
+private:
+    void follow(ModalWindow *modal)
+    {
+        if (!modal)
+            return;
+        note(modal);
+        if (m_followed.contains(modal))
+            return;
+        m_followed << modal;
+        const QPointer<ModalWindow> kept(modal);
+        const auto noteKept = [this, kept] {
+            if (kept)
+                note(kept);
+        };
+        QObject::connect(modal, &ModalWindow::titleChanged, &m_receiver, noteKept);
+        QObject::connect(modal, &ModalWindow::footerDataChanged, &m_receiver, noteKept);
+    }
+
+    void note(ModalWindow *modal)
+    {
+        const QString status = modal->footerData().value(QStringLiteral("status")).toString();
+        if (!status.isEmpty() && (statuses.isEmpty() || statuses.last() != status))
+            statuses << status;
+        if (!modal->title().isEmpty() && (titles.isEmpty() || titles.last() != modal->title()))
+            titles << modal->title();
+    }
+
+    QObject m_receiver;
+    QList<QPointer<ModalWindow>> m_followed;
+};
 
 // The instrument choice answered with the line naming `name`.
 inline bool chooseInstrument(QQuickWindow *window, const QString &name,
@@ -215,6 +274,43 @@ inline bool chooseSlot(QQuickWindow *window, int slot, const std::function<void(
         window, [&] { return slotRow(window, slot); }, beforeOk);
 }
 
+// The program's own dialogues open (the top one first) and its latest notifications, for the
+// report of a failure.
+inline QString describeProgram()
+{
+    QStringList said;
+    ModalsHandler *modals = ModalsHandler::getInstance();
+    for (ModalWindow *modal : modals->openedModals()) {
+        QString line = QStringLiteral("dialogue \"%1\"").arg(modal->title());
+        const QString text = modal->bodyData().value(QStringLiteral("text")).toString();
+        if (!text.isEmpty())
+            line += QStringLiteral(": \"%1\"").arg(text.left(300));
+        for (const char *key : {"status", "error"}) {
+            const QString footer = modal->footerData().value(QLatin1String(key)).toString();
+            if (!footer.isEmpty())
+                line += QStringLiteral(", %1 \"%2\"").arg(QLatin1String(key), footer);
+        }
+        if (!modal->buttons().isEmpty())
+            line += QStringLiteral(", buttons ") + modal->buttons().join(QStringLiteral(", "));
+        if (modal->busy())
+            line += QStringLiteral(", busy");
+        if (modals->isClosing(modal))
+            line += QStringLiteral(", closing");
+        said << line;
+    }
+    const QList<Notification *> notes = NotificationHandler::getInstance()->findChildren<Notification *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    int told = 0;
+    for (int i = notes.size() - 1; i >= 0 && told < 3; --i) {
+        if (notes.at(i)->getText().isEmpty())
+            continue;
+        said << QStringLiteral("notification \"%1\" %2")
+                    .arg(notes.at(i)->getText(), notes.at(i)->getDetails());
+        ++told;
+    }
+    return said.isEmpty() ? QStringLiteral("no dialogue open") : said.join(QStringLiteral("; "));
+}
+
 // Where the program's network clients go, read when they start: before start().
 inline void useService(const QUrl &baseUrl)
 {
@@ -228,6 +324,7 @@ inline void useService(const QUrl &baseUrl)
 inline QQuickWindow *start(MainManager *manager, const QUrl &service, const QSize &size = QSize(1400, 1000),
                            const std::optional<QPoint> &position = std::nullopt)
 {
+    FlowWatch::describeWith(QStringLiteral("program"), describeProgram);
     manager->init(false, true);
     if (service.isValid())
         KyServerConfig::setLocalBaseUrl(service);
@@ -312,6 +409,7 @@ inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &use
         qWarning("logging in: %s", step);
         return false;
     };
+    FlowWatch::step(QStringLiteral("logging in as %1").arg(user));
     // The texts as the program shows them, in whatever language it was started.
     if (!waitTitle(QCoreApplication::translate("MainManager", "Welcome to di-zorurev!"), timeoutMs))
         return failed("no welcome");
@@ -329,6 +427,7 @@ inline bool logIn(MainManager *manager, QQuickWindow *window, const QString &use
         return failed("not logged in");
     if (!KyWait::until([] { return titles().isEmpty(); }, timeoutMs))
         return failed("dialogues still open");
+    FlowWatch::step(QString());
     return true;
 }
 
@@ -538,6 +637,8 @@ int runFlow(int argc, char *argv[], int setup = PlainFlow)
     useHome(home.path());
     QApplication app(argc, argv);
     nameApplication();
+    // Watching from the start: the run's time limit counts from here.
+    FlowWatch::instance();
     Flow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // Driving the real program window under a virtual X server as a user would: finding what is
-// shown, clicking it, and answering the dialogs that run their own event loop. Whatever opens
-// such a dialog only returns once it is answered, so the answers come from timers started
-// before the action that opens them.
+// shown, clicking it, and answering the dialogs that run their own event loop (DialogAnswerers.h).
+// Each event given is told to the flow's watch (FlowWatch.h), which names the last ones when the
+// test fails.
+#include "DialogAnswerers.h"
+#include "FlowWatch.h"
 #include "KyWait.h"
 
 #include <QAbstractButton>
@@ -123,8 +125,41 @@ inline QQuickItem *waitSettledIn(QQuickWindow *window, const QString &key, int t
     return waitSettled([&]() -> QQuickItem * { return kept ? find(kept, key) : nullptr; }, timeoutMs);
 }
 
+// An item as a person names it in a report: what it reads, or its name, with its kind.
+inline QString nameOf(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    const QString text = readText(item);
+    QString name = !text.isEmpty()                 ? QStringLiteral("\"%1\"").arg(text.left(60))
+                   : !item->objectName().isEmpty() ? item->objectName()
+                                                   : QStringLiteral("an item");
+    return name + QStringLiteral(" (%1)").arg(
+                      QString::fromLatin1(item->metaObject()->className()).section(QLatin1Char('_'), 0, 0));
+}
+
+inline QString nameOf(QWindow *window)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    return window->title().isEmpty()
+               ? QStringLiteral("a window (%1)").arg(QString::fromLatin1(window->metaObject()->className()))
+               : QStringLiteral("\"%1\"").arg(window->title());
+}
+
+// Tells the flow's watch of an event given at `at` in `window`.
+inline void told(const QString &what, QQuickWindow *window, QQuickItem *item, const QPoint &at)
+{
+    FlowWatch::event(QStringLiteral("%1 %2 at %3,%4 in %5")
+                         .arg(what, nameOf(item))
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(nameOf(window)));
+}
+
 inline void click(QQuickWindow *window, QQuickItem *item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    told(QStringLiteral("click on"), window, item, centreOf(item));
     QTest::mouseClick(window, Qt::LeftButton, modifiers, centreOf(item));
 }
 
@@ -158,6 +193,8 @@ inline void mouseDrag(QQuickWindow *window, QQuickItem *from, QQuickItem *to)
 {
     const QPoint start = centreOf(from);
     const QPoint end = centreOf(to);
+    told(QStringLiteral("drag of"), window, from, start);
+    told(QStringLiteral("onto"), window, to, end);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
     for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(window, start + (end - start) * step / 10);
@@ -177,184 +214,6 @@ inline bool clickText(QQuickWindow *window, const QString &text, int timeoutMs =
     click(window, found);
     return true;
 }
-
-// Answers each message box with `button` as it shows; keeps the title and text of each.
-class BoxAnswerer
-{
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button, std::function<void(QMessageBox *)> seenHook = {})
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button, seenHook] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible() || m_answered.contains(box) || !box->button(button))
-                    continue;
-                m_answered << box;
-                // As read: the word joiners that keep names whole on a line are not seen.
-                seen << box->windowTitle() + QLatin1Char('|') + QString(box->text()).remove(QChar(0x2060));
-                if (seenHook)
-                    seenHook(box);
-                QTest::mouseClick(box->button(button), Qt::LeftButton);
-            }
-        });
-        m_timer.start(150);
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-    QList<QPointer<QMessageBox>> m_answered;
-};
-
-// Answers Qt's own file dialog as a user does: pastes `entry` into its file name field (Ctrl+V)
-// and presses Enter once "Open" or "Choose" is enabled; a null `entry` presses Escape instead
-// (the dialog cancelled). Absolute paths are pasted, not typed: typed one key at a time, every
-// folder on the way gets selected in the dialog's view and taken as part of the answer. What
-// each dialog showed as it opened, before any answer, is kept: its folder and its name field.
-class FileDialogAnswerer
-{
-public:
-    FileDialogAnswerer(const QString &entry, std::function<void(QFileDialog *)> seenHook = {})
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, entry, seenHook] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(widget);
-                if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
-                    continue;
-                QPointer<QLineEdit> field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!field || !field->isVisible())
-                    continue;
-                m_answered << dialog;
-                titles << dialog->windowTitle();
-                folders << dialog->directory().absolutePath();
-                names << field->text();
-                field->setFocus();
-                if (entry.isNull()) {
-                    if (seenHook)
-                        seenHook(dialog);
-                    QTest::keyClick(field, Qt::Key_Escape);
-                    continue;
-                }
-                field->selectAll();
-                QGuiApplication::clipboard()->setText(entry);
-                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-                // The dialog reads folders in the background: Enter counts once its button is enabled.
-                (void)KyWait::until([&] { return !field || acceptEnabled(dialog); }, 5000);
-                if (!field)
-                    continue;
-                if (seenHook)
-                    seenHook(dialog);
-                QTest::keyClick(field, Qt::Key_Return);
-            }
-        });
-        m_timer.start(150);
-    }
-    QStringList titles;
-    QStringList folders;
-    QStringList names;
-
-private:
-    static bool acceptEnabled(QFileDialog *dialog)
-    {
-        auto *box = dialog->findChild<QDialogButtonBox *>();
-        if (!box)
-            return false;
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                return button->isEnabled();
-        }
-        return false;
-    }
-
-    QTimer m_timer;
-    QList<QPointer<QFileDialog>> m_answered;
-};
-
-// Answers Qt's own open dialog with a whole folder, as a user who brings a library does: the
-// folder's path pasted into the name field and Enter (the dialog goes into it), then, once the
-// folder's `count` files are listed, a click in the list, Ctrl+A and a click on "Open".
-class FolderSelectionAnswerer
-{
-public:
-    // `beforeOpen` runs just before the click on "Open".
-    FolderSelectionAnswerer(const QString &folder, int count, std::function<void()> beforeOpen = {})
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, folder, count, beforeOpen] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(widget);
-                if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
-                    continue;
-                auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!field || !field->isVisible())
-                    continue;
-                m_answered << dialog;
-                titles << dialog->windowTitle();
-                m_timer.stop();
-                const QPointer<QFileDialog> kept(dialog);
-                field->setFocus();
-                field->selectAll();
-                QGuiApplication::clipboard()->setText(folder);
-                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-                QAbstractButton *open = acceptButton(dialog);
-                // Enter counts once "Open" is enabled, as the dialog reads what was pasted.
-                (void)KyWait::until([&] { return !kept || (open && open->isEnabled()); }, 10000);
-                if (!kept)
-                    continue;
-                QTest::keyClick(field, Qt::Key_Return);
-                // The folder is read in the background, then sorted, into the view the dialog
-                // shows (a list or the detailed view).
-                QAbstractItemView *list = nullptr;
-                const auto listed = [&] {
-                    list = nullptr;
-                    const QList<QAbstractItemView *> views =
-                        kept ? kept->findChildren<QAbstractItemView *>() : QList<QAbstractItemView *>();
-                    for (QAbstractItemView *view : views) {
-                        if (view->isVisible() && (view->objectName() == QLatin1String("listView") ||
-                                                  view->objectName() == QLatin1String("treeView")))
-                            list = view;
-                    }
-                    return list && QDir(kept->directory()) == QDir(folder) && list->model() &&
-                           list->model()->rowCount(list->rootIndex()) == count;
-                };
-                if (!KyWait::until(listed, 60000)) {
-                    // Never left open: what opened it waits for the answer.
-                    if (kept)
-                        kept->reject();
-                    continue;
-                }
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  list->visualRect(list->model()->index(0, 0, list->rootIndex())).center());
-                QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-                selected = list->selectionModel()->selectedRows().size();
-                if (!open || !KyWait::until([&] { return !kept || open->isEnabled(); }, 10000) || !kept)
-                    continue;
-                if (beforeOpen)
-                    beforeOpen();
-                QTest::mouseClick(open, Qt::LeftButton);
-            }
-        });
-        m_timer.start(150);
-    }
-    QStringList titles;
-    // How many files the list held selected when "Open" was clicked.
-    int selected = 0;
-
-private:
-    static QAbstractButton *acceptButton(QFileDialog *dialog)
-    {
-        auto *box = dialog->findChild<QDialogButtonBox *>();
-        if (!box)
-            return nullptr;
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                return button;
-        }
-        return nullptr;
-    }
-
-    QTimer m_timer;
-    QList<QPointer<QFileDialog>> m_answered;
-};
 
 // --- Helpers the earlier window tests each carried a copy of ---
 
@@ -446,6 +305,7 @@ inline bool hoverClick(QQuickWindow *window, QQuickItem *item)
     if (!item)
         return false;
     const QPoint at = centreOf(item);
+    told(QStringLiteral("pointer onto, then click on"), window, item, at);
     QTest::mouseMove(window, at);
     QCoreApplication::processEvents();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -456,6 +316,7 @@ inline bool doubleClick(QQuickWindow *window, QQuickItem *item)
 {
     if (!item)
         return false;
+    told(QStringLiteral("double click on"), window, item, centreOf(item));
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
     return true;
 }
@@ -467,11 +328,32 @@ inline bool hoverClickText(QQuickWindow *window, const QString &text, int timeou
     return hoverClick(window, waitSettled([&] { return find(window, text); }, timeoutMs));
 }
 
+// Clicks the item `find` gives once it takes a click, the pointer moved onto it first, and again,
+// looked for anew, until `taken` holds: a click that a fade, a slide or a layer passing over took
+// on a busy machine is given again, as a user would. `taken` should hold once the program has
+// handled the click (a signal seen, a dialogue opened). False when the item did not show, or no
+// click was taken after `attempts`.
+inline bool clickUntil(QQuickWindow *window, const std::function<QQuickItem *()> &find,
+                       const std::function<bool()> &taken, int timeoutMs = 10000, int attempts = 3)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!hoverClick(window, waitSettled(find, timeoutMs)))
+            return false;
+        if (KyWait::until(taken, 5000))
+            return true;
+        FlowWatch::event(QStringLiteral("the click was not taken"));
+    }
+    return false;
+}
+
 // Types one key at a time into whatever has the focus. A character beyond ASCII comes as a
 // key press that carries it as its text, the way a keyboard layout or an input method gives
 // an accent, a CJK character or an emoji (whose two UTF-16 halves come in one press).
 inline void typeText(QQuickWindow *window, const QString &text)
 {
+    QQuickItem *focused = window->activeFocusItem();
+    FlowWatch::event(QStringLiteral("typed \"%1\" in %2, the keys with %3")
+                         .arg(text, nameOf(window), focused ? nameOf(focused) : QStringLiteral("nothing")));
     for (int i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if (ch.unicode() < 0x80) {
@@ -484,12 +366,41 @@ inline void typeText(QQuickWindow *window, const QString &text)
     }
 }
 
+// Waits until `window` is active, asking the window system again each second as a person clicks
+// a window that did not come forward; false after `timeoutMs`.
+inline bool activated(QWindow *window, int timeoutMs = 20000)
+{
+    const QPointer<QWindow> kept(window);
+    QElapsedTimer clock;
+    clock.start();
+    while (kept && !kept->isActive()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        kept->requestActivate();
+        (void)KyWait::until([&] { return !kept || kept->isActive(); }, 1000);
+    }
+    return kept;
+}
+
+// The keys typed in `window` go to `item` or to what it holds.
+inline bool hasKeys(QQuickWindow *window, QQuickItem *item)
+{
+    QQuickItem *focused = window->activeFocusItem();
+    return focused && (focused == item || item->isAncestorOf(focused));
+}
+
 // Clicks a shown text field (by text or name; the top dialog's text field when `field` is empty)
-// and replaces its text by typing. Returns the field, or nullptr when none showed.
+// once its window is active, and replaces its text by typing once the field has the keys: keys
+// typed before then go elsewhere, or nowhere. A click that did not give the field the keys (a
+// dialogue fading in, a field made anew) is given again, and so is the typing when the field does
+// not hold what was typed, until it holds the same twice (a field that shapes what it takes, by
+// its length or its characters, does so alike each time; keys that went astray do not). Returns
+// the field, or nullptr when none showed or it never had the keys.
 inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QString &text,
                             int timeoutMs = 10000)
 {
     QQuickItem *found = nullptr;
+    QVariant heldBefore;
     // The window's own text fields are KyTextField, a TextField with the program's menu.
     const auto lookUp = [&] {
         if (!field.isEmpty())
@@ -497,13 +408,30 @@ inline QQuickItem *typeInto(QQuickWindow *window, const QString &field, const QS
         QQuickItem *own = findOf(window, QString(), "KyTextField");
         return own ? own : findOf(window, QString(), "TextField");
     };
-    if (!KyWait::until([&] { return (found = lookUp()) != nullptr; }, timeoutMs))
-        return nullptr;
-    click(window, found);
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_Backspace);
-    typeText(window, text);
-    return found;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!KyWait::until([&] { return (found = lookUp()) != nullptr; }, timeoutMs) ||
+            !activated(window, timeoutMs))
+            return nullptr;
+        const QPointer<QQuickItem> kept(found);
+        click(window, found);
+        if (!KyWait::until([&] { return !kept || hasKeys(window, kept); }, 2000) || !kept)
+            continue;
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        typeText(window, text);
+        const auto held = [&] { return kept ? kept->property("text") : QVariant(); };
+        if (!kept || !held().isValid() || KyWait::until([&] { return held() == text; }, 1000) ||
+            held() == heldBefore)
+            return kept;
+        heldBefore = held();
+        FlowWatch::event(QStringLiteral("the field %1 holds %2 characters, not the %3 typed")
+                             .arg(nameOf(kept))
+                             .arg(heldBefore.toString().size())
+                             .arg(text.size()));
+    }
+    FlowWatch::event(
+        QStringLiteral("the field %1 never had the keys, or never what was typed").arg(nameOf(found)));
+    return nullptr;
 }
 
 // Another shown window of the program (an info window, a menu) holding an item that reads `key`.
@@ -541,6 +469,7 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         if (action->text().remove(QLatin1Char('&')) != entry)
             continue;
         const QPoint at = menu->actionGeometry(action).center();
+        FlowWatch::event(QStringLiteral("click on \"%1\" of the menu of %2").arg(entry, nameOf(combo)));
         QTest::mouseMove(menu, at);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
         return true;
@@ -595,6 +524,11 @@ inline bool xdrag(const QPoint &from, const QPoint &to, int timeoutMs = 30000)
     args << QStringLiteral("mousemove") << QString::number(to.x() + 1) << QString::number(to.y())
          << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
          << QStringLiteral("1");
+    FlowWatch::event(QStringLiteral("drag on the screen from %1,%2 to %3,%4 (xdotool)")
+                         .arg(from.x())
+                         .arg(from.y())
+                         .arg(to.x())
+                         .arg(to.y()));
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForStarted())

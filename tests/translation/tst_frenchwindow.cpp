@@ -379,18 +379,10 @@ void TestFrenchWindow::qtDialogsSpeakFrench()
 
     // The profile page's "Changer..." opens Qt's file dialog, in French; Escape closes it.
     showPage(QStringLiteral("profileButton"), -1);
+    WindowDriver::HeldDialog<QFileDialog> held;
     QVERIFY(WindowDriver::clickText(window, QStringLiteral("Changer...")));
-    QFileDialog *dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&dialog] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if ((dialog = qobject_cast<QFileDialog *>(widget)) && dialog->isVisible())
-                    return true;
-            }
-            dialog = nullptr;
-            return false;
-        }(),
-        10000);
+    QFileDialog *dialog = held.wait();
+    QVERIFY(dialog);
     auto *lookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"));
     QVERIFY(lookIn);
     QCOMPARE(lookIn->text(), QStringLiteral("Voir dans :"));

@@ -401,8 +401,13 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
     screenshot(QStringLiteral("after-soundbank"));
 
     // Plugged in again, the instrument reports the soundbank it now holds: checked as 13, it is
-    // up to date and offered nothing.
-    QVERIFY(KyWait::until([&]() { return ProgramSession::instrumentReady(serial); }, HangMs));
+    // up to date and offered nothing. The installation's own run ends first: a check of its that
+    // reached the service after the reset would count as one of the instrument plugged in again.
+    const auto soundbankDialogs = [&]() {
+        return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().size();
+    };
+    QVERIFY(KyWait::until(
+        [&]() { return ProgramSession::instrumentReady(serial) && soundbankDialogs() == 0; }, HangMs));
     m_service->reset();
     KySimBus::instance().unplug(m_instrument);
     QVERIFY(KyWait::until([&]() { return !manager->soundManager()->getDeviceSoundModel(serial); }, HangMs));
@@ -418,10 +423,9 @@ void TestUpdateEndToEnd::soundbankInstallationRereadsLists()
         return versions;
     };
     QVERIFY(KyWait::until([&]() { return !soundbankChecks().isEmpty(); }, HangMs));
-    QCOMPARE(soundbankChecks(), QStringList{"13.0.0"});
-    QVERIFY(KyWait::until(
-        [&]() { return manager->soundManager()->findChildren<SoundbankUpdateDialog *>().isEmpty(); },
-        HangMs));
+    QVERIFY(KyWait::until([&]() { return soundbankDialogs() == 0; }, HangMs));
+    QVERIFY2(soundbankChecks() == QStringList{"13.0.0"},
+             qPrintable(soundbankChecks().join(QStringLiteral(", "))));
     const QList<ModalWindow *> shown = ModalsHandler::getInstance()->openedModals();
     for (ModalWindow *modal : shown)
         QVERIFY2(!modal->title().contains("soundbank"), qPrintable(modal->title()));

@@ -39,6 +39,17 @@ public:
     void launchUpdate(QList<VersionChecker::UpdateFile>, Version) override {}
 };
 
+// An instrument list's row, as far as an instrument's run follows it.
+class InstrumentRow : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool plugged MEMBER plugged NOTIFY pluggedChanged)
+public:
+    bool plugged = true;
+signals:
+    void pluggedChanged(bool plugged);
+};
+
 VersionChecker::UpdateFile installerFile(const QByteArray &data, VersionChecker::FileType type)
 {
     VersionChecker::UpdateFile file;
@@ -79,6 +90,8 @@ private slots:
     void soundbankCountCancelled();
     void unpluggedInstrumentWithdrawsRun_data();
     void unpluggedInstrumentWithdrawsRun();
+    void runFollowsInstrumentRow_data();
+    void runFollowsInstrumentRow();
     void installer();
     void installerRecorded();
     void earlierInstallerFoldersGo();
@@ -702,6 +715,45 @@ void TestUpdateDialog::unpluggedInstrumentWithdrawsRun()
     QCOMPARE(ready.count(), 0);
     QCOMPARE(done.count(), doneBefore);
     QCOMPARE(closed.count(), 1);
+}
+
+// The worker told the unplug before the run began (it asked for the check just before its
+// instrument went): the instrument list's row, which learns of the unplug afterwards, takes the
+// run with it, and so do the row's removal and a row already unplugged when the run begins; the
+// answer arriving after shows nothing.
+void TestUpdateDialog::runFollowsInstrumentRow_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("withdrawn");
+    QTest::newRow("unplugged before") << "unplugged before" << true;
+    QTest::newRow("unplugged") << "unplugged" << true;
+    QTest::newRow("removed") << "removed" << true;
+    QTest::newRow("plugged again") << "plugged" << false;
+}
+
+void TestUpdateDialog::runFollowsInstrumentRow()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, withdrawn);
+    SoundbankUpdateDialog dialog;
+    dialog.init();
+    dialog.setKyZidurInfo("KT0000123", "Stage", Version(12, 0, 0));
+    auto instrument = std::make_unique<InstrumentRow>();
+    instrument->plugged = row != "unplugged before";
+    QSignalSpy closed(&dialog, &AbstractUpdateDialog::dialogClosed);
+    dialog.followInstrument(instrument.get());
+    dialog.setChecking();
+    QCoreApplication::processEvents();
+    if (row == "unplugged")
+        emit instrument->pluggedChanged(false);
+    else if (row == "removed")
+        instrument.reset();
+    else if (row == "plugged")
+        emit instrument->pluggedChanged(true);
+    QCOMPARE(closed.count(), withdrawn ? 1 : 0);
+    dialog.setAskingConfirmation("late", false, {});
+    QCoreApplication::processEvents();
+    QCOMPARE(FakeViews::shownTitle().isEmpty(), withdrawn);
 }
 
 void TestUpdateDialog::installer()

@@ -2,9 +2,12 @@
 // golden message sequences, round trips, memory maps, flashing and dumps.
 #include "../formats/sound/SoundFixtures.h"
 #include "KySimulatedInstrument.h"
+#include "PrettyQtMessageHandler.h"
 #include "SimRig.h"
 #include "USBCom.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -194,6 +197,46 @@ private:
     bool ok_ = false;
 };
 
+// The lines the USB categories write while it lives, kept from the test's own output.
+class UsbLines
+{
+public:
+    UsbLines()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&UsbLines::record);
+    }
+    ~UsbLines() { qInstallMessageHandler(m_previous); }
+    UsbLines(const UsbLines &) = delete;
+    UsbLines &operator=(const UsbLines &) = delete;
+
+    // The lines of `category` holding `text`.
+    static QStringList of(const char *category, const QString &text)
+    {
+        QStringList found;
+        for (const auto &line : lines()) {
+            if (line.first == category && line.second.contains(text))
+                found << line.second;
+        }
+        return found;
+    }
+
+private:
+    static QList<QPair<QByteArray, QString>> &lines()
+    {
+        static QList<QPair<QByteArray, QString>> kept;
+        return kept;
+    }
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        const QByteArray category(context.category ? context.category : "");
+        if (category.startsWith("usb"))
+            lines().append({category, message});
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Piece)
@@ -207,6 +250,40 @@ private slots:
     {
         qRegisterMetaType<QList<MemoryMappingChunk>>("QList<MemoryMappingChunk>");
         QVERIFY(fixtures.generate());
+    }
+
+    // At the program's rules a transfer of many messages is one line, its messages none; asked
+    // for, each message is logged in its own category, as many as the line counted.
+    void transferLoggedInOneLine()
+    {
+        SimRig rig(KySimInstrument::Model_S, 1, 64, 64);
+        QVERIFY(rig.start());
+        QCOMPARE(rig.handler->init(), 0);
+        const QRegularExpression summary(QStringLiteral(
+            "^Listing the ze-vorods: (\\d+) messages, (\\d+) bytes sent, (\\d+) bytes received, "
+            "\\d+ ms$"));
+        prettyQtMessageHandler::setFilterRules(prettyQtMessageHandler::programFilterRules());
+        int counted = 0;
+        {
+            UsbLines log;
+            QVERIFY(!rig.handler->readSoundsDisplayData().isEmpty());
+            const QStringList lines = UsbLines::of("usb_transfer", QStringLiteral("Listing the ze-vorods"));
+            QCOMPARE(lines.size(), 1);
+            const QRegularExpressionMatch told = summary.match(lines.first());
+            QVERIFY2(told.hasMatch(), qPrintable(lines.first()));
+            counted = told.captured(1).toInt();
+            QVERIFY(counted > 1);
+            QVERIFY(told.captured(2).toInt() >= 4 * counted);
+            QCOMPARE(UsbLines::of("usb_transfer.exchange", QString()), QStringList());
+        }
+        QLoggingCategory::setFilterRules(QStringLiteral("usb_transfer.exchange = true"));
+        {
+            UsbLines log;
+            QVERIFY(!rig.handler->readSoundsDisplayData().isEmpty());
+            QCOMPARE(UsbLines::of("usb_transfer.exchange", QStringLiteral("sending ")).size(), counted);
+            QCOMPARE(UsbLines::of("usb_transfer.exchange", QStringLiteral("receiving ")).size(), counted);
+        }
+        QLoggingCategory::setFilterRules(QString());
     }
 
     // The message sequence of a sound transfer, piece by piece, for two packet sizes.

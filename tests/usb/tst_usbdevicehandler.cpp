@@ -28,7 +28,7 @@ QtMessageHandler previousHandler = nullptr;
 
 void captureHandler(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && QByteArray(context.category) == "usb_transfer")
+    if (context.category && QByteArray(context.category) == "usb_transfer.exchange")
         capturedLog.append(message);
 }
 
@@ -450,7 +450,7 @@ private slots:
     {
         SimRig rig(KySimInstrument::Model_S);
         QVERIFY(rig.start());
-        auto &category = const_cast<QLoggingCategory &>(LOG_CAT_USB_TRANSFER());
+        auto &category = const_cast<QLoggingCategory &>(LOG_CAT_USB_EXCHANGE());
         const bool wasEnabled = category.isDebugEnabled();
         category.setEnabled(QtDebugMsg, true);
         capturedLog.clear();

@@ -2,6 +2,7 @@
 // keeps its content and owner when it is switched off.
 #include "KySimInstrument.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "Util.h"
 
@@ -107,12 +108,12 @@ bool KySimInstrument::keepMemoryIn(const QString &path)
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(LOG_CAT_USB) << "Simulated instrument: cannot read its memory from" << path << ':'
-                               << file.errorString();
+        qCWarning(LOG_CAT_USB) << "Simulated instrument: cannot read its memory from" << KyLogPath::of(path)
+                               << ':' << file.errorString();
         return false;
     }
     if (!restoreMemory(file.readAll())) {
-        qCWarning(LOG_CAT_USB) << "Simulated instrument: the memory in" << path
+        qCWarning(LOG_CAT_USB) << "Simulated instrument: the memory in" << KyLogPath::of(path)
                                << "is not one of this model's, or is damaged; starting empty";
         return false;
     }
@@ -140,8 +141,8 @@ bool KySimInstrument::storeMemory()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !Util::commitWhole(file)) {
-        qCWarning(LOG_CAT_USB) << "Simulated instrument: cannot keep its memory in" << path << ':'
-                               << file.errorString();
+        qCWarning(LOG_CAT_USB) << "Simulated instrument: cannot keep its memory in" << KyLogPath::of(path)
+                               << ':' << file.errorString();
         QMutexLocker locker(&stateLock_);
         memoryChanged_ = true;
         return false;

@@ -1,5 +1,6 @@
 #include "KyQmlNetworkFilter.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "KyPictureCheck.h"
 #include "KyReplyLimits.h"
@@ -141,8 +142,7 @@ protected:
                                  QIODevice *outgoingData) override
     {
         if (!m_filter->allows(request.url())) {
-            qCWarning(LOG_CAT_NETWORK)
-                << "Address refused to the interface:" << request.url().toDisplayString();
+            qCWarning(LOG_CAT_NETWORK) << "Address refused to the interface:" << KyLogPath::of(request.url());
             return new KyRefusedReply_Private(operation, request, this);
         }
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);

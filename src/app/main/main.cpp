@@ -8,12 +8,10 @@
 #include "PrettyQtMessageHandler.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <thread>
@@ -38,14 +36,7 @@ int main(int argc, char *argv[])
         QStandardPaths::setTestModeEnabled(true);
     }
 
-    QSettings settings;
-    KyLogFiles::restrictToOwner(KyLogFiles::logsFolder());
-    if (options.devMode || settings.value(QStringLiteral("logs/save"), false).toBool()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QString folder = KyLogFiles::logsFolder();
-        prettyQtMessageHandler::setOutputFile(KyLogFiles::freshLogPath(folder, now));
-        KyLogFiles::removeOldLogs(folder, now);
-    }
+    KyLogFiles::openForStart(options.devMode);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The web views share OpenGL contexts with the window: with this set before the application

@@ -1,10 +1,12 @@
 #include "KyLogFiles.h"
 
 #include "KyOwnerOnly.h"
+#include "PrettyQtMessageHandler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 QString KyLogFiles::logsFolder()
@@ -57,4 +59,17 @@ void KyLogFiles::restrictToOwner(const QString &folder)
     KyOwnerOnly::makeFolder(dir.absolutePath());
     for (const QString &name : dir.entryList({QStringLiteral("log_*.txt")}, QDir::Files))
         KyOwnerOnly::restrict(dir.filePath(name));
+}
+
+QString KyLogFiles::openForStart(bool devMode)
+{
+    restrictToOwner(logsFolder());
+    if (!devMode && !QSettings().value(QStringLiteral("logs/save"), false).toBool())
+        return QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString folder = logsFolder();
+    const QString path = freshLogPath(folder, now);
+    const bool opened = prettyQtMessageHandler::setOutputFile(path);
+    removeOldLogs(folder, now);
+    return opened ? path : QString();
 }

@@ -26,4 +26,9 @@ public:
     // Logs name e-mail addresses: the folder (and the application data folder above it) is
     // made owner-only, and this program's log files in it are narrowed to their owner.
     static void restrictToOwner(const QString &folder);
+
+    // What a start does with its log files: the folder narrowed to its owner, then, in developer
+    // mode or when the setting "logs/save" is on, a fresh file opened for every later message and
+    // the old ones removed. Returns the new file's path, empty when none was opened.
+    static QString openForStart(bool devMode);
 };

@@ -1,5 +1,6 @@
 #include "PrettyQtMessageHandler.h"
 
+#include "KyLogPath.h"
 #include "KyOwnerOnly.h"
 
 #include <QDir>
@@ -197,9 +198,11 @@ QVector<QPair<QString, bool>> programFilterRules()
           "device", "midi",         "qml",      "world", "*.warning", "*.critical"}) {
         rules.append({QString::fromLatin1(name), true});
     }
-    // Each value a read corrects, one line a field: after the rules above, so that it is off at
-    // every level unless a developer asks (QT_LOGGING_RULES="ky-object.fields=true").
+    // Each value a read corrects, one line a field, and each message exchanged with an instrument,
+    // a few lines each: after the rules above, so that they are off at every level unless a
+    // developer asks (QT_LOGGING_RULES="ky-object.fields=true", "usb_transfer.exchange=true").
     rules.append({QStringLiteral("ky-object.fields"), false});
+    rules.append({QStringLiteral("usb_transfer.exchange"), false});
     return rules;
 }
 
@@ -228,7 +231,7 @@ bool setOutputFile(const QString &path)
     }
     refilter();
     if (!opened) {
-        qCritical() << "Couldn't open log file" << path;
+        qCritical() << "Couldn't open log file" << KyLogPath::of(path);
     }
     return opened;
 }
@@ -256,13 +259,14 @@ void messageOutput(QtMsgType type, const QMessageLogContext &context, const QStr
     if (category == QLatin1String("qml")) {
         function = locationOf(context) + QStringLiteral("::") + function;
     }
+    // Qt's own messages and the interface's name files too: the home folder goes nowhere.
+    const QStringList parts = KyLogPath::inText(msg).split(QLatin1Char('\n'));
 
     QMutexLocker lock(&s.mutex);
     s.categoryWidth = qMax(s.categoryWidth, category.size() + 1);
     s.functionWidth = qMax(s.functionWidth, function.size() + 1);
     const QString indent(indentWidth(s), QLatin1Char(' '));
 
-    const QStringList parts = msg.split(QLatin1Char('\n'));
     QString text = parts.first();
     for (int i = 1; i < parts.size(); ++i) {
         text += QLatin1Char('\n') + indent + parts.at(i);

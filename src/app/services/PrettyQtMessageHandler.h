@@ -19,7 +19,8 @@ void install(bool noConsole);
 void setFilterRules(const QVector<QPair<QString, bool>> &rules);
 
 // The rules the program starts with: every category of its own on, warnings and critical
-// messages of every category on, but the values each read corrects ("ky-object.fields").
+// messages of every category on, but the values each read corrects ("ky-object.fields") and the
+// messages exchanged with instruments ("usb_transfer.exchange").
 QVector<QPair<QString, bool>> programFilterRules();
 
 // Opens (creating its folder) the log file every later message is also written to.

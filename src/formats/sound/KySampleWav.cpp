@@ -1,6 +1,7 @@
 // WAV import and export of samples, through libsndfile.
 #include "KySample.h"
 
+#include "KyLogPath.h"
 #include "KyLogging.h"
 #include "Util.h"
 
@@ -105,7 +106,7 @@ QSharedPointer<KySample> KySample::fromWav(QFile *file, WavConvertionResults &re
     }
     const bool openedHere = !file->isOpen();
     if (openedHere && !file->open(QIODevice::ReadOnly)) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << file->fileName() << ":\n"
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << KyLogPath::of(file->fileName()) << ":\n"
                                       << file->errorString();
         return QSharedPointer<KySample>();
     }
@@ -127,7 +128,7 @@ QSharedPointer<KySample> KySample::fromWav(QFile *file, WavConvertionResults &re
     SF_VIRTUAL_IO io = deviceIo();
     SndfileHandle in(io, file, SFM_READ);
     if (in.error() != SF_ERR_NO_ERROR) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << file->fileName() << ":\n"
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << KyLogPath::of(file->fileName()) << ":\n"
                                       << in.strError();
         return QSharedPointer<KySample>();
     }
@@ -263,7 +264,8 @@ QString KySample::toWav(const QString &path) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << path << ":\n" << file.errorString();
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << KyLogPath::of(path) << ":\n"
+                                      << file.errorString();
         return QString();
     }
     const QByteArray data = getData();
@@ -272,7 +274,8 @@ QString KySample::toWav(const QString &path) const
         SF_VIRTUAL_IO io = deviceIo();
         SndfileHandle out(io, &file, SFM_WRITE, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, OutputSampleRate);
         if (out.error() != SF_ERR_NO_ERROR) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << path << ":\n" << out.strError();
+            qCCritical(LOG_CAT_KY_OBJECT) << "Failed to open the file" << KyLogPath::of(path) << ":\n"
+                                          << out.strError();
             file.cancelWriting();
             return QString();
         }
@@ -309,7 +312,7 @@ QString KySample::toWav(const QString &path) const
         qCDebug(LOG_CAT_KY_OBJECT) << "nbBytes " << data.size();
         const sf_count_t written = out.writef(samples.data(), frames);
         if (written != frames || out.error() != SF_ERR_NO_ERROR) {
-            qCCritical(LOG_CAT_KY_OBJECT) << "Failed to write the file" << path << ":\n"
+            qCCritical(LOG_CAT_KY_OBJECT) << "Failed to write the file" << KyLogPath::of(path) << ":\n"
                                           << "frames written:" << written << "of" << frames << out.strError();
             file.cancelWriting();
             return QString();
@@ -317,7 +320,8 @@ QString KySample::toWav(const QString &path) const
         out.writeSync();
     } // the handle finishes the header here, before the file is committed
     if (!Util::commitWhole(file)) {
-        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to write the file" << path << ":\n" << file.errorString();
+        qCCritical(LOG_CAT_KY_OBJECT) << "Failed to write the file" << KyLogPath::of(path) << ":\n"
+                                      << file.errorString();
         return QString();
     }
     return path;

@@ -103,6 +103,11 @@ ApplicationWindow {
 
     readonly property alias navigationMenu: navigationMenu
     readonly property bool worldShown: navigationMenu.currentMenu === navigationMenu.worldButton
+    // The page whose info window is open, or null. The info window is no modal window (see
+    // ListMenu): while it is open the window keeps its pages and menu out of reach itself.
+    readonly property var editorPage: soundPage.item && soundPage.item.infoWindowOpened === true ? soundPage.item
+                                      : musicPage.item && musicPage.item.infoWindowOpened === true ? musicPage.item : null
+    readonly property bool editorOpen: editorPage !== null
 
     // The pages read and drive the "File" menu entries.
     readonly property alias importMusicAction: importMusicAction
@@ -126,11 +131,22 @@ ApplicationWindow {
     }
 
     // Closing ends the program through the main manager, which shuts everything down in order.
+    // An info window still open is asked first about the changes it holds, outside the close
+    // event: the program closes with it, or stays as the user answers.
     onClosing: {
         if (mainManager) {
             close.accepted = false
-            mainManager.close()
+            if (editorPage)
+                Qt.callLater(closeWithEditor)
+            else
+                mainManager.close()
         }
+    }
+    function closeWithEditor() {
+        if (editorPage)
+            editorPage.closeInfoWindowToQuit(function () { mainWindow.mainManager.close() })
+        else
+            mainManager.close()
     }
 
     Action { id: importMusicAction; text: qsTr("Import ky-music from file...") }
@@ -142,7 +158,7 @@ ApplicationWindow {
     // mnemonic, which the menu bar takes itself) and, as on other desktops, F10.
     Shortcut {
         sequence: "F10"
-        enabled: !mainWindow.isMac && fileMenu.visible
+        enabled: !mainWindow.isMac && fileMenu.visible && fileMenu.enabled
         onActivated: fileMenu.__action.trigger()
     }
 
@@ -151,6 +167,7 @@ ApplicationWindow {
             id: fileMenu
             title: qsTr("&File")
             visible: !mainWindow.isMac || musicPage.visible || soundPage.visible
+            enabled: !mainWindow.editorOpen
             MenuItem { action: importMusicAction; visible: musicPage.visible }
             MenuItem { action: exportMusicAction; visible: musicPage.visible }
             MenuItem { action: importSoundAction; visible: soundPage.visible }
@@ -229,7 +246,7 @@ ApplicationWindow {
     Item {
         id: content
         anchors.fill: parent
-        enabled: !modalsHandler.visible
+        enabled: !modalsHandler.visible && !mainWindow.editorOpen
         // Under the blur once it has faded in.
         visible: modalsHandler.opacity < 1
 

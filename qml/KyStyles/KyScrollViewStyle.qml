@@ -4,7 +4,11 @@ import QtQuick.Controls.Styles 1.4
 
 ScrollViewStyle {
     id: kyStyle
-    readonly property bool alwaysShown: typeof MainManager !== "undefined" && MainManager !== null && MainManager.showScrollBars === true
+    // Bars shown whenever the content overflows, whatever the setting: for a view whose user
+    // would otherwise not know that entries lie below its fold.
+    property bool barsAlwaysShown: false
+    readonly property bool alwaysShown: barsAlwaysShown
+                                        || (typeof MainManager !== "undefined" && MainManager !== null && MainManager.showScrollBars === true)
 
     transientScrollBars: !alwaysShown
     minimumHandleLength: 30

@@ -62,13 +62,11 @@ SimpleModal {
         ShellLabel { text: qsTr("Name for di-radud:"); Layout.alignment: Qt.AlignRight }
         RowLayout {
             spacing: 8
-            KyTextField {
+            NameForDeviceField {
                 id: deviceNameField
                 objectName: "newSoundNameForDevice"
                 Layout.preferredWidth: 140
-                maximumLength: modal.nameForDeviceSize
-                // Tab into the copied name selects it: what is typed replaces it.
-                selectAllOnFocus: true
+                size: modal.nameForDeviceSize
                 onActiveFocusChanged: if (!activeFocus) form.nameForDeviceFollows = text === ""
             }
             ShellLabel { text: qsTr("max. %1 characters").arg(modal.nameForDeviceSize); fontPointSize: 11 }

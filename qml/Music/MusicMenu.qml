@@ -103,6 +103,8 @@ LibraryPage {
         music: root.editionMusic
         applyChanges: function () { return root.musicManager ? root.musicManager.saveEditionMusic() : false }
         saving: root.musicManager ? root.musicManager.editionSaving === true : false
+        hasUnsavedChanges: function () { return root.musicManager ? root.musicManager.editionHasChanges() : false }
+        askAboutChanges: function () { return root.musicManager ? root.musicManager.askAboutEditionChanges() : 2 }
 
         Connections {
             target: root.musicManager

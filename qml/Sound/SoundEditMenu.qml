@@ -26,6 +26,8 @@ ListEditMenu {
     editable: soundEditable
     applyChanges: function () { return root.soundManager ? root.soundManager.saveEditionSound() : false }
     saving: soundManager ? soundManager.editionSaving === true : false
+    hasUnsavedChanges: function () { return root.soundManager ? root.soundManager.editionHasChanges() : false }
+    askAboutChanges: function () { return root.soundManager ? root.soundManager.askAboutEditionChanges() : 2 }
 
     Connections {
         target: root.soundManager

@@ -52,12 +52,12 @@ Item {
             KyLabel { text: qsTr("Name for di-radud"); Layout.alignment: Qt.AlignRight }
             ColumnLayout {
                 spacing: 4
-                KyTextField {
+                NameForDeviceField {
                     id: nameForDeviceField
                     objectName: "infoNameForDevice"
                     Layout.preferredWidth: 160
                     enabled: root.canEdit
-                    maximumLength: root.nameForDeviceSize
+                    size: root.nameForDeviceSize
                     text: root.sound ? root.sound.nameForDevice : ""
                     onEditingFinished: if (root.sound && root.sound.nameForDevice !== text && StoredName.instrumentNameRefusal(text) === "") root.sound.setNameForDevice(text)
                 }

@@ -23,6 +23,14 @@ FocusScope {
     // shows, so that a name typed is never dropped unsaid for the last one accepted.
     property int refusalsShown: 0
     readonly property bool refused: refusalsShown > 0
+    // Asked when the program closes with this window open: whether the row holds changes not
+    // saved, and what the user wants done with them (0 save them, 1 close without them, 2 keep
+    // the window open).
+    property var hasUnsavedChanges: function () { return false }
+    property var askAboutChanges: function () { return 1 }
+    // What to run once a save started by that question is stored.
+    property var afterQuitSave: null
+    property bool quitAsking: false
     property real menuHeight: Screen.height * 4 / 5 * 10 / 11
     property real menuWidth: Screen.width * 4 / 5 * 10 / 11
     property real menuMinimumHeight: 550
@@ -54,10 +62,48 @@ FocusScope {
     // user's changes when it is not.
     function saveEnded(saved, problem) {
         const closing = closeWhenSaved && saved
+        const quitting = saved ? afterQuitSave : null
         closeWhenSaved = false
+        afterQuitSave = null
         saveProblem = saved ? "" : problem
-        if (closing)
+        if (quitting)
+            quitting()
+        else if (closing)
             close()
+    }
+
+    // The program closes with this window open: `done` runs once the window may close with it,
+    // at once without changes to lose. Changes are asked about first; the window stays open when
+    // the user keeps editing, or when their save fails, with its reason (saveProblem, or the box
+    // the save showed).
+    function closeToQuit(done) {
+        if (quitAsking)
+            return
+        if (saving) {
+            // A save the user started: asked again once it has ended.
+            afterQuitSave = function () { root.closeToQuit(done) }
+            return
+        }
+        if (!editable || !loaded || !hasUnsavedChanges()) {
+            done()
+            return
+        }
+        quitAsking = true
+        const answer = askAboutChanges()
+        quitAsking = false
+        if (answer === 1) {
+            done()
+            return
+        }
+        if (answer !== 0 || refused)
+            return
+        saveProblem = ""
+        if (!applyChanges())
+            return
+        if (saving)
+            afterQuitSave = done
+        else
+            done()
     }
 
     // Enter presses the button that has the focus ("Cancel" cancels), else "Ok".

@@ -74,13 +74,19 @@ Rectangle {
     Column {
         anchors.fill: parent
 
+        // Each part as high as its entries while the column holds them both; when it does not,
+        // the user's own lists keep half of it (or what they need, when less), and a scroll bar
+        // shows in whichever part hides entries below its fold.
         ScrollView {
             id: defaultScroll
+            objectName: "defaultListScroll"
             width: parent.width
             readonly property real available: root.height - (addButton.visible ? 50 : 0)
-            height: Math.min(defaultView.contentHeight, root.hasCustomLists ? available / 2 : available)
+            height: Math.min(defaultView.contentHeight,
+                             root.hasCustomLists ? Math.max(available / 2, available - 1 - customView.contentHeight)
+                                                 : available)
             visible: defaultView.count > 0
-            style: KyScrollViewStyle {}
+            style: KyScrollViewStyle { barsAlwaysShown: true }
             horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
 
             ListView {
@@ -108,11 +114,12 @@ Rectangle {
 
         ScrollView {
             id: customScroll
+            objectName: "customListScroll"
             width: parent.width
             height: Math.max(0, root.height - (defaultScroll.visible ? defaultScroll.height : 0) - 1
                              - (addButton.visible ? 50 : 0))
             visible: root.listModel !== null
-            style: KyScrollViewStyle {}
+            style: KyScrollViewStyle { barsAlwaysShown: true }
             horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
 
             ListView {

@@ -110,13 +110,33 @@ FocusScope {
     }
 
     function openInfoWindow() {
+        if (!infoWindow.visible) {
+            // Its content first, so that the window opens at its own size, placed over the page.
+            infoWindowOpened = true
+            infoWindow.placeOver(root.Window.window)
+        }
         infoWindow.show()
         infoWindow.raise()
+        // Its keys, Enter and Escape among them, go to it from the start.
+        infoWindow.requestActivate()
         infoWindowOpened = true
     }
     function closeInfoWindow() {
         infoWindow.close()
         infoWindowOpened = false
+    }
+    // The program closes while the info window is open: its content asks about the changes it
+    // holds, then the window closes and `then` runs; nothing when the user keeps editing.
+    function closeInfoWindowToQuit(then) {
+        const content = infoWindow.content
+        const closeThen = function () {
+            root.closeInfoWindow()
+            then()
+        }
+        if (infoWindow.visible && content && typeof content.closeToQuit === "function")
+            content.closeToQuit(closeThen)
+        else
+            closeThen()
     }
 
     onSortRoleChanged: sortList()
@@ -126,7 +146,7 @@ FocusScope {
 
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: root.visible
+        enabled: root.visible && root.enabled
         context: Qt.WindowShortcut
         onActivated: root.focusSearchBar()
     }
@@ -427,21 +447,39 @@ FocusScope {
         }
     }
 
+    // Not modal to the window system: a window blocked by a modal one never hears of its own
+    // close, and closing the program while this is open would do nothing at all. The main window
+    // keeps its page out of reach meanwhile itself (MainWindow's editorOpen), and asks this
+    // window about its changes when it is closed (closeToQuit).
     Window {
         id: infoWindow
         readonly property var content: infoLoader.item
-        modality: Qt.WindowModal
+        // What the screen it opens on holds, less room for the window's frame: no part of the
+        // window, its buttons least of all, lies off screen.
+        readonly property int fitWidth: Math.min(Screen.width, Screen.desktopAvailableWidth) - 20
+        readonly property int fitHeight: Math.min(Screen.height, Screen.desktopAvailableHeight) - 40
+
+        // Centred over `window`, within the screen.
+        function placeOver(window) {
+            if (!window)
+                return
+            var left = Screen.virtualX
+            var top = Screen.virtualY
+            x = Math.max(left, Math.min(window.x + (window.width - width) / 2, left + fitWidth - width))
+            y = Math.max(top, Math.min(window.y + (window.height - height) / 2, top + fitHeight - height))
+        }
+
         transientParent: root.Window.window
-        width: content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000
-        height: content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550
-        minimumWidth: content ? content.menuMinimumWidth : 1000
-        minimumHeight: content ? content.menuMinimumHeight : 550
+        width: Math.min(fitWidth, content ? Math.max(content.menuWidth, content.menuMinimumWidth) : 1000)
+        height: Math.min(fitHeight, content ? Math.max(content.menuHeight, content.menuMinimumHeight) : 550)
+        minimumWidth: Math.min(fitWidth, content ? content.menuMinimumWidth : 1000)
+        minimumHeight: Math.min(fitHeight, content ? content.menuMinimumHeight : 550)
         color: mainWindow.generalBgColor
         onVisibleChanged: if (!visible) root.infoWindowOpened = false
         Loader {
             id: infoLoader
             anchors.fill: parent
-            active: infoWindow.visible
+            active: root.infoWindowOpened
             sourceComponent: root.infoWindowContent
             // The window's keys (Enter, Escape) reach its content.
             focus: true

@@ -78,6 +78,13 @@
             <numerusform>Are you sure that you want to remove the (%n) selected ze-vorods (%2) from %1?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n ze-vorod(s) cannot be sent to your di-radud</source>
+        <translation>
+            <numerusform>%n ze-vorod cannot be sent to your di-radud</numerusform>
+            <numerusform>%n ze-vorods cannot be sent to your di-radud</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SoundbankUpdateDialog</name>

@@ -710,6 +710,17 @@ Are you still sure?</source>
     </message>
 </context>
 <context>
+    <name>KyEditionChanges</name>
+    <message>
+        <source>Close di-zorurev</source>
+        <translation>Fermer di-zorurev</translation>
+    </message>
+    <message>
+        <source>If you don&apos;t save them, your changes will be lost.</source>
+        <translation>Si vous ne les enregistrez pas, vos modifications seront perdues.</translation>
+    </message>
+</context>
+<context>
     <name>KyEditionSlider</name>
     <message>
         <source>(%1)</source>
@@ -2472,6 +2483,10 @@ Pour commencer, veuillez créer votre compte.</translation>
     <message>
         <source>The ky-music could not be saved: %1.</source>
         <translation>Le ky-music n&apos;a pas pu être enregistré&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <source>The ky-music %1 has changes that are not saved. Do you want to save them before di-zorurev closes?</source>
+        <translation>Le ky-music %1 a des modifications non enregistrées. Voulez-vous les enregistrer avant la fermeture de di-zorurev&#xa0;?</translation>
     </message>
 </context>
 <context>
@@ -4508,6 +4523,25 @@ Si vous voulez que deux échantillons jouent en même temps, placez-les dans deu
         <source>This di-radud is not associated to your account. Therefore, some actions are disabled.</source>
         <translation>Ce di-radud n&apos;est pas associé à votre compte. Certaines actions sont donc désactivées.</translation>
     </message>
+    <message>
+        <source>The ze-vorod %1 has changes that are not saved. Do you want to save them before di-zorurev closes?</source>
+        <translation>Le ze-vorod %1 a des modifications non enregistrées. Voulez-vous les enregistrer avant la fermeture de di-zorurev&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 has no samples yet: add them in its &quot;Samples editor&quot;, then send it again.</source>
+        <translation>%1 n&apos;a pas encore d&apos;échantillons&#xa0;: ajoutez-en dans son «&#xa0;Éditeur d&apos;échantillons&#xa0;», puis envoyez-le de nouveau.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: its data is not valid.</source>
+        <translation>%1 ne peut pas être lu&#xa0;: ses données ne sont pas valides.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ze-vorod(s) cannot be sent to your di-radud</source>
+        <translation>
+            <numerusform>%n ze-vorod ne peut pas être envoyé à votre di-radud</numerusform>
+            <numerusform>%n ze-vorods ne peuvent pas être envoyés à votre di-radud</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SoundMenu</name>
@@ -5062,6 +5096,10 @@ Veuillez redémarrer votre di-radud. Si l&apos;erreur persiste, contactez l&apos
     <message>
         <source>Cancelled after %1 of %2 ky-musics.</source>
         <translation>Annulé après %1 ky-musics sur %2.</translation>
+    </message>
+    <message>
+        <source>Failed! This ze-vorod has no samples, or its data is not valid.</source>
+        <translation>Échec&#xa0;! Ce ze-vorod n&apos;a pas d&apos;échantillons, ou ses données ne sont pas valides.</translation>
     </message>
 </context>
 <context>

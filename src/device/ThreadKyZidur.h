@@ -35,6 +35,12 @@ public:
     static constexpr int PresetBlockSize = 4 * 292;
 
     static ThreadKyZidur *getInstance();
+
+    // Whether a ze-vorod can be written into a slot: an instrument takes only a valid one with
+    // samples (a new ze-vorod has none until some are added).
+    static bool hasSamples(const KySoundConstPtr &sound);
+    static bool sendableSound(const KySoundConstPtr &sound);
+
     ~ThreadKyZidur() override;
 
     static int numMusics(KyDevice::Type type);
@@ -155,8 +161,6 @@ private:
     // notification gets its close button. Returns what the call returned.
     bool runReported(const QString &serialNumber, USBDeviceHandler *handler, DeviceNotification &notification,
                      const std::function<bool()> &call);
-    static bool hasSamples(const KySoundConstPtr &sound);
-    static bool sendableSound(const KySoundConstPtr &sound);
     // First free hidden slot at or after `from`; -1 when none is left or a check failed.
     int findFreeHiddenSlot(KyZidurHandler *handler, int from);
     void endGameLoadEarly(DeviceNotification &notification, const QString &serialNumber, int musicSlot,

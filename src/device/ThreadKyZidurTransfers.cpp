@@ -268,8 +268,23 @@ void ThreadKyZidur::saveSoundIntoKyZidur(QString serialNumber, QVector<QPair<KyS
         }
         const KySoundConstPtr &sound = pair.first;
         const int slot = pair.second;
-        if (!sendableSound(sound))
+        if (!sound) {
+            qCCritical(LOG_CAT_USB) << "No ze-vorod for slot" << slot;
             continue;
+        }
+        if (!sendableSound(sound)) {
+            // The library leaves such a ze-vorod out before it asks for a slot; one that still
+            // comes is refused aloud, its slot left as it was.
+            qCWarning(LOG_CAT_USB) << "ze-vorod" << sound->getName() << "for slot" << slot
+                                   << "refused (invalid or without samples)";
+            DeviceNotification::show(
+                Notification::KyZidur,
+                tr("Loading ze-vorod %1 on slot %2 of di-radud %3")
+                    .arg(sound->getName(), QString::number(slot + 1), handler->getDisplayName()),
+                -1, Notification::Error,
+                tr("Failed! This ze-vorod has no samples, or its data is not valid."));
+            continue;
+        }
         if (!inRange(slot, handler->numSounds())) {
             qCCritical(LOG_CAT_USB) << "Slot out of bounds:" << slot;
             continue;
@@ -567,8 +582,11 @@ void ThreadKyZidur::saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
         notification.setDetails(tr("Loading va-reze sounds (%1/%2)...").arg(i + 1).arg(total));
         notification.setProgress(i);
         const KySoundConstPtr sound = systemSounds.at(i);
-        if (!sound || sound->size() == -1 || !hasSamples(sound))
+        if (!sendableSound(sound)) {
+            qCWarning(LOG_CAT_USB) << "va-reze system ze-vorod" << (sound ? sound->getName() : QString())
+                                   << "not loaded (invalid or without samples)";
             continue;
+        }
         const int target = findFreeHiddenSlot(handler, nextHidden);
         if (target < 0) {
             relay.release();
@@ -589,8 +607,11 @@ void ThreadKyZidur::saveGameIntoKyZidur(QString serialNumber, KyMusicPtr game,
         notification.setDetails(tr("Loading va-reze sounds (%1/%2)...").arg(k + 1).arg(total));
         notification.setProgress(k);
         const KySoundConstPtr sound = loopSoundToSlotList.at(j).first;
-        if (!sound)
+        if (!sendableSound(sound)) {
+            qCWarning(LOG_CAT_USB) << "va-reze ze-vorod" << (sound ? sound->getName() : QString())
+                                   << "not loaded (invalid or without samples)";
             continue;
+        }
         int target = loopSoundToSlotList.at(j).second;
         if (target == -1) {
             target = findFreeHiddenSlot(handler, nextHidden);

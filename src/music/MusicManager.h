@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KyDevice.h"
+#include "KyEditionChanges.h"
 #include "KyList.h"
 #include "KyModelDisplayData.h"
 #include "KyMusic.h"
@@ -50,6 +51,11 @@ public:
     QObject *editionMusic() const;
     KyMusicObject *editionMusicObject() const { return m_editionMusic; }
     bool editionSaving() const { return !m_savingMusic.isNull(); }
+    // The edition music holds changes not saved since it was opened or last saved.
+    Q_INVOKABLE bool editionHasChanges() const;
+    // Asked when the program closes with the info window open on such changes: a
+    // KyEditionChanges::Answer (save them, close without them, keep editing).
+    Q_INVOKABLE int askAboutEditionChanges();
 
     KyMusicModel *getModelFromList(KyListObject *list) const;
     KyMusicProxyModel *getProxyModelFromList(KyListObject *list) const;
@@ -127,6 +133,7 @@ private:
     KyMusicObject *m_editionMusic;
     // The record of the save the library has not answered yet.
     KyMusicConstPtr m_savingMusic;
+    KyEditionChanges m_editionChanges;
     KyMusicModel *m_musicModel;
     KyMusicProxyModel *m_musicProxy;
     KyMusicModel *m_gameMusicModel;

@@ -65,6 +65,7 @@ void MusicManager::startEditMusic(KyMusicObject *music)
     const KyMusicPtr fetched = KyMusicDataGetter::getKyMusic(music);
     // The edition music holds a copy: edits in the window never reach the row's record.
     m_editionMusic->setData(fetched ? fetched->cloneAs<KyMusic>() : KyMusicPtr());
+    m_editionChanges.take(m_editionMusic->data());
     m_editionMusic->setIsLoading(false);
 }
 
@@ -90,6 +91,7 @@ bool MusicManager::saveEditionMusic()
         const KyMusicPtr copy = m_editionMusic->data()->cloneAs<KyMusic>();
         // The editor stays open with the user's changes until the library has them.
         m_savingMusic = copy;
+        m_editionChanges.saving(m_editionMusic->data());
         emit editionSavingChanged();
         emit editDataAsked(copy);
         return true;
@@ -111,6 +113,7 @@ bool MusicManager::saveEditionMusic()
     if (!title.isEmpty() && title != row->displayString()) {
         emit editTitleOnKyZidurAsked(serialNumber, slot, title);
     }
+    m_editionChanges.take(m_editionMusic->data());
     return true;
 }
 
@@ -119,6 +122,7 @@ void MusicManager::handleMusicSaveEnded(const KyMusicConstPtr &music, bool store
     if (!music || music != m_savingMusic)
         return;
     m_savingMusic.reset();
+    m_editionChanges.saveEnded(stored);
     emit editionSavingChanged();
     if (stored) {
         emit editionSaveEnded(true, QString());
@@ -130,4 +134,18 @@ void MusicManager::handleMusicSaveEnded(const KyMusicConstPtr &music, bool store
                                      ? tr("The ky-music could not be saved.") + QLatin1Char(' ') + kept
                                      : tr("The ky-music could not be saved: %1.").arg(cause) +
                                            QLatin1Char(' ') + kept);
+}
+
+bool MusicManager::editionHasChanges() const
+{
+    return m_editionChanges.changed(m_editionMusic->data());
+}
+
+int MusicManager::askAboutEditionChanges()
+{
+    return KyEditionChanges::askBeforeClosing(
+        QStringLiteral("<p>%1</p>")
+            .arg(tr("The ky-music %1 has changes that are not saved. Do you want to save them before "
+                    "di-zorurev closes?")
+                     .arg(m_editionMusic->title().toHtmlEscaped())));
 }

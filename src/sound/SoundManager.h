@@ -2,6 +2,7 @@
 
 #include "InstrumentIdentifier.h"
 #include "KyDevice.h"
+#include "KyEditionChanges.h"
 #include "KyList.h"
 #include "KyModelDisplayData.h"
 #include "KyMusic.h"
@@ -80,6 +81,10 @@ public:
                                       const QString &serialNumber);
     void addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, const QString &serialNumber,
                            int location = -1);
+    // The ze-vorods among `sounds` an instrument can take, in their order. The user is told
+    // first which others cannot go and why (a new ze-vorod has no samples yet); this waits for
+    // their "Ok".
+    static QVector<KySoundConstPtr> leaveOutUnsendable(const QVector<KySoundConstPtr> &sounds);
 
     int nbSoundUpdates() const;
     bool isCheckingUpdates() const;
@@ -256,6 +261,13 @@ public:
     KyListConstPtr creationList() const { return m_creationList; }
     bool editionSaving() const { return !m_savingSound.isNull(); }
 
+    // The edition sound holds changes not saved: edits since it was opened or last saved, or a
+    // new ze-vorod never saved.
+    Q_INVOKABLE bool editionHasChanges() const;
+    // Asked when the program closes with the info window open on such changes: a
+    // KyEditionChanges::Answer (save them, close without them, keep editing).
+    Q_INVOKABLE int askAboutEditionChanges();
+
     // Where a layer's samples overlap: the 0-based layer, or -1; with no overlap every
     // layer's samples end up ordered by start note.
     static int orderLayersBySampleStart(const KySoundPtr &sound);
@@ -317,6 +329,7 @@ private:
     void handleSoundSaveEnded(const KySoundConstPtr &sound, bool stored, const QString &cause);
 
     KyListConstPtr m_creationList;
+    KyEditionChanges m_editionChanges;
     // The record of the save the library has not answered yet.
     KySoundConstPtr m_savingSound;
     QSharedPointer<KyPreset> m_copiedPreset;

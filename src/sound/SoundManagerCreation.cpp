@@ -130,6 +130,7 @@ void SoundManager::handleCreateNewSoundModalResult(ModalWindow *modal, int butto
         name, nameForDevice, out.value(QStringLiteral("category")).toString(),
         out.value(QStringLiteral("type")).toInt(), out.value(QStringLiteral("octave")).toInt(), userId);
     m_editionSound->setData(sound);
+    m_editionChanges.takeNew();
     emit changeCurrentSelectedSample(-1);
     modal->close();
     emit openInfoWindow();

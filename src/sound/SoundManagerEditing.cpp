@@ -80,6 +80,7 @@ void SoundManager::startEditSound(KySoundObject *sound)
         qCCritical(LOG_CAT_SOUND) << "Sound data is null";
         m_editionSound->setData(KySoundPtr());
     }
+    m_editionChanges.take(m_editionSound->data());
     m_editionSound->setIsLoading(false);
     emit changeCurrentSelectedSample(0);
 }
@@ -89,6 +90,7 @@ void SoundManager::getEditionSoundSamples()
     m_editionSound->setIsLoading(true);
     const KySoundPtr record = KySoundDataGetter::getKySound(m_editionSound, true);
     m_editionSound->setData(record ? record->cloneAs<KySound>() : KySoundPtr());
+    m_editionChanges.take(m_editionSound->data());
     m_editionSound->setIsLoading(false);
 }
 
@@ -206,6 +208,7 @@ bool SoundManager::saveEditionSoundOnDevice()
         return false;
     }
     emit editPresetsOnKyZidurAsked(serialNumber, slot, presets->toKyMusicBinary());
+    m_editionChanges.take(record);
     return true;
 }
 
@@ -261,6 +264,7 @@ bool SoundManager::saveEditionSound()
     spreadDrumMapAttributes(copy);
     // The editor stays open with the user's changes until the library has them.
     m_savingSound = copy;
+    m_editionChanges.saving(m_editionSound->data());
     emit editionSavingChanged();
     if (isNew) {
         emit importSoundFromOutsideAsked(copy, m_creationList, ThreadLocal::Conflict_KeepBoth);
@@ -275,6 +279,7 @@ void SoundManager::handleSoundSaveEnded(const KySoundConstPtr &sound, bool store
     if (!sound || sound != m_savingSound)
         return;
     m_savingSound.reset();
+    m_editionChanges.saveEnded(stored);
     emit editionSavingChanged();
     if (stored) {
         // A new ze-vorod is in its list: a second save would add it again.
@@ -288,6 +293,21 @@ void SoundManager::handleSoundSaveEnded(const KySoundConstPtr &sound, bool store
                                      ? tr("The ze-vorod could not be saved.") + QLatin1Char(' ') + kept
                                      : tr("The ze-vorod could not be saved: %1.").arg(cause) +
                                            QLatin1Char(' ') + kept);
+}
+
+bool SoundManager::editionHasChanges() const
+{
+    return m_editionChanges.changed(m_editionSound->data());
+}
+
+int SoundManager::askAboutEditionChanges()
+{
+    const QString name = m_editionSound->name().toHtmlEscaped();
+    return KyEditionChanges::askBeforeClosing(
+        QStringLiteral("<p>%1</p>")
+            .arg(tr("The ze-vorod %1 has changes that are not saved. Do you want to save them before "
+                    "di-zorurev closes?")
+                     .arg(name)));
 }
 
 void SoundManager::copyPreset(KyPresetObject *preset)

@@ -106,6 +106,44 @@ QPointer<KySoundObject> chooseSound(const InstrumentIdentifier &identifier,
 
 } // namespace
 
+QVector<KySoundConstPtr> SoundManager::leaveOutUnsendable(const QVector<KySoundConstPtr> &sounds)
+{
+    QVector<KySoundConstPtr> sendable;
+    QStringList reasons;
+    for (const KySoundConstPtr &sound : sounds) {
+        if (!sound) {
+            continue;
+        }
+        if (ThreadKyZidur::sendableSound(sound)) {
+            sendable.append(sound);
+            continue;
+        }
+        const bool noSamples = !ThreadKyZidur::hasSamples(sound);
+        qCWarning(LOG_CAT_SOUND) << "Not sent to the instrument:" << sound->getName()
+                                 << (noSamples ? "it has no samples" : "its data is not valid");
+        const QString name = QStringLiteral("<b>%1</b>").arg(sound->getName().toHtmlEscaped());
+        reasons.append(noSamples ? tr("%1 has no samples yet: add them in its \"Samples editor\", then send "
+                                      "it again.")
+                                       .arg(name)
+                                 : tr("%1 cannot be read: its data is not valid.").arg(name));
+    }
+    if (reasons.isEmpty()) {
+        return sendable;
+    }
+    ModalWindow *modal = ModalsHandler::getInstance()->registerNewModal(ModalWindow::Modal_Simple);
+    modal->setIconType(ModalWindow::Modal_Sound);
+    modal->setTitle(tr("%n ze-vorod(s) cannot be sent to your di-radud", nullptr, reasons.size()));
+    modal->setOneBodyData(QStringLiteral("text"), reasons.join(QStringLiteral("<br>")));
+    modal->setButtons({tr("Ok")});
+    modal->setDefaultButton(0);
+    modal->setCancelButton(0);
+    modal->setCloseOnButtonClicked(true);
+    modal->setDeleteAfterClose(true);
+    modal->open();
+    modal->exec();
+    return sendable;
+}
+
 bool SoundManager::confirmOverwrite(const QString &current, const QString &replacement)
 {
     const int role =
@@ -123,9 +161,14 @@ void SoundManager::addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, con
     if (sounds.isEmpty()) {
         return;
     }
-    const KySoundFlowGuard guard(this, serialNumber);
-    if (guard.gone()) {
+    if (!getDeviceSoundModel(serialNumber)) {
         qCCritical(LOG_CAT_SOUND) << "Device sound model not found:" << serialNumber;
+        return;
+    }
+    // No slot is offered for what the instrument cannot take.
+    const QVector<KySoundConstPtr> sendable = leaveOutUnsendable(sounds);
+    const KySoundFlowGuard guard(this, serialNumber);
+    if (sendable.isEmpty() || guard.gone()) {
         return;
     }
     QList<QPointer<KySoundObject>> rows = guard.model()->getObjects();
@@ -138,10 +181,7 @@ void SoundManager::addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, con
         QVariantList items = getSoundsInDeviceForQML(serialNumber);
         QList<KySoundObject *> placeholders;
         QMap<int, int> pairOfSlot;
-        for (const KySoundConstPtr &sound : sounds) {
-            if (!sound) {
-                continue;
-            }
+        for (const KySoundConstPtr &sound : sendable) {
             int defaultSlot = -1;
             if (type == KyDevice::Type_KyZidurPro || type == KyDevice::Type_KyZidurL) {
                 defaultSlot = sound->getDefaultSlotL() - 1;
@@ -206,7 +246,7 @@ void SoundManager::addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, con
         return;
     }
     if (!rows.at(location)->isEmpty()) {
-        const bool yes = confirmOverwrite(rows.at(location)->displayString(), sounds.first()->getName());
+        const bool yes = confirmOverwrite(rows.at(location)->displayString(), sendable.first()->getName());
         if (!yes || guard.gone()) {
             return;
         }
@@ -224,10 +264,7 @@ void SoundManager::addSoundsToDevice(const QVector<KySoundConstPtr> &sounds, con
     };
     int previous = location;
     bool first = true;
-    for (const KySoundConstPtr &sound : sounds) {
-        if (!sound) {
-            continue;
-        }
+    for (const KySoundConstPtr &sound : sendable) {
         int slot = -1;
         if (first) {
             slot = location;

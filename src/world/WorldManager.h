@@ -267,6 +267,10 @@ public:
     void resolveGameSounds(const KyGame &game, const QString &serialNumber,
                            QVector<QPair<KySoundConstPtr, int>> *soundToSlotList,
                            QVector<KySoundConstPtr> *systemSounds) const;
+    // Takes out of both lists the ze-vorods an instrument cannot take (one without samples),
+    // after telling the user which and why: the va-reze goes with the others.
+    static void leaveOutUnsendable(QVector<QPair<KySoundConstPtr, int>> *soundToSlotList,
+                                   QVector<KySoundConstPtr> *systemSounds);
 
 signals:
     void loadGameOnDevice(QString serialNumber, KyMusicPtr game,

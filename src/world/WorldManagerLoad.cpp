@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QMultiHash>
 
+#include <algorithm>
+
 namespace {
 QString describe(const InstrumentIdentifier &identifier)
 {
@@ -269,6 +271,7 @@ void WorldManager::loadGame(const KyGamePtr &game, const QString &serialNumber, 
     QVector<QPair<KySoundConstPtr, int>> soundToSlotList;
     QVector<KySoundConstPtr> systemSounds;
     resolveGameSounds(*game, serialNumber, &soundToSlotList, &systemSounds);
+    leaveOutUnsendable(&soundToSlotList, &systemSounds);
 
     const int stars = m_userDataManager->nbStars(metadata->getGameId());
     const bool devMode = kyWorldDevModeActivated();
@@ -276,6 +279,24 @@ void WorldManager::loadGame(const KyGamePtr &game, const QString &serialNumber, 
         qCDebug(LOG_CAT_WORLD) << "Setting grade to last event";
     metadata->setGrade(gradeForStars(*metadata, stars, devMode));
     emit loadGameOnDevice(serialNumber, game, soundToSlotList, systemSounds, slot);
+}
+
+void WorldManager::leaveOutUnsendable(QVector<QPair<KySoundConstPtr, int>> *soundToSlotList,
+                                      QVector<KySoundConstPtr> *systemSounds)
+{
+    QVector<KySoundConstPtr> all = *systemSounds;
+    for (const auto &pair : qAsConst(*soundToSlotList))
+        all.append(pair.first);
+    const QVector<KySoundConstPtr> sendable = SoundManager::leaveOutUnsendable(all);
+    if (sendable.size() == all.size())
+        return;
+    const auto left = [&sendable](const KySoundConstPtr &sound) { return !sendable.contains(sound); };
+    systemSounds->erase(std::remove_if(systemSounds->begin(), systemSounds->end(), left),
+                        systemSounds->end());
+    soundToSlotList->erase(
+        std::remove_if(soundToSlotList->begin(), soundToSlotList->end(),
+                       [&left](const QPair<KySoundConstPtr, int> &pair) { return left(pair.first); }),
+        soundToSlotList->end());
 }
 
 int WorldManager::gradeForStars(const KyGameMetadata &metadata, int stars, bool devMode)

@@ -884,14 +884,21 @@ private slots:
         const KySoundPtr sound = KySound::fromBinary(fixtures.load("sound_layout1"));
         QVERIFY(sound);
         const KySoundPtr noSamples = KySoundPtr::create();
+        noSamples->setName(QStringLiteral("Empty"));
         QVector<QPair<KySoundConstPtr, int>> batch{
             {sound, 3}, {noSamples, 4}, {KySoundConstPtr(), 5}, {sound, 511}};
         QVERIFY(run([=] { worker->saveSoundIntoKyZidur(serial, batch); }));
         QCOMPARE(events, (QStringList{"busy:1", "busy:0", "busy:1", "sound:3:" + sound->getName(), "busy:0",
                                       "busy:1", "busy:0", "map"}));
+        // The ze-vorod without samples is refused aloud, its slot left empty.
         QCOMPARE(noteTexts(),
-                 QStringList{"Loading ze-vorod " + sound->getName() + " on slot 4 of di-radud " + serial});
-        QCOMPARE(lastNote()->getDetails(), QStringLiteral("Done!"));
+                 (QStringList{"Loading ze-vorod " + sound->getName() + " on slot 4 of di-radud " + serial,
+                              "Loading ze-vorod Empty on slot 5 of di-radud " + serial}));
+        QCOMPARE(notes.first()->getDetails(), QStringLiteral("Done!"));
+        QCOMPARE(lastNote()->type(), Notification::Error);
+        QCOMPARE(lastNote()->getDetails(),
+                 QStringLiteral("Failed! This ze-vorod has no samples, or its data is not valid."));
+        QVERIFY(!s->hasSound(4));
         QVERIFY(s->hasSound(3));
 
         events.clear();

@@ -22,6 +22,7 @@
 #include "ModalsHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
+#include "SoundPageRows.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -59,13 +60,7 @@ class TestSoundDiskFullFlow : public QObject, WindowFixture
         return QStringLiteral("No space left on disk for ") + KyStoredFiles::dataFolder();
     }
 
-    KySoundObject *libraryRow(const QString &name) const
-    {
-        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
-            if (row && row->displayString() == name)
-                return row;
-        return nullptr;
-    }
+    KySoundObject *libraryRow(const QString &name) const { return SoundPageRows::libraryRow(sounds(), name); }
 
     // The shown texts of the window that start with `start`.
     static QStringList textsStarting(QQuickWindow *window, const QString &start)

@@ -21,6 +21,7 @@
 #include "NotificationHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
+#include "SoundPageRows.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -82,13 +83,7 @@ class TestSoundFilesFlow : public QObject
     }
     QQuickWindow *infoWindow() const { return otherWindowWith(m_window, QStringLiteral("soundEditMenu")); }
 
-    KySoundObject *libraryRow(const QString &name) const
-    {
-        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
-            if (row && row->displayString() == name)
-                return row;
-        return nullptr;
-    }
+    KySoundObject *libraryRow(const QString &name) const { return SoundPageRows::libraryRow(sounds(), name); }
 
     // The notifications opened since `from` whose text reads as `text` (a translated text, its %1
     // any name): their details, once each has ended when `ended`.

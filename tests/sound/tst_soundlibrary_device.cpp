@@ -335,6 +335,72 @@ private slots:
         QCOMPARE(pairs.first().second, 7);
     }
 
+    // A ze-vorod the instrument cannot take (a new one, which has no samples yet) is offered no
+    // slot, whichever way it is sent: the user is told which and why first, and the others go.
+    void unsendableLeftOut_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::newRow("slot dialog") << -1;
+        QTest::newRow("dropped on a key") << 5;
+    }
+    void unsendableLeftOut()
+    {
+        QFETCH(int, location);
+        SoundManager manager;
+        plugRows(manager, KyDevice::Type_KyZidurS, {});
+        ScriptedUi ui;
+        ui.modalAnswers << ScriptedUi::click(0);
+        if (location == -1)
+            ui.modalAnswers << ScriptedUi::click(0, {{"location", 7}});
+        const KySoundPtr empty = SoundManager::buildNewSound("Empty <Pad>", "Empty Pad", QString(), 2, 2, Me);
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        manager.addSoundsToDevice({empty, makeSound(fixtures, "Night Bass", 11, Me)}, Serial, location);
+
+        QCOMPARE(ui.modals.size(), location == -1 ? 2 : 1);
+        QCOMPARE(ui.modals.first().type, ModalWindow::Modal_Simple);
+        const QString told = ui.modals.first().body.value("text").toString();
+        QVERIFY2(told.contains("Empty &lt;Pad&gt;") && told.contains("no samples"), qPrintable(told));
+        if (location == -1) {
+            QCOMPARE(ui.modals.at(1).type, ModalWindow::Modal_SelectKeyboardSlot);
+            QCOMPARE(ui.modals.at(1).body.value("displayString").toString(), QStringLiteral("Night Bass"));
+        }
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(saved.size(), 1);
+        const Pairs pairs = saved.first().at(1).value<Pairs>();
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(pairs.first().first->getName(), QStringLiteral("Night Bass"));
+        QCOMPARE(pairs.first().second, location == -1 ? 7 : location);
+
+        // Alone, it is told about and nothing is sent.
+        const int asked = ui.modals.size();
+        ui.modalAnswers << ScriptedUi::click(0);
+        manager.addSoundsToDevice({empty}, Serial, location);
+        QCOMPARE(ui.modals.size(), asked + 1);
+        QCOMPARE(ui.modals.last().type, ModalWindow::Modal_Simple);
+        QCOMPARE(saved.size(), 1);
+    }
+
+    // A ky-music that needs a library ze-vorod without samples: the user who says Yes to adding
+    // it is told it cannot go, and is asked for no slot.
+    void unsendableNeededByMusic()
+    {
+        const KySoundPtr empty = SoundManager::buildNewSound("Empty Pad", "Empty Pad", QString(), 2, 2, Me);
+        QVERIFY(store(empty) > 0);
+        SoundManager manager;
+        sendLibrary();
+        QTRY_COMPARE(manager.getLibraryModel()->rowCount(), 1);
+        plugRows(manager, KyDevice::Type_KyZidurS, {});
+        ScriptedUi ui;
+        ui.modalAnswers << ScriptedUi::click(0) << ScriptedUi::click(0);
+        QSignalSpy saved(&manager, &SoundManager::soundsReadyForSavingOnKyZidur);
+        QVERIFY(manager.addMissingSoundsInKyZidur(
+            {InstrumentIdentifier(empty->getID(), Me, "Empty Pad", empty->getInstrVersion())}, Serial));
+        QCOMPARE(ui.modals.size(), 2);
+        QVERIFY(ui.modals.at(1).body.value("text").toString().contains("Empty Pad"));
+        QVERIFY(saved.isEmpty());
+        local->deleteSoundsWhere(KySqlSelection(QStringLiteral("1 = 1"), {}));
+    }
+
     void joinNames_data()
     {
         QTest::addColumn<QStringList>("names");

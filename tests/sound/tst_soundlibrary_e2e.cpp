@@ -25,6 +25,7 @@
 #include "NotificationHandler.h"
 #include "SoundLibraryFixture.h"
 #include "SoundManager.h"
+#include "SoundPageRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,20 +78,11 @@ class TestSoundLibraryFlow : public QObject, WindowFixture
 
     void shot(const QString &name) { QVERIFY(m_shots.take(m_window, name)); }
 
-    KyListObject *deviceList() const
-    {
-        return sounds()->getDefaultListModel()->getListFromSerialNumber(QString::fromLatin1(Serial));
-    }
+    KyListObject *deviceList() const { return SoundPageRows::instrumentList(sounds(), Serial); }
 
     KyListObject *libraryList() const { return ProgramSession::libraryList(sounds()->getDefaultListModel()); }
 
-    KySoundObject *libraryRow(const QString &name) const
-    {
-        for (const QPointer<KySoundObject> &row : sounds()->getAllSoundsInLibrary())
-            if (row && row->displayString() == name)
-                return row;
-        return nullptr;
-    }
+    KySoundObject *libraryRow(const QString &name) const { return SoundPageRows::libraryRow(sounds(), name); }
 
     QQuickItem *leftListItem(KyListObject *list) const
     {

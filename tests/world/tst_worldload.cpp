@@ -119,6 +119,24 @@ class TestWorldLoad : public QObject
             {});
     }
 
+    // Gives a di-ridev I's slots to the manager, as the worker would: empty but `filled`.
+    static void plugRows(SoundManager &manager, const QList<KyModelDisplayData> &filled)
+    {
+        QMetaObject::invokeMethod(&manager, "addDeviceSoundList", Q_ARG(KyDevicePtr, [] {
+            auto d = deviceRecord(Serial, KyDevice::Type_KyZidurS, true, false);
+            d->setApiVersion(
+                Version(ThreadKyZidur::currentlySupportedApiMajor(KyDevice::Type_KyZidurS), 0, 0));
+            return d;
+        }()));
+        QList<KyModelDisplayData> rows;
+        for (int slot = 0; slot < ThreadKyZidur::numSounds(KyDevice::Type_KyZidurS); ++slot)
+            rows << slotRow(Serial, slot);
+        for (const KyModelDisplayData &row : filled)
+            rows[row.indexInDevice()] = row;
+        QMetaObject::invokeMethod(&manager, "addKyZidurSoundModel", Q_ARG(QString, Serial),
+                                  Q_ARG(QList<KyModelDisplayData>, rows));
+    }
+
     QString writeGame(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -427,21 +445,12 @@ private slots:
             QVERIFY(store(makeSound(fixtures, l.section(':', 1), l.section(':', 0, 0).toInt(), Me)) > 0);
         SoundManager manager;
         sendLibrary();
-        QMetaObject::invokeMethod(&manager, "addDeviceSoundList", Q_ARG(KyDevicePtr, [] {
-            auto d = deviceRecord(Serial, KyDevice::Type_KyZidurS, true, false);
-            d->setApiVersion(
-                Version(ThreadKyZidur::currentlySupportedApiMajor(KyDevice::Type_KyZidurS), 0, 0));
-            return d;
-        }()));
-        QList<KyModelDisplayData> rows;
-        for (int slot = 0; slot < ThreadKyZidur::numSounds(KyDevice::Type_KyZidurS); ++slot)
-            rows << slotRow(Serial, slot);
+        QList<KyModelDisplayData> filled;
         for (int i = 0; i < onDevice.size(); ++i) {
             const QStringList f = onDevice.at(i).split(':');
-            rows[150 + i] = slotRow(Serial, 150 + i, f[1], f[0].toInt(), Me, f[2].toInt());
+            filled << slotRow(Serial, 150 + i, f[1], f[0].toInt(), Me, f[2].toInt());
         }
-        QMetaObject::invokeMethod(&manager, "addKyZidurSoundModel", Q_ARG(QString, Serial),
-                                  Q_ARG(QList<KyModelDisplayData>, rows));
+        plugRows(manager, filled);
         QVERIFY(manager.getDeviceSoundModel(Serial));
         if (sent == QStringList{"last"}) {
             sent.clear();
@@ -473,6 +482,34 @@ private slots:
         for (const auto &p : pairs)
             if (p.first->getName().startsWith("Lib"))
                 QVERIFY(p.first->getHasSamplesDownloaded());
+        local->deleteSoundsWhere(KySqlSelection(QStringLiteral("1 = 1"), {}));
+    }
+
+    // A library ze-vorod a game plays that has no samples (a new one, never given any) is not
+    // sent with the game: the user is told which and why, and the game goes with the others.
+    void soundWithoutSamplesLeftOut()
+    {
+        const KySoundPtr empty = SoundManager::buildNewSound("Empty 630", "Empty 630", QString(), 2, 2, Me);
+        empty->setID(630);
+        QVERIFY(store(empty) > 0);
+        QVERIFY(store(makeSound(fixtures, "Lib 631", 631, Me)) > 0);
+        SoundManager manager;
+        sendLibrary();
+        QTRY_COMPARE(manager.getLibraryModel()->rowCount(), 2);
+        plugRows(manager, {});
+        WorldManager world(nullptr, dir.filePath("data-empty"));
+        world.setLoadServices(nullptr, &manager, nullptr);
+        ScriptedUi ui;
+        // A dialogue an earlier case left unanswered would keep this one waiting behind it.
+        for (ModalWindow *left : ModalsHandler::getInstance()->openedModals())
+            left->setClickedButton(0);
+        ui.modalAnswers << ScriptedUi::click(0);
+        QSignalSpy sent(&world, &WorldManager::loadGameOnDevice);
+        world.loadGame(makeGame(81, {630, 631}), Serial, 2);
+        QCOMPARE(ui.modals.size(), 1);
+        QVERIFY(ui.modals.first().body.value("text").toString().contains("Empty 630"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(names(sent.first().at(2).value<Pairs>()), QStringList{"Lib 631"});
         local->deleteSoundsWhere(KySqlSelection(QStringLiteral("1 = 1"), {}));
     }
 

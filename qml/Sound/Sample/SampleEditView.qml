@@ -26,6 +26,13 @@ Column {
     readonly property bool showLoopEditionData: SoundManager.showAdvancedEditionData
     property bool resettingLoop: false
     readonly property var fullLayout: KeyboardLayouts.fullKeyboardLayout()
+    // The width under which a part that cannot wrap (a grid of fields, the envelope's drawing)
+    // would be cut; the texts wrap in whatever is given beyond it.
+    readonly property real narrowestWidth: Math.max(notesGrid.implicitWidth,
+                                                    loopGrid.visible ? loopGrid.implicitWidth : 0,
+                                                    exportButton.visible ? exportButton.implicitWidth : 0,
+                                                    keyDetails.visible ? keyGrid.implicitWidth : 0,
+                                                    adsr.visible ? adsr.implicitWidth : 0)
 
     spacing: 10
 
@@ -71,6 +78,7 @@ Column {
         text: qsTr("To change the range, click on a key.\nTo change the reference note (red key), double-click on a key.\nTo restrict the range to the reference note only, double-click on the reference note.")
     }
     GridLayout {
+        id: notesGrid
         columns: 2
         columnSpacing: 20
         KyLabel { text: qsTr("Size") }
@@ -90,6 +98,7 @@ Column {
               .arg(MAX_REF_NOTE_END_NOTE_INTERVAL)
     }
     GridLayout {
+        id: loopGrid
         visible: root.showLoopEditionData
         columns: 2
         columnSpacing: 20
@@ -109,6 +118,7 @@ Column {
         }
     }
     Button {
+        id: exportButton
         objectName: "exportWavButton"
         visible: !root.soundModel || root.soundModel.userID !== 1
         text: qsTr("Export as WAV file")
@@ -123,6 +133,7 @@ Column {
     }
 
     Column {
+        id: keyDetails
         visible: root.hasMapping
         spacing: 10
         width: parent.width
@@ -133,6 +144,7 @@ Column {
             text: qsTr("These data are common to all samples assigned to this key, in all layers.")
         }
         GridLayout {
+            id: keyGrid
             columns: 2
             columnSpacing: 20
             enabled: root.editable
@@ -202,6 +214,7 @@ Column {
 
     KyLabel { visible: root.showLoopEditionData; text: qsTr("ADSR:"); font.bold: true }
     AdsrView {
+        id: adsr
         visible: root.showLoopEditionData
         sampleModel: root.sampleModel
         editable: root.editable

@@ -164,14 +164,16 @@ Item {
                 text: qsTr("No sample selected")
             }
             KyScrollView {
+                id: detailsScroll
                 visible: list.count > 0
                 width: Math.max(300, parent.width - (melodicView.visible ? melodicView.width : percuView.width) - 1)
                 height: parent.height
                 paddings: 10
-                noHorizontalScroll: true
+                // The details take the room there is, their texts wrapping in it; what cannot
+                // wrap scrolls sideways rather than being cut.
                 SampleEditView {
                     objectName: "sampleEditView"
-                    width: 380
+                    width: Math.max(narrowestWidth, detailsScroll.viewport.width - 2 * detailsScroll.paddings)
                     soundModel: root.soundModel
                     sampleModel: root.currentSample
                     noteModel: root.currentNote

@@ -20,6 +20,7 @@
 #include "KyListObject.h"
 #include "KyMusicModel.h"
 #include "KyMusicObject.h"
+#include "KyNamedText.h"
 #include "KySimBus.h"
 #include "KySoundModel.h"
 #include "KySoundObject.h"
@@ -146,8 +147,8 @@ class TestOtherAccountsInstrument : public QObject, WindowFixture
 
     static QString offerTitle()
     {
-        return shown("SoundbankUpdateDialog", "A new update is available for %1's soundbank")
-            .arg(QStringLiteral("Alice's"));
+        return KyNamedText::fill(shown("SoundbankUpdateDialog", "A new update is available for %1's soundbank"),
+                                 {QStringLiteral("Alice's")});
     }
 
     // The notification offering a patch release of the soundbank, once it shows.

@@ -292,7 +292,8 @@ void TestHexagonalKey::collisionMap()
     QCOMPARE(map.pixelValue(1, 1), 255);
     QSignalSpy changed(&map, &CollisionMap::imageUrlChanged);
     map.setImageUrl(QUrl::fromLocalFile(path));
-    QCOMPARE(map.pixelValue(1, 1), 12);
+    // The picture is read away from the window's thread.
+    QTRY_COMPARE(map.pixelValue(1, 1), 12);
     QCOMPARE(map.pixelValue(0, 0), 255);
     // Off the picture there is no region.
     QCOMPARE(map.pixelValue(4, 0), 255);

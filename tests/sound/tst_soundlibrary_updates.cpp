@@ -186,6 +186,9 @@ class TestSoundLibraryUpdates : public QObject
     KyDeviceObject *deviceObject(const KyDevicePtr &record)
     {
         auto *object = new KyDeviceObject(record, nullptr);
+        // The instrument's row of a plugged instrument, as the instrument list holds it: an update
+        // run for an unplugged row is withdrawn at once.
+        object->setPlugged(true);
         devices << object;
         return object;
     }

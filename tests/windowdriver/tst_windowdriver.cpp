@@ -32,8 +32,10 @@ QString home()
 }
 
 // Another window takes the keys as the save dialog shows, and again each time the dialog gets them,
-// for a second and a half, as another program's window does while a busy machine maps the dialog
-// late.
+// for a second and a half from when it first had them, as another program's window does while a
+// busy machine maps the dialog late. Its having the keys is seen by the window system's own event,
+// however briefly it held them, and its second and a half counts from then: on a loaded machine
+// the dialog may take longer than that to come up at all.
 class LateKeys : public QObject
 {
 public:
@@ -42,12 +44,15 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_other && watched == m_other && event->type() == QEvent::WindowActivate)
+            hold();
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (dialog && event->type() == QEvent::Show && !m_other) {
             m_other = new QWidget(dialog, Qt::Window);
             m_other->setWindowTitle(QStringLiteral("Another program"));
             m_other->setGeometry(1200, 700, 200, 100);
             m_other->show();
+            m_other->activateWindow();
             m_since.start();
             QObject::connect(&m_timer, &QTimer::timeout, this, [this] { take(); });
             m_timer.start(20);
@@ -59,16 +64,24 @@ public:
     bool held = false;
 
 private:
+    void hold()
+    {
+        if (!held)
+            m_since.restart();
+        held = true;
+    }
+
     void take()
     {
-        if (!m_other || m_since.elapsed() > 1500) {
+        // Ten seconds without ever getting the keys: the window system would not give them.
+        if (!m_other || m_since.elapsed() > (held ? 1500 : 10000)) {
             m_timer.stop();
             if (m_other)
                 m_other->close();
             return;
         }
         if (m_other->isActiveWindow())
-            held = true;
+            hold();
         else
             m_other->activateWindow();
     }

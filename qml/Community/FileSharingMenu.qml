@@ -82,7 +82,7 @@ Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.backImg; opacity: parent.enabled ? 1 : 0.3 }
-                KyTooltip { anchors.fill: parent; tooltip: qsTr("Back") }
+                tooltip: qsTr("Back")
             }
             ToolButton {
                 objectName: "forwardButton"
@@ -91,7 +91,7 @@ Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.forwardImg; opacity: parent.enabled ? 1 : 0.3 }
-                KyTooltip { anchors.fill: parent; tooltip: qsTr("Forward") }
+                tooltip: qsTr("Forward")
             }
             ToolButton {
                 objectName: "reloadButton"
@@ -102,7 +102,7 @@ Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.refreshImg }
-                KyTooltip { anchors.fill: parent; tooltip: qsTr("Reload") }
+                tooltip: qsTr("Reload")
             }
             ToolButton {
                 objectName: "stopButton"
@@ -111,7 +111,7 @@ Item {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 Icon { anchors.centerIn: parent; width: 20; height: 20; imgSrc: mainWindow.cancelRefreshImg }
-                KyTooltip { anchors.fill: parent; tooltip: qsTr("Stop") }
+                tooltip: qsTr("Stop")
             }
             BusyIndicator {
                 objectName: "loadingIndicator"

@@ -1367,6 +1367,12 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m_sounds->calls(), QStringList{"sound demo.kysound true true"}, WaitMs);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!failure->isVisible(), WaitMs);
+        if (retry == QLatin1String("reloadButton")) {
+            // The pointer gone from the site's button: its highlight goes with it.
+            QTest::mouseMove(window(), QPoint(5, 5));
+            QQuickItem *reload = named(retry, named(QStringLiteral("fileSharingMenu")));
+            QTRY_VERIFY_WITH_TIMEOUT(!reload->property("hovered").toBool(), WaitMs);
+        }
     }
 
 public slots:

@@ -203,8 +203,16 @@ private slots:
 
         FileDialogAnswerer cancel{QString()};
         QVERIFY(clickText(m_info, shownText("SoundEditMenu", "Samples editor")));
-        QVERIFY(clickText(m_info, shownText("SampleListView", "Add samples"), WaitMs));
+        QQuickItem *addSamples =
+            waitSettled([&] { return find(m_info, shownText("SampleListView", "Add samples")); }, WaitMs);
+        // The button, not its label.
+        while (addSamples && !addSamples->property("hovered").isValid())
+            addSamples = addSamples->parentItem();
+        QVERIFY(hoverClick(m_info, addSamples));
         QTRY_COMPARE_WITH_TIMEOUT(cancel.titles.size(), 1, WaitMs);
+        // The pointer gone from the button after the dialog: its highlight goes with it.
+        QTest::mouseMove(m_info, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!addSamples->property("hovered").toBool(), WaitMs);
         QVERIFY(clickText(m_info, shownText("SoundEditMenu", "Presets")));
         clickAnswered(QStringLiteral("importPresetButton"), cancel, 2);
         QCOMPARE(cancel.titles, (QStringList{shownText("SoundManager", "Add sample"),

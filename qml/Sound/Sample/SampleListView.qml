@@ -129,7 +129,7 @@ Item {
                     enabled: root.editable
                     style: KyButtonStyle {}
                     onClicked: SoundManager.editSoundAddSamples(root.layerIndex, root.currentKeyboardType)
-                    KyTooltip { anchors.fill: parent; tooltip: qsTr("Add samples from .wav files to this layer") }
+                    tooltip: qsTr("Add samples from .wav files to this layer")
                 }
                 Button {
                     width: parent.width
@@ -145,7 +145,7 @@ Item {
                     enabled: root.editable && SoundManager.hasCopiedSample
                     style: KyButtonStyle {}
                     onClicked: SoundManager.editSoundPasteSample(root.layerIndex, root.currentKeyboardType)
-                    KyTooltip { anchors.fill: parent; tooltip: qsTr("Add copied sample into this layer") }
+                    tooltip: qsTr("Add copied sample into this layer")
                 }
             }
         }

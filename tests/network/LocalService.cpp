@@ -58,10 +58,10 @@ bool LocalService::launch(int port)
     return m_port > 0 && (port == 0 || m_port == port);
 }
 
-void LocalService::stop()
+bool LocalService::stop()
 {
     m_process.kill();
-    m_process.waitForFinished(10000);
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(10000);
 }
 
 bool LocalService::start()

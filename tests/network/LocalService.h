@@ -18,8 +18,9 @@ public:
 
     bool isRunning() const { return m_port > 0; }
     // Stops the service at once, as a service that goes down does: the connections it holds
-    // are cut without an answer. Its accounts, tokens and files stay for start().
-    void stop();
+    // are cut without an answer. Its accounts, tokens and files stay for start(). False when
+    // the service's process did not end.
+    bool stop();
     // Starts it again on the same port with what it kept; false when it did not come up.
     bool start();
     int port() const { return m_port; }

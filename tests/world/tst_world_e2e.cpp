@@ -215,12 +215,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(worldDataAsked(), WaitMs);
 
         // The service goes down while it holds the answer.
-        m_service->stop();
+        QVERIFY(m_service->stop());
         showWorldPage();
         const QString notLoaded =
             QCoreApplication::translate("WorldPage", "The ra-razir map could not be loaded.\nWe will try "
                                                      "again in a moment.");
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, notLoaded), WaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(find(m_window, notLoaded),
+                                  world()->worldLoadFailed()
+                                      ? "the page shows no text although the world data failed"
+                                      : "the world data request has not ended since the service stopped",
+                                  WaitMs);
         QVERIFY(world()->map().isEmpty());
         // A new user's first visit opens the welcome over the page: skipped, the text shows.
         skipWelcome();

@@ -17,6 +17,7 @@
 //   tests/support/xvfb-run-safe tests/account/run-with-keyring.sh bench_app
 // KY_BENCH_PROGRAM names another build of the program to time (an earlier one, say);
 // KY_BENCH_LOG_DIR names a folder where each timed start's output is kept.
+#include "../support/BenchLoad.h"
 #include "../support/BenchMedian.h"
 #include "LocalService.h"
 
@@ -60,17 +61,6 @@ struct StartTime
     double cpuMs = -1;
     int framesBefore = -1;
 };
-
-// The machine's load, the one-minute average; -1 when it cannot be read.
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool ok = false;
-    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
-    return ok ? load : -1;
-}
 
 // Where each start's output is kept, when asked for: the start's name, numbered. Each line is kept
 // after the milliseconds since the start at which it was read.
@@ -206,7 +196,7 @@ struct Rounds
     bool run(benchmark::State &state, const std::function<StartTime()> &floor,
              const std::function<StartTime()> &program, const char *missing)
     {
-        load.append(loadAverage());
+        load.append(benchLoadAverage());
         StartTime floorTime;
         StartTime programTime;
         if (load.size() % 2) {
@@ -216,7 +206,7 @@ struct Rounds
             programTime = program();
             floorTime = floor();
         }
-        load.append(loadAverage());
+        load.append(benchLoadAverage());
         if (floorTime.wallMs < 0 || programTime.wallMs < 0) {
             state.SkipWithError(floorTime.wallMs < 0 ? "the floor window never showed" : missing);
             return false;

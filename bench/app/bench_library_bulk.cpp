@@ -14,6 +14,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" bench_library_bulk
 #include "../../tests/support/LibrarySeed.h"
 #include "../../tests/support/ProgramSession.h"
+#include "../support/BenchLoad.h"
 #include "../support/BenchSession.h"
 #include "KyMusicModel.h"
 #include "KySoundModel.h"
@@ -81,12 +82,6 @@ KyListObject *customList(const Kind &kind, const QString &name)
             return lists->objectAt(row);
     }
     return nullptr;
-}
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 // Milliseconds from `started` to the first frame shown once `done` holds; -1 when it never did.
@@ -253,7 +248,7 @@ private:
 
 void BM_Bulk(benchmark::State &state, const Kind &kind, int library)
 {
-    const double loadBefore = loadAverage();
+    const double loadBefore = benchLoadAverage();
     if (!LibrarySeed::add(kind.musics, QString::fromLatin1(kind.prefix), library) ||
         !KyWait::until([&] { return libraryModel(kind)->rowCount() == library; }, kTimeoutMs) ||
         !ProgramSession::openPageShown(g_window, kind.button, kTimeoutMs) ||
@@ -391,7 +386,7 @@ void BM_Bulk(benchmark::State &state, const Kind &kind, int library)
     }
     state.counters["library"] = library;
     state.counters["load_before"] = loadBefore;
-    state.counters["load_after"] = loadAverage();
+    state.counters["load_after"] = benchLoadAverage();
 }
 
 } // namespace

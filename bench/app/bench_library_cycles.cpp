@@ -12,6 +12,7 @@
 #include "../../tests/support/KyLibraryFiles.h"
 #include "../../tests/support/KyMemory.h"
 #include "../../tests/support/ListGestures.h"
+#include "../support/BenchLoad.h"
 #include "../support/BenchSession.h"
 #include "KyHeap.h"
 #include "KyMusicModel.h"
@@ -129,12 +130,6 @@ QHash<QByteArray, int> objectsByClass()
     return counts;
 }
 
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 void BM_Cycles(benchmark::State &state, int cycles, int count)
 {
     const QString folder = g_work + QStringLiteral("/Cycle");
@@ -143,7 +138,7 @@ void BM_Cycles(benchmark::State &state, int cycles, int count)
         state.SkipWithError("no files or no library list");
         return;
     }
-    const double loadBefore = loadAverage();
+    const double loadBefore = benchLoadAverage();
     const int notes = ProgramSession::notifications();
     settle(notes);
     const Sizes start = sizesNow();
@@ -182,7 +177,7 @@ void BM_Cycles(benchmark::State &state, int cycles, int count)
                     "(%+.1f), load %.2f\n",
                     cycle, last.resident, last.resident - first.resident, last.heapInUse,
                     last.heapInUse - first.heapInUse, last.heapKept, last.heapKept - first.heapKept,
-                    loadAverage());
+                    benchLoadAverage());
         }
         state.SetIterationTime(1);
         state.counters["rss_start_mb"] = start.resident;
@@ -195,7 +190,7 @@ void BM_Cycles(benchmark::State &state, int cycles, int count)
     state.counters["cycles"] = cycles;
     state.counters["items"] = count;
     state.counters["load_before"] = loadBefore;
-    state.counters["load_after"] = loadAverage();
+    state.counters["load_after"] = benchLoadAverage();
 }
 
 } // namespace

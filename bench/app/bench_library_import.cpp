@@ -25,6 +25,7 @@
 #include "../../tests/support/KyLibraryFiles.h"
 #include "../../tests/support/KyMemory.h"
 #include "../../tests/support/ProgramSession.h"
+#include "../support/BenchLoad.h"
 #include "../support/BenchMedian.h"
 #include "KyHeap.h"
 #include "KyMusicModel.h"
@@ -117,17 +118,6 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// The system's load average over the last minute; -1 when it cannot be read.
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    bool ok = false;
-    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
-    return ok ? load : -1;
 }
 
 // Milliseconds per file to read it and write its copy as the library keeps its files.
@@ -255,7 +245,7 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         const int notes = ProgramSession::notifications();
         const int views = ProgramSession::notificationViews(g_window);
         settle(notes);
-        const double loadBefore = loadAverage();
+        const double loadBefore = benchLoadAverage();
         const double before = KyMemory::residentMb();
         const double heapBefore = KyMemory::heapInUseMb();
         const qint64 logBefore = QFileInfo(g_logPath).size();
@@ -283,7 +273,7 @@ void BM_Import(benchmark::State &state, const Kind &kind, int count, const QStri
         const double answerMs = probe ? probe->worstMs() : -1;
         probe.reset();
         const double peak = KyMemory::peakResidentMb();
-        const double loadAfter = loadAverage();
+        const double loadAfter = benchLoadAverage();
         settle(notes);
         const double after = KyMemory::residentMb();
         const double loopAfterMs = plainCopyMsPerItem(files, copies + QStringLiteral("-after"));
@@ -395,8 +385,8 @@ int main(int argc, char **argv)
     fprintf(stderr,
             "started with %d ky-musics and %d ze-vorods: resident %.1f MB, load %.2f on %d processors\n",
             g_manager->musicManager()->getLibraryModel()->rowCount(),
-            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb(), loadAverage(),
-            QThread::idealThreadCount());
+            g_manager->soundManager()->getLibraryModel()->rowCount(), KyMemory::residentMb(),
+            benchLoadAverage(), QThread::idealThreadCount());
     // Both pages as the imports leave them shown: the size an import's end is held against.
     if (!showLibrary(kMusics) || !showLibrary(kSounds)) {
         qWarning("the library pages did not show");

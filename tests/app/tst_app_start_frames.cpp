@@ -52,7 +52,8 @@ class TestStartFrames : public QObject, WindowFixture
 
 private slots:
     // The service answers at once: its answer is there before the window's first frame, and no
-    // frame draws the check's wait; the welcome shows without waiting for a fade-out.
+    // frame draws the check's wait; the welcome shows without waiting for a fade-out, after no
+    // other question but a wait that lasted.
     void answeredCheckNeverDrawn()
     {
         LogRecorder log;
@@ -66,9 +67,19 @@ private slots:
         QVERIFY2(checkDrawn < 0 || checkDrawn < answered,
                  qPrintable(QStringLiteral("the answered check was drawn: %1")
                                 .arg(log.matching(QtDebugMsg, drawn(checkTitle())).join('|'))));
-        // The welcome is the first question the window drew.
-        QCOMPARE(log.matching(QtDebugMsg, QStringLiteral("drawn: question")).value(0).section(' ', 0, -3),
-                 drawn(welcomeTitle()));
+        // Before the welcome the window drew no question, unless a wait that lasted long enough
+        // to be read (handed to the window once it had lasted, "shown"): on a loaded machine the
+        // library's loading can, the answered check never.
+        const QStringList drawnQuestions = log.matching(QtDebugMsg, QStringLiteral("drawn: question"));
+        QVERIFY(drawnQuestions.join('|').contains(drawn(welcomeTitle())));
+        for (const QString &line : drawnQuestions) {
+            const QString title = line.section('"', 1, 1);
+            if (title == welcomeTitle())
+                break;
+            QVERIFY2(title != checkTitle() &&
+                         log.firstIndexOf(QStringLiteral("shown \"%1\"").arg(title)) >= 0,
+                     qPrintable(QStringLiteral("drawn before the welcome: %1").arg(line)));
+        }
         QCOMPARE(titles(), QStringList{welcomeTitle()});
         endProgram();
     }

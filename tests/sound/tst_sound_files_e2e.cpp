@@ -23,9 +23,7 @@
 #include "SoundManager.h"
 #include "SoundPageRows.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
@@ -54,15 +52,6 @@ QString failed(const QString &cause)
 QString missingFolder(const QString &folder)
 {
     return shownText("KyWriteFailure", "The folder %1 does not exist").arg(folder);
-}
-
-// A tip on screen reads `text`.
-bool shownTipReads(const QString &text)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->inherits("QTipLabel"))
-            return qobject_cast<QLabel *>(widget)->text() == text;
-    return false;
 }
 
 } // namespace
@@ -222,7 +211,7 @@ private slots:
         // The pointer resting on it shows what it does.
         QTest::mouseMove(m_info, centreOf(addSamples));
         const QString tip = shownText("SampleListView", "Add samples from .wav files to this layer");
-        QTRY_VERIFY_WITH_TIMEOUT(shownTipReads(tip), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip() && shownTip()->text() == tip, WaitMs);
         QVERIFY(hoverClick(m_info, addSamples));
         QTRY_COMPARE_WITH_TIMEOUT(cancel.titles.size(), 1, WaitMs);
         // The pointer gone from the button after the dialog: its highlight goes with it.

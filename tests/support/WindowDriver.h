@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -380,6 +381,15 @@ inline bool activated(QWindow *window, int timeoutMs = 20000)
         (void)KyWait::until([&] { return !kept || kept->isActive(); }, 1000);
     }
     return kept;
+}
+
+// The tooltip on screen, or nullptr when none shows.
+inline QLabel *shownTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->inherits("QTipLabel"))
+            return qobject_cast<QLabel *>(widget);
+    return nullptr;
 }
 
 // The keys typed in `window` go to `item` or to what it holds.

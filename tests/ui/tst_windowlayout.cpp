@@ -698,12 +698,6 @@ void TestWindowLayout::navigationTooltips()
     showPage(QStringLiteral("soundButton"));
     QObject *menu = window()->property("navigationMenu").value<QObject *>();
     QVERIFY(menu);
-    const auto shownTip = []() -> QLabel * {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->inherits("QTipLabel"))
-                return qobject_cast<QLabel *>(widget);
-        return nullptr;
-    };
     const QPoint away(window()->width() / 2, window()->height() - 5);
     for (const char *name : {"deviceButton", "soundButton", "musicButton", "settingsButton", "profileButton",
                              "communityButton", "worldButton"}) {
@@ -721,10 +715,10 @@ void TestWindowLayout::navigationTooltips()
                 ? nameRect.center()
                 : QPointF(nameRect.center().x(), (rectOf(button).top() + nameRect.top()) / 2);
         QTest::mouseMove(window(), away);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowDriver::shownTip(), 5000);
         QTest::mouseMove(window(), rest.toPoint());
         QLabel *tip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tip = shownTip()) && tip->text() == text, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((tip = WindowDriver::shownTip()) && tip->text() == text, 10000);
         const QRect onScreen(window()->mapToGlobal(nameRect.topLeft().toPoint()), nameRect.size().toSize());
         QVERIFY2(!tip->geometry().intersects(onScreen),
                  qPrintable(QStringLiteral("the tip \"%1\" at (%2,%3 %4x%5) over its name at %6")
@@ -748,7 +742,7 @@ void TestWindowLayout::navigationTooltips()
         }
     }
     QTest::mouseMove(window(), away);
-    QTRY_VERIFY_WITH_TIMEOUT(!shownTip(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowDriver::shownTip(), 5000);
 }
 
 // Pages visited one after the other with the pointer, resting on each entry long enough for its
@@ -757,12 +751,6 @@ void TestWindowLayout::oneUnderlineNoStaleTip()
 {
     QObject *menu = window()->property("navigationMenu").value<QObject *>();
     QVERIFY(menu);
-    const auto shownTip = []() -> QLabel * {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->inherits("QTipLabel"))
-                return qobject_cast<QLabel *>(widget);
-        return nullptr;
-    };
     const QStringList names{QStringLiteral("deviceButton"),  QStringLiteral("soundButton"),
                             QStringLiteral("musicButton"),   QStringLiteral("settingsButton"),
                             QStringLiteral("profileButton"), QStringLiteral("communityButton")};
@@ -791,20 +779,21 @@ void TestWindowLayout::oneUnderlineNoStaleTip()
         // From the side, as a hand comes, then resting until the tip shows.
         QTest::mouseMove(window(), at - QPoint(30, 0));
         QTest::mouseMove(window(), at);
-        QTRY_VERIFY2_WITH_TIMEOUT(shownTip(), qPrintable(QStringLiteral("the tip of ") + name), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(WindowDriver::shownTip(), qPrintable(QStringLiteral("the tip of ") + name),
+                                  10000);
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE_WITH_TIMEOUT(menu->property("currentMenu").value<QQuickItem *>(), button, 20000);
         QVERIFY(settled());
         // The page changed under a pointer that has not moved: the tip of the entry pressed goes.
-        QTRY_VERIFY2_WITH_TIMEOUT(!shownTip(), qPrintable(QStringLiteral("a tip left over after ") + name),
-                                  5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!WindowDriver::shownTip(),
+                                  qPrintable(QStringLiteral("a tip left over after ") + name), 5000);
     }
     QTest::mouseMove(window(), away);
     QVERIFY(settled());
     QTRY_VERIFY2_WITH_TIMEOUT(
         underlined() == QStringList{QStringLiteral("soundButton")},
         qPrintable(QStringLiteral("underlined: ") + underlined().join(QStringLiteral(", "))), 5000);
-    QVERIFY(!shownTip());
+    QVERIFY(!WindowDriver::shownTip());
 }
 
 int main(int argc, char *argv[])

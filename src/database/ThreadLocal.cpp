@@ -560,10 +560,13 @@ bool ThreadLocal::checkPsw(QString psw)
     query.finish();
 
     const KyPasswordHash::Match match = KyPasswordHash::match(psw, stored);
-    if (match == KyPasswordHash::Match_Outdated) {
+    const QString rewritten =
+        match == KyPasswordHash::Match_Outdated ? KyPasswordHash::stored(KyPasswordHash::hash(psw)) : QString();
+    // A rewrite that could not be derived keeps the older entry, which still logs in.
+    if (!rewritten.isNull()) {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE guid = ?"));
-        update.addBindValue(KyPasswordHash::stored(KyPasswordHash::hash(psw)));
+        update.addBindValue(rewritten);
         update.addBindValue(user);
         if (!update.exec())
             qCCritical(LOG_CAT_DB) << "update password failed for user" << user;
@@ -591,9 +594,12 @@ void ThreadLocal::addUserToDb(int guid, QString username, QString passwordHash)
 
 void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
 {
+    const QString stored = KyPasswordHash::stored(newPasswordHash);
+    if (stored.isNull())
+        return; // logged; the entry as it was
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE login = ?"));
-    query.addBindValue(KyPasswordHash::stored(newPasswordHash));
+    query.addBindValue(stored);
     query.addBindValue(username);
     if (!query.exec())
         qCCritical(LOG_CAT_DB) << "update password failed :" << query.lastError().text();

@@ -527,12 +527,36 @@ void ThreadLocal::loginToDB(QString login, QString password)
     finishLogin(login);
 }
 
+void ThreadLocal::prepareLoginToDB(QString login, QString password)
+{
+    m_preparedLogin.reset();
+    if (login.isEmpty() || password.isEmpty() || !isLoginExisting(login))
+        return;
+    const QString stored = getPasswordHash(login);
+    if (stored.isNull())
+        return;
+    m_preparedLogin = PreparedLogin{login, password, stored, KyPasswordHash::match(password, stored)};
+}
+
+KyPasswordHash::Match ThreadLocal::takePreparedMatch(const QString &login, const QString &password,
+                                                     const QString &stored)
+{
+    const bool same = m_preparedLogin && m_preparedLogin->login == login &&
+                      m_preparedLogin->password == password && m_preparedLogin->stored == stored;
+    const KyPasswordHash::Match match =
+        same ? m_preparedLogin->match : KyPasswordHash::match(password, stored);
+    m_preparedLogin.reset();
+    return match;
+}
+
 void ThreadLocal::loginToDBWithPassword(QString login, QString password)
 {
     const QString stored = loginHash(login);
-    if (stored.isNull())
+    if (stored.isNull()) {
+        m_preparedLogin.reset();
         return;
-    const KyPasswordHash::Match match = KyPasswordHash::match(password, stored);
+    }
+    const KyPasswordHash::Match match = takePreparedMatch(login, password, stored);
     if (match == KyPasswordHash::Match_None) {
         emit loginToDBResult(2);
         return;
@@ -607,6 +631,7 @@ void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
 
 void ThreadLocal::deleteCurrentUserID()
 {
+    m_preparedLogin.reset();
     if (getCurrentUserID() == 0)
         return;
     m_currentUserId.storeRelease(0);

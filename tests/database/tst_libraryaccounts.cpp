@@ -54,6 +54,8 @@ private slots:
     void loginResults_data();
     void loginResults();
     void successfulLoginOrder();
+    void preparedCheck_data();
+    void preparedCheck();
     void passwordChecks_data();
     void passwordChecks();
     void legacyHashIsRewrittenAtLogin();
@@ -140,6 +142,47 @@ void TestLibraryAccounts::loginResults()
     QCOMPARE(results.first().first().toInt(), result);
     QCOMPARE(m_worker->getCurrentUserID(), result == 0 ? 42 : 0);
     QCOMPARE(QSettings().value(QStringLiteral("login/lastUser")).toString(), result == 0 ? login : QString());
+}
+
+// The password's check worked out ahead of the login stands only for the same login, the same
+// password and the same stored hash; a hash replaced meanwhile (the web login's new password) is
+// checked again.
+void TestLibraryAccounts::preparedCheck_data()
+{
+    QTest::addColumn<QString>("preparedLogin");
+    QTest::addColumn<QString>("preparedPassword");
+    QTest::addColumn<QString>("replacedBy"); // the password stored after the check; empty: none
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("result");
+    const QString pw = QStringLiteral("pw");
+    const QString other = QStringLiteral("other");
+    const QString ann = QStringLiteral("ann");
+    QTest::newRow("prepared, right password") << ann << pw << "" << pw << 0;
+    QTest::newRow("prepared right, given wrong") << ann << pw << "" << other << 2;
+    QTest::newRow("prepared wrong, given right") << ann << other << "" << pw << 0;
+    QTest::newRow("prepared for an unknown login") << "nobody" << pw << "" << pw << 0;
+    QTest::newRow("hash replaced by another password") << ann << pw << other << pw << 2;
+    QTest::newRow("hash replaced, new password given") << ann << pw << other << other << 0;
+    QTest::newRow("hash salted again, same password") << ann << pw << pw << pw << 0;
+}
+
+void TestLibraryAccounts::preparedCheck()
+{
+    QFETCH(QString, preparedLogin);
+    QFETCH(QString, preparedPassword);
+    QFETCH(QString, replacedBy);
+    QFETCH(QString, given);
+    QFETCH(int, result);
+    addAccount(7, QStringLiteral("ann"), KyPasswordHash::stored(KyPasswordHash::hash(QStringLiteral("pw"))));
+    QSignalSpy results(m_worker.get(), &ThreadLocal::loginToDBResult);
+    m_worker->prepareLoginToDB(preparedLogin, preparedPassword);
+    QCOMPARE(results.size(), 0);
+    if (!replacedBy.isEmpty())
+        m_worker->updatePassword(QStringLiteral("ann"), KyPasswordHash::hash(replacedBy));
+    m_worker->loginToDBWithPassword(QStringLiteral("ann"), given);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().first().toInt(), result);
+    QCOMPARE(m_worker->getCurrentUserID(), result == 0 ? 7 : 0);
 }
 
 void TestLibraryAccounts::successfulLoginOrder()

@@ -146,6 +146,8 @@ void LoginManager::connectWorkers(QObject *web, QObject *db)
                    SLOT(loginToDBWithPassword(QString, QString)));
     connectChecked(this, SIGNAL(retryLoginToDB(QString, QString)), db,
                    SLOT(loginToDBWithPassword(QString, QString)));
+    connectChecked(this, SIGNAL(prepareLoginToDB(QString, QString)), db,
+                   SLOT(prepareLoginToDB(QString, QString)));
     connectChecked(this, SIGNAL(addUserToDBAsked(int, QString, QString)), db,
                    SLOT(addUserToDb(int, QString, QString)));
     connectChecked(this, SIGNAL(changePasswordInDBAsked(QString, QString)), db,
@@ -266,6 +268,9 @@ void LoginManager::logIn(QString username, QString password, bool autoLogin)
     emit isLoggedInToNetworkChanged();
     emit loggedOutFromDB();
     emit loggedOutFromNetwork();
+    // The offline account's check derives a key on purpose slowly (about a second on a busy
+    // machine): worked out now, it is ready when the web login's data is in.
+    emit prepareLoginToDB(username, password);
 }
 
 void LoginManager::handleOperationResult(int type, bool success, QString result)

@@ -133,6 +133,9 @@ signals:
     void addUserToDBAsked(int guid, QString username, QString passwordHash);
     void changePasswordInDBAsked(QString username, QString passwordHash);
     void retryLoginToDB(QString username, QString password);
+    // Lets the database worker check the password against the offline account while the web
+    // login runs; the local login itself still comes after the web login, as before.
+    void prepareLoginToDB(QString username, QString password);
     void logoutFromDBAsked();
     void logoutFromNetworkAsked();
     void logoutSucceeded();

@@ -235,6 +235,11 @@ void TestLoginManager::scenarios()
     m_db->forcedAnswer = dbAnswer;
 
     m_login->logIn(user, password, autoLogin);
+    // The offline account's check is asked as the login starts, before the web service answers;
+    // the local login itself still waits for the web login.
+    const QStringList prepared = user.isEmpty() || password.isEmpty() ? QStringList() : QStringList{user};
+    QCOMPARE(m_db->prepared, prepared);
+    QVERIFY(!m_log.contains(QStringLiteral("db.login alice")));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_log, calls, kLong);
     QTRY_COMPARE_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), online, kLong);
@@ -246,6 +251,8 @@ void TestLoginManager::scenarios()
     // Nothing further is asked once the login has ended.
     settle(100);
     QCOMPARE(m_log, calls);
+    // Retries of the web login ask no second check ahead.
+    QCOMPARE(m_db->prepared, prepared);
     QCOMPARE(m_login->isLoggedInToNetwork(), online);
     QCOMPARE(m_login->loggedInUser(), loggedIn);
     QCOMPARE(m_login->loggedInUserPsw(), loggedIn.isEmpty() ? QString() : password);

@@ -268,8 +268,8 @@ void LoginManager::logIn(QString username, QString password, bool autoLogin)
     emit isLoggedInToNetworkChanged();
     emit loggedOutFromDB();
     emit loggedOutFromNetwork();
-    // The offline account's check derives a key on purpose slowly (about a second on a busy
-    // machine): worked out now, it is ready when the web login's data is in.
+    // The offline account's check derives a key slowly on purpose (a tenth of a second, more on a
+    // busy machine): worked out now, it is ready when the web login's data is in.
     emit prepareLoginToDB(username, password);
 }
 

@@ -198,8 +198,6 @@ private:
     void registerFailed(const QString &text);
     void updateProfileFailed(const QString &text);
     void saveCurrentPsw();
-    void noteKept(const QString &user, const QString &password);
-    void forgetKept();
     void forgetStoredPassword();
     void checkAllDataReceived();
     void loginToDBSucceeded();
@@ -232,11 +230,6 @@ private:
     // whether its attempt is still the current one.
     quint64 m_attempt = 0;
     quint64 m_logouts = 0;
-    // What the keychain was last seen holding, read or written here: the user and the digest of
-    // the password (empty when unknown), so that an automatic login does not write back what it
-    // has just read, a wait for the keychain at every start.
-    QString m_keptUser;
-    QString m_keptDigest;
 
     bool m_autoLoginRequested = false;
     bool m_profileDataReceived = false;

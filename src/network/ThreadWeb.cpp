@@ -224,7 +224,9 @@ QNetworkRequest ThreadWeb::buildRequest(bool authenticateUser, const QString &me
 
 RequestHandler *ThreadWeb::newHandler(int type, bool authenticated)
 {
-    auto *handler = new RequestHandler(static_cast<RequestHandler::RequestType>(type), -1, nullptr);
+    // A child of the worker: a request still out when the program closes ends with the worker
+    // (its reply aborted, nothing answered), rather than outliving the thread that ran it.
+    auto *handler = new RequestHandler(static_cast<RequestHandler::RequestType>(type), -1, this);
     handler->setProperty(kAuthenticatedProperty, authenticated);
     connect(handler, &RequestHandler::replyReady, this, &ThreadWeb::replyFinish);
     connect(handler, &RequestHandler::requestFailed, this, &ThreadWeb::handleRequestFail);

@@ -1100,6 +1100,19 @@ private slots:
         m_web->handleRequestFail("x");
         QCOMPARE(finished.count() + failed.count(), 0);
     }
+
+    // The program closing while a request is out: the worker goes with its thread, and the
+    // request's handler, its access manager and the reply go with it, answering nobody.
+    void closingWithARequestOutLeavesNoHandler()
+    {
+        m_service.behave({{"path", "api/tutorials"}, {"action", "delay"}, {"seconds", 3}});
+        m_web->requestGetTutorialsData();
+        QVERIFY(KyWait::until([this] { return !m_service.requests().isEmpty(); }, 10000));
+        QCOMPARE(RequestHandler::liveCount(), 1);
+        delete m_web;
+        m_web = ThreadWeb::getInstance();
+        QCOMPARE(RequestHandler::liveCount(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestThreadWeb)

@@ -24,6 +24,10 @@ KyFrameMarks::KyFrameMarks(QQuickWindow *window, LoginManager *login, std::funct
     // Both come from the render thread; the GUI thread waits while the first one runs.
     connect(window, &QQuickWindow::afterSynchronizing, this, &KyFrameMarks::takeAtSync, Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, this, &KyFrameMarks::writeAtSwap, Qt::DirectConnection);
+    // A login that changes nothing the window shows draws no frame of its own, and its state
+    // would never be seen: one frame is asked for, the one that says it is on screen.
+    if (login)
+        connect(login, &LoginManager::loggedInUserChanged, window, &QQuickWindow::update);
 }
 
 QString KyFrameMarks::currentState() const

@@ -146,6 +146,8 @@ void LoginManager::connectWorkers(QObject *web, QObject *db)
                    SLOT(loginToDBWithPassword(QString, QString)));
     connectChecked(this, SIGNAL(retryLoginToDB(QString, QString)), db,
                    SLOT(loginToDBWithPassword(QString, QString)));
+    connectChecked(this, SIGNAL(prepareLoginToDB(QString, QString)), db,
+                   SLOT(prepareLoginToDB(QString, QString)));
     connectChecked(this, SIGNAL(addUserToDBAsked(int, QString, QString)), db,
                    SLOT(addUserToDb(int, QString, QString)));
     connectChecked(this, SIGNAL(changePasswordInDBAsked(QString, QString)), db,
@@ -266,6 +268,9 @@ void LoginManager::logIn(QString username, QString password, bool autoLogin)
     emit isLoggedInToNetworkChanged();
     emit loggedOutFromDB();
     emit loggedOutFromNetwork();
+    // The offline account's check derives a key slowly on purpose (a tenth of a second, more on a
+    // busy machine): worked out now, it is ready when the web login's data is in.
+    emit prepareLoginToDB(username, password);
 }
 
 void LoginManager::handleOperationResult(int type, bool success, QString result)
@@ -683,6 +688,7 @@ void LoginManager::forgetStoredPassword()
     const QString user = m_username.isEmpty() ? QSettings().value(kLastUserKey).toString() : m_username;
     if (user.isEmpty())
         return;
+    forgetKept();
     const KyKeychain::Result removed = m_keychain->deletePassword(user);
     if (!removed.ok)
         qCCritical(LOG_CAT_LOGIN) << "Removing stored password failed: " << removed.error;
@@ -724,13 +730,15 @@ void LoginManager::autoLogin()
     if (settings.contains(kLastUserKey)) {
         user = settings.value(kLastUserKey).toString();
         const KyKeychain::Result read = m_keychain->readPassword(user);
-        if (read.ok)
+        if (read.ok) {
             password = read.password;
-        else if (read.missing)
+            noteKept(user, password);
+        } else if (read.missing) {
             // Never kept, or taken out of the keychain since: the login asks for it.
             qCWarning(LOG_CAT_LOGIN) << "No saved password for the last user";
-        else
+        } else {
             qCCritical(LOG_CAT_LOGIN) << "Restoring password failed: " << read.error;
+        }
         // The user may have logged in by hand while the keychain was answering.
         if (attempt != m_attempt) {
             qCDebug(LOG_CAT_LOGIN) << "Another login started while the password was read";
@@ -762,9 +770,15 @@ void LoginManager::prepareAutoLogin()
 void LoginManager::saveCurrentPsw()
 {
     qCDebug(LOG_CAT_LOGIN);
+    const QString user = m_username;
+    if (!m_keptDigest.isEmpty() && m_keptUser == user && m_keptDigest == m_passwordHash) {
+        changeAutoLogin(true);
+        qCDebug(LOG_CAT_LOGIN) << "The keychain already holds the password";
+        return;
+    }
+    forgetKept();
     const quint64 attempt = m_attempt;
     const quint64 logouts = m_logouts;
-    const QString user = m_username;
     const KyKeychain::Result written = m_keychain->writePassword(user, m_password);
     if (attempt != m_attempt) {
         // Logged out while the keychain was writing: what it wrote must not outlive the logout.
@@ -777,9 +791,22 @@ void LoginManager::saveCurrentPsw()
         changeAutoLogin(false);
         qCCritical(LOG_CAT_LOGIN) << "Storing password failed: " << written.error;
     } else {
+        noteKept(user, m_password);
         changeAutoLogin(true);
         qCDebug(LOG_CAT_LOGIN) << "Password stored successfully";
     }
+}
+
+void LoginManager::noteKept(const QString &user, const QString &password)
+{
+    m_keptUser = user;
+    m_keptDigest = KyPasswordHash::hash(password);
+}
+
+void LoginManager::forgetKept()
+{
+    m_keptUser.clear();
+    m_keptDigest.clear();
 }
 
 void LoginManager::takeNewPassword(const QString &newPassword)
@@ -793,8 +820,11 @@ void LoginManager::takeNewPassword(const QString &newPassword)
         setLoggedInUserPsw(newPassword);
     // A password kept for auto-login must follow, or the next start would be refused.
     if (m_autoLoginRequested) {
+        forgetKept();
         const KyKeychain::Result written = m_keychain->writePassword(m_username, newPassword);
-        if (!written.ok) {
+        if (written.ok)
+            noteKept(m_username, newPassword);
+        else {
             changeAutoLogin(false);
             qCCritical(LOG_CAT_LOGIN) << "Storing password failed: " << written.error;
         }
@@ -813,10 +843,12 @@ void LoginManager::switchAutoLogin(bool on)
         problem = tr("To be connected at startup, log in with \"Log me in at di-zorurev startup\" ticked.");
     } else {
         const quint64 attempt = m_attempt;
+        forgetKept();
         const KyKeychain::Result written = m_keychain->writePassword(m_username, m_password);
         if (attempt != m_attempt)
             return;
         if (written.ok) {
+            noteKept(m_username, m_password);
             m_autoLoginRequested = true;
             changeAutoLogin(true);
             qCDebug(LOG_CAT_LOGIN) << "Password stored successfully";

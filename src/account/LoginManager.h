@@ -133,6 +133,9 @@ signals:
     void addUserToDBAsked(int guid, QString username, QString passwordHash);
     void changePasswordInDBAsked(QString username, QString passwordHash);
     void retryLoginToDB(QString username, QString password);
+    // Lets the database worker check the password against the offline account while the web
+    // login runs; the local login itself still comes after the web login, as before.
+    void prepareLoginToDB(QString username, QString password);
     void logoutFromDBAsked();
     void logoutFromNetworkAsked();
     void logoutSucceeded();
@@ -195,6 +198,8 @@ private:
     void registerFailed(const QString &text);
     void updateProfileFailed(const QString &text);
     void saveCurrentPsw();
+    void noteKept(const QString &user, const QString &password);
+    void forgetKept();
     void forgetStoredPassword();
     void checkAllDataReceived();
     void loginToDBSucceeded();
@@ -227,6 +232,11 @@ private:
     // whether its attempt is still the current one.
     quint64 m_attempt = 0;
     quint64 m_logouts = 0;
+    // What the keychain was last seen holding, read or written here: the user and the digest of
+    // the password (empty when unknown), so that an automatic login does not write back what it
+    // has just read, a wait for the keychain at every start.
+    QString m_keptUser;
+    QString m_keptDigest;
 
     bool m_autoLoginRequested = false;
     bool m_profileDataReceived = false;

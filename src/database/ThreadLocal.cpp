@@ -527,12 +527,36 @@ void ThreadLocal::loginToDB(QString login, QString password)
     finishLogin(login);
 }
 
+void ThreadLocal::prepareLoginToDB(QString login, QString password)
+{
+    m_preparedLogin.reset();
+    if (login.isEmpty() || password.isEmpty() || !isLoginExisting(login))
+        return;
+    const QString stored = getPasswordHash(login);
+    if (stored.isNull())
+        return;
+    m_preparedLogin = PreparedLogin{login, password, stored, KyPasswordHash::match(password, stored)};
+}
+
+KyPasswordHash::Match ThreadLocal::takePreparedMatch(const QString &login, const QString &password,
+                                                     const QString &stored)
+{
+    const bool same = m_preparedLogin && m_preparedLogin->login == login &&
+                      m_preparedLogin->password == password && m_preparedLogin->stored == stored;
+    const KyPasswordHash::Match match =
+        same ? m_preparedLogin->match : KyPasswordHash::match(password, stored);
+    m_preparedLogin.reset();
+    return match;
+}
+
 void ThreadLocal::loginToDBWithPassword(QString login, QString password)
 {
     const QString stored = loginHash(login);
-    if (stored.isNull())
+    if (stored.isNull()) {
+        m_preparedLogin.reset();
         return;
-    const KyPasswordHash::Match match = KyPasswordHash::match(password, stored);
+    }
+    const KyPasswordHash::Match match = takePreparedMatch(login, password, stored);
     if (match == KyPasswordHash::Match_None) {
         emit loginToDBResult(2);
         return;
@@ -560,10 +584,13 @@ bool ThreadLocal::checkPsw(QString psw)
     query.finish();
 
     const KyPasswordHash::Match match = KyPasswordHash::match(psw, stored);
-    if (match == KyPasswordHash::Match_Outdated) {
+    const QString rewritten =
+        match == KyPasswordHash::Match_Outdated ? KyPasswordHash::stored(KyPasswordHash::hash(psw)) : QString();
+    // A rewrite that could not be derived keeps the older entry, which still logs in.
+    if (!rewritten.isNull()) {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE guid = ?"));
-        update.addBindValue(KyPasswordHash::stored(KyPasswordHash::hash(psw)));
+        update.addBindValue(rewritten);
         update.addBindValue(user);
         if (!update.exec())
             qCCritical(LOG_CAT_DB) << "update password failed for user" << user;
@@ -591,9 +618,12 @@ void ThreadLocal::addUserToDb(int guid, QString username, QString passwordHash)
 
 void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
 {
+    const QString stored = KyPasswordHash::stored(newPasswordHash);
+    if (stored.isNull())
+        return; // logged; the entry as it was
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE UserAccount SET passwordHash = ? WHERE login = ?"));
-    query.addBindValue(KyPasswordHash::stored(newPasswordHash));
+    query.addBindValue(stored);
     query.addBindValue(username);
     if (!query.exec())
         qCCritical(LOG_CAT_DB) << "update password failed :" << query.lastError().text();
@@ -601,6 +631,7 @@ void ThreadLocal::updatePassword(QString username, QString newPasswordHash)
 
 void ThreadLocal::deleteCurrentUserID()
 {
+    m_preparedLogin.reset();
     if (getCurrentUserID() == 0)
         return;
     m_currentUserId.storeRelease(0);

@@ -7,6 +7,7 @@
 #include "KyList.h"
 #include "KyModelDisplayData.h"
 #include "KyMusic.h"
+#include "KyPasswordHash.h"
 #include "KySound.h"
 #include "KySqlSelection.h"
 #include "KyStoredFiles.h"
@@ -23,6 +24,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class KyFilesAside;
 class QJsonArray;
@@ -180,6 +182,11 @@ public slots:
     // Local login from the password in clear: also accepts the Latin-1 digests of the oldest
     // libraries for a password that Latin-1 encodes exactly. Emits loginToDBResult like loginToDB.
     void loginToDBWithPassword(QString login, QString password);
+    // Works out, ahead of loginToDBWithPassword, whether the password matches the stored hash:
+    // the derivation is slow on purpose, and can run while the web login is under way. It
+    // answers nothing; the next loginToDBWithPassword takes the result while the login, the
+    // password and the stored hash are still the same, and works it out afresh otherwise.
+    void prepareLoginToDB(QString login, QString password);
     // The database thread itself waits on the GUI thread (conflict questions, progress
     // notifications, message boxes), so the GUI thread must never wait on it: from there,
     // use checkPswAsync, whose answer comes as pswChecked. checkPsw is for direct calls on
@@ -268,6 +275,10 @@ private:
     // The stored hash of a login; null once the failure is announced (1: no such login,
     // 3: its hash could not be read).
     QString loginHash(const QString &login);
+    // The match of a password against a stored hash: the prepared one when it was worked out
+    // for the same login, password and stored hash, else worked out now. Forgets the prepared one.
+    KyPasswordHash::Match takePreparedMatch(const QString &login, const QString &password,
+                                            const QString &stored);
     bool finishLogin(const QString &login);
     void sendLibrary();
     void sweepUnnamedFiles(const QSet<QString> &named);
@@ -416,4 +427,13 @@ private:
 
     QSqlDatabase m_db;
     QAtomicInt m_currentUserId{0};
+
+    struct PreparedLogin
+    {
+        QString login;
+        QString password;
+        QString stored;
+        KyPasswordHash::Match match = KyPasswordHash::Match_None;
+    };
+    std::optional<PreparedLogin> m_preparedLogin;
 };

@@ -107,6 +107,11 @@ void DbDouble::loginToDBWithPassword(QString login, QString password)
     later(this, [this, answer] { emit loginToDBResult(answer); });
 }
 
+void DbDouble::prepareLoginToDB(QString login, QString)
+{
+    prepared.append(login);
+}
+
 void DbDouble::addUserToDb(int guid, QString username, QString passwordHash)
 {
     m_log->append(QStringLiteral("db.addUser %1 %2").arg(guid).arg(username));

@@ -66,9 +66,11 @@ public:
     QHash<QString, QString> hashes; // login -> stored digest
     QHash<QString, int> guids;
     int forcedAnswer = -1; // answered to every login when set
+    QStringList prepared;  // logins whose local check was asked ahead
 
 public slots:
     void loginToDBWithPassword(QString login, QString password);
+    void prepareLoginToDB(QString login, QString password);
     void addUserToDb(int guid, QString username, QString passwordHash);
     void updatePassword(QString username, QString newPasswordHash);
     void deleteCurrentUserID();

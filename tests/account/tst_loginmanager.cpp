@@ -235,6 +235,11 @@ void TestLoginManager::scenarios()
     m_db->forcedAnswer = dbAnswer;
 
     m_login->logIn(user, password, autoLogin);
+    // The offline account's check is asked as the login starts, before the web service answers;
+    // the local login itself still waits for the web login.
+    const QStringList prepared = user.isEmpty() || password.isEmpty() ? QStringList() : QStringList{user};
+    QCOMPARE(m_db->prepared, prepared);
+    QVERIFY(!m_log.contains(QStringLiteral("db.login alice")));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_log, calls, kLong);
     QTRY_COMPARE_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), online, kLong);
@@ -246,6 +251,8 @@ void TestLoginManager::scenarios()
     // Nothing further is asked once the login has ended.
     settle(100);
     QCOMPARE(m_log, calls);
+    // Retries of the web login ask no second check ahead.
+    QCOMPARE(m_db->prepared, prepared);
     QCOMPARE(m_login->isLoggedInToNetwork(), online);
     QCOMPARE(m_login->loggedInUser(), loggedIn);
     QCOMPARE(m_login->loggedInUserPsw(), loggedIn.isEmpty() ? QString() : password);
@@ -337,11 +344,12 @@ void TestLoginManager::keychainWaitKeepsCurrentAttempt()
     QTRY_VERIFY_WITH_TIMEOUT(m_login->isLoggedInToNetwork(), kLong);
     QCOMPARE(m_log.count(QStringLiteral("web.login alice")), 0);
 
-    // A logout while the password is being stored: the finished login does not come back.
+    // A logout while the password is being stored (a new one: the keychain holds the old one
+    // read above): the finished login does not come back.
     m_log.clear();
-    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("pw")));
+    m_db->hashes.insert(QStringLiteral("alice"), KyPasswordHash::hash(QStringLiteral("new pw")));
     m_web->profile = makeProfile(42, QStringLiteral("alice"));
-    m_login->logIn(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    m_login->logIn(QStringLiteral("alice"), QStringLiteral("new pw"), true);
     m_keychain->duringWait = [this] { m_login->logOut(); };
     QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("keychain.write alice")), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(ModalsHandler::getInstance()->openedModals().contains(m_login->loginModal()),
@@ -401,6 +409,11 @@ void TestLoginManager::logoutEndsAutoLogin()
     restart();
     QTRY_COMPARE_WITH_TIMEOUT(m_login->loggedInUser(), QStringLiteral("alice"), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(m_login->isUserLoggedIn(), kLong);
+    // What the automatic login read is not written back, a wait for the keychain at every start;
+    // the automatic login stays on.
+    QVERIFY2(!m_log.contains(QStringLiteral("keychain.write alice")),
+             qPrintable(m_log.join(QStringLiteral(", "))));
+    QVERIFY(QSettings().value(QStringLiteral("login/autoLogin")).toBool());
 
     // A logout while the keychain is still writing the password leaves nothing behind either.
     m_login->logOut();

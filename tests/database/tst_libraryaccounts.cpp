@@ -17,6 +17,30 @@ QString latin1Hash(const QString &password)
     return QString::fromLatin1(
         QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Sha256).toHex());
 }
+
+const QString kCurrentForm = QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$");
+
+// The entry the previous version wrote for a digest: PBKDF2-HMAC-SHA256 (any count of rounds).
+QString pbkdf2Entry(const QString &digest, int iterations)
+{
+    const QByteArray salt("0123456789abcdef");
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(KyPasswordHash::pbkdf2Sha256(digest.toUtf8(), salt, iterations).toBase64()));
+}
+
+// An Argon2id entry at a cost of the test's choosing.
+QString argon2Entry(const QString &digest, int memoryKiB, int passes)
+{
+    const QByteArray salt("fedcba9876543210");
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3$%4")
+        .arg(memoryKiB)
+        .arg(passes)
+        .arg(QString::fromLatin1(salt.toBase64(QByteArray::OmitTrailingEquals)),
+             QString::fromLatin1(KyPasswordHash::argon2id(digest.toUtf8(), salt, memoryKiB, passes, 1)
+                                     .toBase64(QByteArray::OmitTrailingEquals)));
+}
 } // namespace
 
 // Offline accounts: local login, password checks and the associated instruments.
@@ -30,12 +54,16 @@ private slots:
     void loginResults_data();
     void loginResults();
     void successfulLoginOrder();
+    void preparedCheck_data();
+    void preparedCheck();
     void passwordChecks_data();
     void passwordChecks();
     void legacyHashIsRewrittenAtLogin();
     void oldLibraryLogsInAndIsUpgraded();
     void derivation_data();
     void derivation();
+    void argon2Derivation_data();
+    void argon2Derivation();
     void logoutAndPasswordUpdate();
     void associatedInstrumentsCarryEveryRow();
     void asynchronousPasswordCheck();
@@ -90,6 +118,15 @@ void TestLibraryAccounts::loginResults_data()
     QTest::newRow("damaged salted entry")
         << QVariant(salted.section(QLatin1Char('$'), 0, 2) + QStringLiteral("$AAAA"))
         << QStringLiteral("o'brien") << hash << 2;
+    // Refused unworked: it would ask for 4 GiB of memory.
+    QTest::newRow("salted, cost beyond reason")
+        << QVariant(QString(salted).replace(QStringLiteral("m=19456"), QStringLiteral("m=4194304")))
+        << QStringLiteral("o'brien") << hash << 2;
+    const QString previous = pbkdf2Entry(hash, 1000);
+    QTest::newRow("previous form, right digest") << QVariant(previous) << QStringLiteral("o'brien") << hash << 0;
+    QTest::newRow("previous form, wrong digest")
+        << QVariant(previous) << QStringLiteral("o'brien") << KyPasswordHash::hash(QStringLiteral("secret "))
+        << 2;
 }
 
 void TestLibraryAccounts::loginResults()
@@ -105,6 +142,47 @@ void TestLibraryAccounts::loginResults()
     QCOMPARE(results.first().first().toInt(), result);
     QCOMPARE(m_worker->getCurrentUserID(), result == 0 ? 42 : 0);
     QCOMPARE(QSettings().value(QStringLiteral("login/lastUser")).toString(), result == 0 ? login : QString());
+}
+
+// The password's check worked out ahead of the login stands only for the same login, the same
+// password and the same stored hash; a hash replaced meanwhile (the web login's new password) is
+// checked again.
+void TestLibraryAccounts::preparedCheck_data()
+{
+    QTest::addColumn<QString>("preparedLogin");
+    QTest::addColumn<QString>("preparedPassword");
+    QTest::addColumn<QString>("replacedBy"); // the password stored after the check; empty: none
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("result");
+    const QString pw = QStringLiteral("pw");
+    const QString other = QStringLiteral("other");
+    const QString ann = QStringLiteral("ann");
+    QTest::newRow("prepared, right password") << ann << pw << "" << pw << 0;
+    QTest::newRow("prepared right, given wrong") << ann << pw << "" << other << 2;
+    QTest::newRow("prepared wrong, given right") << ann << other << "" << pw << 0;
+    QTest::newRow("prepared for an unknown login") << "nobody" << pw << "" << pw << 0;
+    QTest::newRow("hash replaced by another password") << ann << pw << other << pw << 2;
+    QTest::newRow("hash replaced, new password given") << ann << pw << other << other << 0;
+    QTest::newRow("hash salted again, same password") << ann << pw << pw << pw << 0;
+}
+
+void TestLibraryAccounts::preparedCheck()
+{
+    QFETCH(QString, preparedLogin);
+    QFETCH(QString, preparedPassword);
+    QFETCH(QString, replacedBy);
+    QFETCH(QString, given);
+    QFETCH(int, result);
+    addAccount(7, QStringLiteral("ann"), KyPasswordHash::stored(KyPasswordHash::hash(QStringLiteral("pw"))));
+    QSignalSpy results(m_worker.get(), &ThreadLocal::loginToDBResult);
+    m_worker->prepareLoginToDB(preparedLogin, preparedPassword);
+    QCOMPARE(results.size(), 0);
+    if (!replacedBy.isEmpty())
+        m_worker->updatePassword(QStringLiteral("ann"), KyPasswordHash::hash(replacedBy));
+    m_worker->loginToDBWithPassword(QStringLiteral("ann"), given);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().first().toInt(), result);
+    QCOMPARE(m_worker->getCurrentUserID(), result == 0 ? 7 : 0);
 }
 
 void TestLibraryAccounts::successfulLoginOrder()
@@ -142,6 +220,12 @@ void TestLibraryAccounts::passwordChecks_data()
     QTest::newRow("non-latin-1 utf-8")
         << KyPasswordHash::hash(QStringLiteral("日本")) << QStringLiteral("中国") << false;
     QTest::newRow("empty stored") << QString() << QString() << false;
+    const QString pw = KyPasswordHash::hash(QStringLiteral("pw"));
+    QTest::newRow("previous PBKDF2 form") << pbkdf2Entry(pw, 1000) << QStringLiteral("pw") << true;
+    QTest::newRow("previous PBKDF2 form, wrong password")
+        << pbkdf2Entry(pw, 1000) << QStringLiteral("pW") << false;
+    QTest::newRow("Argon2id at a lower memory cost") << argon2Entry(pw, 4096, 2) << QStringLiteral("pw") << true;
+    QTest::newRow("Argon2id at fewer passes") << argon2Entry(pw, 19456, 1) << QStringLiteral("pw") << true;
 }
 
 // An accepted password leaves the account stored salted; a refused one leaves it as it was.
@@ -156,8 +240,9 @@ void TestLibraryAccounts::passwordChecks()
     QCOMPARE(m_worker->checkPsw(typed), accepted);
     const QString after = m_worker->getPasswordHash(QStringLiteral("u"));
     if (accepted) {
-        QVERIFY2(after.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(after));
-        QVERIFY(!after.contains(stored));
+        QVERIFY2(after.startsWith(kCurrentForm), qPrintable(after));
+        QVERIFY(after != stored);
+        QVERIFY(!after.contains(stored.section(QLatin1Char('$'), -1)));
         QVERIFY(m_worker->checkPsw(typed));
         QCOMPARE(m_worker->getPasswordHash(QStringLiteral("u")), after); // not salted again
     } else {
@@ -174,7 +259,7 @@ void TestLibraryAccounts::legacyHashIsRewrittenAtLogin()
     QCOMPARE(results.size(), 2);
     QCOMPARE(results.at(0).first().toInt(), 2);
     QCOMPARE(results.at(1).first().toInt(), 0);
-    QVERIFY(m_worker->getPasswordHash(QStringLiteral("u")).startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(m_worker->getPasswordHash(QStringLiteral("u")).startsWith(kCurrentForm));
     // The rewritten entry is what the digest-based login expects from now on.
     m_worker->loginToDB(QStringLiteral("u"), KyPasswordHash::hash(QStringLiteral("naïve")));
     QCOMPARE(results.last().first().toInt(), 0);
@@ -203,10 +288,12 @@ void TestLibraryAccounts::oldLibraryLogsInAndIsUpgraded()
     QCOMPARE(results.takeFirst().first().toInt(), 0);
     const QString salted = m_worker->getPasswordHash(QStringLiteral("alice"));
     const QStringList fields = salted.split(QLatin1Char('$'));
-    QCOMPARE(fields.size(), 4);
-    QCOMPARE(fields.at(0), QStringLiteral("pbkdf2-sha256"));
-    QVERIFY(fields.at(1).toInt() >= 100000);
-    QCOMPARE(QByteArray::fromBase64(fields.at(2).toLatin1()).size(), 16);
+    QCOMPARE(fields.size(), 6);
+    QCOMPARE(fields.at(1), QStringLiteral("argon2id"));
+    QCOMPARE(fields.at(2), QStringLiteral("v=19"));
+    QCOMPARE(fields.at(3), QStringLiteral("m=19456,t=2,p=1"));
+    QCOMPARE(QByteArray::fromBase64(fields.at(4).toLatin1()).size(), 16);
+    QCOMPARE(QByteArray::fromBase64(fields.at(5).toLatin1()).size(), 32);
     QVERIFY(!salted.contains(bare));
 
     // Both answers hold in the new form, and a login does not salt it again.
@@ -221,8 +308,8 @@ void TestLibraryAccounts::oldLibraryLogsInAndIsUpgraded()
     // The same password for another account gets a salt of its own.
     m_worker->addUserToDb(8, QStringLiteral("bob"), KyPasswordHash::hash(QStringLiteral("pw")));
     const QString bob = m_worker->getPasswordHash(QStringLiteral("bob"));
-    QVERIFY(bob.startsWith(QStringLiteral("pbkdf2-sha256$")));
-    QVERIFY(bob.section(QLatin1Char('$'), 2) != salted.section(QLatin1Char('$'), 2));
+    QVERIFY(bob.startsWith(kCurrentForm));
+    QVERIFY(bob.section(QLatin1Char('$'), 4) != salted.section(QLatin1Char('$'), 4));
     m_worker->loginToDBWithPassword(QStringLiteral("bob"), QStringLiteral("pw"));
     QCOMPARE(results.takeFirst().first().toInt(), 0);
 }
@@ -257,6 +344,31 @@ void TestLibraryAccounts::derivation()
     QFETCH(int, iterations);
     QFETCH(QByteArray, key);
     QCOMPARE(KyPasswordHash::pbkdf2Sha256(secret, salt, iterations).toHex(), key);
+}
+
+// Argon2id against the reference implementation's known answers (version 19), and the text form
+// other Argon2 tools write for the first of them read as a stored entry.
+void TestLibraryAccounts::argon2Derivation_data()
+{
+    QTest::addColumn<int>("memoryKiB");
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("64 MiB, 2 passes")
+        << 65536 << 2 << QByteArray("09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7");
+    QTest::newRow("256 KiB, 2 passes")
+        << 256 << 2 << QByteArray("9dfeb910e80bad0311fee20f9c0e2b12c17987b4cac90c2ef54d5b3021c68bfe");
+}
+
+void TestLibraryAccounts::argon2Derivation()
+{
+    QFETCH(int, memoryKiB);
+    QFETCH(int, passes);
+    QFETCH(QByteArray, key);
+    QCOMPARE(KyPasswordHash::argon2id("password", "somesalt", memoryKiB, passes, 1).toHex(), key);
+    const QString standard =
+        QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc");
+    QCOMPARE(KyPasswordHash::matchDigest(QStringLiteral("password"), standard), KyPasswordHash::Match_Current);
+    QCOMPARE(KyPasswordHash::matchDigest(QStringLiteral("Password"), standard), KyPasswordHash::Match_None);
 }
 
 void TestLibraryAccounts::logoutAndPasswordUpdate()

@@ -10,6 +10,8 @@ FocusScope {
 
     readonly property var cppHandler: typeof CppModalsHandler !== "undefined" ? CppModalsHandler : null
     property Item currentModal: null
+    // The modal type the current view was built for.
+    property int currentType: -1
     // The current view was asked to close and is fading out.
     property bool closingView: false
     property int shownCount: 0
@@ -102,6 +104,9 @@ FocusScope {
 
     function destroyCurrentView() {
         if (currentModal) {
+            // Out of the picture now: its deletion comes later, and a frame drawn meanwhile
+            // would show it under the view that follows.
+            currentModal.visible = false
             currentModal.destroy()
         }
         currentModal = null
@@ -124,10 +129,18 @@ FocusScope {
     }
 
     function showModal(newModal) {
+        const wasClosing = closingView
         closingView = false
         shownCount++
         if (!newModal) {
             handler.state = ""
+            return
+        }
+        // The question already shown, announced again (the window taking over what was asked
+        // before it was up): its view stays as it is.
+        if (currentModal && currentModal.cppObj === newModal && currentType === newModal.type && !wasClosing
+                && handler.state === "visible") {
+            takeKeys()
             return
         }
         destroyCurrentView()
@@ -143,6 +156,7 @@ FocusScope {
             handler.state = ""
             return
         }
+        currentType = newModal.type
         currentModal = component.createObject(handler, {
                                                   "anchors.fill": handler,
                                                   "focus": true,

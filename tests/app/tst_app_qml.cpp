@@ -56,6 +56,8 @@ private slots:
     void viewsLoadStandalone();
     void simpleModalAnsweredWithEnter();
     void closedModalNeverComesBack();
+    void oneViewDrawn_data();
+    void oneViewDrawn();
     void textInputModal();
     void selectFromListModal();
     void unknownViewDoesNotBlockTheQueue();
@@ -65,6 +67,7 @@ private slots:
 
 private:
     QQuickItem *currentView() const;
+    int shownBoxes() const;
     QQmlEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 };
@@ -174,6 +177,61 @@ void TestQml::closedModalNeverComesBack()
     // The view goes once the layer has faded out.
     QTRY_VERIFY_WITH_TIMEOUT(!currentView(), 20000);
     delete second;
+}
+
+int TestQml::shownBoxes() const
+{
+    int shown = 0;
+    const auto boxes = m_window->findChildren<QQuickItem *>(QStringLiteral("modalBox"));
+    for (const QQuickItem *box : boxes)
+        shown += box->isVisible() ? 1 : 0;
+    return shown;
+}
+
+// The layer draws one dialogue: the shown question announced again (as when the window takes over
+// what was asked before it was up) keeps its view, and a view another question takes the place of
+// leaves the picture at once, not at its deletion, which a frame drawn meanwhile would show under
+// the new one.
+void TestQml::oneViewDrawn_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("announced again") << false;
+    QTest::newRow("replaced by another") << true;
+}
+
+void TestQml::oneViewDrawn()
+{
+    QFETCH(bool, replaced);
+    ModalWindow *first = newModal(ModalWindow::Modal_Simple, "First");
+    first->setOneBodyData("text", "One question");
+    first->open();
+    QTRY_COMPARE(m_window->property("modalsHandler").value<QQuickItem *>()->opacity(), 1.0);
+    const QPointer<QQuickItem> view = currentView();
+    QVERIFY(view);
+    QCOMPARE(shownBoxes(), 1);
+
+    ModalWindow *second = nullptr;
+    if (replaced) {
+        second = newModal(ModalWindow::Modal_Simple, "Second");
+        second->popup();
+    } else {
+        ModalsHandler::getInstance()->setConnectedToGUI();
+    }
+    QCOMPARE(shownBoxes(), 1);
+    if (!replaced)
+        QCOMPARE(currentView(), view.data());
+    QTest::qWait(50);
+    QCOMPARE(shownBoxes(), 1);
+
+    if (second) {
+        second->close();
+        QTRY_COMPARE(ModalsHandler::getInstance()->openedModals(), QList<ModalWindow *>{first});
+    }
+    first->close();
+    QTRY_VERIFY(ModalsHandler::getInstance()->openedModals().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!currentView(), 20000);
+    delete second;
+    delete first;
 }
 
 void TestQml::textInputModal()

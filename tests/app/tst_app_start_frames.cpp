@@ -4,14 +4,19 @@
 // begins) and the first that shows it settled ("on screen: question ..."). An update check the
 // service answered while the window was built is never drawn: the welcome is the first question
 // on screen. A check the service is slow to answer shows its wait, which says what it waits for,
-// until the answer comes. One start per run: ctest runs each test function on its own.
+// until the answer comes. No picture holds two dialogues. One start per run: ctest runs each test
+// function on its own.
 #include "../support/LogRecorder.h"
 #include "../support/ProgramSession.h"
 #include "../support/WindowDriver.h"
 #include "../support/WindowFixture.h"
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtTest>
+
+#include <algorithm>
 
 using ProgramSession::titles;
 using ProgramSession::waitTitle;
@@ -81,6 +86,37 @@ private slots:
                      qPrintable(QStringLiteral("drawn before the welcome: %1").arg(line)));
         }
         QCOMPARE(titles(), QStringList{welcomeTitle()});
+        endProgram();
+    }
+
+    // Each picture of the start holds one dialogue: a question's view built again (the window
+    // taking over what was asked before it was up) or replaced by another's is out of the picture
+    // at once, not drawn under the new one until its deletion comes round.
+    void oneDialogueDrawn()
+    {
+        int mostShown = 0;
+        QObject watch;
+        QPointer<QQuickWindow> watched;
+        connect(ModalsHandler::getInstance(), &ModalsHandler::currentModalChanged, &watch, [&] {
+            QQuickWindow *window = MainManager::getInstance()->window();
+            if (!window || watched)
+                return;
+            watched = window;
+            // Read where the frame marks read: on the main thread, before each synchronisation.
+            connect(window, &QQuickWindow::afterAnimating, &watch, [&mostShown, window] {
+                int shown = 0;
+                const auto boxes = window->findChildren<QQuickItem *>(QStringLiteral("modalBox"));
+                for (const QQuickItem *box : boxes)
+                    shown += box->isVisible() ? 1 : 0;
+                mostShown = std::max(mostShown, shown);
+            });
+        });
+        LogRecorder log;
+        QVERIFY(startProgram(Options().language(m_locale)));
+        QVERIFY(waitTitle(welcomeTitle(), WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(log.firstIndexOf(onScreen(welcomeTitle())) >= 0, WaitMs);
+        QVERIFY2(watched, "no frame of the window was watched");
+        QCOMPARE(mostShown, 1);
         endProgram();
     }
 

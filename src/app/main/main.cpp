@@ -51,6 +51,13 @@ int main(int argc, char *argv[])
     const bool unoptimisedShaders = !qEnvironmentVariableIsSet("GALLIVM_PERF");
     if (unoptimisedShaders)
         qputenv("GALLIVM_PERF", "nopt");
+    // Qt Quick grows each font's glyph texture as texts come, and copies the old texture into the
+    // new one by drawing it: with a software OpenGL each such copy builds shaders of its own,
+    // eight of them in the first frame a user sees. Kept with a copy in memory, the glyphs are
+    // uploaded again instead, which any driver does without a shader. Read by the renderer at
+    // its first glyphs, so left set.
+    if (!qEnvironmentVariableIsSet("QML_USE_GLYPHCACHE_WORKAROUND"))
+        qputenv("QML_USE_GLYPHCACHE_WORKAROUND", "1");
     QApplication app(argc, argv);
     // Mesa has read it by now, with the shared context the application object made; the programs
     // started from here (the web engine's helper, the user's browser) are left their own.

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -30,7 +31,11 @@ LocalService::LocalService(const QStringList &options)
     : m_options(options)
 {
     useOwnTemporaryFolder();
-    launch(0);
+    // A port below the range the system hands out to outgoing connections (32768 and up on
+    // Linux): while a test has the service stopped, no other program's connection can take its
+    // port, and start() finds it free again. A port another test's service holds is tried anew.
+    for (int attempt = 0; attempt < 20 && m_port == 0; ++attempt)
+        launch(20000 + int(QRandomGenerator::global()->bounded(12000)));
 }
 
 bool LocalService::launch(int port)
@@ -50,12 +55,21 @@ bool LocalService::launch(int port)
         return false;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
     }
+    int reported = 0;
     if (m_process.canReadLine()) {
         const QByteArray line = m_process.readLine().trimmed();
         if (line.startsWith("PORT "))
-            m_port = line.mid(5).toInt();
+            reported = line.mid(5).toInt();
     }
-    return m_port > 0 && (port == 0 || m_port == port);
+    // A service that could not take its port says nothing: it is not running, whatever port an
+    // earlier start had.
+    if (reported <= 0 || (port != 0 && reported != port)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return false;
+    }
+    m_port = reported;
+    return true;
 }
 
 bool LocalService::stop()
